@@ -1,0 +1,11 @@
+#pragma once
+// The console's one client of the backend's HTTP API: a class of static operations, one per
+// endpoint, grouped by family. No operation throws; each turns every failure into its documented
+// failure value (see docs/api.md for the whole table).
+#include "api/api_transport.h"
+#include "api/session_endpoints.h"
+
+class APIService : public ApiTransport, public SessionEndpoints {
+public:
+    APIService() = delete;
+};

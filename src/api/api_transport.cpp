@@ -1,0 +1,146 @@
+#include "api/api_transport.h"
+
+#include "platform/app_config.h"
+#include "platform/future_utils.h"
+
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QMimeDatabase>
+#include <QStringDecoder>
+
+namespace Reply {
+bool ok(const ReplyMap& map) { return map.value(u"_ok").toBool(); }
+int status(const ReplyMap& map) { return map.value(u"_status").toInt(); }
+QString message(const ReplyMap& map, const QString& fallback)
+{
+    for (const auto key : {u"message", u"error"}) {
+        const QJsonValue v = map.value(key);
+        if (v.isString() && !v.toString().isEmpty()) return v.toString();
+    }
+    return fallback;
+}
+} // namespace Reply
+
+QNetworkAccessManager& ApiTransport::client() { return HttpClient::manager(); }
+
+std::optional<QJsonValue> ApiTransport::parseBody(const HttpResponse& response)
+{
+    QByteArray charset = "utf-8";
+    const QByteArray type = response.header("Content-Type");
+    for (QByteArray param : type.split(';')) {
+        param = param.trimmed();
+        if (param.toLower().startsWith("charset=")) {
+            charset = param.mid(8).trimmed();
+            if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"'))
+                charset = charset.mid(1, charset.size() - 2);
+        }
+    }
+    QStringDecoder decoder(charset.constData());
+    if (!decoder.isValid()) return std::nullopt;
+    const QString text = decoder.decode(response.body);
+    if (decoder.hasError()) return std::nullopt;
+    QJsonParseError err{};
+    // fromJson accepts any top-level value when wrapped, so scalars parse as well as objects.
+    const QJsonDocument doc = QJsonDocument::fromJson("[" + text.toUtf8() + "]", &err);
+    if (err.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1) return std::nullopt;
+    return doc.array().at(0);
+}
+
+ReplyMap ApiTransport::_decodeResponse(const HttpResponse& response)
+{
+    ReplyMap map;
+    if (const auto body = parseBody(response); body && body->isObject()) map = body->toObject();
+    map.insert(QStringLiteral("_ok"), response.status >= 200 && response.status <= 299);
+    map.insert(QStringLiteral("_status"), response.status);
+    return map;
+}
+
+ReplyMap ApiTransport::_networkError()
+{
+    return ReplyMap{{QStringLiteral("_ok"), false},
+                    {QStringLiteral("_status"), 0},
+                    {QStringLiteral("message"), kNetworkErrorMessage}};
+}
+
+QString ApiTransport::getMimeType(const QString& path)
+{
+    static const QString fallback = QStringLiteral("application/octet-stream");
+    const QString name = QFileInfo(path).fileName();
+    const int dot = name.lastIndexOf(u'.');
+    if (dot < 0 || dot == name.size() - 1) return fallback;
+    static QMimeDatabase db;
+    const QMimeType type = db.mimeTypeForFile(QStringLiteral("file.") + name.mid(dot + 1).toLower(),
+                                              QMimeDatabase::MatchExtension);
+    if (!type.isValid() || type.isDefault()) return fallback;
+    return type.name();
+}
+
+QByteArray ApiTransport::jsonContentType(bool withBody)
+{
+    return withBody ? QByteArrayLiteral("application/json; charset=utf-8") : QByteArrayLiteral("application/json");
+}
+
+std::optional<QUrl> ApiTransport::apiUrl(const QStringList& segments, const QueryItems& query)
+{
+    const auto path = UrlEncoding::path(QStringList{QStringLiteral("api")} + segments);
+    if (!path) return std::nullopt;
+    return UrlEncoding::build(AppConfig::apiBaseUrl(), *path, query);
+}
+
+std::optional<HttpRequest> ApiTransport::instanceRequest(const LoginRecord& login, const InstanceCall& call)
+{
+    QueryItems query{{QStringLiteral("token"), login.tokenId}};
+    query += call.query;
+    const auto url = apiUrl(QStringList{login.instanceId} + call.path, query);
+    if (!url) return std::nullopt;
+    HttpRequest req;
+    req.method = call.method;
+    req.url = *url;
+    if (call.json) {
+        req.headers.append({"Content-Type", jsonContentType(true)});
+        req.body = call.json->toJson();
+    } else if (call.jsonHeader) {
+        req.headers.append({"Content-Type", jsonContentType(false)});
+    }
+    return req;
+}
+
+QFuture<std::optional<HttpResponse>> ApiTransport::sendPlain(const HttpRequest& request)
+{
+    return cc::mapFuture(HttpClient::send(request), [](HttpResponse r) -> std::optional<HttpResponse> {
+        if (!r.received) return std::nullopt;
+        return r;
+    });
+}
+
+QFuture<std::optional<HttpResponse>> ApiTransport::sendWithLogin(RequestBuilder builder)
+{
+    cc::Deferred<std::optional<HttpResponse>> d;
+    cc::onResult(SharedService::loginDetails(), [d, builder = std::move(builder)](std::optional<LoginRecord> login) {
+        if (!login) {
+            d.resolve(std::nullopt);
+            return;
+        }
+        const auto req = builder(*login);
+        if (!req) {
+            d.resolve(std::nullopt);
+            return;
+        }
+        cc::onResult(sendPlain(*req), [d](std::optional<HttpResponse> r) { d.resolve(std::move(r)); });
+    });
+    return d.future();
+}
+
+QFuture<std::optional<HttpResponse>> ApiTransport::sendInstance(const InstanceCall& call)
+{
+    return sendWithLogin([call](const LoginRecord& login) { return instanceRequest(login, call); });
+}
+
+QFuture<ReplyMap> ApiTransport::toReplyMap(QFuture<std::optional<HttpResponse>> response)
+{
+    return cc::mapFuture(response, [](std::optional<HttpResponse> r) {
+        return r ? _decodeResponse(*r) : _networkError();
+    });
+}
+
+QFuture<ReplyMap> ApiTransport::callInstance(const InstanceCall& call) { return toReplyMap(sendInstance(call)); }

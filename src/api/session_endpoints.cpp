@@ -1,0 +1,76 @@
+#include "api/session_endpoints.h"
+
+#include "api/api_transport.h"
+#include "platform/future_utils.h"
+
+#include <QJsonObject>
+
+QFuture<bool> SessionEndpoints::validateInstance(const QString& instanceId, const QString& token)
+{
+    cc::Deferred<bool> d;
+    const auto url = ApiTransport::apiUrl({QStringLiteral("validate-instance")},
+                                          {{QStringLiteral("instanceId"), instanceId}, {QStringLiteral("token"), token}});
+    HttpRequest req;
+    req.url = *url;
+    req.headers.append({"Content-Type", ApiTransport::jsonContentType(false)});
+    cc::onResult(ApiTransport::sendPlain(req), [d, instanceId, token](std::optional<HttpResponse> r) {
+        if (!r || r->status != 200) {
+            d.resolve(false);
+            return;
+        }
+        const auto body = ApiTransport::parseBody(*r);
+        const QJsonValue data = body && body->isObject() ? body->toObject().value(u"data") : QJsonValue();
+        if (!data.isObject()) {
+            d.resolve(false);
+            return;
+        }
+        const QJsonObject o = data.toObject();
+        if (o.value(u"status").toString() != u"valid" || o.value(u"isDeactivated") == QJsonValue(true)) {
+            d.resolve(false);
+            return;
+        }
+        // Without the protected store the console cannot stay signed in, so the sign-in fails.
+        cc::onResult(SharedService::setLoginDetails(instanceId, token), [d](bool stored) { d.resolve(stored); });
+    });
+    return d.future();
+}
+
+QFuture<std::optional<QJsonValue>> SessionEndpoints::getQRCode()
+{
+    InstanceCall call;
+    call.path = {QStringLiteral("instance"), QStringLiteral("qrCode")};
+    call.jsonHeader = true;
+    return cc::mapFuture(ApiTransport::sendInstance(call), [](std::optional<HttpResponse> r) -> std::optional<QJsonValue> {
+        if (!r || r->status != 200) return std::nullopt;
+        return ApiTransport::parseBody(*r);
+    });
+}
+
+QFuture<QString> SessionEndpoints::adminMessage()
+{
+    HttpRequest req;
+    req.url = *ApiTransport::apiUrl({QStringLiteral("admin-message")});
+    req.headers.append({"Content-Type", ApiTransport::jsonContentType(false)});
+    return cc::mapFuture(ApiTransport::sendPlain(req), [](std::optional<HttpResponse> r) -> QString {
+        if (!r || r->status != 200) return {};
+        const auto body = ApiTransport::parseBody(*r);
+        if (!body || !body->isObject()) return {};
+        const QJsonValue data = body->toObject().value(u"data");
+        return data.isString() ? data.toString() : QString();
+    });
+}
+
+QFuture<bool> SessionEndpoints::deleteAccount()
+{
+    auto response = ApiTransport::sendWithLogin([](const LoginRecord& login) -> std::optional<HttpRequest> {
+        const auto url = ApiTransport::apiUrl({QStringLiteral("customer-delete-account")},
+                                              {{QStringLiteral("instanceId"), login.instanceId},
+                                               {QStringLiteral("token"), login.tokenId}});
+        if (!url) return std::nullopt;
+        HttpRequest req;
+        req.url = *url;
+        req.headers.append({"Content-Type", ApiTransport::jsonContentType(false)});
+        return req;
+    });
+    return cc::mapFuture(response, [](std::optional<HttpResponse> r) { return r && r->status == 200; });
+}

@@ -1,0 +1,82 @@
+#include "api/shared_service.h"
+
+#include "platform/future_utils.h"
+#include "platform/ordered_json.h"
+#include "platform/preferences.h"
+#include "platform/secret_store.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+std::function<void()>& logoutNavigation()
+{
+    static std::function<void()> fn;
+    return fn;
+}
+} // namespace
+
+QString SharedService::encode(const LoginRecord& record)
+{
+    OrderedJson o = OrderedJson::object();
+    o.insert(QStringLiteral("instanceId"), record.instanceId);
+    o.insert(QStringLiteral("tokenId"), record.tokenId);
+    return QString::fromUtf8(o.toJson());
+}
+
+std::optional<LoginRecord> SharedService::decode(const QString& text)
+{
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
+    const QJsonObject o = doc.object();
+    if (!o.value(u"instanceId").isString() || !o.value(u"tokenId").isString()) return std::nullopt;
+    return LoginRecord{o.value(u"instanceId").toString(), o.value(u"tokenId").toString()};
+}
+
+QFuture<std::optional<LoginRecord>> SharedService::loginDetails()
+{
+    cc::Deferred<std::optional<LoginRecord>> d;
+    cc::onResult(SecretStore::instance().read(kLoginKey), [d](SecretReadResult r) {
+        if (r.ok && r.value) {
+            d.resolve(decode(*r.value));
+            return;
+        }
+        const auto legacy = Preferences::instance().stringValue(kLoginKey);
+        if (!legacy) {
+            d.resolve(std::nullopt);
+            return;
+        }
+        // Move the old copy into the protected store; drop it from the preferences only once the
+        // protected store confirmed, so a failed write loses no login.
+        const QString text = *legacy;
+        cc::onResult(SecretStore::instance().write(kLoginKey, text), [d, text](bool stored) {
+            if (stored) Preferences::instance().remove(kLoginKey);
+            d.resolve(decode(text));
+        });
+    });
+    return d.future();
+}
+
+QFuture<bool> SharedService::setLoginDetails(const QString& instanceId, const QString& token)
+{
+    return SecretStore::instance().write(kLoginKey, encode(LoginRecord{instanceId, token}));
+}
+
+QFuture<bool> SharedService::isLoggedIn()
+{
+    return cc::mapFuture(loginDetails(), [](std::optional<LoginRecord> r) { return r.has_value(); });
+}
+
+QFuture<void> SharedService::logout()
+{
+    cc::Deferred<void> d;
+    Preferences::instance().remove(kLoginKey);
+    cc::onResult(SecretStore::instance().remove(kLoginKey), [d](bool) {
+        if (logoutNavigation()) logoutNavigation()();
+        d.resolve();
+    });
+    return d.future();
+}
+
+void SharedService::setLogoutNavigation(std::function<void()> navigate) { logoutNavigation() = std::move(navigate); }

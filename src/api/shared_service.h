@@ -1,0 +1,36 @@
+#pragma once
+// The stored login record: who is signed in, and the credentials of every backend call. It carries
+// the token, so it lives in the protected credential store, never in the preferences store or a log.
+#include <QFuture>
+#include <QString>
+#include <functional>
+#include <optional>
+
+struct LoginRecord {
+    QString instanceId;
+    QString tokenId;
+    bool operator==(const LoginRecord&) const = default;
+};
+
+class SharedService {
+public:
+    static inline const QString kLoginKey = QStringLiteral("login_details");
+
+    // The stored record, read afresh. A record still found in the preferences store is moved into the
+    // protected store first. A stored text that is not an object with text instanceId and tokenId
+    // counts as no record.
+    static QFuture<std::optional<LoginRecord>> loginDetails();
+    // Replaces the record; true once the protected store has taken it.
+    static QFuture<bool> setLoginDetails(const QString& instanceId, const QString& token);
+    static QFuture<bool> isLoggedIn();
+    // Removes the record from both stores, then runs the installed logout navigation (which replaces
+    // the whole screen stack with the sign-in page).
+    static QFuture<void> logout();
+
+    // The screens install how logging out navigates (the sign-in page lives above this layer).
+    static void setLogoutNavigation(std::function<void()> navigate);
+
+    // The JSON text of a record, keys in the order instanceId, tokenId.
+    static QString encode(const LoginRecord& record);
+    static std::optional<LoginRecord> decode(const QString& text);
+};

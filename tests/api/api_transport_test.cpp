@@ -1,0 +1,241 @@
+// The transport against a recording HTTP server: the reply map, the network-error map, addressing,
+// encoding and headers, and the four session operations.
+#include "api/api_service.h"
+#include "platform/app_config.h"
+#include "support/await.h"
+#include "support/fake_stores.h"
+#include "support/recording_http_server.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <gtest/gtest.h>
+
+using testutil::await;
+
+namespace {
+
+class TransportTest : public ::testing::Test {
+protected:
+    void SetUp() override { server.useAsApiBase(); }
+    ScopedFakeStores stores;
+    RecordingHttpServer server;
+
+    ReplyMap getWith(int status, const QByteArray& body, const QByteArray& type = "application/json")
+    {
+        stores.signIn();
+        server.respond(status, body, type);
+        InstanceCall call;
+        call.path = {QStringLiteral("conversations")};
+        return await(APIService::callInstance(call));
+    }
+};
+
+TEST_F(TransportTest, ReplyMapCases)
+{
+    struct Case {
+        const char* name;
+        int status;
+        QByteArray body;
+        QByteArray type;
+        QJsonObject expected;
+    };
+    const QList<Case> cases{
+        {"404 with message", 404, R"({"message":"Not here"})", "application/json",
+         {{"message", "Not here"}, {"_ok", false}, {"_status", 404}}},
+        {"200 list", 200, "[1,2]", "application/json", {{"_ok", true}, {"_status", 200}}},
+        {"200 empty", 200, "", "application/json", {{"_ok", true}, {"_status", 200}}},
+        {"200 html", 200, "<html><body>hi</body></html>", "text/html", {{"_ok", true}, {"_status", 200}}},
+        {"own _ok overwritten", 200, R"({"_ok":false,"_status":7,"a":1})", "application/json",
+         {{"a", 1}, {"_ok", true}, {"_status", 200}}},
+        {"204", 204, "", "application/json", {{"_ok", true}, {"_status", 204}}},
+        {"500 object", 500, R"({"error":"boom"})", "application/json", {{"error", "boom"}, {"_ok", false}, {"_status", 500}}},
+        {"bad utf-8 declared", 200, "{\"a\":\"\xff\xfe\"}", "application/json; charset=utf-8", {{"_ok", true}, {"_status", 200}}},
+        {"latin-1 declared", 200, "{\"a\":\"caf\xe9\"}", "application/json; charset=ISO-8859-1",
+         {{"a", QString::fromUtf8("café")}, {"_ok", true}, {"_status", 200}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(getWith(c.status, c.body, c.type), c.expected) << c.name;
+    }
+}
+
+TEST_F(TransportTest, ClosedPortGivesExactlyTheNetworkErrorMap)
+{
+    stores.signIn();
+    AppConfig::setApiBaseUrl(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(RecordingHttpServer::closedPort())));
+    InstanceCall call;
+    call.path = {QStringLiteral("conversations")};
+    const ReplyMap m = await(APIService::callInstance(call));
+    EXPECT_EQ(m, (QJsonObject{{"_ok", false}, {"_status", 0}, {"message", "Network error. Please try again."}}));
+    EXPECT_EQ(await(APIService::adminMessage()), QString());
+}
+
+TEST_F(TransportTest, NoLoginRecordSendsNothing)
+{
+    InstanceCall call;
+    call.path = {QStringLiteral("conversations")};
+    EXPECT_EQ(await(APIService::callInstance(call)), APIService::_networkError());
+    EXPECT_FALSE(await(APIService::getQRCode()).has_value());
+    EXPECT_FALSE(await(APIService::deleteAccount()));
+    EXPECT_TRUE(server.requests.isEmpty());
+    // Neither of these reads the record, so both still send.
+    server.respond(200, R"({"data":"Hello"})");
+    EXPECT_EQ(await(APIService::adminMessage()), QStringLiteral("Hello"));
+    await(APIService::validateInstance(QStringLiteral("i"), QStringLiteral("t")));
+    EXPECT_EQ(server.requests.size(), 2);
+}
+
+TEST_F(TransportTest, InvalidStoredRecordCountsAsNone)
+{
+    for (const QString& stored : {QStringLiteral("not json"), QStringLiteral("[1]"), QStringLiteral("{\"instanceId\":5,\"tokenId\":\"t\"}"),
+                                  QStringLiteral("{\"instanceId\":\"i\"}")}) {
+        stores.secrets.values.insert(SharedService::kLoginKey, stored);
+        EXPECT_FALSE(await(SharedService::isLoggedIn())) << stored.toStdString();
+        InstanceCall call;
+        call.path = {QStringLiteral("x")};
+        EXPECT_EQ(await(APIService::callInstance(call)), APIService::_networkError());
+    }
+    EXPECT_TRUE(server.requests.isEmpty());
+}
+
+TEST_F(TransportTest, AddressingEncodesSegmentsAndQueryValues)
+{
+    stores.signIn(QStringLiteral("inst 1"), QStringLiteral("a+b&c"));
+    InstanceCall call;
+    call.method = "POST";
+    call.path = {QStringLiteral("conversations"), QStringLiteral("+97150 1/2"), QStringLiteral("read")};
+    call.query = {{QStringLiteral("page"), QStringLiteral("3")}, {QStringLiteral("q"), QStringLiteral("x y+z=1")}};
+    await(APIService::callInstance(call));
+    ASSERT_EQ(server.requests.size(), 1);
+    const RecordedRequest& r = server.requests[0];
+    EXPECT_EQ(r.method, "POST");
+    EXPECT_EQ(r.path, "/api/inst%201/conversations/%2B97150%201%2F2/read");
+    EXPECT_EQ(r.rawQuery, "token=a%2Bb%26c&page=3&q=x%20y%2Bz%3D1");
+    EXPECT_EQ(r.queryValue(QStringLiteral("token")), QStringLiteral("a+b&c"));
+    EXPECT_TRUE(r.header("Content-Type").isEmpty());
+    EXPECT_TRUE(r.header("Authorization").isEmpty());
+    EXPECT_TRUE(r.header("Cookie").isEmpty());
+}
+
+TEST_F(TransportTest, DotSegmentsAndEmptyIdsAreRefused)
+{
+    stores.signIn();
+    for (const QString& bad : {QString(), QStringLiteral("."), QStringLiteral("..")}) {
+        InstanceCall call;
+        call.method = "DELETE";
+        call.path = {QStringLiteral("conversations"), bad};
+        EXPECT_EQ(await(APIService::callInstance(call)), APIService::_networkError());
+    }
+    EXPECT_TRUE(server.requests.isEmpty());
+}
+
+TEST_F(TransportTest, JsonBodyKeepsKeyOrderAndCarriesCharset)
+{
+    stores.signIn();
+    InstanceCall call;
+    call.method = "PUT";
+    call.path = {QStringLiteral("conversations"), QStringLiteral("1"), QStringLiteral("mode")};
+    OrderedJson body = OrderedJson::object();
+    body.insert(QStringLiteral("zeta"), 1).insert(QStringLiteral("alpha"), QStringLiteral("مرحبا")).insert(QStringLiteral("mid"), true);
+    call.json = body;
+    await(APIService::callInstance(call));
+    ASSERT_EQ(server.requests.size(), 1);
+    EXPECT_EQ(server.requests[0].header("Content-Type"), "application/json; charset=utf-8");
+    EXPECT_EQ(server.requests[0].body, QStringLiteral("{\"zeta\":1,\"alpha\":\"مرحبا\",\"mid\":true}").toUtf8());
+}
+
+TEST_F(TransportTest, ValidateInstance)
+{
+    struct Case {
+        int status;
+        QByteArray body;
+        bool expected;
+    };
+    const QList<Case> cases{
+        {200, R"({"data":{"status":"valid"}})", true},
+        {200, R"({"data":{"status":"valid","isDeactivated":false}})", true},
+        {200, R"({"data":{"status":"valid","isDeactivated":null}})", true},
+        {200, R"({"data":{"status":"valid","isDeactivated":true}})", false},
+        {200, R"({"data":{"status":"invalid"}})", false},
+        {200, R"({"status":"valid"})", false},
+        {200, "not json", false},
+        {401, R"({"data":{"status":"valid"}})", false},
+    };
+    for (const Case& c : cases) {
+        stores.secrets.values.clear();
+        server.respond(c.status, c.body);
+        EXPECT_EQ(await(APIService::validateInstance(QStringLiteral("in+st"), QStringLiteral("to&k"))), c.expected) << c.body.constData();
+        const auto stored = await(SharedService::loginDetails());
+        EXPECT_EQ(stored.has_value(), c.expected);
+        if (stored) EXPECT_EQ(*stored, (LoginRecord{QStringLiteral("in+st"), QStringLiteral("to&k")}));
+    }
+    const RecordedRequest& r = server.requests.last();
+    EXPECT_EQ(r.path, "/api/validate-instance");
+    EXPECT_EQ(r.rawQuery, "instanceId=in%2Bst&token=to%26k");
+    EXPECT_EQ(r.header("Content-Type"), "application/json");
+}
+
+TEST_F(TransportTest, ValidateInstanceFailsWhenTheRecordCannotBeStored)
+{
+    stores.secrets.failWrites = true;
+    server.respond(200, R"({"data":{"status":"valid"}})");
+    EXPECT_FALSE(await(APIService::validateInstance(QStringLiteral("i"), QStringLiteral("t"))));
+}
+
+TEST_F(TransportTest, QrCode)
+{
+    stores.signIn(QStringLiteral("inst1"), QStringLiteral("tok1"));
+    server.respond(200, R"({"qrCode":"abc","qrCodeUrl":"data:image/png;base64,AA=="})");
+    const auto qr = await(APIService::getQRCode());
+    ASSERT_TRUE(qr.has_value());
+    EXPECT_EQ(qr->toObject().value(u"qrCode").toString(), QStringLiteral("abc"));
+    EXPECT_EQ(server.requests[0].path, "/api/inst1/instance/qrCode");
+    EXPECT_EQ(server.requests[0].rawQuery, "token=tok1");
+    EXPECT_EQ(server.requests[0].header("Content-Type"), "application/json");
+
+    server.respond(500, R"({"qrCode":"abc"})");
+    EXPECT_FALSE(await(APIService::getQRCode()).has_value());
+    server.respond(200, "<html>");
+    EXPECT_FALSE(await(APIService::getQRCode()).has_value());
+}
+
+TEST_F(TransportTest, AdminMessage)
+{
+    const QList<QPair<QByteArray, QString>> cases{
+        {R"({"data":"Maintenance tonight"})", QStringLiteral("Maintenance tonight")},
+        {R"({"data":5})", QString()},
+        {R"({"data":null})", QString()},
+        {R"({})", QString()},
+    };
+    for (const auto& [body, expected] : cases) {
+        server.respond(200, body);
+        EXPECT_EQ(await(APIService::adminMessage()), expected) << body.constData();
+    }
+    server.respond(500, R"({"data":"x"})");
+    EXPECT_EQ(await(APIService::adminMessage()), QString());
+    const RecordedRequest& r = server.requests.last();
+    EXPECT_EQ(r.path, "/api/admin-message");
+    EXPECT_TRUE(r.rawQuery.isEmpty());
+    EXPECT_EQ(r.header("Content-Type"), "application/json");
+}
+
+TEST_F(TransportTest, DeleteAccount)
+{
+    stores.signIn(QStringLiteral("inst1"), QStringLiteral("tok1"));
+    server.respond(200, "{}");
+    EXPECT_TRUE(await(APIService::deleteAccount()));
+    EXPECT_EQ(server.requests[0].path, "/api/customer-delete-account");
+    EXPECT_EQ(server.requests[0].rawQuery, "instanceId=inst1&token=tok1");
+    server.respond(201, "{}");
+    EXPECT_FALSE(await(APIService::deleteAccount()));
+}
+
+TEST(MimeType, ByExtensionIgnoringCase)
+{
+    EXPECT_EQ(APIService::getMimeType(QStringLiteral("/tmp/photo.JPG")), QStringLiteral("image/jpeg"));
+    EXPECT_EQ(APIService::getMimeType(QStringLiteral("/tmp/doc.pdf")), QStringLiteral("application/pdf"));
+    EXPECT_EQ(APIService::getMimeType(QStringLiteral("/tmp/Clip.Mp4")), QStringLiteral("video/mp4"));
+    EXPECT_EQ(APIService::getMimeType(QStringLiteral("/tmp/noext")), QStringLiteral("application/octet-stream"));
+    EXPECT_EQ(APIService::getMimeType(QStringLiteral("/tmp/file.zzqq")), QStringLiteral("application/octet-stream"));
+}
+
+} // namespace
