@@ -54,15 +54,13 @@ void fetchContactsPage(const std::shared_ptr<ContactsFetch>& fetch)
     }
     const qsizetype pageSize = std::clamp<qsizetype>(BroadcastEndpoints::kContactsTarget - held, 1,
                                                      BroadcastEndpoints::kContactsMaxPage);
-    HttpRequest req;
-    req.url = *ApiTransport::apiUrl({QStringLiteral("all-contacts")},
-                                    {{QStringLiteral("pageSize"), QString::number(pageSize)},
-                                     {QStringLiteral("page"), QString::number(fetch->page)},
-                                     {QStringLiteral("instanceId"), fetch->login.instanceId},
-                                     {QStringLiteral("tokenId"), fetch->login.tokenId},
-                                     {QStringLiteral("priority"), QStringLiteral("10")}});
-    req.headers.append({"Content-Type", ApiTransport::jsonContentType(false)});
-    cc::onResult(ApiTransport::sendPlain(req), [fetch](std::optional<HttpResponse> r) {
+    const auto req = Endpoint::jsonHeaderGet(ApiTransport::apiUrl({QStringLiteral("all-contacts")},
+                                                                  {{QStringLiteral("pageSize"), QString::number(pageSize)},
+                                                                   {QStringLiteral("page"), QString::number(fetch->page)},
+                                                                   {QStringLiteral("instanceId"), fetch->login.instanceId},
+                                                                   {QStringLiteral("tokenId"), fetch->login.tokenId},
+                                                                   {QStringLiteral("priority"), QStringLiteral("10")}}));
+    cc::onResult(ApiTransport::sendPlain(*req), [fetch](std::optional<HttpResponse> r) {
         if (!r) {
             fetch->done.resolve(RowsResult::failed());
             return;

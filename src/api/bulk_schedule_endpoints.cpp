@@ -22,15 +22,10 @@ QFuture<RowsResult> BulkScheduleEndpoints::getGroups()
 {
     auto response = ApiTransport::sendWithLogin([](const LoginRecord& login) -> std::optional<HttpRequest> {
         // This endpoint takes the token after the paging parameters.
-        const auto url = ApiTransport::apiUrl({login.instanceId, QStringLiteral("groups")},
-                                              {{QStringLiteral("pageSize"), QStringLiteral("100")},
-                                               {QStringLiteral("page"), QStringLiteral("1")},
-                                               {QStringLiteral("token"), login.tokenId}});
-        if (!url) return std::nullopt;
-        HttpRequest req;
-        req.url = *url;
-        req.headers.append({"Content-Type", ApiTransport::jsonContentType(false)});
-        return req;
+        return Endpoint::jsonHeaderGet(ApiTransport::apiUrl({login.instanceId, QStringLiteral("groups")},
+                                                            {{QStringLiteral("pageSize"), QStringLiteral("100")},
+                                                             {QStringLiteral("page"), QStringLiteral("1")},
+                                                             {QStringLiteral("token"), login.tokenId}}));
     });
     return cc::mapFuture(response, [](std::optional<HttpResponse> r) {
         if (!r) return RowsResult::failed();

@@ -31,6 +31,15 @@ QFuture<ReplyMap> json(const QByteArray& method, const QStringList& path, const 
     return ApiTransport::callInstance(call);
 }
 
+std::optional<HttpRequest> jsonHeaderGet(const std::optional<QUrl>& url)
+{
+    if (!url) return std::nullopt;
+    HttpRequest req;
+    req.url = *url;
+    req.headers.append({"Content-Type", ApiTransport::jsonContentType(false)});
+    return req;
+}
+
 bool addFile(MultipartBody& body, const QString& partName, const QString& path)
 {
     const QFileInfo info(path);

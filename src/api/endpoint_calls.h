@@ -17,6 +17,9 @@ QFuture<ReplyMap> bodiless(const QByteArray& method, const QStringList& path);
 QFuture<ReplyMap> json(const QByteArray& method, const QStringList& path, const OrderedJson& body,
                        const QueryItems& query = {});
 
+// A GET to the address with the JSON header and no body; nothing when there is no address.
+std::optional<HttpRequest> jsonHeaderGet(const std::optional<QUrl>& url);
+
 // Appends one file part read from the path; false, with the body unchanged, when the file cannot be
 // read.
 bool addFile(MultipartBody& body, const QString& partName, const QString& path);

@@ -56,6 +56,14 @@ struct ContactsBackend {
     }
 };
 
+// One reply and the result it must give.
+struct RowsCase {
+    const char* name;
+    int status;
+    QByteArray body;
+    RowsResult expected;
+};
+
 QList<int> askedSizes(const QList<RecordedRequest>& requests)
 {
     QList<int> out;
@@ -123,20 +131,14 @@ TEST_F(OwnResultsTest, ContactsPaging)
 
 TEST_F(OwnResultsTest, ContactsResultKinds)
 {
-    struct Case {
-        const char* name;
-        int status;
-        QByteArray body;
-        RowsResult expected;
-    };
-    const QList<Case> cases{
+    const QList<RowsCase> cases{
         {"refused first page", 403, R"({"data":[{"username":"1"}]})", RowsResult::nothing()},
         {"first page without rows", 200, R"({"data":[],"total":0})", RowsResult::ofRows({})},
         {"data not a list", 200, R"({"data":{"username":"1"}})", RowsResult::ofRows({})},
         {"body not JSON", 200, "<html>", RowsResult::failed()},
         {"body a list", 200, R"([{"username":"1"}])", RowsResult::failed()},
     };
-    for (const Case& c : cases) {
+    for (const RowsCase& c : cases) {
         server.respond(c.status, c.body);
         EXPECT_EQ(await(APIService::getContacts()), c.expected) << c.name;
     }
@@ -160,13 +162,7 @@ TEST_F(OwnResultsTest, Groups)
 {
     const QJsonArray groups{QJsonObject{{"name", "Team"}, {"id", QJsonObject{{"_serialized", "1203@g.us"}}}},
                             QJsonObject{{"name", "Family"}, {"id", "1204@g.us"}}};
-    struct Case {
-        const char* name;
-        int status;
-        QByteArray body;
-        RowsResult expected;
-    };
-    const QList<Case> cases{
+    const QList<RowsCase> cases{
         {"groups", 200, "{\"groupDetails\":" + QJsonDocument(groups).toJson(QJsonDocument::Compact) + "}", RowsResult::ofRows(groups)},
         {"no groupDetails", 200, R"({"other":1})", RowsResult::nothing()},
         {"null groupDetails", 200, R"({"groupDetails":null})", RowsResult::nothing()},
@@ -175,7 +171,7 @@ TEST_F(OwnResultsTest, Groups)
         {"body not JSON", 200, "nope", RowsResult::failed()},
         {"groupDetails not a list", 200, R"({"groupDetails":"none"})", RowsResult::failed()},
     };
-    for (const Case& c : cases) {
+    for (const RowsCase& c : cases) {
         server.respond(c.status, c.body);
         EXPECT_EQ(await(APIService::getGroups()), c.expected) << c.name;
     }

@@ -56,7 +56,7 @@ void checkRequest(const RecordedRequest& r, const Expected& e, const char* name)
     EXPECT_TRUE(r.header("Cookie").isEmpty());
     if (!e.parts) {
         EXPECT_EQ(r.header("Content-Type"), e.contentType);
-        EXPECT_EQ(r.body, e.body);
+        EXPECT_EQ(r.body.toStdString(), e.body.toStdString());
         return;
     }
     EXPECT_TRUE(r.header("Content-Type").startsWith("multipart/form-data; boundary=")) << r.header("Content-Type").constData();
@@ -69,7 +69,7 @@ void checkRequest(const RecordedRequest& r, const Expected& e, const char* name)
         EXPECT_EQ(got.name, want.name) << "part " << i;
         EXPECT_EQ(got.fileName, want.fileName) << "part " << i;
         EXPECT_EQ(got.contentType, want.contentType) << "part " << i;
-        EXPECT_EQ(got.data, want.data) << "part " << i;
+        EXPECT_EQ(got.data.toStdString(), want.data.toStdString()) << "part " << i;
     }
 }
 
