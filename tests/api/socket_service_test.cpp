@@ -17,15 +17,6 @@ using testutil::waitFor;
 
 namespace {
 
-SocketIoOptions fastOptions()
-{
-    SocketIoOptions o;
-    o.reconnectDelayMs = 20;
-    o.reconnectDelayMaxMs = 100;
-    o.connectTimeoutMs = 2000;
-    return o;
-}
-
 // Everything written to the diagnostic console while it lives.
 class LogCapture {
 public:
@@ -57,15 +48,24 @@ protected:
     }
     void TearDown() override { AppConfig::setSocketOrigin(QUrl()); }
 
+    // What the gate does when it starts after a sign-in (its slots are already filled).
+    void gateStart(const QString& instanceId)
+    {
+        stores.signIn(instanceId);
+        session.connectAndListen();
+        session.joinSession(instanceId);
+    }
+
     ScopedFakeStores stores;
     SocketIoPeer peer;
+    SocketService session{fastSocketIoOptions()};
+    QList<QJsonValue> messages;
 };
 
 TEST_F(SocketServicePeerTest, JoinsTheSignedInInstanceAndForwardsEachEventToItsSlot)
 {
     LogCapture logs;
     stores.signIn(QStringLiteral("inst-7"), QStringLiteral("secret-token-7"));
-    SocketService session(fastOptions());
     QHash<QString, QList<QJsonValue>> got;
     session.onQrCode = [&](const QJsonValue& v) { got[QStringLiteral("qrCode")].append(v); };
     session.onAuthStatus = [&](const QJsonValue& v) { got[QStringLiteral("authStatus")].append(v); };
@@ -113,12 +113,8 @@ TEST_F(SocketServicePeerTest, JoinsTheSignedInInstanceAndForwardsEachEventToItsS
 
 TEST_F(SocketServicePeerTest, AfterAServerRestartItRejoinsByItselfAndSendsWhatWasHeld)
 {
-    stores.signIn(QStringLiteral("inst-r"));
-    SocketService session(fastOptions());
-    QList<QJsonValue> messages;
     session.onMessage = [&](const QJsonValue& v) { messages.append(v); };
-    session.connectAndListen();
-    session.joinSession(QStringLiteral("inst-r"));
+    gateStart(QStringLiteral("inst-r"));
     ASSERT_TRUE(peer.waitFor(joinLine(QStringLiteral("inst-r"))));
 
     peer.kill();
@@ -137,12 +133,8 @@ TEST_F(SocketServicePeerTest, AfterAServerRestartItRejoinsByItselfAndSendsWhatWa
 
 TEST_F(SocketServicePeerTest, LeavingAtLogoutKeepsTheNextInstanceOutOfTheOldRoom)
 {
-    stores.signIn(QStringLiteral("inst-a"));
-    SocketService session(fastOptions());
-    QList<QJsonValue> messages;
     session.onMessage = [&](const QJsonValue& v) { messages.append(v); };
-    session.connectAndListen();
-    session.joinSession(QStringLiteral("inst-a"));
+    gateStart(QStringLiteral("inst-a"));
     ASSERT_TRUE(peer.waitFor(joinLine(QStringLiteral("inst-a")), 2)); // held join and the connect handler's
     SocketIoClient* const socket = session.socket();
 
@@ -159,9 +151,7 @@ TEST_F(SocketServicePeerTest, LeavingAtLogoutKeepsTheNextInstanceOutOfTheOldRoom
     EXPECT_EQ(connects(), 1) << "a left session does not redial";
 
     // The next sign-in and gate start, in the same process.
-    stores.signIn(QStringLiteral("inst-b"));
-    session.connectAndListen();
-    session.joinSession(QStringLiteral("inst-b"));
+    gateStart(QStringLiteral("inst-b"));
     ASSERT_TRUE(peer.waitFor(joinLine(QStringLiteral("inst-b"))));
     EXPECT_EQ(session.socket(), socket) << "the session's socket is created once";
     peer.emitToRoom(QStringLiteral("inst-a"), QStringLiteral("message"), QStringLiteral("for the old business"));

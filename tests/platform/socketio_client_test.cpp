@@ -20,28 +20,26 @@ using testutil::waitFor;
 
 namespace {
 
-// Short timings, a fixed middle jitter so that delays are predictable.
-SocketIoOptions fastOptions()
-{
-    SocketIoOptions o;
-    o.reconnectDelayMs = 20;
-    o.reconnectDelayMaxMs = 100;
-    o.connectTimeoutMs = 2000;
-    o.random = [] { return 0.5; };
-    return o;
-}
-
-// Counts what the client reports.
-struct Observer {
+// A client with what it reported.
+struct TestClient {
+    SocketIoWebSocketClient client;
     int connects = 0;
     int disconnects = 0;
     QList<QPair<QString, QJsonValue>> events;
-    explicit Observer(SocketIoClient& c)
+
+    explicit TestClient(const QUrl& origin, const SocketIoOptions& options = fastSocketIoOptions())
+        : client(origin, options)
     {
-        QObject::connect(&c, &SocketIoClient::connected, &c, [this] { ++connects; });
-        QObject::connect(&c, &SocketIoClient::disconnected, &c, [this] { ++disconnects; });
-        QObject::connect(&c, &SocketIoClient::eventReceived, &c,
+        QObject::connect(&client, &SocketIoClient::connected, &client, [this] { ++connects; });
+        QObject::connect(&client, &SocketIoClient::disconnected, &client, [this] { ++disconnects; });
+        QObject::connect(&client, &SocketIoClient::eventReceived, &client,
                          [this](const QString& e, const QJsonValue& v) { events.append({e, v}); });
+    }
+    // Opens and waits (bounded) for the namespace to connect.
+    bool connect()
+    {
+        client.open();
+        return waitFor([&] { return client.isConnected(); });
     }
 };
 
@@ -151,11 +149,10 @@ TEST(SocketIoClientTest, DialsTheWebsocketEndpointAndHoldsEmitsUntilTheNamespace
 {
     ScriptedServer server;
     server.answerConnect = false;
-    SocketIoWebSocketClient client(server.origin(), fastOptions());
-    Observer seen(client);
-    client.emitEvent(QStringLiteral("first"), 1);
-    client.emitEvent(QStringLiteral("second"), QStringLiteral("two"));
-    client.open();
+    TestClient t(server.origin());
+    t.client.emitEvent(QStringLiteral("first"), 1);
+    t.client.emitEvent(QStringLiteral("second"), QStringLiteral("two"));
+    t.client.open();
     ASSERT_TRUE(server.waitForLinks(1));
     ScriptedServer::Link& link = server.last();
     EXPECT_EQ(link.url.path(), QStringLiteral("/socket.io/"));
@@ -163,18 +160,18 @@ TEST(SocketIoClientTest, DialsTheWebsocketEndpointAndHoldsEmitsUntilTheNamespace
 
     // Engine open answered with the namespace connect, and nothing else before the reply.
     ASSERT_TRUE(server.waitForReceived(link, QStringLiteral("40")));
-    client.emitEvent(QStringLiteral("third"), QJsonObject{{"k", "v"}});
+    t.client.emitEvent(QStringLiteral("third"), QJsonObject{{"k", "v"}});
     spin(100);
     EXPECT_EQ(link.received, QStringList{QStringLiteral("40")});
-    EXPECT_FALSE(client.isConnected());
-    EXPECT_EQ(seen.connects, 0);
+    EXPECT_FALSE(t.client.isConnected());
+    EXPECT_EQ(t.connects, 0);
 
     server.send(QStringLiteral(R"(40{"sid":"nsp-sid"})"));
     ASSERT_TRUE(waitFor([&] { return link.received.size() >= 4; }));
     EXPECT_EQ(link.received, (QStringList{QStringLiteral("40"), QStringLiteral(R"(42["first",1])"),
                                           QStringLiteral(R"(42["second","two"])"), QStringLiteral(R"(42["third",{"k":"v"}])")}));
-    EXPECT_TRUE(client.isConnected());
-    EXPECT_EQ(seen.connects, 1);
+    EXPECT_TRUE(t.client.isConnected());
+    EXPECT_EQ(t.connects, 1);
 }
 
 TEST(SocketIoClientTest, AnswersEveryPingAndStaysUpWhileTheServerPings)
@@ -183,17 +180,15 @@ TEST(SocketIoClientTest, AnswersEveryPingAndStaysUpWhileTheServerPings)
     server.ping = true;
     server.pingInterval = 40;
     server.pingTimeout = 40;
-    SocketIoWebSocketClient client(server.origin(), fastOptions());
-    Observer seen(client);
-    client.open();
-    ASSERT_TRUE(waitFor([&] { return client.isConnected(); }));
+    TestClient t(server.origin());
+    ASSERT_TRUE(t.connect());
     server.send(QStringLiteral("2probe"));
     spin(400); // five times interval plus timeout
     const QStringList received = server.last().received;
     EXPECT_GE(received.count(QStringLiteral("3")), 5);
     EXPECT_TRUE(received.contains(QStringLiteral("3probe")));
-    EXPECT_TRUE(client.isConnected());
-    EXPECT_EQ(seen.disconnects, 0);
+    EXPECT_TRUE(t.client.isConnected());
+    EXPECT_EQ(t.disconnects, 0);
     EXPECT_EQ(server.links.size(), 1);
 }
 
@@ -216,25 +211,24 @@ TEST(SocketIoClientTest, SilentLinksAreDroppedAndRedialled)
         server.answerConnect = c.answerConnect;
         server.pingInterval = 100;
         server.pingTimeout = 100;
-        SocketIoOptions options = fastOptions();
+        SocketIoOptions options = fastSocketIoOptions();
         options.connectTimeoutMs = 150;
-        SocketIoWebSocketClient client(server.origin(), options);
-        Observer seen(client);
+        TestClient t(server.origin(), options);
         QElapsedTimer upFor;
-        QObject::connect(&client, &SocketIoClient::connected, &client, [&] { upFor.start(); });
+        QObject::connect(&t.client, &SocketIoClient::connected, &t.client, [&] { upFor.start(); });
         qint64 silentMs = -1;
-        QObject::connect(&client, &SocketIoClient::disconnected, &client, [&] { silentMs = upFor.elapsed(); });
-        client.open();
+        QObject::connect(&t.client, &SocketIoClient::disconnected, &t.client, [&] { silentMs = upFor.elapsed(); });
+        t.client.open();
         ASSERT_TRUE(server.waitForLinks(2)) << c.name;
         EXPECT_TRUE(waitFor([&] { return server.links.first()->closed; })) << c.name << ": the client closes the silent link";
         if (c.connectsFirst) {
-            EXPECT_GE(seen.connects, 1) << c.name;
-            EXPECT_GE(seen.disconnects, 1) << c.name;
+            EXPECT_GE(t.connects, 1) << c.name;
+            EXPECT_GE(t.disconnects, 1) << c.name;
             // Dead only after the announced interval plus timeout of silence.
             EXPECT_GE(silentMs, 180) << c.name;
         } else {
-            EXPECT_EQ(seen.connects, 0) << c.name;
-            EXPECT_EQ(seen.disconnects, 0) << c.name;
+            EXPECT_EQ(t.connects, 0) << c.name;
+            EXPECT_EQ(t.disconnects, 0) << c.name;
         }
     }
 }
@@ -244,10 +238,8 @@ TEST(SocketIoClientTest, MalformedForeignAndBinaryFramesAreIgnored)
     ScriptedServer server;
     server.pingInterval = 5000;
     server.pingTimeout = 5000;
-    SocketIoWebSocketClient client(server.origin(), fastOptions());
-    Observer seen(client);
-    client.open();
-    ASSERT_TRUE(waitFor([&] { return client.isConnected(); }));
+    TestClient t(server.origin());
+    ASSERT_TRUE(t.connect());
 
     const QStringList junk{
         QString(), QStringLiteral("x"), QStringLiteral("9"), QStringLiteral("3"), QStringLiteral("5"), QStringLiteral("6"),
@@ -272,7 +264,7 @@ TEST(SocketIoClientTest, MalformedForeignAndBinaryFramesAreIgnored)
     server.send(QStringLiteral(R"(4299999999999999999999999["message","huge ack id"])"));
     server.send(QStringLiteral(R"(42["message"])"));
     server.send(QStringLiteral(R"(42["last","end"])"));
-    ASSERT_TRUE(waitFor([&] { return !seen.events.isEmpty() && seen.events.last().first == u"last"; }));
+    ASSERT_TRUE(waitFor([&] { return !t.events.isEmpty() && t.events.last().first == u"last"; }));
 
     const QList<QPair<QString, QJsonValue>> expected{
         {QStringLiteral("message"), QStringLiteral("plain")},
@@ -281,9 +273,9 @@ TEST(SocketIoClientTest, MalformedForeignAndBinaryFramesAreIgnored)
         {QStringLiteral("message"), QJsonValue()},
         {QStringLiteral("last"), QStringLiteral("end")},
     };
-    EXPECT_EQ(seen.events, expected);
-    EXPECT_TRUE(client.isConnected());
-    EXPECT_EQ(seen.disconnects, 0);
+    EXPECT_EQ(t.events, expected);
+    EXPECT_TRUE(t.client.isConnected());
+    EXPECT_EQ(t.disconnects, 0);
     EXPECT_EQ(server.links.size(), 1);
     EXPECT_EQ(server.last().received, QStringList{QStringLiteral("40")}) << "no ack and no reply to junk";
 }
@@ -292,21 +284,20 @@ TEST(SocketIoClientTest, RefusedNamespaceConnectIsRetriedLaterAndHeldEmitsWait)
 {
     ScriptedServer server;
     server.refuseConnects = 2;
-    SocketIoOptions options = fastOptions();
+    SocketIoOptions options = fastSocketIoOptions();
     options.reconnectDelayMs = 60;
     options.reconnectDelayMaxMs = 1000;
-    SocketIoWebSocketClient client(server.origin(), options);
-    Observer seen(client);
-    client.emitEvent(QStringLiteral("held"), QString::fromUtf8("نص"));
-    client.open();
+    TestClient t(server.origin(), options);
+    t.client.emitEvent(QStringLiteral("held"), QString::fromUtf8("نص"));
+    t.client.open();
     ASSERT_TRUE(server.waitForLinks(3));
-    ASSERT_TRUE(waitFor([&] { return client.isConnected(); }));
+    ASSERT_TRUE(waitFor([&] { return t.client.isConnected(); }));
     ASSERT_TRUE(waitFor([&] { return server.last().received.size() >= 2; }));
     EXPECT_EQ(server.links[0]->received, QStringList{QStringLiteral("40")});
     EXPECT_EQ(server.links[1]->received, QStringList{QStringLiteral("40")});
     EXPECT_EQ(server.last().received,
               (QStringList{QStringLiteral("40"), QString::fromUtf8(R"(42["held","نص"])")}));
-    EXPECT_EQ(seen.connects, 1);
+    EXPECT_EQ(t.connects, 1);
     // The pause grows: about 60 ms, then about 120 ms.
     const qint64 firstGap = server.links[1]->since.msecsSinceReference() - server.links[0]->since.msecsSinceReference();
     const qint64 secondGap = server.links[2]->since.msecsSinceReference() - server.links[1]->since.msecsSinceReference();
@@ -328,44 +319,40 @@ TEST(SocketIoClientTest, ServerDisconnectsAreRedialled)
     };
     for (const Case& c : cases) {
         ScriptedServer server;
-        SocketIoWebSocketClient client(server.origin(), fastOptions());
-        Observer seen(client);
-        client.open();
-        ASSERT_TRUE(waitFor([&] { return client.isConnected(); })) << c.name;
+        TestClient t(server.origin());
+        ASSERT_TRUE(t.connect()) << c.name;
         c.drop(server);
-        ASSERT_TRUE(waitFor([&] { return seen.connects == 2; })) << c.name;
-        EXPECT_EQ(seen.disconnects, 1) << c.name;
+        ASSERT_TRUE(waitFor([&] { return t.connects == 2; })) << c.name;
+        EXPECT_EQ(t.disconnects, 1) << c.name;
         EXPECT_EQ(server.links.size(), 2) << c.name;
-        EXPECT_TRUE(client.isConnected()) << c.name;
+        EXPECT_TRUE(t.client.isConnected()) << c.name;
     }
 }
 
 TEST(SocketIoClientTest, CloseLeavesTheNamespaceStopsRedialingAndDropsHeldEmits)
 {
     ScriptedServer server;
-    SocketIoWebSocketClient client(server.origin(), fastOptions());
-    Observer seen(client);
-    client.open();
-    ASSERT_TRUE(waitFor([&] { return client.isConnected(); }));
-    client.close();
+    TestClient t(server.origin());
+    ASSERT_TRUE(t.connect());
+    t.client.close();
     ScriptedServer::Link& first = server.last();
     ASSERT_TRUE(server.waitForReceived(first, QStringLiteral("41")));
     EXPECT_TRUE(waitFor([&] { return first.closed; }));
-    EXPECT_FALSE(client.isActive());
-    EXPECT_EQ(seen.disconnects, 1);
+    EXPECT_FALSE(t.client.isActive());
+    EXPECT_EQ(t.disconnects, 1);
     spin(200);
     EXPECT_EQ(server.links.size(), 1) << "a closed client does not redial";
 
     // An emit held by a session that is then closed never reaches the next one.
     server.answerConnect = false;
-    client.open();
+    t.client.open();
     ASSERT_TRUE(server.waitForLinks(2));
     ASSERT_TRUE(server.waitForReceived(server.last(), QStringLiteral("40")));
-    client.emitEvent(QStringLiteral("stale"), 1);
-    client.close();
+    t.client.emitEvent(QStringLiteral("stale"), 1);
+    t.client.close();
     server.answerConnect = true;
-    client.emitEvent(QStringLiteral("fresh"), 2);
-    client.open();
+    t.client.emitEvent(QStringLiteral("fresh"), 2);
+    t.client.open();
     ASSERT_TRUE(server.waitForLinks(3));
     ASSERT_TRUE(waitFor([&] { return server.last().received.size() >= 2; }));
     spin(50);
@@ -377,13 +364,10 @@ protected:
     void connectTo(SocketIoPeer& peer)
     {
         ASSERT_TRUE(peer.start()) << peer.error.toStdString();
-        client = std::make_unique<SocketIoWebSocketClient>(peer.origin(), fastOptions());
-        seen = std::make_unique<Observer>(*client);
-        client->open();
-        ASSERT_TRUE(waitFor([&] { return client->isConnected(); }));
+        t = std::make_unique<TestClient>(peer.origin());
+        ASSERT_TRUE(t->connect());
     }
-    std::unique_ptr<SocketIoWebSocketClient> client;
-    std::unique_ptr<Observer> seen;
+    std::unique_ptr<TestClient> t;
 };
 
 TEST_F(SocketIoClientPeerTest, TextObjectAndArabicPayloadsTravelBothWays)
@@ -394,15 +378,15 @@ TEST_F(SocketIoClientPeerTest, TextObjectAndArabicPayloadsTravelBothWays)
         QStringLiteral("hello"), QString(), QString::fromUtf8("مرحبا، كيف حالك؟ 👋"), arabicObject(),
         QJsonArray{1, "x"}, 42, true, QJsonValue::Null,
     };
-    for (const QJsonValue& v : payloads) client->emitEvent(QStringLiteral("echo"), v);
+    for (const QJsonValue& v : payloads) t->client.emitEvent(QStringLiteral("echo"), v);
     ASSERT_TRUE(waitFor([&] { return peer.events(QStringLiteral("echo")).size() == payloads.size(); }));
     EXPECT_EQ(peer.events(QStringLiteral("echo")), payloads);
 
     for (const QJsonValue& v : payloads) peer.emitToAll(QStringLiteral("echo"), v);
-    ASSERT_TRUE(waitFor([&] { return seen->events.size() == payloads.size(); }));
+    ASSERT_TRUE(waitFor([&] { return t->events.size() == payloads.size(); }));
     for (qsizetype i = 0; i < payloads.size(); ++i) {
-        EXPECT_EQ(seen->events[i].first, QStringLiteral("echo"));
-        EXPECT_EQ(seen->events[i].second, payloads[i]) << "payload " << i;
+        EXPECT_EQ(t->events[i].first, QStringLiteral("echo"));
+        EXPECT_EQ(t->events[i].second, payloads[i]) << "payload " << i;
     }
 }
 
@@ -411,10 +395,10 @@ TEST_F(SocketIoClientPeerTest, ShortServerPingsKeepTheSessionUp)
     SocketIoPeer peer(0, 50, 50);
     ASSERT_NO_FATAL_FAILURE(connectTo(peer));
     spin(600); // six ping rounds: the server drops a client that fails to pong within 50 ms
-    EXPECT_EQ(seen->disconnects, 0);
-    EXPECT_EQ(seen->connects, 1);
+    EXPECT_EQ(t->disconnects, 0);
+    EXPECT_EQ(t->connects, 1);
     for (const QString& l : peer.lines()) EXPECT_FALSE(l.startsWith(u"disconnect")) << l.toStdString();
-    client->emitEvent(QStringLiteral("still"), QStringLiteral("here"));
+    t->client.emitEvent(QStringLiteral("still"), QStringLiteral("here"));
     ASSERT_TRUE(waitFor([&] { return !peer.events(QStringLiteral("still")).isEmpty(); }));
 }
 

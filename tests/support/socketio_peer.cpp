@@ -1,5 +1,6 @@
 #include "support/socketio_peer.h"
 
+#include "platform/socketio_client.h"
 #include "support/await.h"
 #include "support/recording_http_server.h"
 
@@ -99,4 +100,14 @@ void SocketIoPeer::read()
         m_lines.append(QString::fromUtf8(m_buffer.left(nl)));
         m_buffer.remove(0, nl + 1);
     }
+}
+
+SocketIoOptions fastSocketIoOptions()
+{
+    SocketIoOptions o;
+    o.reconnectDelayMs = 20;
+    o.reconnectDelayMaxMs = 100;
+    o.connectTimeoutMs = 2000;
+    o.random = [] { return 0.5; };
+    return o;
 }

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QUrl>
 
+struct SocketIoOptions;
+
 class SocketIoPeer {
 public:
     // port 0 picks a free one; it is kept across restarts.
@@ -47,3 +49,6 @@ private:
     QByteArray m_buffer;
     QStringList m_lines;
 };
+
+// Client timings for test servers: short delays and a fixed middle jitter, so delays are predictable.
+SocketIoOptions fastSocketIoOptions();
