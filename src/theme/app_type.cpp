@@ -7,9 +7,7 @@ QFont TextStyle::font() const
 {
     QFont f;
     f.setFamilies(families);
-    // Sizes are logical pixels; at Qt's reference 96 dpi a pixel is 0.75 pt, and a point size keeps
-    // the fractional sizes (11.5) that an integer pixel size would round away.
-    f.setPointSizeF(size * 0.75);
+    AppType::setPixelSizeF(f, size);
     f.setWeight(QFont::Weight(weight));
     if (letterSpacing != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     return f;
@@ -48,6 +46,13 @@ TextStyle TextStyle::withHeight(qreal ratio) const
     TextStyle s = *this;
     s.height = ratio;
     return s;
+}
+
+void AppType::setPixelSizeF(QFont& font, qreal pixels)
+{
+    // At Qt's reference 96 dpi a logical pixel is 0.75 pt; a point size keeps the fractional sizes
+    // (11.5) that QFont's integer pixel size would round away.
+    font.setPointSizeF(pointSizeOf(pixels));
 }
 
 const QStringList& AppType::arFallback()

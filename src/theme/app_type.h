@@ -30,6 +30,11 @@ class AppType {
 public:
     AppType() = delete;
 
+    // Sizes a font in logical pixels, fractions kept.
+    static void setPixelSizeF(QFont& font, qreal pixels);
+    // The point size that draws `pixels` logical pixels.
+    static qreal pointSizeOf(qreal pixels) { return pixels * 0.75; }
+
     // The five families, by the names their files register.
     static inline const QString jakarta = QStringLiteral("Plus Jakarta Sans");
     static inline const QString fraunces = QStringLiteral("Fraunces");

@@ -22,7 +22,7 @@ QString fontCss(const TextStyle& s)
     QString families;
     for (const QString& f : s.families) families += (families.isEmpty() ? "" : ", ") + QStringLiteral("\"%1\"").arg(f);
     return QStringLiteral("font-family: %1; font-size: %2pt; font-weight: %3; color: %4;")
-        .arg(families).arg(s.size * 0.75).arg(s.weight).arg(css(s.color));
+        .arg(families).arg(AppType::pointSizeOf(s.size)).arg(s.weight).arg(css(s.color));
 }
 } // namespace
 
