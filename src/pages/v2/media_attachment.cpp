@@ -39,14 +39,14 @@ QString MediaAttachment::kindOf(const QString& fileName)
 
 MediaKindStyle MediaKindStyle::of(const QString& type)
 {
-    if (type == QLatin1String("video")) return {QStringLiteral("video"), QColor::fromRgba(0xFFD32F2F)};
-    if (type == QLatin1String("audio")) return {QStringLiteral("audio"), QColor::fromRgba(0xFF9C27B0)};
-    if (type == QLatin1String("pdf")) return {QStringLiteral("pdf"), QColor::fromRgba(0xFFF44336)};
-    if (type == QLatin1String("word")) return {QStringLiteral("word"), QColor::fromRgba(0xFF2196F3)};
-    if (type == QLatin1String("excel")) return {QStringLiteral("excel"), QColor::fromRgba(0xFF4CAF50)};
+    if (type == QLatin1String("video")) return {Icon::video, QColor::fromRgba(0xFFD32F2F)};
+    if (type == QLatin1String("audio")) return {Icon::audio, QColor::fromRgba(0xFF9C27B0)};
+    if (type == QLatin1String("pdf")) return {Icon::pdfDocument, QColor::fromRgba(0xFFF44336)};
+    if (type == QLatin1String("word")) return {Icon::textPage, QColor::fromRgba(0xFF2196F3)};
+    if (type == QLatin1String("excel")) return {Icon::tableChart, QColor::fromRgba(0xFF4CAF50)};
     if (type == QLatin1String("powerpoint"))
-        return {QStringLiteral("powerpoint"), QColor::fromRgba(0xFFFF9800)};
-    return {QStringLiteral("file"), QColor::fromRgba(0xFF616161)};
+        return {Icon::slideShow, QColor::fromRgba(0xFFFF9800)};
+    return {Icon::file, QColor::fromRgba(0xFF616161)};
 }
 
 QList<FileAttachment> FileAttachment::fromAttachments(const MediaAttachmentList& attachments)

@@ -1,6 +1,8 @@
 #pragma once
 // A picked local file (photo, video or document) with its caption, as the attachment kit holds it
 // before a screen sends or uploads it; the kind table that classifies a file by its extension.
+#include "theme/icons.h"
+
 #include <QColor>
 #include <QFileInfo>
 #include <QList>
@@ -27,10 +29,9 @@ struct MediaAttachment {
 // set later shows through a list taken earlier.
 using MediaAttachmentList = QList<std::shared_ptr<const MediaAttachment>>;
 
-// How a non-image kind is drawn: an icon (by meaning, in the icon table) and a colour. Unknown kinds
-// get the generic file in dark grey.
+// How a non-image kind is drawn: an icon and a colour. Unknown kinds get the generic file in dark grey.
 struct MediaKindStyle {
-    QString icon;
+    Icon icon;
     QColor color;
 
     static MediaKindStyle of(const QString& type);
