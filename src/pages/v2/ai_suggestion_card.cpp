@@ -1,6 +1,7 @@
 #include "pages/v2/ai_suggestion_card.h"
 
 #include "pages/v2/busy_spinner.h"
+#include "platform/future_utils.h"
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
 #include "theme/icons.h"
@@ -595,7 +596,7 @@ void AiSuggestionCard::runAction(const QString& key, const std::function<QFuture
     }
     // Continues only while the card exists; a failed callback clears the mark the same way (the
     // host reports the failure).
-    pending.then(this, [this](QFuture<void>) {
+    cc::whenDone(pending, this, [this](const QFuture<void>&) {
         m_busy.clear();
         rebuildActions();
     });
