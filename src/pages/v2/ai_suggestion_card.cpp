@@ -5,6 +5,8 @@
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
 #include "theme/icons.h"
+#include "widgets/cc_common.h"
+#include "widgets/cc_paint.h"
 #include "widgets/text_block.h"
 
 #include <QAbstractButton>
@@ -25,22 +27,6 @@ const QString kRegenerate = QStringLiteral("regenerate");
 const QString kDismiss = QStringLiteral("dismiss");
 
 constexpr int kShadow = 8;  // room around the panel for its soft shadow
-
-bool hasRtl(const QString& text)
-{
-    for (const QChar c : text) {
-        const ushort u = c.unicode();
-        if ((u >= 0x0590 && u <= 0x05FF) || (u >= 0x0600 && u <= 0x06FF) || (u >= 0x0750 && u <= 0x077F) ||
-            (u >= 0x08A0 && u <= 0x08FF) || (u >= 0xFB50 && u <= 0xFDFF) || (u >= 0xFE70 && u <= 0xFEFF))
-            return true;
-    }
-    return false;
-}
-
-Qt::LayoutDirection dirOf(const QString& text)
-{
-    return hasRtl(text) ? Qt::RightToLeft : Qt::LeftToRight;
-}
 
 QString px(const QColor& c)
 {
@@ -391,7 +377,7 @@ void AiSuggestionCard::rebuild()
 
     auto* text = static_cast<TextBlock*>(m_text);
     text->setText(m_rendered.text);
-    text->setDirection(dirOf(m_rendered.text));
+    text->setDirection(ccDirOf(m_rendered.text));
     m_text->setVisible(!m_editing);
     m_editBox->setVisible(m_editing);
 
@@ -455,7 +441,7 @@ void AiSuggestionCard::rebuildGrounded()
         title->setObjectName(QStringLiteral("groundedTitle"));
         title->setMaxLines(1);
         title->setText(item.title);
-        title->setDirection(hasRtl(item.title) ? Qt::RightToLeft : Qt::LeftToRight);
+        title->setDirection(ccDirOf(item.title));
         l->addWidget(title, 1);
         if (item.score) {
             auto* score = plainLabel(QString::number(*item.score, 'f', 2), AppType::mono().withSize(10).withColor(a), line);
@@ -645,7 +631,7 @@ void AiSuggestionCard::showNewerIfWaiting()
 void AiSuggestionCard::updateEditDirection()
 {
     const QString current = m_edit->toPlainText();
-    const Qt::LayoutDirection dir = dirOf(current.isEmpty() ? m_rendered.text : current);
+    const Qt::LayoutDirection dir = ccDirOf(current.isEmpty() ? m_rendered.text : current);
     if (m_edit->layoutDirection() == dir && m_edit->document()->defaultTextOption().textDirection() == dir) return;
     m_edit->setLayoutDirection(dir);
     QTextOption option = m_edit->document()->defaultTextOption();
@@ -673,13 +659,8 @@ void AiSuggestionCard::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QColor a = accent();
     const QRectF panel = QRectF(rect()).adjusted(kShadow, kShadow, -kShadow, -kShadow);
-    // A soft shadow in the accent: a few widening, fading outlines.
-    for (int i = kShadow; i >= 1; --i) {
-        QColor c = AppColors::withOpacity(a, 0.018 * (kShadow - i + 1) / kShadow * 2);
-        p.setPen(Qt::NoPen);
-        p.setBrush(c);
-        p.drawRoundedRect(panel.adjusted(-i, -i + 2, i, i + 2), 18 + i, 18 + i);
-    }
+    // A soft shadow in the accent.
+    CCPaint::boxShadow(p, panel, 18, BoxShadow{AppColors::withOpacity(a, 0.18), 16, -4, QPointF(0, 4)});
     // The fill: the accent at 10 % over paper at the top left, plain paper at the bottom right.
     QLinearGradient g(panel.topLeft(), panel.bottomRight());
     const QColor tint = AppColors::withOpacity(a, 0.10);

@@ -1,6 +1,6 @@
 #include "pages/v2/busy_spinner.h"
 
-#include "platform/motion.h"
+#include "widgets/cc_common.h"
 
 #include <QPainter>
 #include <QTimer>
@@ -47,7 +47,7 @@ void BusySpinner::paintEvent(QPaintEvent*)
 void BusySpinner::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!Motion::reduced()) m_timer->start();
+    if (!ccReduceMotion(this)) m_timer->start();
 }
 
 void BusySpinner::hideEvent(QHideEvent* event)
