@@ -1,0 +1,256 @@
+#include "widgets/cc_buttons.h"
+
+#include "theme/app_colors.h"
+#include "theme/app_type.h"
+#include "widgets/cc_paint.h"
+#include "widgets/cc_shadow_effect.h"
+
+#include <QPainter>
+#include <QStyle>
+
+namespace {
+
+const BoxShadow primaryShadow{AppColors::goldSplash, 18, -8, {0, 6}};
+const BoxShadow fabShadow{QColor::fromRgba(0x33D2A23C), 20, -8, {0, 8}};
+const BoxShadow composeShadow{AppColors::goldSplash, 22, -10, {0, 8}};
+
+QPainterPath roundedBox(const QRectF& box, qreal radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(box, radius, radius);
+    return path;
+}
+
+void fillGold(QPainter& painter, const QRectF& box, qreal radius)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ccGoldGradient(box));
+    painter.drawRoundedRect(box, radius, radius);
+    painter.restore();
+}
+
+}  // namespace
+
+CCGoldButton::CCGoldButton(QWidget* parent) : QAbstractButton(parent)
+{
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (m_action) m_action();
+    });
+}
+
+void CCGoldButton::setShadowReach(const QMarginsF& reach)
+{
+    if (!m_shadow) m_shadow = CCShadowEffect::install(this, reach, [this](QPainter& p) { paintShadows(p); });
+    else m_shadow->setReach(reach);
+}
+
+bool CCGoldButton::hovered() const { return underMouse() && isEnabled(); }
+
+// ---- CCPrimaryButton
+
+CCPrimaryButton::CCPrimaryButton(Params params, QWidget* parent) : CCGoldButton(parent)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setShadowReach(ccShadowReach(primaryShadow));
+    setParams(std::move(params));
+}
+
+void CCPrimaryButton::setParams(Params params)
+{
+    m_params = std::move(params);
+    const bool on = active(m_params);
+    setText(m_params.label);
+    setAccessibleName(m_params.label);
+    // Announced as enabled exactly when a tap would do something; a disabled button takes no click.
+    setEnabled(on);
+    setCursor(on ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setAction(m_params.onPressed);
+    setFixedHeight(int(std::ceil(m_params.height)));
+    updateGeometry();
+    update();
+}
+
+QSize CCPrimaryButton::sizeHint() const
+{
+    qreal width = ccTextWidth(AppType::buttonLg(), m_params.label) + 48;
+    if (m_params.icon) width += 26;
+    if (m_params.trailingArrow) width += 26;
+    return {int(std::ceil(width)), int(std::ceil(m_params.height))};
+}
+
+QSize CCPrimaryButton::minimumSizeHint() const { return {0, int(std::ceil(m_params.height))}; }
+
+void CCPrimaryButton::paint(QPainter& painter, const QRectF& box, const Params& params, bool hovered, bool pressed)
+{
+    const bool on = active(params);
+    if (on) {
+        fillGold(painter, box, radius);
+    } else {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppColors::sunken);
+        painter.drawRoundedRect(box, radius, radius);
+        painter.restore();
+    }
+
+    const QColor ink = on ? AppColors::onGold : AppColors::faint;
+    const TextStyle caption = AppType::buttonLg().withColor(ink);
+    const qreal lead = params.icon ? 18 + 8 : 0;
+    const qreal trail = params.trailingArrow ? 8 + 18 : 0;
+    const QString text = ccElide(caption, params.label, box.width() - lead - trail);
+    const qreal textWidth = ccTextWidth(caption, text);
+    qreal x = box.center().x() - (lead + textWidth + trail) / 2;
+    const qreal cy = box.center().y();
+    if (params.icon) {
+        ccPaintGlyph(painter, QRectF(x, cy - 9, 18, 18), *params.icon, 18, ink);
+        x += lead;
+    }
+    ccDrawTextLine(painter, QRectF(x, cy - caption.lineBox() / 2, textWidth, caption.lineBox()), caption, text);
+    x += textWidth;
+    if (params.trailingArrow) ccPaintGlyph(painter, QRectF(x + 8, cy - 9, 18, 18), forwardGlyph, 18, ink);
+    if (on) ccPaintInk(painter, roundedBox(box, radius), hovered, pressed);
+}
+
+void CCPrimaryButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    paint(p, QRectF(rect()), m_params, hovered(), isDown());
+}
+
+void CCPrimaryButton::paintShadows(QPainter& painter)
+{
+    if (active(m_params)) ccPaintBoxShadow(painter, QRectF(rect()), radius, primaryShadow);
+}
+
+// ---- CCFab
+
+CCFab::CCFab(Params params, QWidget* parent) : CCGoldButton(parent)
+{
+    setFixedSize(sizeHint());
+    setShadowReach(ccShadowReach(fabShadow));
+    setParams(std::move(params));
+}
+
+void CCFab::setParams(Params params)
+{
+    m_params = std::move(params);
+    setAccessibleName(m_params.label);
+    setAction(m_params.onPressed);
+    update();
+}
+
+void CCFab::paint(QPainter& painter, const QRectF& box, bool hovered, bool pressed)
+{
+    fillGold(painter, box, radius);
+    ccPaintGlyph(painter, box, createGlyph, 24, AppColors::onGold);
+    ccPaintInk(painter, roundedBox(box, radius), hovered, pressed);
+}
+
+void CCFab::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    paint(p, QRectF(rect()), hovered(), isDown());
+}
+
+void CCFab::paintShadows(QPainter& painter) { ccPaintBoxShadow(painter, QRectF(rect()), radius, fabShadow); }
+
+// ---- CCComposeBar
+
+namespace {
+constexpr qreal composeInsetX = 18;
+constexpr qreal composeInsetY = 14;
+constexpr qreal composeTile = 40;
+}  // namespace
+
+CCComposeBar::CCComposeBar(Params params, QWidget* parent) : CCGoldButton(parent)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(sizeHint().height());
+    setShadowReach(ccShadowReach(composeShadow));
+    setParams(std::move(params));
+}
+
+void CCComposeBar::setParams(Params params)
+{
+    m_params = std::move(params);
+    const QString sub = _sub();
+    setText(m_params.label);
+    setAccessibleName(m_params.label);
+    setAccessibleDescription(sub);
+    setAction(m_params.onTap);
+    updateGeometry();
+    update();
+}
+
+QString CCComposeBar::summary(int contactCount, int groupCount)
+{
+    QStringList parts;
+    if (contactCount > 0)
+        parts << QString::number(contactCount) + QStringLiteral(" contact") + (contactCount == 1 ? "" : "s");
+    if (groupCount > 0)
+        parts << QString::number(groupCount) + QStringLiteral(" group") + (groupCount == 1 ? "" : "s");
+    return parts.join(QStringLiteral(" \u00B7 "));
+}
+
+QSize CCComposeBar::sizeHint() const
+{
+    const TextStyle title = AppType::buttonLg();
+    const TextStyle sub = AppType::caption();
+    const qreal textWidth = std::max(ccTextWidth(title, m_params.label), ccTextWidth(sub, _sub()));
+    const qreal column = title.lineBox() + 1 + sub.lineBox();
+    const qreal height = 2 * composeInsetY + std::max(composeTile, column);
+    return {int(std::ceil(textWidth + composeTile + 2 * composeInsetX + 12)), int(std::ceil(height))};
+}
+
+QSize CCComposeBar::minimumSizeHint() const { return {int(composeTile + 2 * composeInsetX), sizeHint().height()}; }
+
+void CCComposeBar::paint(QPainter& painter, const QRectF& box, const Params& params, Qt::LayoutDirection direction,
+                         bool hovered, bool pressed)
+{
+    fillGold(painter, box, radius);
+    const QRectF inner = box.adjusted(composeInsetX, composeInsetY, -composeInsetX, -composeInsetY);
+    auto visual = [&](const QRectF& logical) {
+        if (direction == Qt::LeftToRight) return logical;
+        return QRectF(inner.left() + inner.right() - logical.right(), logical.top(), logical.width(),
+                      logical.height());
+    };
+
+    const QRectF tile(inner.right() - composeTile, inner.center().y() - composeTile / 2, composeTile, composeTile);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(AppColors::withOpacity(AppColors::onGold, 0.12));
+    painter.drawRoundedRect(visual(tile), 13, 13);
+    painter.restore();
+    ccPaintGlyph(painter, visual(tile), bulkGlyph, 20, AppColors::onGold);
+
+    const TextStyle title = AppType::buttonLg().withColor(AppColors::onGold);
+    const TextStyle caption = AppType::caption().withColor(AppColors::withOpacity(AppColors::onGold, 0.75));
+    const QString sub = summary(params.contactCount, params.groupCount);
+    const qreal width = inner.width() - composeTile;
+    const qreal column = title.lineBox() + (sub.isEmpty() ? 0 : 1 + caption.lineBox());
+    const qreal top = inner.center().y() - column / 2;
+    const QRectF titleBox(inner.left(), top, width, title.lineBox());
+    ccDrawTextLine(painter, visual(titleBox), title, ccElide(title, params.label, width), Qt::AlignLeft, direction);
+    if (!sub.isEmpty()) {
+        const QRectF subBox(inner.left(), top + title.lineBox() + 1, width, caption.lineBox());
+        ccDrawTextLine(painter, visual(subBox), caption, ccElide(caption, sub, width), Qt::AlignLeft, direction);
+    }
+    ccPaintInk(painter, roundedBox(box, radius), hovered, pressed);
+}
+
+void CCComposeBar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    paint(p, QRectF(rect()), m_params, layoutDirection(), hovered(), isDown());
+}
+
+void CCComposeBar::paintShadows(QPainter& painter)
+{
+    ccPaintBoxShadow(painter, QRectF(rect()), radius, composeShadow);
+}
