@@ -2,7 +2,7 @@
 
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
-#include "widgets/cc_paint.h"
+#include "widgets/cc_effects.h"
 #include "widgets/cc_shadow_effect.h"
 
 #include <QPainter>
@@ -107,12 +107,12 @@ void CCPrimaryButton::paint(QPainter& painter, const QRectF& box, const Params& 
     qreal x = box.center().x() - (lead + textWidth + trail) / 2;
     const qreal cy = box.center().y();
     if (params.icon) {
-        ccPaintGlyph(painter, QRectF(x, cy - 9, 18, 18), *params.icon, 18, ink);
+        Icons::paint(painter, QRectF(x, cy - 9, 18, 18), *params.icon, 18, ink);
         x += lead;
     }
     ccDrawTextLine(painter, QRectF(x, cy - caption.lineBox() / 2, textWidth, caption.lineBox()), caption, text);
     x += textWidth;
-    if (params.trailingArrow) ccPaintGlyph(painter, QRectF(x + 8, cy - 9, 18, 18), forwardGlyph, 18, ink);
+    if (params.trailingArrow) Icons::paint(painter, QRectF(x + 8, cy - 9, 18, 18), Icon::forward, 18, ink);
     if (on) ccPaintInk(painter, roundedBox(box, radius), hovered, pressed);
 }
 
@@ -147,7 +147,7 @@ void CCFab::setParams(Params params)
 void CCFab::paint(QPainter& painter, const QRectF& box, bool hovered, bool pressed)
 {
     fillGold(painter, box, radius);
-    ccPaintGlyph(painter, box, createGlyph, 24, AppColors::onGold);
+    Icons::paint(painter, box, Icon::create, 24, AppColors::onGold);
     ccPaintInk(painter, roundedBox(box, radius), hovered, pressed);
 }
 
@@ -227,7 +227,7 @@ void CCComposeBar::paint(QPainter& painter, const QRectF& box, const Params& par
     painter.setBrush(AppColors::withOpacity(AppColors::onGold, 0.12));
     painter.drawRoundedRect(visual(tile), 13, 13);
     painter.restore();
-    ccPaintGlyph(painter, visual(tile), bulkGlyph, 20, AppColors::onGold);
+    Icons::paint(painter, visual(tile), Icon::bulk, 20, AppColors::onGold);
 
     const TextStyle title = AppType::buttonLg().withColor(AppColors::onGold);
     const TextStyle caption = AppType::caption().withColor(AppColors::withOpacity(AppColors::onGold, 0.75));

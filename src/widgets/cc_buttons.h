@@ -1,6 +1,8 @@
 #pragma once
 // The gold buttons: the primary button, the floating action button and the compose bar that sums
 // up a bulk selection. Each is built from its values and calls back only on a tap.
+#include "theme/icons.h"
+
 #include <QAbstractButton>
 
 #include <functional>
@@ -33,7 +35,7 @@ public:
         QString label;                    // the caption, also what is announced
         std::function<void()> onPressed;  // absent: the button is inactive
         bool trailingArrow = false;       // the forward glyph after the caption
-        std::optional<int> icon;          // a glyph before the caption (icon-font code point)
+        std::optional<Icon> icon;         // a glyph before the caption
         bool enabled = true;              // off: inactive even with an action
         qreal height = 52;
     };
@@ -48,7 +50,6 @@ public:
     static void paint(QPainter& painter, const QRectF& box, const Params& params, bool hovered = false,
                       bool pressed = false);
     static constexpr qreal radius = 16;
-    static constexpr int forwardGlyph = 61781;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -77,7 +78,6 @@ public:
     static void paint(QPainter& painter, const QRectF& box, bool hovered = false, bool pressed = false);
     static constexpr qreal edge = 56;
     static constexpr qreal radius = 19;
-    static constexpr int createGlyph = 62558;
 
     QSize sizeHint() const override { return {int(edge), int(edge)}; }
 
@@ -109,7 +109,6 @@ public:
     static void paint(QPainter& painter, const QRectF& box, const Params& params, Qt::LayoutDirection direction,
                       bool hovered = false, bool pressed = false);
     static constexpr qreal radius = 18;
-    static constexpr int bulkGlyph = 62642;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

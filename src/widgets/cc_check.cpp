@@ -1,6 +1,6 @@
 #include "widgets/cc_check.h"
 
-#include "widgets/cc_paint.h"
+#include "widgets/cc_effects.h"
 #include "widgets/cc_shadow_effect.h"
 #include "widgets/cc_tween.h"
 

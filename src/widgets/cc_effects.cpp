@@ -1,6 +1,4 @@
-#include "widgets/cc_paint.h"
-
-#include "theme/font_loader.h"
+#include "widgets/cc_effects.h"
 
 #include <QCache>
 #include <QFontMetricsF>
@@ -80,6 +78,27 @@ void ccBlurImage(QImage& image, qreal sigma) { blur(image, sigma, false); }
 
 void ccBlurImageClamped(QImage& image, qreal sigma) { blur(image, sigma, true); }
 
+void ccPaintBlurred(QPainter& painter, const QRectF& bounds, qreal sigma, const std::function<void(QPainter&)>& draw)
+{
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const qreal margin = std::ceil(3 * sigma);
+    const QRectF area = bounds.adjusted(-margin, -margin, margin, margin);
+    const QSize pixels = (area.size() * dpr).toSize();
+    if (pixels.isEmpty()) return;
+    QImage layer(pixels, QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    {
+        QPainter p(&layer);
+        p.setRenderHints(painter.renderHints() | QPainter::Antialiasing);
+        p.scale(dpr, dpr);
+        p.translate(-area.topLeft());
+        draw(p);
+    }
+    ccBlurImage(layer, sigma * dpr);
+    layer.setDevicePixelRatio(dpr);
+    painter.drawImage(area.topLeft(), layer);
+}
+
 QMarginsF ccShadowReach(const BoxShadow& shadow)
 {
     const qreal blurReach = 3 * ccShadowSigma(shadow.blurRadius) + shadow.spreadRadius;
@@ -147,19 +166,6 @@ QLinearGradient ccGoldGradient(const QRectF& rect)
     g.setColorAt(0, AppColors::goldLight);
     g.setColorAt(1, AppColors::gold);
     return g;
-}
-
-void ccPaintGlyph(QPainter& painter, const QRectF& box, int codePoint, qreal size, const QColor& color)
-{
-    const char32_t unit = char32_t(codePoint);
-    const QString glyph = QString::fromUcs4(&unit, 1);
-    QFont font(FontLoader::iconFamily());
-    font.setPixelSize(std::max(1, int(std::round(size))));
-    painter.save();
-    painter.setFont(font);
-    painter.setPen(color);
-    painter.drawText(box, Qt::AlignCenter, glyph);
-    painter.restore();
 }
 
 qreal ccTextWidth(const TextStyle& style, const QString& text)

@@ -12,6 +12,8 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 // The Gaussian deviation of a shadow's blur radius (the usual conversion: radius * 1/sqrt(3) + 0.5).
@@ -29,6 +31,10 @@ void ccBlurImageClamped(QImage& image, qreal sigma);
 // filled in its colour and blurred by its blur radius. The blurred shape is cached per size.
 void ccPaintBoxShadow(QPainter& painter, const QRectF& box, qreal radius, const BoxShadow& shadow);
 
+// Paints what `draw` draws (in the painter's coordinates, inside `bounds`), blurred with a Gaussian
+// of deviation `sigma`: glows of lines and texts.
+void ccPaintBlurred(QPainter& painter, const QRectF& bounds, qreal sigma, const std::function<void(QPainter&)>& draw);
+
 // How far a shadow can reach beyond the box it belongs to, on each side.
 QMarginsF ccShadowReach(const BoxShadow& shadow);
 
@@ -38,9 +44,6 @@ void ccPaintInk(QPainter& painter, const QPainterPath& shape, bool hovered, bool
 
 // The gold gradient: goldLight at the top left to gold at the bottom right of `rect`.
 QLinearGradient ccGoldGradient(const QRectF& rect);
-
-// Draws the icon-font glyph for a code point, `size` pixels high, centred in `box`.
-void ccPaintGlyph(QPainter& painter, const QRectF& box, int codePoint, qreal size, const QColor& color);
 
 // One line of text in a style. The line box is the style's (size x height ratio); the glyphs sit
 // in it with the leading shared evenly above and below, as the type scale is specified.
