@@ -3,7 +3,8 @@
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
 #include "widgets/cc_effects.h"
-#include "widgets/cc_shadow_effect.h"
+#include "widgets/cc_paint.h"
+#include "widgets/box_shadow_effect.h"
 
 #include <QPainter>
 #include <QStyle>
@@ -42,51 +43,52 @@ CCGoldButton::CCGoldButton(QWidget* parent) : QAbstractButton(parent)
     });
 }
 
-void CCGoldButton::setShadowReach(const QMarginsF& reach)
+void CCGoldButton::setShadow(const BoxShadow* shadow, qreal radius)
 {
-    if (!m_shadow) m_shadow = CCShadowEffect::install(this, reach, [this](QPainter& p) { paintShadows(p); });
-    else m_shadow->setReach(reach);
+    if (bool(shadow) == m_hasShadow) return;
+    m_hasShadow = bool(shadow);
+    setGraphicsEffect(shadow ? new BoxShadowEffect({*shadow}, radius) : nullptr);
 }
 
 bool CCGoldButton::hovered() const { return underMouse() && isEnabled(); }
 
 // ---- CCPrimaryButton
 
-CCPrimaryButton::CCPrimaryButton(Params params, QWidget* parent) : CCGoldButton(parent)
+CCPrimaryButton::CCPrimaryButton(Options options, QWidget* parent) : CCGoldButton(parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setShadowReach(ccShadowReach(primaryShadow));
-    setParams(std::move(params));
+    setOptions(std::move(options));
 }
 
-void CCPrimaryButton::setParams(Params params)
+void CCPrimaryButton::setOptions(Options options)
 {
-    m_params = std::move(params);
-    const bool on = active(m_params);
-    setText(m_params.label);
-    setAccessibleName(m_params.label);
+    m_options = std::move(options);
+    const bool on = active(m_options);
+    setText(m_options.label);
+    setAccessibleName(m_options.label);
     // Announced as enabled exactly when a tap would do something; a disabled button takes no click.
     setEnabled(on);
     setCursor(on ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    setAction(m_params.onPressed);
-    setFixedHeight(int(std::ceil(m_params.height)));
+    setAction(m_options.onPressed);
+    setShadow(on ? &primaryShadow : nullptr, radius);
+    setFixedHeight(int(std::ceil(m_options.height)));
     updateGeometry();
     update();
 }
 
 QSize CCPrimaryButton::sizeHint() const
 {
-    qreal width = ccTextWidth(AppType::buttonLg(), m_params.label) + 48;
-    if (m_params.icon) width += 26;
-    if (m_params.trailingArrow) width += 26;
-    return {int(std::ceil(width)), int(std::ceil(m_params.height))};
+    qreal width = CCPaint::textSize(m_options.label, AppType::buttonLg()).width() + 48;
+    if (m_options.icon) width += 26;
+    if (m_options.trailingArrow) width += 26;
+    return {int(std::ceil(width)), int(std::ceil(m_options.height))};
 }
 
-QSize CCPrimaryButton::minimumSizeHint() const { return {0, int(std::ceil(m_params.height))}; }
+QSize CCPrimaryButton::minimumSizeHint() const { return {0, int(std::ceil(m_options.height))}; }
 
-void CCPrimaryButton::paint(QPainter& painter, const QRectF& box, const Params& params, bool hovered, bool pressed)
+void CCPrimaryButton::paint(QPainter& painter, const QRectF& box, const Options& options, bool hovered, bool pressed)
 {
-    const bool on = active(params);
+    const bool on = active(options);
     if (on) {
         fillGold(painter, box, radius);
     } else {
@@ -100,47 +102,43 @@ void CCPrimaryButton::paint(QPainter& painter, const QRectF& box, const Params& 
 
     const QColor ink = on ? AppColors::onGold : AppColors::faint;
     const TextStyle caption = AppType::buttonLg().withColor(ink);
-    const qreal lead = params.icon ? 18 + 8 : 0;
-    const qreal trail = params.trailingArrow ? 8 + 18 : 0;
-    const QString text = ccElide(caption, params.label, box.width() - lead - trail);
-    const qreal textWidth = ccTextWidth(caption, text);
+    const qreal lead = options.icon ? 18 + 8 : 0;
+    const qreal trail = options.trailingArrow ? 8 + 18 : 0;
+    const QString text = ccElide(caption, options.label, box.width() - lead - trail);
+    const qreal textWidth = CCPaint::textSize(text, caption).width();
     qreal x = box.center().x() - (lead + textWidth + trail) / 2;
     const qreal cy = box.center().y();
-    if (params.icon) {
-        Icons::paint(painter, QRectF(x, cy - 9, 18, 18), *params.icon, 18, ink);
+    if (options.icon) {
+        Icons::paint(painter, QRectF(x, cy - 9, 18, 18), *options.icon, 18, ink);
         x += lead;
     }
-    ccDrawTextLine(painter, QRectF(x, cy - caption.lineBox() / 2, textWidth, caption.lineBox()), caption, text);
+    CCPaint::text(painter, QRectF(x, cy - caption.lineBox() / 2, textWidth, caption.lineBox()), text, caption);
     x += textWidth;
-    if (params.trailingArrow) Icons::paint(painter, QRectF(x + 8, cy - 9, 18, 18), Icon::forward, 18, ink);
+    if (options.trailingArrow) Icons::paint(painter, QRectF(x + 8, cy - 9, 18, 18), Icon::forward, 18, ink);
     if (on) ccPaintInk(painter, roundedBox(box, radius), hovered, pressed);
 }
 
 void CCPrimaryButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    paint(p, QRectF(rect()), m_params, hovered(), isDown());
+    paint(p, QRectF(rect()), m_options, hovered(), isDown());
 }
 
-void CCPrimaryButton::paintShadows(QPainter& painter)
-{
-    if (active(m_params)) ccPaintBoxShadow(painter, QRectF(rect()), radius, primaryShadow);
-}
 
 // ---- CCFab
 
-CCFab::CCFab(Params params, QWidget* parent) : CCGoldButton(parent)
+CCFab::CCFab(Options options, QWidget* parent) : CCGoldButton(parent)
 {
     setFixedSize(sizeHint());
-    setShadowReach(ccShadowReach(fabShadow));
-    setParams(std::move(params));
+    setShadow(&fabShadow, radius);
+    setOptions(std::move(options));
 }
 
-void CCFab::setParams(Params params)
+void CCFab::setOptions(Options options)
 {
-    m_params = std::move(params);
-    setAccessibleName(m_params.label);
-    setAction(m_params.onPressed);
+    m_options = std::move(options);
+    setAccessibleName(m_options.label);
+    setAction(m_options.onPressed);
     update();
 }
 
@@ -157,7 +155,6 @@ void CCFab::paintEvent(QPaintEvent*)
     paint(p, QRectF(rect()), hovered(), isDown());
 }
 
-void CCFab::paintShadows(QPainter& painter) { ccPaintBoxShadow(painter, QRectF(rect()), radius, fabShadow); }
 
 // ---- CCComposeBar
 
@@ -167,22 +164,22 @@ constexpr qreal composeInsetY = 14;
 constexpr qreal composeTile = 40;
 }  // namespace
 
-CCComposeBar::CCComposeBar(Params params, QWidget* parent) : CCGoldButton(parent)
+CCComposeBar::CCComposeBar(Options options, QWidget* parent) : CCGoldButton(parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(sizeHint().height());
-    setShadowReach(ccShadowReach(composeShadow));
-    setParams(std::move(params));
+    setShadow(&composeShadow, radius);
+    setOptions(std::move(options));
 }
 
-void CCComposeBar::setParams(Params params)
+void CCComposeBar::setOptions(Options options)
 {
-    m_params = std::move(params);
+    m_options = std::move(options);
     const QString sub = _sub();
-    setText(m_params.label);
-    setAccessibleName(m_params.label);
+    setText(m_options.label);
+    setAccessibleName(m_options.label);
     setAccessibleDescription(sub);
-    setAction(m_params.onTap);
+    setAction(m_options.onTap);
     updateGeometry();
     update();
 }
@@ -201,7 +198,7 @@ QSize CCComposeBar::sizeHint() const
 {
     const TextStyle title = AppType::buttonLg();
     const TextStyle sub = AppType::caption();
-    const qreal textWidth = std::max(ccTextWidth(title, m_params.label), ccTextWidth(sub, _sub()));
+    const qreal textWidth = std::max(CCPaint::textSize(m_options.label, title).width(), CCPaint::textSize(_sub(), sub).width());
     const qreal column = title.lineBox() + 1 + sub.lineBox();
     const qreal height = 2 * composeInsetY + std::max(composeTile, column);
     return {int(std::ceil(textWidth + composeTile + 2 * composeInsetX + 12)), int(std::ceil(height))};
@@ -209,7 +206,7 @@ QSize CCComposeBar::sizeHint() const
 
 QSize CCComposeBar::minimumSizeHint() const { return {int(composeTile + 2 * composeInsetX), sizeHint().height()}; }
 
-void CCComposeBar::paint(QPainter& painter, const QRectF& box, const Params& params, Qt::LayoutDirection direction,
+void CCComposeBar::paint(QPainter& painter, const QRectF& box, const Options& options, Qt::LayoutDirection direction,
                          bool hovered, bool pressed)
 {
     fillGold(painter, box, radius);
@@ -231,15 +228,15 @@ void CCComposeBar::paint(QPainter& painter, const QRectF& box, const Params& par
 
     const TextStyle title = AppType::buttonLg().withColor(AppColors::onGold);
     const TextStyle caption = AppType::caption().withColor(AppColors::withOpacity(AppColors::onGold, 0.75));
-    const QString sub = summary(params.contactCount, params.groupCount);
+    const QString sub = summary(options.contactCount, options.groupCount);
     const qreal width = inner.width() - composeTile;
     const qreal column = title.lineBox() + (sub.isEmpty() ? 0 : 1 + caption.lineBox());
     const qreal top = inner.center().y() - column / 2;
     const QRectF titleBox(inner.left(), top, width, title.lineBox());
-    ccDrawTextLine(painter, visual(titleBox), title, ccElide(title, params.label, width), Qt::AlignLeft, direction);
+    CCPaint::text(painter, visual(titleBox), ccElide(title, options.label, width), title, Qt::AlignLeft, direction);
     if (!sub.isEmpty()) {
         const QRectF subBox(inner.left(), top + title.lineBox() + 1, width, caption.lineBox());
-        ccDrawTextLine(painter, visual(subBox), caption, ccElide(caption, sub, width), Qt::AlignLeft, direction);
+        CCPaint::text(painter, visual(subBox), ccElide(caption, sub, width), caption, Qt::AlignLeft, direction);
     }
     ccPaintInk(painter, roundedBox(box, radius), hovered, pressed);
 }
@@ -247,10 +244,5 @@ void CCComposeBar::paint(QPainter& painter, const QRectF& box, const Params& par
 void CCComposeBar::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    paint(p, QRectF(rect()), m_params, layoutDirection(), hovered(), isDown());
-}
-
-void CCComposeBar::paintShadows(QPainter& painter)
-{
-    ccPaintBoxShadow(painter, QRectF(rect()), radius, composeShadow);
+    paint(p, QRectF(rect()), m_options, layoutDirection(), hovered(), isDown());
 }

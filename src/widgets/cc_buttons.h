@@ -8,10 +8,10 @@
 #include <functional>
 #include <optional>
 
-class CCShadowEffect;
+struct BoxShadow;
 
 // What the three buttons share: a callback run on a click, the ink feedback while hovered or
-// pressed, and shadows painted beyond their rectangle.
+// pressed, and a shadow painted beyond their rectangle.
 class CCGoldButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -19,19 +19,19 @@ public:
 
 protected:
     void setAction(std::function<void()> action) { m_action = std::move(action); }
-    void setShadowReach(const QMarginsF& reach);
-    virtual void paintShadows(QPainter& painter) = 0;
+    // The shadow of the rounded box, or none.
+    void setShadow(const BoxShadow* shadow, qreal radius);
     bool hovered() const;
 
 private:
     std::function<void()> m_action;
-    CCShadowEffect* m_shadow = nullptr;
+    bool m_hasShadow = false;
 };
 
 class CCPrimaryButton : public CCGoldButton {
     Q_OBJECT
 public:
-    struct Params {
+    struct Options {
         QString label;                    // the caption, also what is announced
         std::function<void()> onPressed;  // absent: the button is inactive
         bool trailingArrow = false;       // the forward glyph after the caption
@@ -40,14 +40,14 @@ public:
         qreal height = 52;
     };
 
-    explicit CCPrimaryButton(Params params, QWidget* parent = nullptr);
+    explicit CCPrimaryButton(Options options, QWidget* parent = nullptr);
 
-    const Params& params() const { return m_params; }
-    void setParams(Params params);
-    bool isActive() const { return active(m_params); }
+    const Options& options() const { return m_options; }
+    void setOptions(Options options);
+    bool isActive() const { return active(m_options); }
 
-    static bool active(const Params& params) { return params.enabled && bool(params.onPressed); }
-    static void paint(QPainter& painter, const QRectF& box, const Params& params, bool hovered = false,
+    static bool active(const Options& options) { return options.enabled && bool(options.onPressed); }
+    static void paint(QPainter& painter, const QRectF& box, const Options& options, bool hovered = false,
                       bool pressed = false);
     static constexpr qreal radius = 16;
 
@@ -56,24 +56,23 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void paintShadows(QPainter& painter) override;
 
 private:
-    Params m_params;
+    Options m_options;
 };
 
 class CCFab : public CCGoldButton {
     Q_OBJECT
 public:
-    struct Params {
+    struct Options {
         std::function<void()> onPressed;
         QString label;  // announced only, never drawn
     };
 
-    explicit CCFab(Params params, QWidget* parent = nullptr);
+    explicit CCFab(Options options, QWidget* parent = nullptr);
 
-    const Params& params() const { return m_params; }
-    void setParams(Params params);
+    const Options& options() const { return m_options; }
+    void setOptions(Options options);
 
     static void paint(QPainter& painter, const QRectF& box, bool hovered = false, bool pressed = false);
     static constexpr qreal edge = 56;
@@ -83,30 +82,29 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void paintShadows(QPainter& painter) override;
 
 private:
-    Params m_params;
+    Options m_options;
 };
 
 class CCComposeBar : public CCGoldButton {
     Q_OBJECT
 public:
-    struct Params {
+    struct Options {
         int contactCount = 0;
         int groupCount = 0;
         std::function<void()> onTap;
         QString label;  // the bar's title
     };
 
-    explicit CCComposeBar(Params params, QWidget* parent = nullptr);
+    explicit CCComposeBar(Options options, QWidget* parent = nullptr);
 
-    const Params& params() const { return m_params; }
-    void setParams(Params params);
+    const Options& options() const { return m_options; }
+    void setOptions(Options options);
 
     // The summary line: "1 contact · 3 groups", "12 contacts", or empty when nothing is chosen.
     static QString summary(int contactCount, int groupCount);
-    static void paint(QPainter& painter, const QRectF& box, const Params& params, Qt::LayoutDirection direction,
+    static void paint(QPainter& painter, const QRectF& box, const Options& options, Qt::LayoutDirection direction,
                       bool hovered = false, bool pressed = false);
     static constexpr qreal radius = 18;
 
@@ -115,10 +113,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void paintShadows(QPainter& painter) override;
 
 private:
-    QString _sub() const { return summary(m_params.contactCount, m_params.groupCount); }
+    QString _sub() const { return summary(m_options.contactCount, m_options.groupCount); }
 
-    Params m_params;
+    Options m_options;
 };

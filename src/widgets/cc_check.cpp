@@ -1,6 +1,7 @@
 #include "widgets/cc_check.h"
 
 #include "widgets/cc_effects.h"
+#include "widgets/cc_paint.h"
 #include "widgets/cc_shadow_effect.h"
 #include "widgets/cc_tween.h"
 
@@ -27,25 +28,25 @@ void CCCheckTickPainter::paint(QPainter& painter, const QSizeF& size) const
 
 BoxShadow CCCheck::glow(const QColor& color) { return {AppColors::withOpacity(color, 0.53), 14, 0, {}}; }
 
-CCCheck::CCCheck(const Params& params, QWidget* parent)
+CCCheck::CCCheck(const Options& options, QWidget* parent)
     : QWidget(parent),
-      m_params(params),
-      _tick(new CCTween(params.selected ? 1 : 0, durationMs, CCTween::easeOutBack(), this))
+      m_options(options),
+      _tick(new CCTween(options.selected ? 1 : 0, durationMs, CCTween::easeOutBack(), this))
 {
     setFixedSize(sizeHint());
     setAttribute(Qt::WA_TranslucentBackground);
     connect(_tick, &CCTween::changed, this, qOverload<>(&QWidget::update));
-    CCShadowEffect::install(this, ccShadowReach(glow(params.color)), [this](QPainter& p) {
-        paintGlow(p, QRectF(rect()), m_params.color, _tick->value());
+    CCShadowEffect::install(this, CCPaint::shadowReach(glow(options.color)), [this](QPainter& p) {
+        paintGlow(p, QRectF(rect()), m_options.color, _tick->value());
     });
 }
 
-void CCCheck::setParams(const Params& params)
+void CCCheck::setOptions(const Options& options)
 {
-    const bool resized = params.size != m_params.size;
-    m_params = params;
+    const bool resized = options.size != m_options.size;
+    m_options = options;
     if (resized) setFixedSize(sizeHint());
-    _tick->animateTo(params.selected ? 1 : 0);
+    _tick->animateTo(options.selected ? 1 : 0);
     update();
 }
 
@@ -53,7 +54,7 @@ qreal CCCheck::shownTick() const { return _tick->value(); }
 
 QSize CCCheck::sizeHint() const
 {
-    const int edge = int(std::ceil(m_params.size));
+    const int edge = int(std::ceil(m_options.size));
     return {edge, edge};
 }
 
@@ -63,7 +64,7 @@ void CCCheck::paintGlow(QPainter& painter, const QRectF& box, const QColor& colo
     if (amount <= 0) return;
     BoxShadow shadow = glow(color);
     shadow.color.setAlphaF(shadow.color.alphaF() * amount);
-    ccPaintBoxShadow(painter, box, radius, shadow);
+    CCPaint::boxShadow(painter, box, radius, shadow);
 }
 
 void CCCheck::paint(QPainter& painter, const QRectF& box, const QColor& color, qreal tick, bool selected)
@@ -103,5 +104,5 @@ void CCCheck::paint(QPainter& painter, const QRectF& box, const QColor& color, q
 void CCCheck::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    paint(p, QRectF(rect()), m_params.color, _tick->value(), m_params.selected);
+    paint(p, QRectF(rect()), m_options.color, _tick->value(), m_options.selected);
 }

@@ -29,16 +29,16 @@ public:
 class CCCheck : public QWidget {
     Q_OBJECT
 public:
-    struct Params {
+    struct Options {
         bool selected = false;
         QColor color = AppColors::gold;  // the fill when ticked
         qreal size = 24;                 // edge length
     };
 
-    explicit CCCheck(const Params& params, QWidget* parent = nullptr);
+    explicit CCCheck(const Options& options, QWidget* parent = nullptr);
 
-    const Params& params() const { return m_params; }
-    void setParams(const Params& params);
+    const Options& options() const { return m_options; }
+    void setOptions(const Options& options);
     // How ticked the box is drawn right now: 0 empty, 1 ticked (the curve overshoots a little).
     qreal shownTick() const;
 
@@ -55,6 +55,6 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    Params m_params;
+    Options m_options;
     CCTween* _tick;
 };

@@ -2,6 +2,7 @@
 
 #include "theme/app_colors.h"
 #include "widgets/cc_effects.h"
+#include "widgets/cc_paint.h"
 #include "widgets/cc_shadow_effect.h"
 #include "widgets/cc_tween.h"
 
@@ -38,27 +39,27 @@ QPen ringPen(const QColor& color, qreal stroke) { return QPen(color, stroke, Qt:
 
 }  // namespace
 
-CCRing::CCRing(Params params, QWidget* parent)
+CCRing::CCRing(Options options, QWidget* parent)
     : QWidget(parent),
-      m_params(std::move(params)),
-      _value(new CCTween(m_params.animate ? 0 : finite(m_params.value), durationMs, CCTween::easeInOutCubic(), this))
+      m_options(std::move(options)),
+      _value(new CCTween(m_options.animate ? 0 : finite(m_options.value), durationMs, CCTween::easeInOutCubic(), this))
 {
     setFixedSize(sizeHint());
     connect(_value, &CCTween::changed, this, qOverload<>(&QWidget::update));
     // The glow of the arc reaches beyond the square.
     const qreal reach = std::ceil(3 * ringGlowSigma);
-    CCShadowEffect::install(this, {reach, reach, reach, reach}, [this](QPainter& p) {
-        paintTrackAndGlow(p, m_params.size, _value->value(), m_params.stroke, m_params.color);
+    CCShadowEffect::install(this, reach, [this](QPainter& p) {
+        paintTrackAndGlow(p, m_options.size, _value->value(), m_options.stroke, m_options.color);
     });
-    setAccessibleName(percentText(m_params.value) + QLatin1Char(' ') + m_params.label);
+    setAccessibleName(percentText(m_options.value) + QLatin1Char(' ') + m_options.label);
 }
 
-void CCRing::setParams(Params params)
+void CCRing::setOptions(Options options)
 {
-    m_params = std::move(params);
+    m_options = std::move(options);
     setFixedSize(sizeHint());
-    setAccessibleName(percentText(m_params.value) + QLatin1Char(' ') + m_params.label);
-    if (_shown || !m_params.animate) _value->animateTo(finite(m_params.value));
+    setAccessibleName(percentText(m_options.value) + QLatin1Char(' ') + m_options.label);
+    if (_shown || !m_options.animate) _value->animateTo(finite(m_options.value));
     update();
 }
 
@@ -105,28 +106,26 @@ void CCRing::paintArc(QPainter& painter, qreal size, qreal value, qreal stroke, 
     painter.restore();
 }
 
-void CCRing::paintTexts(QPainter& painter, const Params& params)
+void CCRing::paintTexts(QPainter& painter, const Options& options)
 {
-    const TextStyle figure = AppType::displayMd().withWeight(500).withSize(0.24 * params.size);
-    const TextStyle caption = AppType::caption().withSize(0.14 * params.size);
+    const TextStyle figure = AppType::displayMd().withWeight(500).withSize(0.24 * options.size);
+    const TextStyle caption = AppType::caption().withSize(0.14 * options.size);
     const qreal column = figure.lineBox() + caption.lineBox();
-    const qreal top = (params.size - column) / 2;
-    ccDrawTextLine(painter, QRectF(0, top, params.size, figure.lineBox()), figure, percentText(params.value),
-                   Qt::AlignHCenter);
-    ccDrawTextLine(painter, QRectF(0, top + figure.lineBox(), params.size, caption.lineBox()), caption,
-                   ccElide(caption, params.label, params.size), Qt::AlignHCenter);
+    const qreal top = (options.size - column) / 2;
+    CCPaint::text(painter, QRectF(0, top, options.size, figure.lineBox()), percentText(options.value), figure, Qt::AlignHCenter);
+    CCPaint::text(painter, QRectF(0, top + figure.lineBox(), options.size, caption.lineBox()), ccElide(caption, options.label, options.size), caption, Qt::AlignHCenter);
 }
 
-void CCRing::paint(QPainter& painter, const Params& params, qreal shownValue)
+void CCRing::paint(QPainter& painter, const Options& options, qreal shownValue)
 {
-    paintTrackAndGlow(painter, params.size, shownValue, params.stroke, params.color);
-    paintArc(painter, params.size, shownValue, params.stroke, params.color);
-    paintTexts(painter, params);
+    paintTrackAndGlow(painter, options.size, shownValue, options.stroke, options.color);
+    paintArc(painter, options.size, shownValue, options.stroke, options.color);
+    paintTexts(painter, options);
 }
 
 QSize CCRing::sizeHint() const
 {
-    const int edge = int(std::ceil(std::max<qreal>(0, m_params.size)));
+    const int edge = int(std::ceil(std::max<qreal>(0, m_options.size)));
     return {edge, edge};
 }
 
@@ -135,29 +134,29 @@ void CCRing::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (_shown) return;
     _shown = true;
-    _value->animateTo(finite(m_params.value));
+    _value->animateTo(finite(m_options.value));
 }
 
 void CCRing::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    paintArc(p, m_params.size, _value->value(), m_params.stroke, m_params.color);
-    paintTexts(p, m_params);
+    paintArc(p, m_options.size, _value->value(), m_options.stroke, m_options.color);
+    paintTexts(p, m_options);
 }
 
 // ---- CCSparkline
 
-CCSparkline::CCSparkline(Params params, QWidget* parent) : QWidget(parent)
+CCSparkline::CCSparkline(Options options, QWidget* parent) : QWidget(parent)
 {
-    setParams(std::move(params));
+    setOptions(std::move(options));
 }
 
-void CCSparkline::setParams(Params params)
+void CCSparkline::setOptions(Options options)
 {
     // Compared by value: a changed series is drawn again whether or not it is a new list.
-    const bool same = params.values == m_params.values && params.color == m_params.color &&
-                      params.width == m_params.width && params.height == m_params.height;
-    m_params = std::move(params);
+    const bool same = options.values == m_options.values && options.color == m_options.color &&
+                      options.width == m_options.width && options.height == m_options.height;
+    m_options = std::move(options);
     if (same && !_picture.isNull()) return;
     _picture = QImage();
     setFixedSize(sizeHint());
@@ -219,19 +218,19 @@ void CCSparkline::paint(QPainter& painter, const QList<qreal>& values, const QCo
 
 QSize CCSparkline::sizeHint() const
 {
-    return {int(std::ceil(std::max<qreal>(0, m_params.width))), int(std::ceil(std::max<qreal>(0, m_params.height)))};
+    return {int(std::ceil(std::max<qreal>(0, m_options.width))), int(std::ceil(std::max<qreal>(0, m_options.height)))};
 }
 
 void CCSparkline::paintEvent(QPaintEvent*)
 {
     const qreal dpr = devicePixelRatioF();
-    const QSizeF size(m_params.width, m_params.height);
+    const QSizeF size(m_options.width, m_options.height);
     if (_picture.isNull() || _picture.devicePixelRatio() != dpr) {
         _picture = QImage((size * dpr).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
         _picture.setDevicePixelRatio(dpr);
         _picture.fill(Qt::transparent);
         QPainter p(&_picture);
-        paint(p, m_params.values, m_params.color, size);
+        paint(p, m_options.values, m_options.color, size);
     }
     QPainter p(this);
     p.drawImage(QPointF(0, 0), _picture);
@@ -239,25 +238,25 @@ void CCSparkline::paintEvent(QPaintEvent*)
 
 // ---- CCAnimatedNumber
 
-CCAnimatedNumber::CCAnimatedNumber(Params params, QWidget* parent)
-    : QWidget(parent), m_params(std::move(params)), _number(new CCTween(0, durationMs, CCTween::easeOutCubic(), this))
+CCAnimatedNumber::CCAnimatedNumber(Options options, QWidget* parent)
+    : QWidget(parent), m_options(std::move(options)), _number(new CCTween(0, durationMs, CCTween::easeOutCubic(), this))
 {
     connect(_number, &CCTween::changed, this, [this] {
         setAccessibleName(text());
         update();
     });
-    const qreal reach = std::ceil(3 * ccShadowSigma(glowBlur));
-    CCShadowEffect::install(this, {reach, reach, reach, reach}, [this](QPainter& p) {
-        if (m_params.glow) paintGlow(p, QRectF(rect()), m_params.style, text(), m_params.glowColor);
+    const qreal reach = std::ceil(3 * CCPaint::sigmaFor(glowBlur));
+    CCShadowEffect::install(this, reach, [this](QPainter& p) {
+        if (m_options.glow) paintGlow(p, QRectF(rect()), m_options.style, text(), m_options.glowColor);
     });
     setAccessibleName(text());
     widen();
 }
 
-void CCAnimatedNumber::setParams(Params params)
+void CCAnimatedNumber::setOptions(Options options)
 {
-    m_params = std::move(params);
-    if (_shown) _number->animateTo(qreal(m_params.value));
+    m_options = std::move(options);
+    if (_shown) _number->animateTo(qreal(m_options.value));
     widen();
     update();
 }
@@ -272,27 +271,27 @@ QString CCAnimatedNumber::format(qreal number)
 
 void CCAnimatedNumber::paint(QPainter& painter, const QRectF& box, const TextStyle& style, const QString& text)
 {
-    ccDrawTextLine(painter, box, style, text);
+    CCPaint::text(painter, box, text, style);
 }
 
 void CCAnimatedNumber::paintGlow(QPainter& painter, const QRectF& box, const TextStyle& style, const QString& text,
                                  const QColor& glowColor)
 {
-    ccPaintBlurred(painter, box, ccShadowSigma(glowBlur),
-                   [&](QPainter& p) { ccDrawTextLine(p, box, style.withColor(glowColor), text); });
+    ccPaintBlurred(painter, box, CCPaint::sigmaFor(glowBlur),
+                   [&](QPainter& p) { CCPaint::text(p, box, text, style.withColor(glowColor)); });
 }
 
 void CCAnimatedNumber::widen()
 {
     // From the figure shown to the target: the widest of the two keeps the box still while counting.
-    _widest = std::max(ccTextWidth(m_params.style, format(_number->value())),
-                       ccTextWidth(m_params.style, format(qreal(m_params.value))));
+    _widest = std::max(CCPaint::textSize(format(_number->value()), m_options.style).width(),
+                       CCPaint::textSize(format(qreal(m_options.value)), m_options.style).width());
     updateGeometry();
 }
 
 QSize CCAnimatedNumber::sizeHint() const
 {
-    return {int(std::ceil(_widest)), int(std::ceil(m_params.style.lineBox()))};
+    return {int(std::ceil(_widest)), int(std::ceil(m_options.style.lineBox()))};
 }
 
 void CCAnimatedNumber::showEvent(QShowEvent* event)
@@ -300,11 +299,11 @@ void CCAnimatedNumber::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (_shown) return;
     _shown = true;
-    _number->animateTo(qreal(m_params.value));
+    _number->animateTo(qreal(m_options.value));
 }
 
 void CCAnimatedNumber::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    paint(p, QRectF(rect()), m_params.style, text());
+    paint(p, QRectF(rect()), m_options.style, text());
 }

@@ -15,7 +15,7 @@ class CCTween;
 class CCRing : public QWidget {
     Q_OBJECT
 public:
-    struct Params {
+    struct Options {
         qreal value = 0;   // the percentage, nominally 0 to 100; a value that is not finite counts as 0
         qreal size = 150;  // outer diameter; the control is a size x size square
         qreal stroke = 16;
@@ -30,10 +30,10 @@ public:
         qreal sweepDegrees;
     };
 
-    explicit CCRing(Params params, QWidget* parent = nullptr);
+    explicit CCRing(Options options, QWidget* parent = nullptr);
 
-    const Params& params() const { return m_params; }
-    void setParams(Params params);
+    const Options& options() const { return m_options; }
+    void setOptions(Options options);
     // The percentage as the arc is painted right now.
     qreal shownValue() const;
 
@@ -48,9 +48,9 @@ public:
     // _RingPainter: the track, the glow and the arc for `value` in a square of `size`.
     static void paintTrackAndGlow(QPainter& painter, qreal size, qreal value, qreal stroke, const QColor& color);
     static void paintArc(QPainter& painter, qreal size, qreal value, qreal stroke, const QColor& color);
-    static void paintTexts(QPainter& painter, const Params& params);
+    static void paintTexts(QPainter& painter, const Options& options);
     // Everything, with the arc at `shownValue`.
-    static void paint(QPainter& painter, const Params& params, qreal shownValue);
+    static void paint(QPainter& painter, const Options& options, qreal shownValue);
 
     static constexpr int durationMs = 1100;
 
@@ -61,7 +61,7 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    Params m_params;
+    Options m_options;
     CCTween* _value;
     bool _shown = false;
 };
@@ -69,17 +69,17 @@ private:
 class CCSparkline : public QWidget {
     Q_OBJECT
 public:
-    struct Params {
+    struct Options {
         QList<qreal> values;  // left to right, the last one marked
         QColor color;
         qreal width = 0;
         qreal height = 90;
     };
 
-    explicit CCSparkline(Params params, QWidget* parent = nullptr);
+    explicit CCSparkline(Options options, QWidget* parent = nullptr);
 
-    const Params& params() const { return m_params; }
-    void setParams(Params params);
+    const Options& options() const { return m_options; }
+    void setOptions(Options options);
 
     // The points of the line in a w x h box; none for fewer than two values.
     static QList<QPointF> points(const QList<qreal>& values, qreal width, qreal height);
@@ -92,24 +92,24 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    Params m_params;
+    Options m_options;
     QImage _picture;  // painted once per values, colour and size
 };
 
 class CCAnimatedNumber : public QWidget {
     Q_OBJECT
 public:
-    struct Params {
+    struct Options {
         qint64 value = 0;
         TextStyle style;
         bool glow = true;
         QColor glowColor;
     };
 
-    explicit CCAnimatedNumber(Params params, QWidget* parent = nullptr);
+    explicit CCAnimatedNumber(Options options, QWidget* parent = nullptr);
 
-    const Params& params() const { return m_params; }
-    void setParams(Params params);
+    const Options& options() const { return m_options; }
+    void setOptions(Options options);
     // The text shown right now.
     QString text() const;
 
@@ -131,7 +131,7 @@ protected:
 private:
     void widen();
 
-    Params m_params;
+    Options m_options;
     CCTween* _number;
     bool _shown = false;
     qreal _widest = 0;  // the widest text of the running count, so the width does not jitter

@@ -1,6 +1,5 @@
 #include "widgets/cc_effects.h"
 
-#include <QCache>
 #include <QFontMetricsF>
 #include <QStyle>
 #include <QWidget>
@@ -8,8 +7,6 @@
 #include <array>
 #include <cmath>
 #include <vector>
-
-qreal ccShadowSigma(qreal blurRadius) { return blurRadius > 0 ? blurRadius * 0.57735 + 0.5 : 0; }
 
 namespace {
 
@@ -99,56 +96,6 @@ void ccPaintBlurred(QPainter& painter, const QRectF& bounds, qreal sigma, const 
     painter.drawImage(area.topLeft(), layer);
 }
 
-QMarginsF ccShadowReach(const BoxShadow& shadow)
-{
-    const qreal blurReach = 3 * ccShadowSigma(shadow.blurRadius) + shadow.spreadRadius;
-    const qreal dx = shadow.offset.x();
-    const qreal dy = shadow.offset.y();
-    auto side = [&](qreal shift) { return std::max<qreal>(0, std::ceil(blurReach + shift)); };
-    return {side(-dx), side(-dy), side(dx), side(dy)};
-}
-
-void ccPaintBoxShadow(QPainter& painter, const QRectF& box, qreal radius, const BoxShadow& shadow)
-{
-    if (shadow.color.alpha() == 0) return;
-    const qreal spread = shadow.spreadRadius;
-    const QRectF shape = box.translated(shadow.offset).adjusted(-spread, -spread, spread, spread);
-    if (shape.width() <= 0 || shape.height() <= 0) return;
-    const qreal shapeRadius = std::max<qreal>(0, radius + spread);
-    const qreal sigma = ccShadowSigma(shadow.blurRadius);
-    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const int margin = int(std::ceil(3 * sigma));
-
-    // The blurred shape depends only on its size, corners, blur and colour: keep a few of them.
-    static QCache<QString, QImage> cache(8 * 1024 * 1024);
-    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6")
-                            .arg(shape.width())
-                            .arg(shape.height())
-                            .arg(shapeRadius)
-                            .arg(sigma)
-                            .arg(shadow.color.rgba())
-                            .arg(dpr);
-    QImage* image = cache.object(key);
-    if (!image) {
-        const QSize pixels = (QSizeF(shape.width() + 2 * margin, shape.height() + 2 * margin) * dpr).toSize();
-        auto* made = new QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        made->fill(Qt::transparent);
-        {
-            QPainter p(made);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.scale(dpr, dpr);
-            p.setPen(Qt::NoPen);
-            p.setBrush(shadow.color);
-            p.drawRoundedRect(QRectF(margin, margin, shape.width(), shape.height()), shapeRadius, shapeRadius);
-        }
-        ccBlurImage(*made, sigma * dpr);
-        made->setDevicePixelRatio(dpr);
-        image = made;
-        cache.insert(key, made, int(made->sizeInBytes()));
-    }
-    painter.drawImage(shape.topLeft() - QPointF(margin, margin), *image);
-}
-
 void ccPaintInk(QPainter& painter, const QPainterPath& shape, bool hovered, bool pressed)
 {
     if (!hovered && !pressed) return;
@@ -168,37 +115,9 @@ QLinearGradient ccGoldGradient(const QRectF& rect)
     return g;
 }
 
-qreal ccTextWidth(const TextStyle& style, const QString& text)
-{
-    return QFontMetricsF(style.font()).horizontalAdvance(text);
-}
-
 QString ccElide(const TextStyle& style, const QString& text, qreal width)
 {
     return QFontMetricsF(style.font()).elidedText(text, Qt::ElideRight, std::max<qreal>(0, width));
-}
-
-void ccDrawTextLine(QPainter& painter, const QRectF& lineBox, const TextStyle& style, const QString& text,
-                    Qt::Alignment horizontal, Qt::LayoutDirection direction)
-{
-    if (text.isEmpty()) return;
-    const QFont font = style.font();
-    const QFontMetricsF metrics(font);
-    const qreal glyphs = metrics.ascent() + metrics.descent();
-    const qreal baseline = lineBox.top() + (lineBox.height() - glyphs) / 2 + metrics.ascent();
-    const qreal width = metrics.horizontalAdvance(text);
-    Qt::Alignment h = QStyle::visualAlignment(direction, horizontal & Qt::AlignHorizontal_Mask);
-    qreal x = lineBox.left();
-    if (h & Qt::AlignHCenter) x = lineBox.center().x() - width / 2;
-    else if (h & Qt::AlignRight) x = lineBox.right() - width;
-    painter.save();
-    painter.setFont(font);
-    painter.setPen(style.color);
-    painter.setLayoutDirection(direction);
-    // A direction mark keeps the paragraph's direction explicit instead of guessed from the text.
-    const QChar mark = direction == Qt::RightToLeft ? QChar(0x202B) : QChar(0x202A);
-    painter.drawText(QPointF(x, baseline), mark + text + QChar(0x202C));
-    painter.restore();
 }
 
 QImage ccBackdropBehind(const QWidget* widget)
@@ -232,4 +151,16 @@ QImage ccBackdropBehind(const QWidget* widget)
         }
     }
     return image;
+}
+
+QImage ccBlurredBackdrop(const QWidget* widget, qreal sigma)
+{
+    const QImage behind = ccBackdropBehind(widget);
+    if (behind.isNull()) return {};
+    constexpr int scale = 4;
+    const QSize small((widget->width() + scale - 1) / scale, (widget->height() + scale - 1) / scale);
+    QImage reduced = behind.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    reduced.setDevicePixelRatio(1);
+    ccBlurImageClamped(reduced, sigma / scale);
+    return reduced;
 }

@@ -1,9 +1,9 @@
 #include "widgets/cc_overlay.h"
 
-#include "platform/motion.h"
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
 #include "theme/icons.h"
+#include "widgets/cc_common.h"
 #include "widgets/cc_effects.h"
 #include "widgets/cc_tween.h"
 
@@ -71,7 +71,7 @@ QVBoxLayout* holderLayout(QWidget* box, const QMargins& margins)
 
 }  // namespace
 
-CCOverlayScaffold::CCOverlayScaffold(Params params, QWidget* parent)
+CCOverlayScaffold::CCOverlayScaffold(Options options, QWidget* parent)
     : QWidget(parent), _entrance(new CCTween(0, entranceMs, QEasingCurve(QEasingCurve::Linear), this))
 {
     _frame = new Frame(this, _backdrop);
@@ -109,20 +109,20 @@ CCOverlayScaffold::CCOverlayScaffold(Params params, QWidget* parent)
     column->addWidget(_footerBox);
 
     connect(_entrance, &CCTween::changed, this, &CCOverlayScaffold::applyEntrance);
-    setParams(std::move(params));
+    setOptions(std::move(options));
 }
 
 void CCOverlayScaffold::setDefaultClose(std::function<void(QWidget*)> close) { defaultClose() = std::move(close); }
 
-void CCOverlayScaffold::setParams(Params params)
+void CCOverlayScaffold::setOptions(Options options)
 {
-    m_params = std::move(params);
-    _title->setText(m_params.title);
-    place(static_cast<QVBoxLayout*>(_stepperBox->layout()), _stepper, m_params.stepper);
-    place(static_cast<QVBoxLayout*>(_bodyBox->layout()), _body, m_params.body);
-    place(static_cast<QVBoxLayout*>(_footerBox->layout()), _footer, m_params.footer);
-    _stepperBox->setVisible(m_params.stepper != nullptr);
-    _footerBox->setVisible(m_params.footer != nullptr);
+    m_options = std::move(options);
+    _title->setText(m_options.title);
+    place(static_cast<QVBoxLayout*>(_stepperBox->layout()), _stepper, m_options.stepper);
+    place(static_cast<QVBoxLayout*>(_bodyBox->layout()), _body, m_options.body);
+    place(static_cast<QVBoxLayout*>(_footerBox->layout()), _footer, m_options.footer);
+    _stepperBox->setVisible(m_options.stepper != nullptr);
+    _footerBox->setVisible(m_options.footer != nullptr);
 }
 
 void CCOverlayScaffold::place(QVBoxLayout* holder, QPointer<QWidget>& slot, QWidget* widget)
@@ -142,8 +142,8 @@ void CCOverlayScaffold::place(QVBoxLayout* holder, QPointer<QWidget>& slot, QWid
 
 void CCOverlayScaffold::close()
 {
-    if (m_params.onClose) {
-        m_params.onClose();
+    if (m_options.onClose) {
+        m_options.onClose();
         return;
     }
     if (defaultClose()) defaultClose()(this);
@@ -157,7 +157,7 @@ void CCOverlayScaffold::showEvent(QShowEvent* event)
     if (_shown) return;
     _shown = true;
     takeBackdrop();
-    if (Motion::reduced()) {
+    if (ccReduceMotion(this)) {
         _entrance->jumpTo(1);
         applyEntrance();
         return;
@@ -194,18 +194,7 @@ void CCOverlayScaffold::applyEntrance()
 
 void CCOverlayScaffold::takeBackdrop()
 {
-    const QImage behind = ccBackdropBehind(this);
-    if (behind.isNull()) {
-        _backdrop = QImage();
-        return;
-    }
-    // A quarter of the size blurred by a quarter of the deviation looks the same and costs little.
-    constexpr int scale = 4;
-    const QSize small((width() + scale - 1) / scale, (height() + scale - 1) / scale);
-    QImage reduced = behind.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    reduced.setDevicePixelRatio(1);
-    ccBlurImageClamped(reduced, backdropSigma / scale);
-    _backdrop = reduced;
+    _backdrop = ccBlurredBackdrop(this, backdropSigma);
     _frame->update();
 }
 

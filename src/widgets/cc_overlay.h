@@ -18,7 +18,7 @@ class CCOverlayScaffold : public QWidget {
 public:
     // The widgets handed over are placed in the column and owned by the scaffold; one that a later
     // build no longer passes is taken out of the column and hidden (it can be passed again).
-    struct Params {
+    struct Options {
         QString title;
         QWidget* body = nullptr;
         QWidget* stepper = nullptr;     // the progress row under the title (a CCStepper)
@@ -26,10 +26,10 @@ public:
         std::function<void()> onClose;  // absent: leave the current page if it can be left
     };
 
-    explicit CCOverlayScaffold(Params params, QWidget* parent = nullptr);
+    explicit CCOverlayScaffold(Options options, QWidget* parent = nullptr);
 
-    const Params& params() const { return m_params; }
-    void setParams(Params params);
+    const Options& options() const { return m_options; }
+    void setOptions(Options options);
 
     // What the close button does when no onClose is given: the application installs the
     // navigator's "pop the current page if it can be popped".
@@ -54,7 +54,7 @@ private:
     void applyEntrance();
     void takeBackdrop();
 
-    Params m_params;
+    Options m_options;
     QWidget* _frame;
     QAbstractButton* _close;
     QLabel* _title;

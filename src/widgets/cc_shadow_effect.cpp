@@ -3,26 +3,26 @@
 #include <QPainter>
 #include <QWidget>
 
-CCShadowEffect::CCShadowEffect(const QMarginsF& reach, Painter behind, QObject* parent)
+CCShadowEffect::CCShadowEffect(qreal reach, Painter behind, QObject* parent)
     : QGraphicsEffect(parent), m_reach(reach), m_behind(std::move(behind))
 {
 }
 
-void CCShadowEffect::setReach(const QMarginsF& reach)
+void CCShadowEffect::setReach(qreal reach)
 {
     if (reach == m_reach) return;
     m_reach = reach;
     updateBoundingRect();
 }
 
-CCShadowEffect* CCShadowEffect::install(QWidget* widget, const QMarginsF& reach, Painter behind)
+CCShadowEffect* CCShadowEffect::install(QWidget* widget, qreal reach, Painter behind)
 {
     auto* effect = new CCShadowEffect(reach, std::move(behind));
     widget->setGraphicsEffect(effect);
     return effect;
 }
 
-QRectF CCShadowEffect::boundingRectFor(const QRectF& rect) const { return rect.marginsAdded(m_reach); }
+QRectF CCShadowEffect::boundingRectFor(const QRectF& rect) const { return rect.adjusted(-m_reach, -m_reach, m_reach, m_reach); }
 
 void CCShadowEffect::draw(QPainter* painter)
 {

@@ -4,6 +4,7 @@
 #include "theme/app_type.h"
 #include "widgets/cc_check.h"
 #include "widgets/cc_effects.h"
+#include "widgets/cc_paint.h"
 #include "widgets/cc_shadow_effect.h"
 
 #include <QPainter>
@@ -26,23 +27,23 @@ const QColor& labelInk() { return AppColors::cream; }
 
 }  // namespace
 
-CCStepper::CCStepper(Params params, QWidget* parent) : QWidget(parent)
+CCStepper::CCStepper(Options options, QWidget* parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(int(std::ceil(height())));
     // The current step's glow reaches beyond the row's edges.
-    CCShadowEffect::install(this, ccShadowReach(currentGlow), [this](QPainter& p) {
-        const int current = m_params.current;
+    CCShadowEffect::install(this, CCPaint::shadowReach(currentGlow), [this](QPainter& p) {
+        const int current = m_options.current;
         if (current < 1 || current > 3) return;
-        const Layout geometry = layout(width(), m_params.steps);
-        ccPaintBoxShadow(p, geometry.circles[size_t(current - 1)], circleSize / 2, currentGlow);
+        const Layout geometry = layout(width(), m_options.steps);
+        CCPaint::boxShadow(p, geometry.circles[size_t(current - 1)], circleSize / 2, currentGlow);
     });
-    setParams(std::move(params));
+    setOptions(std::move(options));
 }
 
-void CCStepper::setParams(Params params)
+void CCStepper::setOptions(Options options)
 {
-    m_params = std::move(params);
+    m_options = std::move(options);
     updateGeometry();
     update();
 }
@@ -91,18 +92,18 @@ CCStepper::Layout CCStepper::layout(qreal width, const std::array<qreal, 3>& lab
 CCStepper::Layout CCStepper::layout(qreal width, const QStringList& steps)
 {
     const TextStyle style = labelStyle();
-    return layout(width, {ccTextWidth(style, label(steps, 0)), ccTextWidth(style, label(steps, 1)),
-                          ccTextWidth(style, label(steps, 2))});
+    return layout(width, {CCPaint::textSize(label(steps, 0), style).width(), CCPaint::textSize(label(steps, 1), style).width(),
+                          CCPaint::textSize(label(steps, 2), style).width()});
 }
 
-void CCStepper::paint(QPainter& painter, qreal width, const Params& params)
+void CCStepper::paint(QPainter& painter, qreal width, const Options& options)
 {
-    const Layout geometry = layout(width, params.steps);
+    const Layout geometry = layout(width, options.steps);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     for (int k = 1; k <= 3; ++k) {
         const size_t i = size_t(k - 1);
-        const StepState state = stateOf(k, params.current);
+        const StepState state = stateOf(k, options.current);
         const QRectF circle = geometry.circles[i];
         painter.setPen(Qt::NoPen);
         switch (state) {
@@ -117,19 +118,16 @@ void CCStepper::paint(QPainter& painter, qreal width, const Params& params)
         case StepState::current:
             painter.setBrush(ccGoldGradient(circle));
             painter.drawEllipse(circle);
-            ccDrawTextLine(painter, circle, numberStyle().withColor(Qt::white).withHeight(circleSize / 13),
-                           QString::number(k), Qt::AlignHCenter);
+            CCPaint::text(painter, circle, QString::number(k), numberStyle().withColor(Qt::white), Qt::AlignHCenter);
             break;
         case StepState::toCome:
             painter.setBrush(QColor::fromRgba(0x0FFFFFFF));
             painter.drawEllipse(circle);
-            ccDrawTextLine(painter, circle, numberStyle().withColor(AppColors::faint).withHeight(circleSize / 13),
-                           QString::number(k), Qt::AlignHCenter);
+            CCPaint::text(painter, circle, QString::number(k), numberStyle().withColor(AppColors::faint), Qt::AlignHCenter);
             break;
         }
         const QColor ink = state == StepState::toCome ? AppColors::faint : labelInk();
-        ccDrawTextLine(painter, geometry.labels[i], labelStyle().withColor(ink), label(params.steps, int(i)),
-                       Qt::AlignHCenter);
+        CCPaint::text(painter, geometry.labels[i], label(options.steps, int(i)), labelStyle().withColor(ink), Qt::AlignHCenter);
         if (k < 3 && !geometry.connectors[i].isEmpty())
             painter.fillRect(geometry.connectors[i], state == StepState::done ? AppColors::green : AppColors::hairline);
     }
@@ -138,7 +136,7 @@ void CCStepper::paint(QPainter& painter, qreal width, const Params& params)
 
 QSize CCStepper::sizeHint() const
 {
-    const Layout geometry = layout(0, m_params.steps);
+    const Layout geometry = layout(0, m_options.steps);
     const qreal row = std::max(geometry.circles[2].right(), geometry.labels[2].right());
     return {int(std::ceil(row + 2 * 40)), int(std::ceil(height()))};
 }
@@ -148,5 +146,5 @@ QSize CCStepper::minimumSizeHint() const { return {0, int(std::ceil(height()))};
 void CCStepper::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    paint(p, width(), m_params);
+    paint(p, width(), m_options);
 }

@@ -11,7 +11,7 @@
 class CCStepper : public QWidget {
     Q_OBJECT
 public:
-    struct Params {
+    struct Options {
         QStringList steps;  // the labels; the first three are drawn (a missing one is empty)
         int current = 1;    // counted from 1; 0 or less: all to come, 4 or more: all done
     };
@@ -25,16 +25,16 @@ public:
         qreal height = 0;
     };
 
-    explicit CCStepper(Params params, QWidget* parent = nullptr);
+    explicit CCStepper(Options options, QWidget* parent = nullptr);
 
-    const Params& params() const { return m_params; }
-    void setParams(Params params);
+    const Options& options() const { return m_options; }
+    void setOptions(Options options);
 
     static StepState stateOf(int step, int current);
     // The geometry for a row `width` wide whose labels are this wide.
     static Layout layout(qreal width, const std::array<qreal, 3>& labelWidths);
     static Layout layout(qreal width, const QStringList& steps);
-    static void paint(QPainter& painter, qreal width, const Params& params);
+    static void paint(QPainter& painter, qreal width, const Options& options);
     static QString label(const QStringList& steps, int index);
     static qreal height();
 
@@ -45,5 +45,5 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    Params m_params;
+    Options m_options;
 };

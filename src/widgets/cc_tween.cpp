@@ -1,8 +1,10 @@
 #include "widgets/cc_tween.h"
 
 #include "platform/motion.h"
+#include "widgets/cc_common.h"
 
 #include <QVariantAnimation>
+#include <QWidget>
 
 CCTween::CCTween(qreal value, int durationMs, const QEasingCurve& curve, QObject* parent)
     : QObject(parent), m_value(value), m_target(value), m_animation(new QVariantAnimation(this))
@@ -21,7 +23,7 @@ void CCTween::animateTo(qreal target)
 {
     m_target = target;
     m_animation->stop();
-    if (Motion::reduced() || m_animation->duration() <= 0 || target == m_value) {
+    if (ccReduceMotion(qobject_cast<const QWidget*>(parent())) || m_animation->duration() <= 0 || target == m_value) {
         set(target);
         return;
     }
@@ -56,3 +58,33 @@ QEasingCurve CCTween::easeOutCubic() { return QEasingCurve(QEasingCurve::OutCubi
 QEasingCurve CCTween::easeInOutCubic() { return QEasingCurve(QEasingCurve::InOutCubic); }
 
 QEasingCurve CCTween::easeOutBack() { return QEasingCurve(QEasingCurve::OutBack); }
+
+CCSelectionTweens::CCSelectionTweens(int durationMs, const QEasingCurve& curve, QObject* parent)
+    : QObject(parent), m_durationMs(durationMs), m_curve(curve)
+{
+}
+
+void CCSelectionTweens::sync(int count, int selected)
+{
+    while (m_tweens.size() > count) delete m_tweens.takeLast();
+    while (m_tweens.size() < count) {
+        const qreal resting = m_tweens.size() == selected ? 1 : 0;
+        // Parented to the owner of the row, so reduced motion is asked of the control.
+        auto* tween = new CCTween(resting, m_durationMs, m_curve, parent());
+        connect(tween, &CCTween::changed, this, &CCSelectionTweens::changed);
+        m_tweens.append(tween);
+    }
+    for (int i = 0; i < count; ++i) m_tweens[i]->animateTo(i == selected ? 1 : 0);
+}
+
+qreal CCSelectionTweens::value(int index) const
+{
+    return index >= 0 && index < m_tweens.size() ? m_tweens[index]->value() : 0;
+}
+
+QList<qreal> CCSelectionTweens::values() const
+{
+    QList<qreal> out;
+    for (const CCTween* t : m_tweens) out.append(t->value());
+    return out;
+}

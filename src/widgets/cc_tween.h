@@ -5,6 +5,8 @@
 #include <QEasingCurve>
 #include <QObject>
 
+#include <QList>
+
 class QVariantAnimation;
 
 class CCTween : public QObject {
@@ -35,4 +37,26 @@ private:
     qreal m_value;
     qreal m_target;
     QVariantAnimation* m_animation;
+};
+
+// One tween per entry of a row of choices (segments, tabs): 1 for the selected entry, 0 for the
+// others, each running when the selection moves.
+class CCSelectionTweens : public QObject {
+    Q_OBJECT
+public:
+    CCSelectionTweens(int durationMs, const QEasingCurve& curve, QObject* parent = nullptr);
+
+    // For `count` entries with `selected` chosen (none when out of range). New entries start at
+    // their resting value; the others run from where they stand.
+    void sync(int count, int selected);
+    qreal value(int index) const;
+    QList<qreal> values() const;
+
+signals:
+    void changed();
+
+private:
+    int m_durationMs;
+    QEasingCurve m_curve;
+    QList<CCTween*> m_tweens;
 };
