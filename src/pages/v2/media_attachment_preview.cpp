@@ -135,6 +135,7 @@ QWidget* MediaAttachmentTile::_buildFileIconPreview()
     column->addStretch(1);
     const MediaKindStyle kind = MediaKindStyle::of(m_attachment->type);
     auto* icon = new QLabel(Icons::text(kind.icon), box);
+    icon->setTextFormat(Qt::PlainText);
     icon->setObjectName(QStringLiteral("kindIcon"));
     icon->setFont(Icons::font(32));
     icon->setAlignment(Qt::AlignCenter);
