@@ -113,3 +113,15 @@ CC_SCREENSHOT(MediaAttachmentStrip, 520, 170)
     strip->setGeometry(0, 0, 460, 120);
     return host;
 }
+
+CC_SCREENSHOT(AiDraftCardEditingNewerWaiting, 540, 300)
+{
+    auto* c = new AiSuggestionCard(sample({{"text", "Yes, delivery is free above 200."}, {"strongMatch", true},
+                                           {"aiRequestId", "r5"}}),
+                                   false, allCallbacks());
+    c->setFixedWidth(460);
+    for (auto* b : c->findChildren<QAbstractButton*>())
+        if (b->accessibleName() == "Edit") b->click();
+    c->setSuggestion(sample({{"text", "A newer draft"}, {"aiRequestId", "r6"}}));
+    return c;
+}
