@@ -1,23 +1,12 @@
 // ImageLoader: what it refuses, what it sends and what it keeps.
 #include "platform/image_loader.h"
 #include "support/await.h"
+#include "support/images.h"
 #include "support/recording_http_server.h"
 
-#include <QBuffer>
 #include <gtest/gtest.h>
 
 namespace {
-QByteArray png(int width, int height)
-{
-    QImage img(width, height, QImage::Format_RGB32);
-    img.fill(Qt::green);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "PNG");
-    return bytes;
-}
-
 class ImageLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -57,7 +46,7 @@ TEST_F(ImageLoaderTest, OnlyHttpAndHttpsAddressesAreFetched)
 
 TEST_F(ImageLoaderTest, WaitersShareOneRequestAndLaterCallsAreServedFromMemory)
 {
-    server.respond(200, png(8, 8), "image/png");
+    server.respond(200, testutil::solidPng(Qt::green, 8, 8), "image/png");
     QFuture<QImage> a = loader().load(url("p.png"));
     QFuture<QImage> b = loader().load(url("p.png"));
     EXPECT_EQ(testutil::await(a).size(), QSize(8, 8));
@@ -70,7 +59,7 @@ TEST_F(ImageLoaderTest, WaitersShareOneRequestAndLaterCallsAreServedFromMemory)
 TEST_F(ImageLoaderTest, NoCookieOrCredentialGoesAlong)
 {
     server.setHandler([](const RecordedRequest&) {
-        CannedResponse r{200, png(4, 4), "image/png", {}};
+        CannedResponse r{200, testutil::solidPng(Qt::green, 4, 4), "image/png", {}};
         r.headers.append(qMakePair(QByteArray("Set-Cookie"), QByteArray("session=secret; Path=/")));
         return r;
     });
@@ -90,9 +79,9 @@ TEST_F(ImageLoaderTest, PicturesOverTheByteOrPixelCapAreRefused)
     limits.maxBytes = 64 * 1024;
     loader().setLimits(limits);
     server.setHandler([](const RecordedRequest& r) -> CannedResponse {
-        if (r.path == "/wide.png") return {200, png(65, 10), "image/png", {}};
-        if (r.path == "/heavy.png") return {200, png(8, 8) + QByteArray(70 * 1024, '\0'), "image/png", {}};
-        return {200, png(64, 64), "image/png", {}};
+        if (r.path == "/wide.png") return {200, testutil::solidPng(Qt::green, 65, 10), "image/png", {}};
+        if (r.path == "/heavy.png") return {200, testutil::solidPng(Qt::green, 8, 8) + QByteArray(70 * 1024, '\0'), "image/png", {}};
+        return {200, testutil::solidPng(Qt::green, 64, 64), "image/png", {}};
     });
     EXPECT_TRUE(testutil::await(loader().load(url("wide.png"))).isNull());
     EXPECT_TRUE(testutil::await(loader().load(url("heavy.png"))).isNull());
@@ -109,7 +98,7 @@ TEST_F(ImageLoaderTest, AFailureIsNotAskedAgainAtOnceButIsRetriedLater)
     EXPECT_TRUE(testutil::await(loader().load(url("gone.png"))).isNull());
     EXPECT_EQ(server.requests.size(), 1);
     testutil::spin(200);
-    server.respond(200, png(4, 4), "image/png");
+    server.respond(200, testutil::solidPng(Qt::green, 4, 4), "image/png");
     EXPECT_FALSE(testutil::await(loader().load(url("gone.png"))).isNull());
     EXPECT_EQ(server.requests.size(), 2);
 }

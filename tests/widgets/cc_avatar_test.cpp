@@ -2,25 +2,14 @@
 #include "platform/image_loader.h"
 #include "support/await.h"
 #include "support/qt_printers.h"
+#include "support/images.h"
 #include "support/recording_http_server.h"
 #include "theme/app_colors.h"
 #include "widgets/cc_avatar.h"
 
-#include <QBuffer>
 #include <gtest/gtest.h>
 
 namespace {
-QByteArray pngOf(const QColor& color, int size = 16)
-{
-    QImage img(size, size, QImage::Format_RGB32);
-    img.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "PNG");
-    return bytes;
-}
-
 class AvatarPictures : public ::testing::Test {
 protected:
     void SetUp() override { ImageLoader::instance().clear(); }
@@ -55,7 +44,7 @@ TEST(AvatarInitials, WordsGiveTheirFirstLettersAndRightToLeftNamesOneLetterAsItI
 
 TEST_F(AvatarPictures, APictureReplacesTheInitialsAndIsFetchedOncePerAddress)
 {
-    server.respond(200, pngOf(Qt::blue), "image/png");
+    server.respond(200, testutil::solidPng(Qt::blue), "image/png");
     CCAvatar first({"Jo Park", AppColors::gold, 44, url("a.png")});
     CCAvatar second({"Jo Park", AppColors::gold, 44, url("a.png")});  // waiting for the same address
     EXPECT_TRUE(first.picture().isNull());
@@ -90,7 +79,7 @@ TEST_F(AvatarPictures, MissingOrCorruptPicturesKeepTheInitials)
 TEST_F(AvatarPictures, AnotherAddressKeepsTheOldPictureUntilTheNewOneIsReady)
 {
     server.setHandler([](const RecordedRequest& r) -> CannedResponse {
-        return {200, pngOf(r.path == "/a.png" ? Qt::blue : Qt::red), "image/png", {}};
+        return {200, testutil::solidPng(r.path == "/a.png" ? Qt::blue : Qt::red), "image/png", {}};
     });
     CCAvatar avatar({"Jo Park", AppColors::gold, 44, url("a.png")});
     ASSERT_TRUE(testutil::waitFor([&] { return !avatar.picture().isNull(); }));
@@ -101,11 +90,11 @@ TEST_F(AvatarPictures, AnotherAddressKeepsTheOldPictureUntilTheNewOneIsReady)
 
 TEST_F(AvatarPictures, EmptyAndNonNetworkAddressesFetchNothing)
 {
-    server.respond(200, pngOf(Qt::blue), "image/png");
+    server.respond(200, testutil::solidPng(Qt::blue), "image/png");
     const QString local = QStringLiteral("file://") + QStringLiteral(CC_SOURCE_DIR "/README.md");
     CCAvatar empty({"Jo Park", AppColors::gold, 44, {}});
     CCAvatar file({"Jo Park", AppColors::gold, 44, local});
-    CCAvatar data({"Jo Park", AppColors::gold, 44, "data:image/png;base64," + pngOf(Qt::blue).toBase64()});
+    CCAvatar data({"Jo Park", AppColors::gold, 44, "data:image/png;base64," + testutil::solidPng(Qt::blue).toBase64()});
     CCAvatar resource({"Jo Park", AppColors::gold, 44, "qrc:/fonts/lucide.ttf"});
     testutil::spin(100);
     EXPECT_TRUE(server.requests.isEmpty());

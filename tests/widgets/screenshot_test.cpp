@@ -1,6 +1,7 @@
 // Pictures of the design-system controls with sample values, under <build>/screenshots/.
 #include "platform/image_loader.h"
 #include "support/await.h"
+#include "support/images.h"
 #include "support/recording_http_server.h"
 #include "support/screenshots.h"
 #include "theme/app_colors.h"
@@ -14,7 +15,6 @@
 #include "widgets/cc_panel.h"
 #include "widgets/cc_pill.h"
 
-#include <QBuffer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -69,11 +69,7 @@ QString samplePortrait()
         p.drawEllipse(QRectF(30, 18, 36, 36));
         p.drawEllipse(QRectF(14, 60, 68, 60));
         p.end();
-        QByteArray png;
-        QBuffer buf(&png);
-        buf.open(QIODevice::WriteOnly);
-        img.save(&buf, "PNG");
-        s->respond(200, png, "image/png");
+        s->respond(200, testutil::pngBytes(img), "image/png");
         return s;
     }();
     const QString url = server->baseUrl().toString() + QStringLiteral("portrait.png");
