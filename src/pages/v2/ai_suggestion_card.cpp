@@ -482,9 +482,9 @@ void AiSuggestionCard::rebuildReasons()
 }
 
 AiSuggestionCard::ActionButton* AiSuggestionCard::makeAction(ActionKind kind, const QString& key, const QString& label,
-                                                             int icon, const QColor& color, bool enabled)
+                                                             Icon icon, const QColor& color, bool enabled)
 {
-    auto* b = new ActionButton(kind, label, Icon(icon), color, m_actions);
+    auto* b = new ActionButton(kind, label, icon, color, m_actions);
     b->setObjectName(label);
     b->setProperty("actionKind", kind == ActionKind::Filled ? "filled" : kind == ActionKind::Outlined ? "outlined" : "icon");
     b->setProperty("actionKey", key);
@@ -511,22 +511,22 @@ void AiSuggestionCard::rebuildActions()
         return b;
     };
     const auto filledSend = [&](const QString& label) {
-        return send(makeAction(ActionKind::Filled, kSend, label, int(Icon::send), AppColors::gold,
+        return send(makeAction(ActionKind::Filled, kSend, label, Icon::send, AppColors::gold,
                                idle && bool(m_callbacks.onSend)));
     };
     const auto outlinedSend = [&] {
-        return send(makeAction(ActionKind::Outlined, kSend, QStringLiteral("Send"), int(Icon::send), a, true));
+        return send(makeAction(ActionKind::Outlined, kSend, QStringLiteral("Send"), Icon::send, a, true));
     };
     const auto filledHandoff = [&] {
-        return action(makeAction(ActionKind::Filled, kHandoff, QStringLiteral("Handoff"), int(Icon::handoff), a,
+        return action(makeAction(ActionKind::Filled, kHandoff, QStringLiteral("Handoff"), Icon::handoff, a,
                                  idle && bool(m_callbacks.onHandoff)),
                       kHandoff, &Callbacks::onHandoff);
     };
     const auto icon = [&](const QString& key, const QString& label, Icon glyph, ActionCallback Callbacks::*cb) {
-        return action(makeAction(ActionKind::Icon, key, label, int(glyph), a, true), key, cb);
+        return action(makeAction(ActionKind::Icon, key, label, glyph, a, true), key, cb);
     };
     const auto edit = [&] {
-        auto* b = makeAction(ActionKind::Icon, QString(), QStringLiteral("Edit"), int(Icon::edit), a, true);
+        auto* b = makeAction(ActionKind::Icon, QString(), QStringLiteral("Edit"), Icon::edit, a, true);
         connect(b, &QAbstractButton::clicked, this, [this] { startEditing(); });
         return b;
     };
@@ -536,7 +536,7 @@ void AiSuggestionCard::rebuildActions()
     if (m_editing) {
         row->addWidget(filledSend(QStringLiteral("Send edited")));
         row->addSpacing(8);
-        auto* cancel = makeAction(ActionKind::Icon, QString(), QStringLiteral("Cancel edit"), int(Icon::close), a, true);
+        auto* cancel = makeAction(ActionKind::Icon, QString(), QStringLiteral("Cancel edit"), Icon::close, a, true);
         connect(cancel, &QAbstractButton::clicked, this, [this] {
             if (m_busy.isEmpty()) cancelEditing();
         });
@@ -576,9 +576,10 @@ void AiSuggestionCard::runAction(const QString& key, const std::function<QFuture
     try {
         pending = callback();
     } catch (...) {
+        // An exception must not leave a Qt slot; the host reports its own failures.
         m_busy.clear();
         rebuildActions();
-        throw;
+        return;
     }
     // Continues only while the card exists; a failed callback clears the mark the same way (the
     // host reports the failure).

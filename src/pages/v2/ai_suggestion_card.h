@@ -3,6 +3,7 @@
 // not strong, and what the operator can do with it. The card performs nothing itself: every action
 // is an awaited callback into its host, one at a time.
 #include "model/pending_suggestion.h"
+#include "theme/icons.h"
 
 #include <QColor>
 #include <QFuture>
@@ -69,7 +70,7 @@ private:
     void rebuildGrounded();
     void rebuildReasons();
     void rebuildActions();
-    ActionButton* makeAction(ActionKind kind, const QString& key, const QString& label, int icon,
+    ActionButton* makeAction(ActionKind kind, const QString& key, const QString& label, Icon icon,
                              const QColor& color, bool enabled);
     void runAction(const QString& key, const std::function<QFuture<void>()>& callback);
     void sendPressed();

@@ -311,6 +311,7 @@ void MediaAttachmentPicker::_showLoadingDialog()
     row->addWidget(new BusySpinner(24, AppColors::gold, dialog));
     row->addSpacing(20);
     auto* text = new QLabel(QStringLiteral("Loading..."), dialog);
+    text->setTextFormat(Qt::PlainText);
     text->setFont(AppType::body().font());
     row->addWidget(text);
     m_loading = dialog;
@@ -476,6 +477,7 @@ void MediaAttachmentPicker::_showMultiImageCaptionDialog()
     afterFrame([self] {
         const int held = self->m_controller->count();
         auto* box = new QLabel(countText(held));
+        box->setTextFormat(Qt::PlainText);
         box->setObjectName(QStringLiteral("countBox"));
         box->setAlignment(Qt::AlignCenter);
         box->setFixedSize(250, 100);
@@ -516,6 +518,7 @@ QWidget* MediaAttachmentPicker::_buildFilePreview(const MediaAttachment& attachm
     column->addStretch(1);
     const MediaKindStyle kind = MediaKindStyle::of(attachment.type);
     auto* icon = new QLabel(Icons::text(kind.icon), box);
+    icon->setTextFormat(Qt::PlainText);
     icon->setObjectName(QStringLiteral("kindIcon"));
     icon->setFont(Icons::font(64));
     icon->setAlignment(Qt::AlignCenter);

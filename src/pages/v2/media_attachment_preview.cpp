@@ -80,7 +80,7 @@ MediaAttachmentTile::MediaAttachmentTile(QWidget* parent) : QWidget(parent)
     setCursor(Qt::PointingHandCursor);
     m_band = new CaptionBand(this);
     m_band->setObjectName(QStringLiteral("captionBand"));
-    m_band->setGeometry(0, kTile - 22, kTile, 22);
+    m_band->setGeometry(0, kTile - 18, kTile, 18);
     m_band->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_band->hide();
     // 16 px glyph with 2 px padding, 2 px from the top right corner.
@@ -135,6 +135,7 @@ QWidget* MediaAttachmentTile::_buildFileIconPreview()
     column->addStretch(1);
     const MediaKindStyle kind = MediaKindStyle::of(m_attachment->type);
     auto* icon = new QLabel(Icons::text(kind.icon), box);
+    icon->setTextFormat(Qt::PlainText);
     icon->setObjectName(QStringLiteral("kindIcon"));
     icon->setFont(Icons::font(32));
     icon->setAlignment(Qt::AlignCenter);
