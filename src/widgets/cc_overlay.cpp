@@ -109,6 +109,7 @@ CCOverlayScaffold::CCOverlayScaffold(Options options, QWidget* parent)
     column->addWidget(_footerBox);
 
     connect(_entrance, &CCTween::changed, this, &CCOverlayScaffold::applyEntrance);
+    connect(_entrance, &CCTween::settled, this, &CCOverlayScaffold::applyEntrance);
     setOptions(std::move(options));
 }
 

@@ -1,6 +1,7 @@
 #include "widgets/cc_shadow_effect.h"
 
 #include <QPainter>
+#include <QPixmap>
 #include <QWidget>
 
 CCShadowEffect::CCShadowEffect(qreal reach, Painter behind, QObject* parent)
@@ -33,5 +34,9 @@ void CCShadowEffect::draw(QPainter* painter)
         m_behind(*painter);
         painter->restore();
     }
-    drawSource(painter);
+    // The control is drawn from a picture of itself: drawing it straight onto the painter fails
+    // when an effect of an enclosing widget is rendering that widget into a picture of its own.
+    QPoint offset;
+    const QPixmap picture = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+    painter->drawPixmap(offset, picture);
 }

@@ -12,6 +12,7 @@ CCTween::CCTween(qreal value, int durationMs, const QEasingCurve& curve, QObject
     m_animation->setDuration(durationMs);
     m_animation->setEasingCurve(curve);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { set(v.toReal()); });
+    connect(m_animation, &QVariantAnimation::finished, this, &CCTween::settled);
     connect(&Motion::instance(), &Motion::reducedChanged, this, [this](bool reduced) {
         if (reduced && isRunning()) jumpTo(m_target);
     });
@@ -25,6 +26,7 @@ void CCTween::animateTo(qreal target)
     m_animation->stop();
     if (ccReduceMotion(qobject_cast<const QWidget*>(parent())) || m_animation->duration() <= 0 || target == m_value) {
         set(target);
+        emit settled();
         return;
     }
     m_animation->setStartValue(m_value);
@@ -37,6 +39,7 @@ void CCTween::jumpTo(qreal value)
     m_animation->stop();
     m_target = value;
     set(value);
+    emit settled();
 }
 
 void CCTween::set(qreal value)

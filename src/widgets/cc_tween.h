@@ -30,6 +30,8 @@ public:
 
 signals:
     void changed();
+    // The value rests at its target (the run ended, or it jumped there).
+    void settled();
 
 private:
     void set(qreal value);
