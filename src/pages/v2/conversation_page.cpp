@@ -365,7 +365,15 @@ void ConversationPage::_unhookLive()
     // after it (by another screen) stays, and keeps calling through ours, which then just forwards.
     const auto restore = [this](SocketHandler& slot, const SocketHandler& saved) {
         const auto* mine = slot.target<SlotHandler>();
-        if (mine && mine->tag == m_tag) slot = saved;
+        if (!mine || mine->tag != m_tag) return;
+        // A saved handler of a page that has closed meanwhile only forwards: give back what it saved.
+        SocketHandler back = saved;
+        while (const auto* closed = back.target<SlotHandler>()) {
+            if (closed->owner && !closed->owner->m_disposed) break;
+            SocketHandler next = closed->previous;
+            back = std::move(next);
+        }
+        slot = std::move(back);
     };
     restore(m_socket->onMessage, _prevOnMessage);
     restore(m_socket->onAiSuggestionReady, _prevOnAiSuggestionReady);
@@ -621,9 +629,17 @@ std::optional<PendingSuggestion> ConversationPage::_shownDraft() const
     return _pending;
 }
 
-void ConversationPage::_restoreDraft(const PendingSuggestion& draft)
+std::optional<PendingSuggestion> ConversationPage::_takeForSend(const PendingSuggestion& draft)
 {
-    if (!_pending) _pending = draft;
+    std::optional<PendingSuggestion> newer;
+    if (_pending && _pending->aiRequestId != draft.aiRequestId) newer = _pending;
+    _pending.reset();
+    return newer;
+}
+
+void ConversationPage::_restoreDraft(const PendingSuggestion& draft, const std::optional<PendingSuggestion>& newer)
+{
+    if (!_pending) _pending = newer ? newer : draft;
 }
 
 QFuture<void> ConversationPage::_sendSuggestion(const QString& text, bool edited)
@@ -643,24 +659,26 @@ QFuture<void> ConversationPage::_sendSuggestion(const QString& text, bool edited
         }
         const ThreadMessage sent = echo(QStringLiteral("outbound"), text, QStringLiteral("TEXT"), false,
                                         QStringLiteral("queued"), nowText());
-        _pending.reset();
+        const auto newer = _takeForSend(draft);
         _messages.append(sent);
         _refresh();
         _scrollToBottom();
-        then(ConversationEndpoints::igReply(id, text), this, [this, done, draft, sent, id, action, finalText](const ReplyMap& reply) {
+        then(ConversationEndpoints::igReply(id, text), this,
+             [this, done, draft, newer, sent, id, action, finalText](const ReplyMap& reply) {
             if (m_disposed) return done.resolve();
             if (Reply::ok(reply) && reply.value(u"success") != QJsonValue(false)) {
                 then(ConversationEndpoints::igResolveSuggestion(id, action, draft.aiRequestId, finalText), this,
-                     [this, done, id, action](const ReplyMap&) {
+                     [this, done, newer, id, action](const ReplyMap&) {
                          if (m_disposed) return done.resolve();
                          _dropCard();
                          if (m_inbox) m_inbox->clearSuggestionLocallyById(id, action);
+                         if (!_pending) _pending = newer;
                          then(_load(true), this, [done] { done.resolve(); });
                      });
                 return;
             }
             _removeEcho(sent);
-            _restoreDraft(draft);
+            _restoreDraft(draft, newer);
             _refresh();
             _toast(errorOrMessage(reply, QStringLiteral("Couldn't send — try again.")));
             done.resolve();
@@ -671,28 +689,29 @@ QFuture<void> ConversationPage::_sendSuggestion(const QString& text, bool edited
     const QString phone = m_params.phone;
     const ThreadMessage sent = echo(QStringLiteral("outbound"), text, QStringLiteral("TEXT"), false,
                                     QStringLiteral("SENT"), nowText());
-    _pending.reset();
+    const auto newer = _takeForSend(draft);
     _messages.append(sent);
     _refresh();
     _scrollToBottom();
     const QPointer<ConversationPage> self(this);
     // Not bound to the page: a draft whose text went out is resolved even when the page has closed.
     cc::onResult(ConversationEndpoints::sendMessageResult(phone, text),
-                 [self, done, draft, sent, phone, action, finalText](const MessageSendResult& r) {
+                 [self, done, draft, newer, sent, phone, action, finalText](const MessageSendResult& r) {
                      if (!chatSendDone(r)) {
                          if (self && !self->m_disposed) {
                              self->_removeEcho(sent);
-                             self->_restoreDraft(draft);
+                             self->_restoreDraft(draft, newer);
                              self->_refresh();
                              self->_toast(r.text);
                          }
                          return done.resolve();
                      }
                      cc::onResult(ConversationEndpoints::resolveSuggestion(phone, action, draft.aiRequestId, finalText),
-                                  [self, done, phone, action](const ReplyMap& reply) {
+                                  [self, done, newer, phone, action](const ReplyMap& reply) {
                                       if (self && !self->m_disposed) {
                                           self->_dropCard();
                                           if (self->m_inbox) self->m_inbox->clearSuggestionLocally(phone, action);
+                                          if (!self->_pending) self->_pending = newer;
                                           self->_adoptNewerFromResolve(reply);
                                           self->_refresh();
                                       }
@@ -1106,6 +1125,8 @@ QWidget* ConversationPage::_header()
     names->setSpacing(1);
     m_name = plainLabel(_displayName(), AppType::titleMd().withSize(14).withWeight(700), header);
     m_name->setObjectName(QStringLiteral("threadName"));
+    // The name reads in its own direction but stays at the start of the header, by the avatar.
+    m_name->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     names->addWidget(m_name);
     m_subtitle = plainLabel(QString(), AppType::caption(), header);

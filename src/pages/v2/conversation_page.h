@@ -122,8 +122,10 @@ private:
     void _adoptNewerFromResolve(const ReplyMap& reply);
     // The draft the card shows (the one the operator acts on), else the pending one.
     std::optional<PendingSuggestion> _shownDraft() const;
-    // A failed send gives its draft back unless a newer one arrived meanwhile.
-    void _restoreDraft(const PendingSuggestion& draft);
+    // Hides the card's draft for a send; gives the newer draft that waited behind it, if any.
+    std::optional<PendingSuggestion> _takeForSend(const PendingSuggestion& draft);
+    // A failed send gives its draft back, unless a newer one arrived before or during the send.
+    void _restoreDraft(const PendingSuggestion& draft, const std::optional<PendingSuggestion>& newer);
 
     // The mode sheet.
     void _showModeSheet();
