@@ -278,6 +278,45 @@ private:
     bool m_current;
 };
 
+// The doodle over the page background, both kept in one picture per size and place: the message
+// list scrolls over it, and redrawing the page's gradient under every scrolled frame is what would
+// make a long thread stutter.
+class ThreadBackdrop : public ChatDoodleBackground {
+public:
+    ThreadBackdrop(QWidget* page, QWidget* parent) : ChatDoodleBackground(parent), m_page(page)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const QPoint at = m_page ? mapTo(m_page, QPoint(0, 0)) : QPoint();
+        const QSize pageSize = m_page ? m_page->size() : size();
+        const qreal dpr = devicePixelRatioF();
+        if (m_picture.isNull() || m_at != at || m_pageSize != pageSize || m_picture.devicePixelRatio() != dpr ||
+            m_size != size()) {
+            m_at = at;
+            m_pageSize = pageSize;
+            m_size = size();
+            m_picture = QImage((QSizeF(size()) * dpr).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+            m_picture.setDevicePixelRatio(dpr);
+            QPainter p(&m_picture);
+            p.setRenderHint(QPainter::Antialiasing);
+            CommandCenterBackground::paint(p, QRectF(QPointF(-at), QSizeF(pageSize)));
+            paintPattern(p, QSizeF(size()));
+        }
+        QPainter p(this);
+        p.drawImage(QPointF(0, 0), m_picture);
+    }
+
+private:
+    QPointer<QWidget> m_page;
+    QImage m_picture;
+    QPoint m_at;
+    QSize m_pageSize, m_size;
+};
+
 SheetOptions sheetLook()
 {
     SheetOptions o;
@@ -649,75 +688,69 @@ QFuture<void> ConversationPage::_sendSuggestion(const QString& text, bool edited
     const PendingSuggestion draft = *shown;
     const QString action = edited ? QStringLiteral("edited") : QStringLiteral("sent");
     const std::optional<QString> finalText = edited ? std::optional<QString>(text) : std::nullopt;
-    cc::Deferred<void> done;
-
-    if (isInstagram()) {
-        const QString id = _igId();
-        if (id.isEmpty()) {
-            _toast(QStringLiteral("Can't send — this conversation isn't addressable."));
-            return cc::readyFuture();
-        }
-        const ThreadMessage sent = echo(QStringLiteral("outbound"), text, QStringLiteral("TEXT"), false,
-                                        QStringLiteral("queued"), nowText());
-        const auto newer = _takeForSend(draft);
-        _messages.append(sent);
-        _refresh();
-        _scrollToBottom();
-        then(ConversationEndpoints::igReply(id, text), this,
-             [this, done, draft, newer, sent, id, action, finalText](const ReplyMap& reply) {
-            if (m_disposed) return done.resolve();
-            if (Reply::ok(reply) && reply.value(u"success") != QJsonValue(false)) {
-                then(ConversationEndpoints::igResolveSuggestion(id, action, draft.aiRequestId, finalText), this,
-                     [this, done, newer, id, action](const ReplyMap&) {
-                         if (m_disposed) return done.resolve();
-                         _dropCard();
-                         if (m_inbox) m_inbox->clearSuggestionLocallyById(id, action);
-                         if (!_pending) _pending = newer;
-                         then(_load(true), this, [done] { done.resolve(); });
-                     });
-                return;
-            }
-            _removeEcho(sent);
-            _restoreDraft(draft, newer);
-            _refresh();
-            _toast(errorOrMessage(reply, QStringLiteral("Couldn't send — try again.")));
-            done.resolve();
-        });
-        return done.future();
+    const bool ig = isInstagram();
+    const QString id = _igId();
+    const QString phone = m_params.phone;
+    if (ig && id.isEmpty()) {
+        _toast(QStringLiteral("Can't send — this conversation isn't addressable."));
+        return cc::readyFuture();
     }
 
-    const QString phone = m_params.phone;
+    // The text goes out as an ordinary message first: whether it went, and what to say if not.
+    using Outcome = std::pair<bool, QString>;
+    const QFuture<Outcome> sending =
+        ig ? cc::mapFuture(ConversationEndpoints::igReply(id, text),
+                           [](const ReplyMap& r) -> Outcome {
+                               return {Reply::ok(r) && r.value(u"success") != QJsonValue(false),
+                                       errorOrMessage(r, QStringLiteral("Couldn't send — try again."))};
+                           })
+           : cc::mapFuture(ConversationEndpoints::sendMessageResult(phone, text),
+                           [](const MessageSendResult& r) -> Outcome { return {chatSendDone(r), r.text}; });
     const ThreadMessage sent = echo(QStringLiteral("outbound"), text, QStringLiteral("TEXT"), false,
-                                    QStringLiteral("SENT"), nowText());
+                                    ig ? QStringLiteral("queued") : QStringLiteral("SENT"), nowText());
     const auto newer = _takeForSend(draft);
     _messages.append(sent);
     _refresh();
     _scrollToBottom();
+
+    cc::Deferred<void> done;
     const QPointer<ConversationPage> self(this);
-    // Not bound to the page: a draft whose text went out is resolved even when the page has closed.
-    cc::onResult(ConversationEndpoints::sendMessageResult(phone, text),
-                 [self, done, draft, newer, sent, phone, action, finalText](const MessageSendResult& r) {
-                     if (!chatSendDone(r)) {
-                         if (self && !self->m_disposed) {
-                             self->_removeEcho(sent);
-                             self->_restoreDraft(draft, newer);
-                             self->_refresh();
-                             self->_toast(r.text);
-                         }
-                         return done.resolve();
-                     }
-                     cc::onResult(ConversationEndpoints::resolveSuggestion(phone, action, draft.aiRequestId, finalText),
-                                  [self, done, newer, phone, action](const ReplyMap& reply) {
-                                      if (self && !self->m_disposed) {
-                                          self->_dropCard();
-                                          if (self->m_inbox) self->m_inbox->clearSuggestionLocally(phone, action);
-                                          if (!self->_pending) self->_pending = newer;
-                                          self->_adoptNewerFromResolve(reply);
-                                          self->_refresh();
-                                      }
-                                      done.resolve();
-                                  });
-                 });
+    const auto alive = [self] { return self && !self->m_disposed; };
+    // Not bound to the page: a draft whose text went out is resolved even when the page has closed,
+    // so the backend never offers it again.
+    cc::onResult(sending, [=](const Outcome& outcome) {
+        if (!outcome.first) {
+            if (alive()) {
+                self->_removeEcho(sent);
+                self->_restoreDraft(draft, newer);
+                self->_refresh();
+                self->_toast(outcome.second);
+            }
+            return done.resolve();
+        }
+        const auto resolving = ig ? ConversationEndpoints::igResolveSuggestion(id, action, draft.aiRequestId, finalText)
+                                  : ConversationEndpoints::resolveSuggestion(phone, action, draft.aiRequestId, finalText);
+        cc::onResult(resolving, [=](const ReplyMap& reply) {
+            if (!alive()) return done.resolve();
+            self->_dropCard();
+            if (self->m_inbox) {
+                if (ig) {
+                    self->m_inbox->clearSuggestionLocallyById(id, action);
+                } else {
+                    self->m_inbox->clearSuggestionLocally(phone, action);
+                }
+            }
+            if (!self->_pending) self->_pending = newer;
+            if (ig) {
+                // The reload shows the message with its real status and any newer draft.
+                then(self->_load(true), self, [done] { done.resolve(); });
+                return;
+            }
+            self->_adoptNewerFromResolve(reply);
+            self->_refresh();
+            done.resolve();
+        });
+    });
     return done.future();
 }
 
@@ -1066,7 +1099,7 @@ void ConversationPage::_build()
     }
     column->addWidget(m_autoSentNote);
 
-    auto* doodle = new ChatDoodleBackground(content);
+    auto* doodle = new ThreadBackdrop(this, content);
     m_area = new QStackedLayout(doodle);
     m_area->setContentsMargins(0, 0, 0, 0);
     m_spinner = new QWidget(doodle);
@@ -1179,22 +1212,8 @@ QWidget* ConversationPage::_composer()
     _input->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: %1; }").arg(AppColors::ink.name()));
     _input->setTabChangesFocus(true);
     _input->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // One to five lines: it grows with its text, then scrolls; the direction follows the text.
-    const auto fit = [this] {
-        const int lines = std::clamp(int(_input->document()->size().height()), 1, 5);
-        const int line = QFontMetrics(_input->font()).lineSpacing();
-        _input->setFixedHeight(lines * line + 2 * int(_input->document()->documentMargin()) + 4);
-        QTextOption opt = _input->document()->defaultTextOption();
-        const QString text = _input->toPlainText();
-        const Qt::LayoutDirection dir = text.isEmpty() ? _threadDir() : ccDirOf(text);
-        if (opt.textDirection() != dir) {
-            opt.setTextDirection(dir);
-            opt.setAlignment(Qt::AlignLeading);
-            _input->document()->setDefaultTextOption(opt);
-        }
-    };
-    connect(_input, &QPlainTextEdit::textChanged, this, fit);
-    fit();
+    connect(_input, &QPlainTextEdit::textChanged, this, [this] { _fitInput(); });
+    _fitInput();
     boxLayout->addWidget(_input);
     row->addWidget(box, 1, Qt::AlignBottom);
     auto* send = new SendButton(m_composerRow);
@@ -1205,6 +1224,24 @@ QWidget* ConversationPage::_composer()
     });
     row->addWidget(send, 0, Qt::AlignBottom);
     return m_composerRow;
+}
+
+void ConversationPage::_fitInput()
+{
+    // One to five lines: it grows with its text, then scrolls. The text reads in its own direction;
+    // empty, in the thread's.
+    const int lines = std::clamp(int(_input->document()->size().height()), 1, 5);
+    const int line = QFontMetrics(_input->font()).lineSpacing();
+    _input->setFixedHeight(lines * line + 2 * int(_input->document()->documentMargin()) + 4);
+    const QString text = _input->toPlainText();
+    const Qt::LayoutDirection dir = text.isEmpty() ? _threadDir() : ccDirOf(text);
+    QTextOption opt = _input->document()->defaultTextOption();
+    if (opt.textDirection() != dir) {
+        opt.setTextDirection(dir);
+        opt.setAlignment(Qt::AlignLeading);
+        _input->document()->setDefaultTextOption(opt);
+        _input->setLayoutDirection(dir);
+    }
 }
 
 void ConversationPage::_refreshHeader()
@@ -1292,6 +1329,7 @@ void ConversationPage::_refresh()
     const Qt::LayoutDirection dir = _threadDir();
     m_thread->setMessages(_messages, dir, isInstagram());
     m_composerRow->setLayoutDirection(dir);
+    _fitInput();
     _refreshCard();
     _refreshSendButton();
 }

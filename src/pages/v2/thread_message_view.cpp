@@ -26,10 +26,32 @@ constexpr qreal kRadius = 16, kTailRadius = 5;
 constexpr qreal kFooterGap = 3;
 constexpr qreal kMaxWidthShare = 0.8;
 
-QFont textFont() { return AppType::body().withSize(16).font(); }
-QFont captionFont() { return AppType::caption().font(); }
-QFont timeFont() { return AppType::caption().withSize(10.5).font(); }
-QFont autoSentFont() { return AppType::caption().withSize(8.5).withWeight(700).withLetterSpacing(0.6).font(); }
+// Built once: a style's font resolves its families and fallbacks each time it is made.
+const QFont& textFont()
+{
+    static const QFont f = AppType::body().withSize(16).font();
+    return f;
+}
+const QFont& captionFont()
+{
+    static const QFont f = AppType::caption().font();
+    return f;
+}
+const QFont& timeFont()
+{
+    static const QFont f = AppType::caption().withSize(10.5).font();
+    return f;
+}
+const QFont& autoSentFont()
+{
+    static const QFont f = AppType::caption().withSize(8.5).withWeight(700).withLetterSpacing(0.6).font();
+    return f;
+}
+const QFont& glyphFont()
+{
+    static const QFont f = Icons::font(11);
+    return f;
+}
 
 QTextOption textOption(Qt::LayoutDirection dir)
 {
@@ -69,7 +91,7 @@ QList<Piece> footerPieces(const ThreadMessage& m, ThreadMessageView::Footer foot
 {
     QList<Piece> pieces;
     const QString time = ThreadMessageView::bubbleTime(m.at);
-    const auto glyph = [](Icon icon, const QColor& c) { return Piece{Icons::text(icon), Icons::font(11), c, true}; };
+    const auto glyph = [](Icon icon, const QColor& c) { return Piece{Icons::text(icon), glyphFont(), c, true}; };
     switch (footer) {
     case ThreadMessageView::Footer::None:
         return pieces;
@@ -160,11 +182,17 @@ void ThreadMessageView::setMessages(const QList<ThreadMessage>& messages, Qt::La
                                     bool instagram)
 {
     if (messages == m_messages && direction == m_direction && instagram == m_instagram) return;
+    // Appended messages (the usual live case) lay out only the new bubbles and the one before them,
+    // whose run may have ended.
+    int keep = 0;
+    if (direction == m_direction && instagram == m_instagram && m_laidOutWidth == viewport()->width() &&
+        m_items.size() == m_messages.size() && messages.size() >= m_messages.size() && !m_messages.isEmpty() &&
+        std::equal(m_messages.cbegin(), m_messages.cend(), messages.cbegin()))
+        keep = int(m_messages.size()) - 1;
     m_messages = messages;
     m_direction = direction;
     m_instagram = instagram;
-    m_laidOutWidth = -1;
-    relayout();
+    layoutFrom(keep);
     viewport()->update();
 }
 
@@ -236,16 +264,22 @@ void ThreadMessageView::resizeEvent(QResizeEvent* event)
 
 void ThreadMessageView::relayout()
 {
+    if (viewport()->width() == m_laidOutWidth && m_items.size() == m_messages.size()) return;
+    layoutFrom(0);
+}
+
+void ThreadMessageView::layoutFrom(int first)
+{
     const int width = viewport()->width();
-    if (width == m_laidOutWidth && m_items.size() == m_messages.size()) return;
     m_laidOutWidth = width;
-    m_items.clear();
+    first = std::clamp(first, 0, int(m_items.size()));
+    m_items.resize(first);
     m_items.reserve(m_messages.size());
     const qreal maxBubble = std::max<qreal>(60, std::min(width * kMaxWidthShare, width - 2 * kSideMargin));
     const qreal maxContent = maxBubble - kPadLeft - kPadRight;
-    const QFont font = textFont();
-    qreal y = 0;
-    for (int i = 0; i < m_messages.size(); ++i) {
+    const QFont& font = textFont();
+    qreal y = first > 0 ? m_items[first - 1].bubble.bottom() + kGapBelow : 0;
+    for (int i = first; i < m_messages.size(); ++i) {
         const ThreadMessage& m = m_messages[i];
         Item item;
         item.run = runFlags(m_messages, i);
@@ -257,12 +291,13 @@ void ThreadMessageView::relayout()
             contentH += mediaSize().height();
         }
         if (!m.text.isEmpty()) {
-            QTextLayout layout(m.text, font);
-            layout.setTextOption(textOption(ccDirOf(m.text)));
-            const QSizeF s = layoutText(layout, maxContent);
+            auto layout = std::make_shared<QTextLayout>(m.text, font);
+            layout->setTextOption(textOption(ccDirOf(m.text)));
+            const QSizeF s = layoutText(*layout, maxContent);
             item.textHeight = s.height();
             contentW = std::max(contentW, s.width());
             contentH += s.height();
+            item.text = std::move(layout);
         }
         const QList<Piece> pieces = footerPieces(m, item.footer);
         if (!pieces.isEmpty()) {
@@ -271,6 +306,8 @@ void ThreadMessageView::relayout()
             contentH += kFooterGap + f.height();
         }
         contentW = std::min(std::max<qreal>(contentW, 8), maxContent);
+        // The text is drawn in the bubble's own width, so its lines align inside it.
+        if (item.text) layoutText(*item.text, contentW);
         const qreal w = contentW + kPadLeft + kPadRight;
         const qreal h = contentH + kPadTop + kPadBottom;
         y += item.run.first ? kGapFirst : kGapOther;
@@ -328,12 +365,9 @@ void ThreadMessageView::paintItem(QPainter& p, const ThreadMessage& m, const Ite
         p.drawText(textBox, (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, mediaMark(m));
         y += h;
     }
-    if (!m.text.isEmpty()) {
-        QTextLayout layout(m.text, textFont());
-        layout.setTextOption(textOption(ccDirOf(m.text)));
-        layoutText(layout, content.width());
+    if (item.text) {
         p.setPen(AppColors::ink);
-        layout.draw(&p, QPointF(content.left(), y));
+        item.text->draw(&p, QPointF(content.left(), y));
         y += item.textHeight;
     }
     const QList<Piece> pieces = footerPieces(m, item.footer);

@@ -7,8 +7,10 @@
 #include <QAbstractScrollArea>
 #include <QList>
 #include <QRectF>
+#include <memory>
 #include <optional>
 
+class QTextLayout;
 class QVariantAnimation;
 
 class ThreadMessageView : public QAbstractScrollArea {
@@ -61,9 +63,12 @@ private:
         RunFlags run;
         Footer footer = Footer::None;
         qreal textHeight = 0;
+        std::shared_ptr<QTextLayout> text;  // laid out in the bubble's width; none without text
     };
 
     void relayout();
+    // Lays out the bubbles from index `first` on, keeping those before it.
+    void layoutFrom(int first);
     void paintItem(QPainter& painter, const ThreadMessage& message, const Item& item, qreal dy) const;
 
     QList<ThreadMessage> m_messages;

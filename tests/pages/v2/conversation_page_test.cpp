@@ -528,6 +528,23 @@ TEST_F(ConversationPageTest, InstagramDraftSendRepliesResolvesAndReloads)
     EXPECT_EQ(row(1).lastAiAction, "sent");
 }
 
+TEST_F(ConversationPageTest, ADraftThatWentOutIsResolvedEvenAfterThePageCloses)
+{
+    for (const bool ig : {false, true}) {
+        clearRequests();
+        responses["thread"] = CannedResponse::json(200, withDraft());
+        responses["chat"] = ok({{"message", "success"}});
+        open(ig ? igParams() : waParams());
+        clearRequests();
+        clickCard("Send");
+        page.reset();
+        ASSERT_TRUE(settle(2)) << ig;
+        EXPECT_EQ(labels(), (QStringList{ig ? "reply" : "chat", "resolve"})) << ig;
+        EXPECT_EQ(bodyOf(requestsOf("resolve").first()).value("action").toString(), "sent") << ig;
+        await(inbox->refresh());
+    }
+}
+
 TEST_F(ConversationPageTest, RegenerateAsksOnlyOnWhatsAppAndExplainsSkips)
 {
     responses["thread"] = CannedResponse::json(200, withDraft());
@@ -861,7 +878,39 @@ TEST_F(ConversationPageTest, NamesAndBubbleSides)
     EXPECT_EQ(page->displayName(), "@shop.fan");
 }
 
+TEST_F(ConversationPageTest, ALongThreadIsPaintedNotBuiltFromWidgetsAndEndsAtItsBottom)
+{
+    QJsonArray many;
+    for (int i = 0; i < 400; ++i) many.append(msg(i % 3 ? "inbound" : "outbound", QStringLiteral("Message number %1").arg(i)));
+    responses["thread"] = CannedResponse::json(200, threadBody(many));
+    open(waParams());
+    ASSERT_EQ(page->messages().size(), 400);
+    EXPECT_LT(page->threadView()->viewport()->findChildren<QWidget*>().size(), 3);
+    EXPECT_TRUE(waitFor([&] { return page->threadView()->scrollOffset() == page->threadView()->maxScrollOffset(); }));
+    EXPECT_GT(page->threadView()->maxScrollOffset(), 1000);
+    // Bubbles are stacked in order without overlap.
+    for (int i = 1; i < 400; ++i)
+        ASSERT_GE(page->threadView()->bubbleRect(i).top(), page->threadView()->bubbleRect(i - 1).bottom()) << i;
+}
+
+TEST_F(ConversationPageTest, TheAttachmentSendTellsARefusalFromAnAcceptance)
+{
+    QTemporaryDir dir;
+    const QString path = sampleFile(dir, "a.pdf");
+    server.respond(200, R"({"message":"Document queued"})");
+    EXPECT_EQ(await(ConversationEndpoints::sendMessageAttachmentResult(kPhone, "c", path, 2)),
+              (MessageSendResult{"Document queued", true}));
+    server.respond(500, R"({"message":"Document queued"})");
+    EXPECT_EQ(await(ConversationEndpoints::sendMessageAttachmentResult(kPhone, "c", path, 2)),
+              (MessageSendResult{"Document queued", false}));
+    EXPECT_EQ(await(ConversationEndpoints::sendMessageAttachmentResult(kPhone, "c", dir.filePath("missing"), 2)),
+              (MessageSendResult{"Error Sending Message", false}));
+}
+
 // ---- pictures -------------------------------------------------------------------------------
+// A thread with a draft in English and in Arabic, written to <build>/screenshots/ beside the other
+// pictures (run with --gtest_filter='*Screenshots*'); the page needs its server, so these are tests
+// of the fixture rather than CC_SCREENSHOT builders.
 
 class ConversationScreenshots : public ConversationPageTest {
 public:
