@@ -95,6 +95,14 @@ QString messageOr(const ReplyMap& reply, const QString& fallback)
     return fallback;
 }
 
+// The draft's outcome, for the conversation's channel.
+QFuture<ReplyMap> resolveDraft(bool ig, const QString& id, const QString& phone, const QString& action,
+                               const QString& aiRequestId, const std::optional<QString>& finalText = std::nullopt)
+{
+    return ig ? ConversationEndpoints::igResolveSuggestion(id, action, aiRequestId, finalText)
+              : ConversationEndpoints::resolveSuggestion(phone, action, aiRequestId, finalText);
+}
+
 ThreadMessage echo(const QString& direction, const QString& text, const QString& type, bool media,
                    const QString& status, const QString& at, bool autoSent = false)
 {
@@ -728,18 +736,10 @@ QFuture<void> ConversationPage::_sendSuggestion(const QString& text, bool edited
             }
             return done.resolve();
         }
-        const auto resolving = ig ? ConversationEndpoints::igResolveSuggestion(id, action, draft.aiRequestId, finalText)
-                                  : ConversationEndpoints::resolveSuggestion(phone, action, draft.aiRequestId, finalText);
-        cc::onResult(resolving, [=](const ReplyMap& reply) {
+        cc::onResult(resolveDraft(ig, id, phone, action, draft.aiRequestId, finalText), [=](const ReplyMap& reply) {
             if (!alive()) return done.resolve();
             self->_dropCard();
-            if (self->m_inbox) {
-                if (ig) {
-                    self->m_inbox->clearSuggestionLocallyById(id, action);
-                } else {
-                    self->m_inbox->clearSuggestionLocally(phone, action);
-                }
-            }
+            self->_clearRowDraft(action);
             if (!self->_pending) self->_pending = newer;
             if (ig) {
                 // The reload shows the message with its real status and any newer draft.
@@ -806,20 +806,12 @@ QFuture<void> ConversationPage::_dismissSuggestion()
     const PendingSuggestion draft = *shown;
     _pending.reset();
     _refresh();
-    const bool ig = isInstagram();
-    const auto resolve = ig ? ConversationEndpoints::igResolveSuggestion(_igId(), QStringLiteral("dismissed"), draft.aiRequestId)
-                            : ConversationEndpoints::resolveSuggestion(m_params.phone, QStringLiteral("dismissed"), draft.aiRequestId);
     cc::Deferred<void> done;
-    then(resolve, this, [this, done, ig](const ReplyMap& reply) {
+    const auto resolving = resolveDraft(isInstagram(), _igId(), m_params.phone, QStringLiteral("dismissed"), draft.aiRequestId);
+    then(resolving, this, [this, done](const ReplyMap& reply) {
         if (m_disposed) return done.resolve();
         if (!_pending) _dropCard();
-        if (m_inbox) {
-            if (ig) {
-                m_inbox->clearSuggestionLocallyById(_igId(), QStringLiteral("dismissed"));
-            } else {
-                m_inbox->clearSuggestionLocally(m_params.phone, QStringLiteral("dismissed"));
-            }
-        }
+        _clearRowDraft(QStringLiteral("dismissed"));
         _adoptNewerFromResolve(reply);
         _refresh();
         done.resolve();
@@ -838,11 +830,9 @@ QFuture<void> ConversationPage::_handoffSuggestion()
                   QStringLiteral("Hand off")),
          this, [this, done, draft](bool confirmed) {
              if (!confirmed || m_disposed) return done.resolve();
-             const bool ig = isInstagram();
-             const auto resolve = ig ? ConversationEndpoints::igResolveSuggestion(_igId(), QStringLiteral("handoff"), draft.aiRequestId)
-                                     : ConversationEndpoints::resolveSuggestion(m_params.phone, QStringLiteral("handoff"),
-                                                                     draft.aiRequestId);
-             then(resolve, this, [this, done, ig](const ReplyMap& reply) {
+             const auto resolving = resolveDraft(isInstagram(), _igId(), m_params.phone, QStringLiteral("handoff"),
+                                                 draft.aiRequestId);
+             then(resolving, this, [this, done](const ReplyMap& reply) {
                  if (m_disposed) return done.resolve();
                  if (!Reply::ok(reply)) {
                      _toast(messageOr(reply, QStringLiteral("Couldn't hand off — try again.")));
@@ -852,19 +842,32 @@ QFuture<void> ConversationPage::_handoffSuggestion()
                  _pending.reset();
                  _dropCard();
                  _refresh();
-                 if (m_inbox) {
-                     if (ig) {
-                         m_inbox->clearSuggestionLocallyById(_igId(), QStringLiteral("escalated"));
-                         m_inbox->setModeLocallyById(_igId(), QStringLiteral("human"));
-                     } else {
-                         m_inbox->clearSuggestionLocally(m_params.phone, QStringLiteral("escalated"));
-                         m_inbox->setModeLocally(m_params.phone, QStringLiteral("human"));
-                     }
-                 }
+                 _clearRowDraft(QStringLiteral("escalated"));
+                 _setRowMode(QStringLiteral("human"));
                  done.resolve();
              });
          });
     return done.future();
+}
+
+void ConversationPage::_clearRowDraft(const QString& lastAiAction)
+{
+    if (!m_inbox) return;
+    if (isInstagram()) {
+        m_inbox->clearSuggestionLocallyById(_igId(), lastAiAction);
+    } else {
+        m_inbox->clearSuggestionLocally(m_params.phone, lastAiAction);
+    }
+}
+
+void ConversationPage::_setRowMode(const QString& mode)
+{
+    if (!m_inbox) return;
+    if (isInstagram()) {
+        m_inbox->setModeLocallyById(_igId(), mode);
+    } else {
+        m_inbox->setModeLocally(m_params.phone, mode);
+    }
 }
 
 // ---- the mode sheet ---------------------------------------------------------------------------
@@ -944,17 +947,12 @@ void ConversationPage::_chooseMode(const QString& mode)
         const bool ig = isInstagram();
         const auto reply = ig ? ConversationEndpoints::setIgConversationMode(_igId(), mode)
                               : ConversationEndpoints::setConversationMode(m_params.phone, mode);
-        then(reply, this, [this, mode, ig](const ReplyMap& r) {
+        then(reply, this, [this, mode](const ReplyMap& r) {
             if (m_disposed) return;
             if (!Reply::ok(r)) return _toast(messageOr(r, QStringLiteral("Couldn't change the mode.")));
             _mode = mode;
             _refresh();
-            if (!m_inbox) return;
-            if (ig) {
-                m_inbox->setModeLocallyById(_igId(), mode);
-            } else {
-                m_inbox->setModeLocally(m_params.phone, mode);
-            }
+            _setRowMode(mode);
         });
     };
     if (mode != u"auto") return request();

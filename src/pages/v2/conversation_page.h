@@ -120,6 +120,9 @@ private:
     QFuture<void> _dismissSuggestion();
     QFuture<void> _handoffSuggestion();
     void _adoptNewerFromResolve(const ReplyMap& reply);
+    // The list's row follows: its draft cleared with the last AI action, its mode.
+    void _clearRowDraft(const QString& lastAiAction);
+    void _setRowMode(const QString& mode);
     // The draft the card shows (the one the operator acts on), else the pending one.
     std::optional<PendingSuggestion> _shownDraft() const;
     // Hides the card's draft for a send; gives the newer draft that waited behind it, if any.

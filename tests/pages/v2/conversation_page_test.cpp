@@ -220,6 +220,22 @@ protected:
         b->click();
         spin(10);
     }
+    // A WhatsApp thread with draft r1, open in the card's editor with `text`; the first chat send
+    // answers `firstSend`, the next one accepts.
+    void openEditing(const CannedResponse& firstSend, const QString& text)
+    {
+        responses["thread"] = CannedResponse::json(200, withDraft());
+        queued["chat"] = {firstSend, CannedResponse::json(200, R"({"message":"success"})")};
+        responses["resolve"] = CannedResponse::json(200, "{}");
+        open(waParams());
+        clearRequests();
+        clickCard("Edit");
+        page->card()->findChild<QPlainTextEdit*>("editField")->setPlainText(text);
+    }
+    static QByteArray withDraft(const QString& text = "Hello", const QString& id = "r1")
+    {
+        return threadBody({msg("inbound", "Hi")}, QJsonObject{{"pendingSuggestion", draftJson(text, id)}});
+    }
     QJsonObject bodyOf(const RecordedRequest& r) const { return QJsonDocument::fromJson(r.body).object(); }
     void liveEvent(const QString& event, const QJsonValue& payload) { client->serverEvent(event, payload); }
 
@@ -407,13 +423,6 @@ TEST_F(ConversationPageTest, LiveDraftAndAutomaticSend)
 
 // ---- the draft actions ----------------------------------------------------------------------
 
-namespace {
-QByteArray withDraft(const QString& text = "Hello", const QString& id = "r1")
-{
-    return threadBody({msg("inbound", "Hi")}, QJsonObject{{"pendingSuggestion", draftJson(text, id)}});
-}
-} // namespace
-
 TEST_F(ConversationPageTest, SendingADraftSendsFirstAndResolvesOnlyOnSuccess)
 {
     struct Case {
@@ -461,13 +470,7 @@ TEST_F(ConversationPageTest, SendingADraftSendsFirstAndResolvesOnlyOnSuccess)
 
 TEST_F(ConversationPageTest, EditedDraftResolvesWithItsTextAndAFailureKeepsTheEdit)
 {
-    responses["thread"] = CannedResponse::json(200, withDraft());
-    queued["chat"] = {CannedResponse::json(200, R"({"message":"Error Sending"})"), ok({{"message", "success"}})};
-    responses["resolve"] = ok();
-    open(waParams());
-    clearRequests();
-    clickCard("Edit");
-    page->card()->findChild<QPlainTextEdit*>("editField")->setPlainText("Hello, see you at 9");
+    openEditing(CannedResponse::json(200, R"({"message":"Error Sending"})"), "Hello, see you at 9");
     clickCard("Send edited");
     ASSERT_TRUE(settle(1));
     EXPECT_EQ(labels(), QStringList{"chat"});
@@ -487,13 +490,7 @@ TEST_F(ConversationPageTest, EditedDraftResolvesWithItsTextAndAFailureKeepsTheEd
 
 TEST_F(ConversationPageTest, ANewerDraftWhileEditingIsNeitherResolvedNorOverwritten)
 {
-    responses["thread"] = CannedResponse::json(200, withDraft());
-    queued["chat"] = {CannedResponse::json(500, R"({"message":"Error Sending"})"), ok({{"message", "success"}})};
-    responses["resolve"] = ok();
-    open(waParams());
-    clearRequests();
-    clickCard("Edit");
-    page->card()->findChild<QPlainTextEdit*>("editField")->setPlainText("Edited");
+    openEditing(CannedResponse::json(500, R"({"message":"Error Sending"})"), "Edited");
     liveEvent("aiSuggestionReady", QJsonObject{{"customerPhone", kPhone}, {"text", "Newer"}, {"aiRequestId", "r2"}, {"strongMatch", true}});
     EXPECT_TRUE(page->card()->hasNewerWaiting());
     clickCard("Send edited");
