@@ -12,6 +12,7 @@
 #include "pages/v2/message_interval_screen.h"
 #include "pages/v2/webhook_settings_screen.h"
 #include "platform/app_config.h"
+#include "platform/modal_barrier.h"  // dialogs.h needs it complete
 #include "platform/dialogs.h"
 #include "platform/motion.h"
 #include "platform/navigator.h"
