@@ -10,10 +10,6 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
-struct ImageLoader::Pending {
-    cc::Deferred<QImage> result;
-};
-
 ImageLoader& ImageLoader::instance()
 {
     static ImageLoader* loader = new ImageLoader();  // kept for the life of the process
@@ -56,10 +52,12 @@ QFuture<QImage> ImageLoader::load(const QString& address)
         if (!it->hasExpired(m_limits.failureMemoryMs)) return cc::readyFuture(QImage());
         m_failed.erase(it);
     }
-    if (auto it = m_pending.find(address); it != m_pending.end()) return (*it)->result.future();
-
-    auto pending = std::make_shared<Pending>();
-    m_pending.insert(address, pending);
+    cc::Deferred<QImage> waiter;
+    if (auto it = m_pending.find(address); it != m_pending.end()) {
+        it->append(waiter);
+        return waiter.future();
+    }
+    m_pending.insert(address, {waiter});
 
     QNetworkRequest request{QUrl(address)};
     // Nothing of the console's goes along, and nothing comes back to disk.
@@ -87,13 +85,13 @@ QFuture<QImage> ImageLoader::load(const QString& address)
     connect(reply, &QNetworkReply::finished, this, [this, address, reply, tooLarge] {
         finished(address, reply, *tooLarge);
     });
-    return pending->result.future();
+    return waiter.future();
 }
 
 void ImageLoader::finished(const QString& address, QNetworkReply* reply, bool tooLarge)
 {
     reply->deleteLater();
-    const std::shared_ptr<Pending> pending = m_pending.take(address);
+    const QList<cc::Deferred<QImage>> waiters = m_pending.take(address);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     QImage image;
     if (!tooLarge && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300)
@@ -104,7 +102,7 @@ void ImageLoader::finished(const QString& address, QNetworkReply* reply, bool to
     } else {
         m_cache.insert(address, new QImage(image), qMax<qint64>(1, image.sizeInBytes()));
     }
-    if (pending) pending->result.resolve(image);
+    for (const cc::Deferred<QImage>& waiter : waiters) waiter.resolve(image);
 }
 
 QImage ImageLoader::decode(const QByteArray& bytes) const

@@ -3,6 +3,8 @@
 // else is refused without a request. Pictures are kept in memory only (avatar addresses carry the
 // token: never on disk, never in a log), one request per address however many controls wait, no
 // cookies or credentials attached, and bounded in bytes and in decoded pixels.
+#include "platform/future_utils.h"
+
 #include <QCache>
 #include <QElapsedTimer>
 #include <QFuture>
@@ -44,9 +46,9 @@ private:
     void finished(const QString& address, QNetworkReply* reply, bool tooLarge);
     QImage decode(const QByteArray& bytes) const;
 
-    struct Pending;
     Limits m_limits;
     QCache<QString, QImage> m_cache;
-    QHash<QString, std::shared_ptr<Pending>> m_pending;
+    // The waiters of each address under way (a QFuture holds one continuation, so each its own).
+    QHash<QString, QList<cc::Deferred<QImage>>> m_pending;
     QHash<QString, QElapsedTimer> m_failed;
 };

@@ -13,40 +13,11 @@ QFont TextStyle::font() const
     return f;
 }
 
-TextStyle TextStyle::withColor(const QColor& c) const
-{
-    TextStyle s = *this;
-    s.color = c;
-    return s;
-}
-
-TextStyle TextStyle::withSize(qreal v) const
-{
-    TextStyle s = *this;
-    s.size = v;
-    return s;
-}
-
-TextStyle TextStyle::withWeight(int w) const
-{
-    TextStyle s = *this;
-    s.weight = w;
-    return s;
-}
-
-TextStyle TextStyle::withLetterSpacing(qreal spacing) const
-{
-    TextStyle s = *this;
-    s.letterSpacing = spacing;
-    return s;
-}
-
-TextStyle TextStyle::withHeight(qreal ratio) const
-{
-    TextStyle s = *this;
-    s.height = ratio;
-    return s;
-}
+TextStyle TextStyle::withColor(const QColor& c) const { return with(&TextStyle::color, c); }
+TextStyle TextStyle::withSize(qreal v) const { return with(&TextStyle::size, v); }
+TextStyle TextStyle::withWeight(int w) const { return with(&TextStyle::weight, w); }
+TextStyle TextStyle::withLetterSpacing(qreal spacing) const { return with(&TextStyle::letterSpacing, spacing); }
+TextStyle TextStyle::withHeight(qreal ratio) const { return with(&TextStyle::height, ratio); }
 
 void AppType::setPixelSizeF(QFont& font, qreal pixels)
 {

@@ -24,6 +24,15 @@ struct TextStyle {
     TextStyle withHeight(qreal ratio) const;
 
     bool operator==(const TextStyle&) const = default;
+
+private:
+    template <class T>
+    TextStyle with(T TextStyle::*field, const T& value) const
+    {
+        TextStyle copy = *this;
+        copy.*field = value;
+        return copy;
+    }
 };
 
 class AppType {

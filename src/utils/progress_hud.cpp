@@ -1,6 +1,7 @@
 #include "utils/progress_hud.h"
 
 #include "theme/app_colors.h"
+#include "platform/motion.h"
 #include "widgets/cc_common.h"
 
 #include <QMouseEvent>
@@ -30,6 +31,7 @@ public:
             m_turn = v.toReal();
             update();
         });
+        connect(&Motion::instance(), &Motion::reducedChanged, this, [this] { setRunning(isVisibleTo(parentWidget())); });
     }
 
     void setRunning(bool running)

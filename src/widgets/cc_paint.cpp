@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 #include <QTextLayout>
 #include <cmath>
 
@@ -126,7 +127,10 @@ void CCPaint::text(QPainter& painter, const QRectF& rect, const QString& text, c
                    Qt::Alignment alignment, Qt::LayoutDirection direction, bool wrap)
 {
     QTextLayout layout(text);
-    layOut(layout, style, rect.width(), wrap, alignment & Qt::AlignHorizontal_Mask, direction);
+    // QTextLayout takes left and right as they are; leading and trailing follow the direction, as in
+    // the widgets (Qt::AlignAbsolute keeps a left or right fixed).
+    layOut(layout, style, rect.width(), wrap, QStyle::visualAlignment(direction, alignment) & Qt::AlignHorizontal_Mask,
+           direction);
     const qreal height = style.lineBox() * qMax(1, layout.lineCount());
     painter.save();
     painter.setPen(style.color);

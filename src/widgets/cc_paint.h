@@ -26,7 +26,8 @@ public:
     // when it is positive, else on one line.
     static QSizeF textSize(const QString& text, const TextStyle& style, qreal maxWidth = -1);
     // Paints `text` as plain text in `style` inside `rect`, one line box per line, aligned
-    // horizontally by `alignment` (leading and trailing follow `direction`) and centred vertically.
+    // horizontally by `alignment` (left is leading and right trailing, following `direction`, unless
+    // combined with Qt::AlignAbsolute) and centred vertically.
     static void text(QPainter& painter, const QRectF& rect, const QString& text, const TextStyle& style,
                      Qt::Alignment alignment = Qt::AlignLeading,
                      Qt::LayoutDirection direction = Qt::LeftToRight, bool wrap = false);
