@@ -223,6 +223,36 @@ StyledLabel* centredLabel(const QString& text, const TextStyle& style, QWidget* 
     return label;
 }
 
+struct ResultDialog {
+    QString name;
+    bool dismissible;
+    Icon icon;
+    QColor tone;  // the glyph and the OK button
+    QString title;
+    QString message;
+    QColor okLabel;
+};
+
+// A result of the deletion: a glyph, a title, the message and a full-width OK that closes it.
+ModalDialog* resultDialog(QWidget* parent, const ResultDialog& r)
+{
+    QVBoxLayout* column = nullptr;
+    ModalDialog* dialog = makeDialog(parent, r.dismissible, r.name, &column);
+    column->addWidget(new GlyphView(r.icon, 48, r.tone, dialog), 0, Qt::AlignHCenter);
+    column->addWidget(centredLabel(r.title, AppType::displayMd(), dialog));
+    auto* text = centredLabel(r.message, AppType::body(), dialog);
+    text->setObjectName(QStringLiteral("message"));
+    column->addWidget(text);
+    auto* ok = new DialogButton(QStringLiteral("OK"), r.tone, AppType::buttonLg().withColor(r.okLabel), 45, dialog);
+    ok->setObjectName(QStringLiteral("okButton"));
+    column->addSpacing(6);
+    column->addWidget(ok);
+    dialog->setFixedWidth(340);
+    QObject::connect(ok, &QAbstractButton::clicked, dialog, [dialog] { dialog->finishWith(true); });
+    roundDialog(dialog);
+    return dialog;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -306,17 +336,65 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent)
     scroll->setWidget(content);
     content->setAutoFillBackground(false);  // setWidget turned it on; the page paints the cream
 
+    // Pushes a new screen of this kind under the route name.
     auto open = [this](auto make, const char* route) {
         return [this, make, route] { _open(make(), QString::fromLatin1(route)); };
     };
+    auto site = [this](const QString& path) { return [this, path] { _launchURL(path); }; };
+
+    struct Entry {
+        Icon icon;
+        QColor tint;
+        QString title;
+        QString subtitle;
+        std::function<void()> onTap;
+    };
+    struct Section {
+        QString title;
+        QList<Entry> rows;
+    };
+    const QList<Section> before{
+        {QStringLiteral("Audience"),
+         {{Icon::contacts, AppColors::gold, QStringLiteral("Contacts"), QStringLiteral("View and manage your saved contacts"),
+           [this] { _openContacts(); }}}},
+    };
+    const QList<Section> after{
+        {QStringLiteral("Insights"),
+         {{Icon::analytics, AppColors::slate, QStringLiteral("Analytics"),
+           QStringLiteral("Message volume, success rate and peak hours"), [this] { _openAnalytics(); }}}},
+        {QStringLiteral("Business"),
+         {{Icon::businessProfile, AppColors::gold, QStringLiteral("Business Profile"),
+           QStringLiteral("Identity your AI assistant will use"), open([] { return new BusinessProfilePage; }, "BusinessProfile")},
+          {Icon::knowledge, AppColors::gold, QStringLiteral("Knowledge Base"), QStringLiteral("What your AI assistant knows"),
+           open([] { return new KnowledgeHomePage; }, "KnowledgeHome")},
+          {Icon::aiAssistant, AppColors::green, QStringLiteral("AI Assistant"), QStringLiteral("Drafting and Auto-reply switches"),
+           open([] { return new AiSettingsPage; }, "AiSettings")}}},
+        {QStringLiteral("Channels"),
+         {{Icon::instagram, kInstagramPink, QStringLiteral("Instagram"), QStringLiteral("Connect Instagram DMs to your inbox"),
+           open([] { return new InstagramConnectPage; }, "InstagramConnect")}}},
+        {QStringLiteral("Workspace"),
+         {{Icon::interval, AppColors::amber, QStringLiteral("Message Interval Settings"),
+           QStringLiteral("Throttle the gap between sends"), open([] { return new MessageIntervalScreen; }, "CreateScheduledMessage")},
+          {Icon::webhook, AppColors::slate, QStringLiteral("Incoming Webhook"), QStringLiteral("POST incoming messages to your server"),
+           open([] { return new WebhookSettingsScreen; }, "WebhookSettings")}}},
+        {QStringLiteral("Support"),
+         {{Icon::howItWorks, AppColors::gold, QStringLiteral("How it works"), {}, site(kHowItWorksPath)},
+          {Icon::faq, AppColors::slate, QStringLiteral("FAQ"), {}, site(kFaqPath)},
+          {Icon::terms, AppColors::green, QStringLiteral("Terms of Services"), {}, site(kTermsPath)},
+          {Icon::privacy, AppColors::inkSoft, QStringLiteral("Privacy policy"), {}, site(kPrivacyPath)}}},
+    };
+    auto addSections = [this](const QList<Section>& sections) {
+        for (const Section& section : sections) {
+            m_column->addWidget(_buildSectionHeader(section.title));
+            QList<SettingsRow*> rows;
+            for (const Entry& e : section.rows)
+                rows.append(_buildRow(e.icon, e.onTap, e.tint, e.title, e.subtitle, &e != &section.rows.last()));
+            m_column->addWidget(_buildPanel(rows));
+        }
+    };
 
     m_column->addWidget(_buildAccountCard());
-
-    m_column->addWidget(_buildSectionHeader(QStringLiteral("Audience")));
-    m_column->addWidget(_buildPanel({_buildRow(Icon::contacts, [this] { _openContacts(); }, AppColors::gold,
-                                               QStringLiteral("Contacts"),
-                                               QStringLiteral("View and manage your saved contacts"), false)}));
-
+    addSections(before);
     // Filled once the probe says yes; hidden, it takes no room and adds no spacing.
     m_campaignsSlot = new QWidget(content);
     auto* slotColumn = new QVBoxLayout(m_campaignsSlot);
@@ -324,43 +402,7 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent)
     slotColumn->setSpacing(0);
     m_campaignsSlot->hide();
     m_column->addWidget(m_campaignsSlot);
-
-    m_column->addWidget(_buildSectionHeader(QStringLiteral("Insights")));
-    m_column->addWidget(_buildPanel({_buildRow(Icon::analytics, [this] { _openAnalytics(); }, AppColors::slate,
-                                               QStringLiteral("Analytics"),
-                                               QStringLiteral("Message volume, success rate and peak hours"), false)}));
-
-    m_column->addWidget(_buildSectionHeader(QStringLiteral("Business")));
-    m_column->addWidget(_buildPanel({
-        _buildRow(Icon::businessProfile, open([] { return new BusinessProfilePage; }, "BusinessProfile"),
-                  AppColors::gold, QStringLiteral("Business Profile"), QStringLiteral("Identity your AI assistant will use")),
-        _buildRow(Icon::knowledge, open([] { return new KnowledgeHomePage; }, "KnowledgeHome"), AppColors::gold,
-                  QStringLiteral("Knowledge Base"), QStringLiteral("What your AI assistant knows")),
-        _buildRow(Icon::aiAssistant, open([] { return new AiSettingsPage; }, "AiSettings"), AppColors::green,
-                  QStringLiteral("AI Assistant"), QStringLiteral("Drafting and Auto-reply switches"), false),
-    }));
-
-    m_column->addWidget(_buildSectionHeader(QStringLiteral("Channels")));
-    m_column->addWidget(_buildPanel({_buildRow(Icon::instagram, open([] { return new InstagramConnectPage; }, "InstagramConnect"),
-                                               kInstagramPink, QStringLiteral("Instagram"),
-                                               QStringLiteral("Connect Instagram DMs to your inbox"), false)}));
-
-    m_column->addWidget(_buildSectionHeader(QStringLiteral("Workspace")));
-    m_column->addWidget(_buildPanel({
-        _buildRow(Icon::interval, open([] { return new MessageIntervalScreen; }, "CreateScheduledMessage"),
-                  AppColors::amber, QStringLiteral("Message Interval Settings"), QStringLiteral("Throttle the gap between sends")),
-        _buildRow(Icon::webhook, open([] { return new WebhookSettingsScreen; }, "WebhookSettings"), AppColors::slate,
-                  QStringLiteral("Incoming Webhook"), QStringLiteral("POST incoming messages to your server"), false),
-    }));
-
-    m_column->addWidget(_buildSectionHeader(QStringLiteral("Support")));
-    m_column->addWidget(_buildPanel({
-        _buildRow(Icon::howItWorks, [this] { _launchURL(kHowItWorksPath); }, AppColors::gold, QStringLiteral("How it works")),
-        _buildRow(Icon::faq, [this] { _launchURL(kFaqPath); }, AppColors::slate, QStringLiteral("FAQ")),
-        _buildRow(Icon::terms, [this] { _launchURL(kTermsPath); }, AppColors::green, QStringLiteral("Terms of Services")),
-        _buildRow(Icon::privacy, [this] { _launchURL(kPrivacyPath); }, AppColors::inkSoft,
-                  QStringLiteral("Privacy policy"), {}, false),
-    }));
+    addSections(after);
 
     m_column->addSpacing(24);
     m_column->addWidget(_buildDeleteButton());
@@ -662,19 +704,9 @@ void SettingsPage::_deleteAccount()
 
 void SettingsPage::_showSuccessDialog()
 {
-    QVBoxLayout* column = nullptr;
-    ModalDialog* dialog = makeDialog(this, false, QStringLiteral("deleteSuccessDialog"), &column);
-    auto* icon = new GlyphView(Icon::success, 48, AppColors::green, dialog);
-    column->addWidget(icon, 0, Qt::AlignHCenter);
-    column->addWidget(centredLabel(QStringLiteral("Account Deleted"), AppType::displayMd(), dialog));
-    column->addWidget(centredLabel(QStringLiteral("Your account has been successfully deleted."), AppType::body(), dialog));
-    auto* ok = new DialogButton(QStringLiteral("OK"), AppColors::green, AppType::buttonLg().withColor(kOkOnGreen), 45, dialog);
-    ok->setObjectName(QStringLiteral("okButton"));
-    column->addSpacing(6);
-    column->addWidget(ok);
-    dialog->setFixedWidth(340);
-    connect(ok, &QAbstractButton::clicked, dialog, [dialog] { dialog->finishWith(true); });
-    roundDialog(dialog);
+    ModalDialog* dialog = resultDialog(this, {QStringLiteral("deleteSuccessDialog"), false, Icon::success, AppColors::green,
+                                              QStringLiteral("Account Deleted"),
+                                              QStringLiteral("Your account has been successfully deleted."), kOkOnGreen});
     dialog->present().then(this, [](QVariant answer) {
         if (answer.isValid()) SharedService::logout();
     });
@@ -682,19 +714,7 @@ void SettingsPage::_showSuccessDialog()
 
 void SettingsPage::_showErrorDialog(const QString& message)
 {
-    QVBoxLayout* column = nullptr;
-    ModalDialog* dialog = makeDialog(this, true, QStringLiteral("deleteErrorDialog"), &column);
-    column->addWidget(new GlyphView(Icon::failure, 48, AppColors::rose, dialog), 0, Qt::AlignHCenter);
-    column->addWidget(centredLabel(QStringLiteral("Error"), AppType::displayMd(), dialog));
-    auto* text = centredLabel(message, AppType::body(), dialog);
-    text->setObjectName(QStringLiteral("errorMessage"));
-    column->addWidget(text);
-    auto* ok = new DialogButton(QStringLiteral("OK"), AppColors::rose, AppType::buttonLg().withColor(Qt::white), 45, dialog);
-    ok->setObjectName(QStringLiteral("okButton"));
-    column->addSpacing(6);
-    column->addWidget(ok);
-    dialog->setFixedWidth(340);
-    connect(ok, &QAbstractButton::clicked, dialog, [dialog] { dialog->finishWith(true); });
-    roundDialog(dialog);
-    dialog->present();
+    resultDialog(this, {QStringLiteral("deleteErrorDialog"), true, Icon::failure, AppColors::rose, QStringLiteral("Error"),
+                        message, QColor(Qt::white)})
+        ->present();
 }
