@@ -1,12 +1,17 @@
 // The console's client operations against the local demo backend: what the console sends is
 // accepted, and what comes back carries every key the console reads, of the kind it reads it as.
 #include "api/api_service.h"
+#include "api/socket_service.h"
+#include "platform/socketio_client.h"
 #include "support/await.h"
 #include "support/dev_backend.h"
 #include "support/fake_stores.h"
+#include "support/socketio_peer.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <functional>
@@ -262,34 +267,47 @@ TEST_F(BackendRoundTrip, ConversationAndSendOperations)
     EXPECT_EQ(Reply::status(await(get({"conversations", "+971509998877", "thread"}))), 404);
 }
 
+// A small file under a temporary directory, for the operations that upload from a path.
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& data)
+{
+    QFile f(dir.filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+    return f.fileName();
+}
+
+QByteArray pngBytes()
+{
+    QImage img(8, 8, QImage::Format_RGB32);
+    img.fill(Qt::darkYellow);
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return png;
+}
+
 TEST_F(BackendRoundTrip, AssistantKnowledgeAndProfileOperations)
 {
-    const ReplyMap created = await(call("POST", {"knowledge"}, {}, OrderedJson::object()
+    QTemporaryDir dir;
+    const ReplyMap created = await(APIService::createKnowledgeItem(OrderedJson::object()
         .insert("type", "product").insert("structured", OrderedJson::object().insert("name", "Henna").insert("price", "from 150"))
         .insert("language", "both").insert("category", "Henna").insert("tags", OrderedJson(QStringList{"henna"})).insert("priority", 2)));
     ASSERT_EQ(Reply::status(created), 201);
     expectShape(created.value(u"item"), kKnowledgeItem, "createKnowledgeItem");
     const QString id = created.value(u"item")[u"_id"].toString();
 
-    MultipartBody photo;
-    QImage img(8, 8, QImage::Format_RGB32);
-    img.fill(Qt::darkYellow);
-    QByteArray png;
-    {
-        QBuffer buf(&png);
-        buf.open(QIODevice::WriteOnly);
-        img.save(&buf, "PNG");
-    }
-    photo.addFile("image", "henna.png", "image/png", png);
-    const ReplyMap uploaded = await(upload({"knowledge", id, "images"}, {}, photo));
+    const QByteArray png = pngBytes();
+    const ReplyMap uploaded = await(APIService::uploadKnowledgeImage(id, writeFile(dir, "henna.PNG", png)));
     ASSERT_TRUE(Reply::ok(uploaded));
     const QString key = uploaded.value(u"item")[u"structured"][u"images"][0].toString();
     const QString imageUrl = uploaded.value(u"item")[u"imageUrls"][0].toString();
     // The photo's address serves the uploaded bytes, without credentials.
     EXPECT_EQ(await(HttpClient::send(HttpRequest{"GET", QUrl(imageUrl), {}, {}})).body, png);
+    EXPECT_EQ(Reply::status(await(APIService::uploadKnowledgeImage(id, writeFile(dir, "notes.txt", "not a photo")))), 415);
 
     runRows({
-        {"getCompanyProfile", [] { return get({"company-profile"}); }, 200,
+        {"getCompanyProfile", [] { return APIService::getCompanyProfile(); }, 200,
          [](const ReplyMap& r, const std::string& op) {
              expectShape(r.value(u"profile"), {{"businessName", Kind::Text}, {"industry", Kind::Text}, {"country", Kind::Text},
                  {"city", Kind::Text}, {"timezone", Kind::Text}, {"languageDefault", Kind::Text}, {"toneOfVoice", Kind::Text},
@@ -300,30 +318,30 @@ TEST_F(BackendRoundTrip, AssistantKnowledgeAndProfileOperations)
              expectShape(r.value(u"ai"), kAi, op);
              expectShape(r.value(u"kb"), {{"activeCount", Kind::Number}}, op);
          }},
-        {"saveCompanyProfile whole profile", [] { return call("PUT", {"company-profile"}, {}, profileBody()); }, 200,
+        {"saveCompanyProfile whole profile", [] { return APIService::saveCompanyProfile(profileBody()); }, 200,
          [](const ReplyMap& r, const std::string& op) {
              EXPECT_EQ(r.value(u"profile")[u"toneOfVoice"].toString(), QStringLiteral("formal")) << op;
              EXPECT_EQ(r.value(u"profile")[u"workingHours"][5][u"isOpen"], QJsonValue(false)) << op;
          }},
-        {"saveCompanyProfile auto-reply on without consent", [] { return call("PUT", {"company-profile"}, {}, OrderedJson::object().insert("autoReplyEnabled", true)); }, 409,
+        {"saveCompanyProfile auto-reply on without consent", [] { return APIService::saveCompanyProfile(OrderedJson::object().insert("autoReplyEnabled", true)); }, 409,
          [](const ReplyMap& r, const std::string& op) { EXPECT_FALSE(Reply::message(r, {}).isEmpty()) << op; }},
         {"saveCompanyProfile auto-reply on with consent", [] {
-             return call("PUT", {"company-profile"}, {}, OrderedJson::object().insert("autoReplyEnabled", true).insert("acknowledgeAutoReply", true)); }, 200,
+             return APIService::saveCompanyProfile(OrderedJson::object().insert("autoReplyEnabled", true).insert("acknowledgeAutoReply", true)); }, 200,
          [](const ReplyMap& r, const std::string& op) {
              EXPECT_EQ(r.value(u"ai")[u"autoReplyEnabled"], QJsonValue(true)) << op;
              EXPECT_TRUE(r.value(u"profile")[u"autoReplyAcknowledgedAt"].isString()) << op;
              expectShape(r.value(u"kb"), {{"activeCount", Kind::Number}}, op);
          }},
         {"setConversationMode auto once auto-reply is on", [] { return call("PUT", {"conversations", "+971504445566", "mode"}, {}, OrderedJson::object().insert("mode", "auto")); }, 200, {}},
-        {"saveCompanyProfile AI off", [] { return call("PUT", {"company-profile"}, {}, OrderedJson::object().insert("aiEnabled", false)); }, 200,
+        {"saveCompanyProfile AI off", [] { return APIService::saveCompanyProfile(OrderedJson::object().insert("aiEnabled", false)); }, 200,
          [](const ReplyMap& r, const std::string& op) { EXPECT_EQ(r.value(u"ai")[u"enabled"], QJsonValue(false)) << op; }},
-        {"getKnowledgeSummary", [] { return get({"knowledge", "summary"}); }, 200,
+        {"getKnowledgeSummary", [] { return APIService::getKnowledgeSummary(); }, 200,
          [](const ReplyMap& r, const std::string& op) {
              expectShape(r, {{"counts", Kind::Object}, {"total", Kind::Number}, {"cap", Kind::Number}}, op);
              for (const char* type : {"business_info", "product", "faq", "policy", "example_reply", "offer", "handoff_rule"})
                  expectShape(r.value(u"counts")[QLatin1String(type)], {{"active", Kind::Number}, {"disabled", Kind::Number}}, op + " " + type);
          }},
-        {"listKnowledge faq", [] { return get({"knowledge"}, {{"type", "faq"}, {"page", "1"}, {"pageSize", "50"}}); }, 200,
+        {"listKnowledge faq", [] { return APIService::listKnowledge(1, "faq"); }, 200,
          [](const ReplyMap& r, const std::string& op) {
              expectShape(r, {{"items", Kind::List}, {"total", Kind::Number}}, op);
              for (const QJsonValue& item : r.value(u"items").toArray()) {
@@ -331,15 +349,15 @@ TEST_F(BackendRoundTrip, AssistantKnowledgeAndProfileOperations)
                  EXPECT_EQ(item[u"type"].toString(), QStringLiteral("faq")) << op;
              }
          }},
-        {"listKnowledge of every type", [] { return get({"knowledge"}, {{"page", "1"}, {"pageSize", "50"}}); }, 200,
+        {"listKnowledge of every type", [] { return APIService::listKnowledge(1, ""); }, 200,
          [](const ReplyMap& r, const std::string& op) { EXPECT_GE(r.value(u"items").toArray().size(), 7) << op; }},
-        {"updateKnowledgeItem status", [=] { return call("PUT", {"knowledge", id}, {}, OrderedJson::object().insert("status", "disabled")); }, 200, {}},
+        {"updateKnowledgeItem status", [=] { return APIService::updateKnowledgeItem(id, OrderedJson::object().insert("status", "disabled")); }, 200, {}},
         {"createKnowledgeItem of an unknown type", [] {
-             return call("POST", {"knowledge"}, {}, OrderedJson::object().insert("type", "recipe").insert("structured", OrderedJson::object())); }, 400, {}},
-        {"deleteKnowledgeImage", [=] { return call("DELETE", {"knowledge", id, "images"}, {}, OrderedJson::object().insert("key", key)); }, 200,
+             return APIService::createKnowledgeItem(OrderedJson::object().insert("type", "recipe").insert("structured", OrderedJson::object())); }, 400, {}},
+        {"deleteKnowledgeImage", [=] { return APIService::deleteKnowledgeImage(id, key); }, 200,
          [](const ReplyMap& r, const std::string& op) { EXPECT_TRUE(r.value(u"item")[u"imageUrls"].toArray().isEmpty()) << op; }},
-        {"deleteKnowledgeItem", [=] { return call("DELETE", {"knowledge", id}); }, 200, {}},
-        {"testAi", [] { return call("POST", {"ai", "test"}, {}, OrderedJson::object().insert("q", QString::fromUtf8("هل يوجد موقف سيارات؟"))); }, 200,
+        {"deleteKnowledgeItem", [=] { return APIService::deleteKnowledgeItem(id); }, 200, {}},
+        {"testAi", [] { return APIService::testAi(QString::fromUtf8("هل يوجد موقف سيارات؟")); }, 200,
          [](const ReplyMap& r, const std::string& op) {
              expectShape(r, {{"noKnowledge", Kind::Bool}, {"reply", Kind::Text}, {"language", Kind::Text}, {"grounded", Kind::Bool},
                              {"retrieval", Kind::Object}, {"gate", Kind::Object}, {"latencyMs", Kind::Number}}, op);
@@ -347,61 +365,58 @@ TEST_F(BackendRoundTrip, AssistantKnowledgeAndProfileOperations)
              expectShape(r.value(u"gate"), {{"verdict", Kind::Text}, {"reasons", Kind::List}}, op);
              EXPECT_EQ(r.value(u"language").toString(), QStringLiteral("ar")) << op;
          }},
-        {"getWebhookUrl", [] { return get({"webhook"}); }, 200,
+        {"getWebhookUrl", [] { return APIService::getWebhookUrl(); }, 200,
          [](const ReplyMap& r, const std::string& op) { EXPECT_TRUE(r.contains(u"webhookUrl")) << op; }},
-        {"setWebhookUrl", [] { return call("POST", {"webhook"}, {}, OrderedJson::object().insert("webhookUrl", "https://hooks.example/in")); }, 200,
+        {"setWebhookUrl", [] { return APIService::setWebhookUrl(QStringLiteral("https://hooks.example/in")); }, 200,
          [](const ReplyMap& r, const std::string& op) { EXPECT_EQ(r.value(u"webhookUrl").toString(), QStringLiteral("https://hooks.example/in")) << op; }},
-        {"setWebhookUrl not http", [] { return call("POST", {"webhook"}, {}, OrderedJson::object().insert("webhookUrl", "ftp://hooks.example")); }, 400, {}},
-        {"setWebhookUrl cleared", [] { return call("POST", {"webhook"}, {}, OrderedJson::object().insert("webhookUrl", "")); }, 200,
+        {"setWebhookUrl not http", [] { return APIService::setWebhookUrl(QStringLiteral("ftp://hooks.example")); }, 400, {}},
+        {"setWebhookUrl cleared", [] { return APIService::setWebhookUrl(); }, 200,
          [](const ReplyMap& r, const std::string& op) { EXPECT_TRUE(r.value(u"webhookUrl").isNull()) << op; }},
-        {"igListAccounts", [] { return get({"ig", "accounts"}); }, 200,
+        {"igListAccounts", [] { return APIService::igListAccounts(); }, 200,
          [](const ReplyMap& r, const std::string& op) {
              expectShape(firstOf(r, "accounts"), {{"id", Kind::Text}, {"igUsername", Kind::Text}, {"igUserId", Kind::Text}, {"tokenStatus", Kind::Text}}, op);
          }},
-        {"igDisconnect", [] { return call("DELETE", {"ig", "accounts", "iga_2"}); }, 200, {}},
+        {"igDisconnect", [] { return APIService::igDisconnect("iga_2"); }, 200, {}},
     });
 }
 
 TEST_F(BackendRoundTrip, ListsCampaignsSchedulesAndReportOperations)
 {
+    QTemporaryDir dir;
+    const QString flyer = writeFile(dir, "flyer.jpg", "\xff\xd8\xff demo");
     runRows({
-        {"listContactGroups", [] { return get({"contact-groups"}, {{"page", "1"}, {"pageSize", "50"}}); }, 200,
+        {"listContactGroups", [] { return APIService::listContactGroups(1); }, 200,
          [](const ReplyMap& r, const std::string& op) {
              expectShape(r, {{"data", Kind::List}, {"total", Kind::Number}}, op);
              expectShape(firstOf(r, "data"), {{"_id", Kind::Text}, {"name", Kind::Text}, {"description", Kind::Text}, {"memberCount", Kind::Number}}, op);
          }},
-        {"getContactGroup", [] { return get({"contact-groups", "bl_vip"}); }, 200,
+        {"getContactGroup", [] { return APIService::getContactGroup("bl_vip"); }, 200,
          [](const ReplyMap& r, const std::string& op) {
              expectShape(r.value(u"group"), {{"_id", Kind::Text}, {"name", Kind::Text}, {"description", Kind::Text}, {"members", Kind::List}}, op);
          }},
         {"createContactGroup with numbers", [] {
-             return call("POST", {"contact-groups"}, {}, OrderedJson::object().insert("name", "Henna clients").insert("description", "")
-                 .insert("numbers", "+971501234567\n971501234567\nnot a number\n+971 55 234 7810")); }, 201,
+             return APIService::createContactGroup("Henna clients", "", QStringLiteral("+971501234567\n971501234567\nnot a number\n+971 55 234 7810")); }, 201,
          [](const ReplyMap& r, const std::string& op) {
              EXPECT_EQ(r.value(u"added").toInt(), 2) << op;
              EXPECT_EQ(r.value(u"duplicates").toInt(), 1) << op;
              EXPECT_EQ(r.value(u"invalid").toInt(), 1) << op;
          }},
-        {"createContactGroup without numbers", [] { return call("POST", {"contact-groups"}, {}, OrderedJson::object().insert("name", "Empty").insert("description", "d")); }, 201,
+        {"createContactGroup without numbers", [] { return APIService::createContactGroup("Empty", "d"); }, 201,
          [](const ReplyMap& r, const std::string& op) { EXPECT_FALSE(r.contains(u"added")) << op; }},
-        {"createContactGroup without a name", [] { return call("POST", {"contact-groups"}, {}, OrderedJson::object().insert("name", " ").insert("description", "")); }, 400, {}},
-        {"updateContactGroup", [] { return call("PUT", {"contact-groups", "bl_bridal"}, {}, OrderedJson::object().insert("name", "Brides 2025").insert("description", "")); }, 200, {}},
-        {"addGroupMembers", [] { return call("POST", {"contact-groups", "bl_bridal", "members"}, {}, OrderedJson::object().insert("numbers", "+971500000001\n+971500000001\nx")); }, 200,
+        {"createContactGroup without a name", [] { return APIService::createContactGroup(" ", ""); }, 400, {}},
+        {"updateContactGroup", [] { return APIService::updateContactGroup("bl_bridal", "Brides 2025", ""); }, 200, {}},
+        {"addGroupMembers", [] { return APIService::addGroupMembers("bl_bridal", "+971500000001\n+971500000001\nx"); }, 200,
          [](const ReplyMap& r, const std::string& op) {
              EXPECT_EQ(r.value(u"added").toInt(), 1) << op;
              EXPECT_EQ(r.value(u"alreadyPresent").toInt(), 1) << op;
              EXPECT_EQ(r.value(u"invalid").toInt(), 1) << op;
          }},
-        {"removeGroupMembers", [] { return call("DELETE", {"contact-groups", "bl_bridal", "members"}, {}, OrderedJson::object().insert("numbers", OrderedJson(QStringList{"+971500000001"}))); }, 200, {}},
-        {"sendToContactGroup", [] { return call("POST", {"contact-groups", "bl_vip", "send"}, {{"interval", "10"}}, OrderedJson::object().insert("message", "VIP night on Friday")); }, 200, {}},
-        {"sendMediaToContactGroup", [] {
-             MultipartBody b;
-             b.addField("caption", "");
-             b.addFile("file", "flyer.jpg", "image/jpeg", "\xff\xd8\xff demo");
-             return upload({"contact-groups", "bl_vip", "send-media"}, {{"interval", "10"}}, b); }, 200, {}},
-        {"deleteContactGroup", [] { return call("DELETE", {"contact-groups", "bl_lapsed"}); }, 200, {}},
-        {"getContactGroup deleted", [] { return get({"contact-groups", "bl_lapsed"}); }, 404, {}},
-        {"listCampaigns", [] { return get({"campaigns"}); }, 200,
+        {"removeGroupMembers", [] { return APIService::removeGroupMembers("bl_bridal", {"+971500000001"}); }, 200, {}},
+        {"sendToContactGroup", [] { return APIService::sendToContactGroup("bl_vip", "VIP night on Friday"); }, 200, {}},
+        {"sendMediaToContactGroup", [=] { return APIService::sendMediaToContactGroup("bl_vip", flyer, ""); }, 200, {}},
+        {"deleteContactGroup", [] { return APIService::deleteContactGroup("bl_lapsed"); }, 200, {}},
+        {"getContactGroup deleted", [] { return APIService::getContactGroup("bl_lapsed"); }, 404, {}},
+        {"listCampaigns", [] { return APIService::listCampaigns(); }, 200,
          [](const ReplyMap& r, const std::string& op) {
              for (const QJsonValue& c : r.value(u"campaigns").toArray())
                  expectShape(c, {{"id", Kind::Text}, {"messageType", Kind::Text}, {"status", Kind::Text}, {"pauseReason", Kind::Text},
@@ -409,31 +424,22 @@ TEST_F(BackendRoundTrip, ListsCampaignsSchedulesAndReportOperations)
                                  {"skippedCount", Kind::Number}, {"excludedCount", Kind::Number}, {"coldCount", Kind::Number},
                                  {"dripProjectedDays", Kind::Number}, {"contentForcedDrip", Kind::Bool}, {"contentRiskReason", Kind::Text}}, op);
          }},
-        {"campaignAction resume", [] { return call("POST", {"campaigns", "cmp_paused", "resume"}); }, 200, {}},
-        {"campaignAction pause", [] { return call("POST", {"campaigns", "cmp_running", "pause"}); }, 200, {}},
-        {"campaignAction on a finished campaign", [] { return call("POST", {"campaigns", "cmp_done", "pause"}); }, 409,
+        {"campaignAction resume", [] { return APIService::campaignAction("cmp_paused", "resume"); }, 200, {}},
+        {"campaignAction pause", [] { return APIService::campaignAction("cmp_running", "pause"); }, 200, {}},
+        {"campaignAction on a finished campaign", [] { return APIService::campaignAction("cmp_done", "pause"); }, 409,
          [](const ReplyMap& r, const std::string& op) { EXPECT_FALSE(Reply::message(r, {}).isEmpty()) << op; }},
-        {"reputationBands", [] { return call("POST", {"contacts", "reputation"}, {}, OrderedJson::object().insert("phones", OrderedJson(QStringList{"+971501234567", "+971500000099"}))); }, 200,
+        {"reputationBands", [] { return APIService::reputationBands({"+971501234567", "+971500000099"}); }, 200,
          [](const ReplyMap& r, const std::string& op) {
              EXPECT_EQ(r.value(u"bands")[u"+971501234567"].toString(), QStringLiteral("hot")) << op;
              EXPECT_EQ(r.value(u"bands")[u"+971500000099"].toString(), QStringLiteral("cold")) << op;
          }},
-        {"previewCampaign", [] {
-             return call("POST", {"campaigns", "preview"}, {}, OrderedJson::object().insert("numbers", OrderedJson(QStringList{"971501234567", "971500000099"}))
-                 .insert("messageType", "TEXT").insert("message", "See https://glow.example").insert("hasMedia", false)); }, 200,
+        {"previewCampaign", [] { return APIService::previewCampaign({"971501234567", "971500000099"}, "TEXT", "See https://glow.example", false); }, 200,
          [](const ReplyMap& r, const std::string& op) {
              expectShape(r, {{"recipientsTotal", Kind::Number}, {"cold", Kind::Number}, {"neutral", Kind::Number}, {"warm", Kind::Number},
                              {"excluded", Kind::Number}, {"riskLevel", Kind::Text}, {"reasons", Kind::List}, {"dripProjectedDays", Kind::Number},
                              {"dripPacingOn", Kind::Bool}, {"forceDrip", Kind::Bool}, {"contentRiskOn", Kind::Bool}}, op);
          }},
-        {"getGroups", [] { return get({"groups"}, {{"pageSize", "100"}, {"page", "1"}}); }, 200,
-         [](const ReplyMap& r, const std::string& op) {
-             for (const QJsonValue& g : r.value(u"groupDetails").toArray()) {
-                 EXPECT_TRUE(g[u"name"].isString()) << op;
-                 EXPECT_TRUE(g[u"id"].isString() || g[u"id"][u"_serialized"].isString()) << op;
-             }
-         }},
-        {"getAnalyticsSummary", [] { return get({"analytics", "summary"}); }, 200,
+        {"getAnalyticsSummary", [] { return APIService::getAnalyticsSummary("", ""); }, 200,
          [](const ReplyMap& r, const std::string& op) {
              EXPECT_EQ(r.value(u"success"), QJsonValue(true)) << op;
              expectShape(r.value(u"range"), {{"from", Kind::Text}, {"to", Kind::Text}, {"tz", Kind::Text}}, op);
@@ -444,22 +450,29 @@ TEST_F(BackendRoundTrip, ListsCampaignsSchedulesAndReportOperations)
              expectShape(firstOf(r, "hourly"), {{"hour", Kind::Number}, {"total", Kind::Number}}, op);
              EXPECT_TRUE(r.value(u"peakHour").isDouble()) << op;
          }},
-        {"getAnalyticsSummary with a bad date", [] { return get({"analytics", "summary"}, {{"from", "2024-13-40T00:00:00"}}); }, 400, {}},
-        {"addScheduleMessage", [] {
-             return APIService::toReplyMap(APIService::sendWithLogin([](const LoginRecord& l) -> std::optional<HttpRequest> {
-                 MultipartBody b;
-                 b.addField("messageTo[0]", "971501234567");
-                 b.addField("messageTo[1]", "971552347810");
-                 b.addField("instanceId", l.instanceId);
-                 b.addField("token", l.tokenId);
-                 b.addField("recurrence", R"({ "type": "weekly", "time": "09:30", "days": [ 1, 3 ], "date": "2025-03-01" })");
-                 b.addField("timezone", "Asia/Dubai");
-                 b.addField("message", "Weekly reminder");
-                 b.addField("messageType", "M");
-                 b.addField("captions[0]", "menu");
-                 b.addFile("docs", "menu.pdf", "application/pdf", "%PDF-1.4");
-                 return HttpRequest{"POST", *APIService::apiUrl({"schedule-message"}), {{"Content-Type", b.contentType()}}, b.toBytes()};
-             })); }, 200, {}},
+        {"getAnalyticsSummary with a bad date", [] { return APIService::getAnalyticsSummary("2024-13-40T00:00:00", ""); }, 400, {}},
+    });
+
+    // The three operations with results of their own kind.
+    const RowsResult groups = await(APIService::getGroups());
+    ASSERT_TRUE(groups.isRows());
+    for (const QJsonValue& g : groups.rows) {
+        EXPECT_TRUE(g[u"name"].isString());
+        EXPECT_TRUE(g[u"id"].isString() || g[u"id"][u"_serialized"].isString());
+    }
+    const RowsResult contacts = await(APIService::getContacts());
+    ASSERT_TRUE(contacts.isRows());
+    const ReplyMap firstPage = await(direct("GET", {"all-contacts"}, [](const LoginRecord& l) { return creds(l, {{"page", "1"}, {"pageSize", "25"}}); }));
+    EXPECT_EQ(contacts.rows.size(), firstPage.value(u"total").toInt());
+    expectShape(contacts.rows.first(), {{"name", Kind::Text}, {"username", Kind::Text}, {"shortName", Kind::Text}}, "getContacts");
+    EXPECT_TRUE(await(APIService::addScheduleMessage(R"({ "type": "weekly", "time": "09:30", "days": [ 1, 3 ], "date": "2025-03-01" })",
+                                                      "Asia/Dubai", {"971501234567", "971552347810"}, "Weekly reminder",
+                                                      {FileAttachment{QFileInfo(writeFile(dir, "menu.pdf", "%PDF-1.4")), "menu"}}, false)));
+    EXPECT_FALSE(await(APIService::addScheduleMessage(R"({ "type": "weekly", "time": "09:30", "days": [  ], "date": "2025-03-01" })",
+                                                       "Asia/Dubai", {"971501234567"}, "No day", {}, false)));
+
+    // The direct calls of the list pages.
+    runRows({
         {"schedule-messages list", [] { return direct("GET", {"schedule-messages"}, [](const LoginRecord& l) { return creds(l, {{"page", "1"}}); }); }, 200,
          [](const ReplyMap& r, const std::string& op) {
              expectShape(r, kPage, op);
@@ -483,17 +496,9 @@ TEST_F(BackendRoundTrip, ListsCampaignsSchedulesAndReportOperations)
              return direct("GET", {"all-contacts"}, [](const LoginRecord& l) {
                  return creds(l, {{"page", "1"}, {"pageSize", "25"}}, {{"strSearch", "haddad"}, {"sort", "name"}, {"order", "desc"}}); }); }, 200,
          [](const ReplyMap& r, const std::string& op) {
-             expectShape(r, {{"total", Kind::Number}, {"data", Kind::List}}, op);
              const QJsonArray rows = r.value(u"data").toArray();
              ASSERT_EQ(rows.size(), 2) << op;
              EXPECT_EQ(rows[0][u"name"].toString(), QStringLiteral("Yara Haddad")) << op;
-             expectShape(rows[0], {{"name", Kind::Text}, {"username", Kind::Text}, {"shortName", Kind::Text}}, op);
-         }},
-        {"all-contacts as the server contacts fetch", [] {
-             return direct("GET", {"all-contacts"}, [](const LoginRecord& l) {
-                 return QueryItems{{"pageSize", "100"}, {"page", "1"}} + creds(l, {}, {{"priority", "10"}}); }); }, 200,
-         [](const ReplyMap& r, const std::string& op) {
-             EXPECT_EQ(r.value(u"data").toArray().size(), r.value(u"total").toInt()) << op;
          }},
     });
 }
@@ -556,11 +561,69 @@ TEST_F(BackendRoundTrip, LiveChangesReachTheApi)
     EXPECT_EQ(thread.value(u"conversation")[u"lastAiAction"].toString(), QStringLiteral("auto_sent"));
 }
 
+// The console's live session against the backend: the linking code on joining, then each event
+// the control port makes happen, and the console's own "schedule-job".
+TEST_F(BackendRoundTrip, LiveSessionCarriesEveryEvent)
+{
+    SocketService session{fastSocketIoOptions()};
+    QHash<QString, QList<QJsonValue>> got;
+    session.onQrCode = [&](const QJsonValue& v) { got[QStringLiteral("qrCode")].append(v); };
+    session.onAuthStatus = [&](const QJsonValue& v) { got[QStringLiteral("authStatus")].append(v); };
+    session.onMessage = [&](const QJsonValue& v) { got[QStringLiteral("message")].append(v); };
+    session.onAiSuggestionReady = [&](const QJsonValue& v) { got[QStringLiteral("aiSuggestionReady")].append(v); };
+    session.onAiAutoSent = [&](const QJsonValue& v) { got[QStringLiteral("aiAutoSent")].append(v); };
+    const auto arrived = [&](const char* event, int count = 1) {
+        return testutil::waitFor([&] { return got.value(QLatin1String(event)).size() >= count; });
+    };
+
+    session.connectAndListen();
+    session.joinSession(backend->instanceId());
+    ASSERT_TRUE(arrived("qrCode"));
+    const QJsonObject qr = got.value(QStringLiteral("qrCode")).first().toObject();
+    EXPECT_FALSE(qr.value(u"qrCode").toString().isEmpty());
+    const QString url = qr.value(u"qrCodeUrl").toString();
+    ASSERT_TRUE(url.startsWith(u"data:image/png;base64,"));
+    EXPECT_FALSE(QImage::fromData(QByteArray::fromBase64(url.mid(url.indexOf(u',') + 1).toLatin1()), "PNG").isNull());
+
+    backend->control("ready");
+    ASSERT_TRUE(arrived("authStatus"));
+    EXPECT_EQ(got.value(QStringLiteral("authStatus")).last(), QJsonValue("ready"));
+
+    backend->control("inbound", {{"phone", "+971561112233"}, {"text", QString::fromUtf8("أين أنتم؟")}});
+    ASSERT_TRUE(arrived("message"));
+    expectShape(got.value(QStringLiteral("message")).first(), {{"channel", Kind::Text}, {"fromPhone", Kind::Text}, {"from", Kind::Text},
+                                                               {"body", Kind::Text}, {"participantId", Kind::TextOrNull}}, "message");
+    backend->control("inbound", {{"conversationId", "igc_1001"}, {"text", "hi"}});
+    ASSERT_TRUE(arrived("message", 2));
+    EXPECT_EQ(got.value(QStringLiteral("message")).last()[u"channel"].toString(), QStringLiteral("instagram"));
+    EXPECT_EQ(got.value(QStringLiteral("message")).last()[u"participantId"].toString(), QStringLiteral("17841401234560001"));
+
+    backend->control("draft", {{"phone", "+971561112233"}});
+    ASSERT_TRUE(arrived("aiSuggestionReady"));
+    expectShape(got.value(QStringLiteral("aiSuggestionReady")).first(), kDraft, "aiSuggestionReady");
+    EXPECT_EQ(got.value(QStringLiteral("aiSuggestionReady")).first()[u"language"].toString(), QStringLiteral("ar"));
+
+    backend->control("autosent", {{"phone", "+971561112233"}, {"text", "We are in Jumeirah"}});
+    ASSERT_TRUE(arrived("aiAutoSent"));
+    EXPECT_EQ(got.value(QStringLiteral("aiAutoSent")).first()[u"text"].toString(), QStringLiteral("We are in Jumeirah"));
+
+    backend->control("disconnect");
+    ASSERT_TRUE(arrived("authStatus", 2));
+    EXPECT_EQ(got.value(QStringLiteral("authStatus")).last(), QJsonValue("disconnect"));
+
+    session.scheduleMessage();
+    EXPECT_TRUE(testutil::waitFor([&] {
+        const QJsonArray log = backend->requests();
+        return std::any_of(log.begin(), log.end(), [](const QJsonValue& r) { return r[u"path"] == QJsonValue("schedule-job"); });
+    }));
+}
+
 // The session operations, each on a backend of its own: linking, and the account deletion that ends
 // the instance.
 TEST(BackendSession, SignInLinkAdminMessageAndAccountDeletion)
 {
-    DevBackend backend({QStringLiteral("--manual-link")});
+    // The phone "scans" the code a moment after the console was given it.
+    DevBackend backend({QStringLiteral("--link-delay-ms"), QStringLiteral("300")});
     ASSERT_TRUE(backend.start()) << backend.error().toStdString();
     backend.useAsApiBase();
     ScopedFakeStores stores;
@@ -572,14 +635,12 @@ TEST(BackendSession, SignInLinkAdminMessageAndAccountDeletion)
     const auto qr = await(APIService::getQRCode());
     ASSERT_TRUE(qr && qr->isObject());
     EXPECT_FALSE(qr->toObject().value(u"qrCode").toString().isEmpty());
-    const QString url = qr->toObject().value(u"qrCodeUrl").toString();
-    ASSERT_TRUE(url.startsWith(u"data:image/png;base64,"));
-    EXPECT_FALSE(QImage::fromData(QByteArray::fromBase64(url.mid(url.indexOf(u',') + 1).toLatin1()), "PNG").isNull());
-
-    backend.control("ready");
-    const auto linked = await(APIService::getQRCode());
-    ASSERT_TRUE(linked && linked->isObject());
-    EXPECT_EQ(linked->toObject().value(u"message").toString(), QStringLiteral("Session already logged in"));
+    EXPECT_TRUE(qr->toObject().value(u"qrCodeUrl").toString().startsWith(u"data:image/png;base64,"));
+    const auto linkedMessage = [] {
+        const auto reply = await(APIService::getQRCode());
+        return reply ? reply->toObject().value(u"message").toString() : QString();
+    };
+    EXPECT_TRUE(testutil::waitFor([&] { return linkedMessage() == QStringLiteral("Session already logged in"); }, 5000));
 
     EXPECT_FALSE(await(APIService::adminMessage()).isEmpty());
 
