@@ -9,6 +9,7 @@
 #include "support/await.h"
 #include "support/dev_backend.h"
 #include "support/fake_stores.h"
+#include "support/socket_events.h"
 #include "support/socketio_peer.h"
 
 #include <QBuffer>
@@ -650,12 +651,8 @@ TEST_F(BackendRoundTrip, LiveChangesReachTheApi)
 TEST_F(BackendRoundTrip, LiveSessionCarriesEveryEvent)
 {
     SocketService session{fastSocketIoOptions()};
-    QHash<QString, QList<QJsonValue>> got;
-    session.onQrCode = [&](const QJsonValue& v) { got[QStringLiteral("qrCode")].append(v); };
-    session.onAuthStatus = [&](const QJsonValue& v) { got[QStringLiteral("authStatus")].append(v); };
-    session.onMessage = [&](const QJsonValue& v) { got[QStringLiteral("message")].append(v); };
-    session.onAiSuggestionReady = [&](const QJsonValue& v) { got[QStringLiteral("aiSuggestionReady")].append(v); };
-    session.onAiAutoSent = [&](const QJsonValue& v) { got[QStringLiteral("aiAutoSent")].append(v); };
+    SocketEventLog got;
+    recordEvents(session, got);
     const auto arrived = [&](const char* event, int count = 1) {
         return testutil::waitFor([&] { return got.value(QLatin1String(event)).size() >= count; });
     };
