@@ -1,5 +1,6 @@
-// The console's client operations against the local demo backend: what the console sends is
-// accepted, and what comes back carries every key the console reads, of the kind it reads it as.
+// The console's client operations against the local demo backend, one row per operation: what the
+// console sends is accepted, and what comes back carries every key the console reads, of the kind it
+// reads it as, and reads into the console's records without loss.
 #include "api/api_service.h"
 #include "api/socket_service.h"
 #include "model/contact_group.h"
@@ -15,9 +16,9 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 
