@@ -14,6 +14,7 @@
 #include "platform/app_config.h"
 #include "platform/modal_barrier.h"  // dialogs.h needs it complete
 #include "platform/dialogs.h"
+#include "platform/future_utils.h"
 #include "platform/motion.h"
 #include "platform/navigator.h"
 #include "platform/page_opener.h"
@@ -449,11 +450,14 @@ SettingsRow* SettingsPage::row(const QString& title) const
 
 QFuture<bool> SettingsPage::_probeCampaigns()
 {
-    return APIService::listCampaigns().then(this, [this](ReplyMap reply) {
-        const bool available = Reply::ok(reply) && Reply::status(reply) == 200;
+    // Nothing resolves the answer once the page is gone (the future is then cancelled).
+    cc::Deferred<bool> answer;
+    cc::whenDone(APIService::listCampaigns(), this, [this, answer](QFuture<ReplyMap> reply) {
+        const bool available = reply.resultCount() > 0 && Reply::ok(reply.result()) && Reply::status(reply.result()) == 200;
         if (available) _showCampaigns();
-        return available;
+        answer.resolve(available);
     });
+    return answer.future();
 }
 
 void SettingsPage::_showCampaigns()
@@ -520,7 +524,8 @@ QWidget* SettingsPage::_buildAccountCard()
 
 void SettingsPage::_refreshAccountCard()
 {
-    SharedService::loginDetails().then(this, [this](std::optional<LoginRecord> record) {
+    cc::whenDone(SharedService::loginDetails(), this, [this](QFuture<std::optional<LoginRecord>> read) {
+        const std::optional<LoginRecord> record = read.resultCount() > 0 ? read.result() : std::nullopt;
         const QString id = record ? record->instanceId : QString();
         m_instanceLabel->setText(id.isEmpty() ? placeholderId() : id);
     });
@@ -659,8 +664,8 @@ void SettingsPage::_showDeleteAccountDialog()
     connect(confirm, &QAbstractButton::clicked, dialog, [dialog] { dialog->finishWith(true); });
     roundDialog(dialog);
 
-    dialog->present().then(this, [this](QVariant answer) {
-        if (answer.toBool()) _deleteAccount();
+    cc::whenDone(dialog->present(), this, [this](QFuture<QVariant> answer) {
+        if (answer.resultCount() > 0 && answer.result().toBool()) _deleteAccount();
     });
 }
 
@@ -680,26 +685,28 @@ void SettingsPage::_deleteAccount()
     auto closeProgress = [progress] {
         if (progress) progress->finishWith(QVariant());
     };
-    APIService::deleteAccount()
-        .then(this, [this, closeProgress](bool deleted) {
-            closeProgress();
-            if (!deleted) {
-                _showErrorDialog(QStringLiteral("Failed to delete account. Please try again."));
+    cc::whenDone(APIService::deleteAccount(), this, [this, closeProgress](QFuture<bool> done) {
+        closeProgress();
+        bool deleted = false;
+        try {
+            if (done.resultCount() == 0) {
+                _showErrorDialog(QStringLiteral("An error occurred: the request was cancelled"));
                 return;
             }
-            // The account is gone on the backend: its credentials go now, not only after "OK",
-            // so closing the window on the success dialog keeps nothing of it.
-            SharedService::removeLoginDetails();
-            _showSuccessDialog();
-        })
-        .onFailed(this, [this, closeProgress](const std::exception& error) {
-            closeProgress();
+            deleted = done.result();
+        } catch (const std::exception& error) {
             _showErrorDialog(QStringLiteral("An error occurred: ") + QString::fromLocal8Bit(error.what()));
-        })
-        .onCanceled(this, [this, closeProgress] {
-            closeProgress();
-            _showErrorDialog(QStringLiteral("An error occurred: the request was cancelled"));
-        });
+            return;
+        }
+        if (!deleted) {
+            _showErrorDialog(QStringLiteral("Failed to delete account. Please try again."));
+            return;
+        }
+        // The account is gone on the backend: its credentials go now, not only after "OK", so
+        // closing the window on the success dialog keeps nothing of it.
+        SharedService::removeLoginDetails();
+        _showSuccessDialog();
+    });
 }
 
 void SettingsPage::_showSuccessDialog()
@@ -707,8 +714,8 @@ void SettingsPage::_showSuccessDialog()
     ModalDialog* dialog = resultDialog(this, {QStringLiteral("deleteSuccessDialog"), false, Icon::success, AppColors::green,
                                               QStringLiteral("Account Deleted"),
                                               QStringLiteral("Your account has been successfully deleted."), kOkOnGreen});
-    dialog->present().then(this, [](QVariant answer) {
-        if (answer.isValid()) SharedService::logout();
+    cc::whenDone(dialog->present(), this, [](QFuture<QVariant> answer) {
+        if (answer.resultCount() > 0 && answer.result().isValid()) SharedService::logout();
     });
 }
 

@@ -158,6 +158,17 @@ INSTANTIATE_TEST_SUITE_P(Hub, CampaignsProbe,
                                            ProbeCase{"Unreachable", 0, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Hub, APageClosedBeforeTheProbeAnswersDropsTheAnswer)
+{
+    backend.campaignsStatus = 200;
+    auto* s = new SettingsPage(&window);
+    QFuture<bool> probe = s->campaignsAvailable();
+    delete s;
+    ASSERT_TRUE(backend.server.waitForRequests(1));
+    EXPECT_TRUE(testutil::waitFor([&] { return probe.isFinished(); }));
+    EXPECT_EQ(probe.resultCount(), 0);
+}
+
 TEST_F(Hub, AHiddenCampaignsSectionLeavesNoGap)
 {
     backend.campaignsStatus = 404;
