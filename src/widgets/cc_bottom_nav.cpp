@@ -4,7 +4,7 @@
 #include "theme/app_type.h"
 #include "widgets/cc_effects.h"
 #include "widgets/cc_paint.h"
-#include "widgets/cc_shadow_effect.h"
+#include "widgets/cc_shadow_layer.h"
 #include "widgets/cc_tap_target.h"
 #include "widgets/cc_tween.h"
 
@@ -48,9 +48,9 @@ CCBottomNav::CCBottomNav(Options options, QWidget* parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(int(std::ceil(height())));
-    connect(_selection, &CCSelectionTweens::changed, this, qOverload<>(&QWidget::update));
+    connect(_selection, &CCSelectionTweens::changed, this, &CCBottomNav::redraw);
     const qreal reach = std::max(CCPaint::shadowReach(barShadow), CCPaint::shadowReach(currentShadow));
-    CCShadowEffect::install(this, reach, [this](QPainter& p) {
+    _shadow = CCShadowLayer::attach(this, reach, [this](QPainter& p) {
         paintShadows(p, QSizeF(size()), m_options, _selection->values());
     });
     setOptions(std::move(options));
@@ -73,7 +73,7 @@ void CCBottomNav::setOptions(Options options)
     }
     _selection->sync(count, m_options.currentIndex);
     placeTargets();
-    update();
+    redraw();
 }
 
 qreal CCBottomNav::shownSelection(int index) const { return _selection->value(index); }
@@ -219,7 +219,7 @@ void CCBottomNav::resizeEvent(QResizeEvent* event)
 void CCBottomNav::takeBackdrop()
 {
     _backdrop = ccBlurredBackdrop(this, backdropSigma);
-    update();
+    redraw();
 }
 
 void CCBottomNav::paintEvent(QPaintEvent*)

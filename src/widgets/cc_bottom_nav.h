@@ -3,6 +3,7 @@
 // gold. The screen holds the current entry; a tap calls back with the entry's position, also when
 // it is the current one.
 #include "theme/icons.h"
+#include "widgets/cc_shadow_layer.h"
 
 #include <QImage>
 #include <QList>
@@ -76,4 +77,7 @@ private:
     CCSelectionTweens* _selection;
     QList<CCTapTarget*> _targets;
     QImage _backdrop;  // what lies behind, blurred and kept small; taken again on resize only
+    CCShadowLayer* _shadow = nullptr;
+
+    void redraw() { ccRedraw(this, _shadow); }
 };

@@ -4,7 +4,7 @@
 #include "theme/app_type.h"
 #include "widgets/cc_effects.h"
 #include "widgets/cc_paint.h"
-#include "widgets/box_shadow_effect.h"
+#include "widgets/cc_shadow_layer.h"
 
 #include <QPainter>
 #include <QStyle>
@@ -43,11 +43,18 @@ CCGoldButton::CCGoldButton(QWidget* parent) : QAbstractButton(parent)
     });
 }
 
-void CCGoldButton::setShadow(const BoxShadow* shadow, qreal radius)
+void CCGoldButton::setShadow(std::optional<BoxShadow> shadow, qreal radius)
 {
-    if (bool(shadow) == m_hasShadow) return;
-    m_hasShadow = bool(shadow);
-    setGraphicsEffect(shadow ? new BoxShadowEffect({*shadow}, radius) : nullptr);
+    m_shadow = std::move(shadow);
+    m_radius = radius;
+    const qreal reach = m_shadow ? CCPaint::shadowReach(*m_shadow) : 0;
+    if (!m_layer) {
+        m_layer = CCShadowLayer::attach(this, reach, [this](QPainter& p) {
+            if (m_shadow) CCPaint::boxShadow(p, QRectF(rect()), m_radius, *m_shadow);
+        });
+    }
+    m_layer->setReach(reach);
+    m_layer->refresh();
 }
 
 bool CCGoldButton::hovered() const { return underMouse() && isEnabled(); }
@@ -70,7 +77,7 @@ void CCPrimaryButton::setOptions(Options options)
     setEnabled(on);
     setCursor(on ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setAction(m_options.onPressed);
-    setShadow(on ? &primaryShadow : nullptr, radius);
+    setShadow(on ? std::optional(primaryShadow) : std::nullopt, radius);
     setFixedHeight(int(std::ceil(m_options.height)));
     updateGeometry();
     update();
@@ -130,7 +137,7 @@ void CCPrimaryButton::paintEvent(QPaintEvent*)
 CCFab::CCFab(Options options, QWidget* parent) : CCGoldButton(parent)
 {
     setFixedSize(sizeHint());
-    setShadow(&fabShadow, radius);
+    setShadow(fabShadow, radius);
     setOptions(std::move(options));
 }
 
@@ -168,7 +175,7 @@ CCComposeBar::CCComposeBar(Options options, QWidget* parent) : CCGoldButton(pare
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(sizeHint().height());
-    setShadow(&composeShadow, radius);
+    setShadow(composeShadow, radius);
     setOptions(std::move(options));
 }
 

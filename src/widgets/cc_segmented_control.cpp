@@ -4,7 +4,7 @@
 #include "theme/app_type.h"
 #include "widgets/cc_effects.h"
 #include "widgets/cc_paint.h"
-#include "widgets/cc_shadow_effect.h"
+#include "widgets/cc_shadow_layer.h"
 #include "widgets/cc_tap_target.h"
 #include "widgets/cc_tween.h"
 
@@ -42,9 +42,9 @@ CCSegmentedControl::CCSegmentedControl(Options options, QWidget* parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(int(std::ceil(height())));
-    connect(_selection, &CCSelectionTweens::changed, this, qOverload<>(&QWidget::update));
+    connect(_selection, &CCSelectionTweens::changed, this, &CCSegmentedControl::redraw);
     // The selected segment's shadow spills beyond the control, as it does inside it.
-    CCShadowEffect::install(this, CCPaint::shadowReach(selectedShadow), [this](QPainter& p) {
+    _shadow = CCShadowLayer::attach(this, CCPaint::shadowReach(selectedShadow), [this](QPainter& p) {
         paintShadows(p, QRectF(rect()), m_options, _selection->values());
     });
     setOptions(std::move(options));
@@ -70,7 +70,7 @@ void CCSegmentedControl::setOptions(Options options)
     _selection->sync(count, m_options.selectedIndex);
     placeTargets();
     updateGeometry();
-    update();
+    redraw();
 }
 
 qreal CCSegmentedControl::shownSelection(int index) const { return _selection->value(index); }

@@ -3,6 +3,7 @@
 // screen holds the selection; a tap calls back with the segment's position, also when it is the
 // selected one.
 #include "theme/icons.h"
+#include "widgets/cc_shadow_layer.h"
 
 #include <QColor>
 #include <QList>
@@ -70,4 +71,7 @@ private:
     Options m_options;
     CCSelectionTweens* _selection;
     QList<CCTapTarget*> _targets;
+    CCShadowLayer* _shadow = nullptr;
+
+    void redraw() { ccRedraw(this, _shadow); }
 };

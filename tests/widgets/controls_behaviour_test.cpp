@@ -9,7 +9,7 @@
 #include "widgets/cc_overlay.h"
 #include "widgets/cc_search_field.h"
 #include "widgets/cc_segmented_control.h"
-#include "widgets/cc_shadow_effect.h"
+#include "widgets/cc_shadow_layer.h"
 #include "widgets/cc_stepper.h"
 #include "widgets/chat_doodle_background.h"
 
@@ -284,12 +284,13 @@ TEST(CheckableTile, ChoosingAnimatesOrChangesAtOnceUnderReducedMotion)
         auto* tile = CCCheckableListTile::group({QStringLiteral("Team"), false, {}, 2});
         shown(window, tile, QSize(380, 120));
         EXPECT_NE(tile->graphicsEffect(), nullptr);  // the entrance
-        EXPECT_EQ(qobject_cast<CCShadowEffect*>(tile->graphicsEffect()), nullptr);
+        auto glow = [&] { return window->findChildren<CCShadowLayer*>(QString(), Qt::FindDirectChildrenOnly).size(); };
+        EXPECT_EQ(glow(), 0);
         tile->setGroup({QStringLiteral("Team"), true, {}, 2});
         EXPECT_LT(tile->shownSelection(), 1);
         EXPECT_TRUE(waitFor([&] { return tile->shownSelection() == 1 && tile->check()->shownTick() == 1; }, 2000));
         // Once the entrance is over the row's glow takes its place.
-        EXPECT_TRUE(waitFor([&] { return qobject_cast<CCShadowEffect*>(tile->graphicsEffect()) != nullptr; }, 2000));
+        EXPECT_TRUE(waitFor([&] { return tile->graphicsEffect() == nullptr && glow() == 1; }, 2000));
         EXPECT_FALSE(window->grab().isNull());
         EXPECT_TRUE(warnings.messages().isEmpty()) << warnings.messages().join('\n').toStdString();
     }
@@ -297,7 +298,8 @@ TEST(CheckableTile, ChoosingAnimatesOrChangesAtOnceUnderReducedMotion)
     std::unique_ptr<QWidget> window;
     auto* tile = CCCheckableListTile::group({QStringLiteral("Team"), false, {}, 5});
     shown(window, tile, QSize(380, 120));
-    EXPECT_NE(qobject_cast<CCShadowEffect*>(tile->graphicsEffect()), nullptr);  // no entrance
+    EXPECT_EQ(tile->graphicsEffect(), nullptr);  // no entrance
+    EXPECT_EQ(window->findChildren<CCShadowLayer*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
     tile->setGroup({QStringLiteral("Team"), true, {}, 5});
     EXPECT_EQ(tile->shownSelection(), 1);
     EXPECT_EQ(tile->check()->shownTick(), 1);
