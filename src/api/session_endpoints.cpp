@@ -1,6 +1,7 @@
 #include "api/session_endpoints.h"
 
 #include "api/api_transport.h"
+#include "api/endpoint_calls.h"
 #include "platform/future_utils.h"
 
 #include <QJsonObject>
@@ -8,12 +9,9 @@
 QFuture<bool> SessionEndpoints::validateInstance(const QString& instanceId, const QString& token)
 {
     cc::Deferred<bool> d;
-    const auto url = ApiTransport::apiUrl({QStringLiteral("validate-instance")},
-                                          {{QStringLiteral("instanceId"), instanceId}, {QStringLiteral("token"), token}});
-    HttpRequest req;
-    req.url = *url;
-    req.headers.append({"Content-Type", ApiTransport::jsonContentType(false)});
-    cc::onResult(ApiTransport::sendPlain(req), [d, instanceId, token](std::optional<HttpResponse> r) {
+    const auto req = Endpoint::jsonHeaderGet(ApiTransport::apiUrl(
+        {QStringLiteral("validate-instance")}, {{QStringLiteral("instanceId"), instanceId}, {QStringLiteral("token"), token}}));
+    cc::onResult(ApiTransport::sendPlain(*req), [d, instanceId, token](std::optional<HttpResponse> r) {
         if (!r || r->status != 200) {
             d.resolve(false);
             return;
@@ -48,10 +46,8 @@ QFuture<std::optional<QJsonValue>> SessionEndpoints::getQRCode()
 
 QFuture<QString> SessionEndpoints::adminMessage()
 {
-    HttpRequest req;
-    req.url = *ApiTransport::apiUrl({QStringLiteral("admin-message")});
-    req.headers.append({"Content-Type", ApiTransport::jsonContentType(false)});
-    return cc::mapFuture(ApiTransport::sendPlain(req), [](std::optional<HttpResponse> r) -> QString {
+    const auto req = Endpoint::jsonHeaderGet(ApiTransport::apiUrl({QStringLiteral("admin-message")}));
+    return cc::mapFuture(ApiTransport::sendPlain(*req), [](std::optional<HttpResponse> r) -> QString {
         if (!r || r->status != 200) return {};
         const auto body = ApiTransport::parseBody(*r);
         if (!body || !body->isObject()) return {};
@@ -63,14 +59,9 @@ QFuture<QString> SessionEndpoints::adminMessage()
 QFuture<bool> SessionEndpoints::deleteAccount()
 {
     auto response = ApiTransport::sendWithLogin([](const LoginRecord& login) -> std::optional<HttpRequest> {
-        const auto url = ApiTransport::apiUrl({QStringLiteral("customer-delete-account")},
-                                              {{QStringLiteral("instanceId"), login.instanceId},
-                                               {QStringLiteral("token"), login.tokenId}});
-        if (!url) return std::nullopt;
-        HttpRequest req;
-        req.url = *url;
-        req.headers.append({"Content-Type", ApiTransport::jsonContentType(false)});
-        return req;
+        return Endpoint::jsonHeaderGet(ApiTransport::apiUrl({QStringLiteral("customer-delete-account")},
+                                                            {{QStringLiteral("instanceId"), login.instanceId},
+                                                             {QStringLiteral("token"), login.tokenId}}));
     });
     return cc::mapFuture(response, [](std::optional<HttpResponse> r) { return r && r->status == 200; });
 }

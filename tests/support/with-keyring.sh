@@ -3,13 +3,16 @@
 set -uo pipefail
 if [ -z "${CC_IN_KEYRING_SESSION:-}" ]; then
   export CC_IN_KEYRING_SESSION=1
-  exec dbus-run-session -- "$0" "$@"
+  exec dbus-run-session -- "$0" "$@" 2> >(grep -v 'Failed to set fd limit' >&2)
 fi
-export HOME="$(mktemp -d)"
-export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config" XDG_RUNTIME_DIR="$HOME/run"
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-eval "$(printf '' | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)" || true
+home="$(mktemp -d)"
+export HOME="$home"
+export XDG_DATA_HOME="$home/.local/share" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/run"
+mkdir -p "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME/keyrings" && chmod 700 "$XDG_RUNTIME_DIR"
+# A login keyring created and unlocked with a throwaway password, so no prompt is ever needed.
+printf 'test-keyring' | gnome-keyring-daemon --daemonize --login >/dev/null 2>&1
+eval "$(gnome-keyring-daemon --start --components=secrets 2>/dev/null)" || true
 "$@"
 rc=$?
-rm -rf "$HOME"
+rm -rf "$home"
 exit $rc

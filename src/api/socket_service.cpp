@@ -1,0 +1,100 @@
+#include "platform/future_utils.h"
+#include "api/socket_service.h"
+
+#include "api/shared_service.h"
+#include "platform/app_config.h"
+
+#include <QCoreApplication>
+
+SocketService& SocketService::instance()
+{
+    static SocketService* const session = [] {
+        auto* s = new SocketService();
+        // Lives as long as the application object, so its socket goes before the event loop does.
+        s->setParent(QCoreApplication::instance());
+        return s;
+    }();
+    return *session;
+}
+
+SocketService::SocketService(ClientFactory factory, QObject* parent) : QObject(parent), m_factory(std::move(factory))
+{
+    if (!m_factory) {
+        m_factory = [] { return std::make_unique<SocketIoWebSocketClient>(AppConfig::socketOrigin()); };
+    }
+}
+
+SocketService::SocketService(const SocketIoOptions& options, QObject* parent)
+    : SocketService([options] { return std::make_unique<SocketIoWebSocketClient>(AppConfig::socketOrigin(), options); }, parent)
+{
+}
+
+void SocketService::connectAndListen()
+{
+    if (m_socket) {
+        if (!m_socket->isActive()) m_socket->open();
+        return;
+    }
+    m_socket = m_factory().release();
+    m_socket->setParent(this);
+    connect(m_socket, &SocketIoClient::connected, this, &SocketService::onConnected);
+    connect(m_socket, &SocketIoClient::eventReceived, this, &SocketService::forward);
+    m_socket->open();
+}
+
+void SocketService::joinSession(const QString& instanceId)
+{
+    m_instanceId = instanceId;
+    if (m_socket) m_socket->emitEvent(QStringLiteral("join"), instanceId);
+}
+
+void SocketService::scheduleMessage()
+{
+    if (m_socket) m_socket->emitEvent(QStringLiteral("schedule-job"), QString());
+}
+
+void SocketService::leaveSession()
+{
+    ++m_generation;
+    m_instanceId.reset();
+    if (m_socket) m_socket->close();
+}
+
+void SocketService::onConnected()
+{
+    qInfo("Connected to socket");
+    // The room follows whoever is signed in now: the record is read afresh for every connect.
+    const quint64 generation = ++m_generation;
+    cc::whenDone(SharedService::loginDetails(), this, [this, generation](QFuture<std::optional<LoginRecord>> f) {
+        const std::optional<LoginRecord> record = f.resultCount() ? f.result() : std::nullopt;
+        if (generation != m_generation || !m_socket || !m_socket->isConnected() || !record) return;
+        m_instanceId = record->instanceId;
+        m_socket->emitEvent(QStringLiteral("join"), record->instanceId);
+    });
+}
+
+void SocketService::forward(const QString& event, const QJsonValue& payload)
+{
+    SocketHandler* slot = nullptr;
+    if (event == u"qrCode") {
+        slot = &onQrCode;
+    } else if (event == u"authStatus") {
+        // The state word only; anything else the backend put there stays out of the log.
+        if (payload.isString()) {
+            qInfo("authStatus: %s", qUtf8Printable(payload.toString()));
+        } else {
+            qInfo("authStatus: (not a text)");
+        }
+        slot = &onAuthStatus;
+    } else if (event == u"message") {
+        slot = &onMessage;
+    } else if (event == u"aiSuggestionReady") {
+        slot = &onAiSuggestionReady;
+    } else if (event == u"aiAutoSent") {
+        slot = &onAiAutoSent;
+    }
+    if (!slot) return;
+    // A copy: a handler may replace its own slot while it runs.
+    const SocketHandler handler = *slot;
+    if (handler) handler(payload);
+}

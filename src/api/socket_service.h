@@ -1,0 +1,67 @@
+#pragma once
+// The console's one live session with the backend: a socket.io connection that forwards each
+// incoming event to one replaceable handler slot and carries the console's two events ("join" and
+// "schedule-job"). The screens decide what an event means; this only routes.
+#include "platform/socketio_client.h"
+
+#include <QJsonValue>
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Receives an event's first argument: a JSON object, a text, or whatever the backend sent.
+using SocketHandler = std::function<void(const QJsonValue&)>;
+
+class SocketService : public QObject {
+    Q_OBJECT
+public:
+    using ClientFactory = std::function<std::unique_ptr<SocketIoClient>()>;
+
+    // The process's one session, created on first use.
+    static SocketService& instance();
+
+    // A session whose client `factory` makes when connectAndListen first runs; without one, the
+    // websocket client for AppConfig::socketOrigin() with the standard timings.
+    explicit SocketService(ClientFactory factory = {}, QObject* parent = nullptr);
+    // A session over the websocket client with these timings.
+    explicit SocketService(const SocketIoOptions& options, QObject* parent = nullptr);
+
+    // The five slots, one handler each. A slot is read when its event arrives, so a handler put in
+    // later gets the next event; an empty slot drops its events. A screen that needs an event for a
+    // while saves the slot's handler, installs its own that calls the saved one first, and puts the
+    // saved one back when it closes.
+    SocketHandler onQrCode;
+    SocketHandler onAuthStatus;
+    SocketHandler onMessage;
+    SocketHandler onAiSuggestionReady;
+    SocketHandler onAiAutoSent;
+
+    // Creates the connection and its forwarders on the first call; later calls create and register
+    // nothing, and only reopen a session closed by leaveSession. On every connect the session joins
+    // the room of the instance in the stored login record.
+    void connectAndListen();
+    // Joins the instance's room now (or once connected).
+    void joinSession(const QString& instanceId);
+    // Tells the backend that the scheduled jobs changed.
+    void scheduleMessage();
+    // At logout: closes the connection, which leaves the instance's room, and forgets the instance,
+    // so the next sign-in in this process never receives the old business's events. The next
+    // connectAndListen opens it again.
+    void leaveSession();
+
+    // Absent until connectAndListen first runs.
+    SocketIoClient* socket() const { return m_socket; }
+    // The instance whose room the session joins.
+    std::optional<QString> instanceId() const { return m_instanceId; }
+
+private:
+    void onConnected();
+    void forward(const QString& event, const QJsonValue& payload);
+
+    ClientFactory m_factory;
+    SocketIoClient* m_socket = nullptr;
+    std::optional<QString> m_instanceId;
+    // Counts connects and closes, so a login-record read that finishes late joins nothing.
+    quint64 m_generation = 0;
+};

@@ -1,0 +1,66 @@
+#include "model/conversation.h"
+
+#include "model/json_read.h"
+
+std::optional<Conversation> Conversation::fromJson(const QJsonObject& map)
+{
+    using namespace JsonRead;
+    Conversation c;
+    if (const auto draft = object(map, u"pendingSuggestion")) {
+        c.pendingSuggestion = PendingSuggestion::fromJson(*draft);
+        if (!c.pendingSuggestion) return std::nullopt;
+    }
+    c.customerPhone = text(map, u"customerPhone");
+    c.customerName = nonEmptyText(map, u"customerName");
+    c.lastMessage = text(map, u"lastMessage");
+    c.lastMessageAt = optionalText(map, u"lastMessageAt");
+    c.lastMessageDirection = text(map, u"lastMessageDirection", QStringLiteral("inbound"));
+    c.mode = text(map, u"mode", QStringLiteral("suggest"));
+    c.status = text(map, u"status", QStringLiteral("open"));
+    c.unreadCount = integer(map, u"unreadCount", 0);
+    c.lastAiAction = text(map, u"lastAiAction", QStringLiteral("none"));
+    c.channel = text(map, u"channel", QStringLiteral("whatsapp"));
+    c.conversationId = optionalText(map, u"conversationId");
+    c.participantId = optionalText(map, u"participantId");
+    c.participantHandle = nonEmptyText(map, u"participantHandle");
+    c.displayNameRaw = nonEmptyText(map, u"displayName");
+    c.avatarRef = optionalText(map, u"avatarRef");
+    c.channelAccountId = optionalText(map, u"channelAccountId");
+    c.threadId = optionalText(map, u"threadId");
+    return c;
+}
+
+Conversation Conversation::copyWith(const ConversationUpdate& u) const
+{
+    Conversation c = *this;
+    if (u.lastMessage) c.lastMessage = *u.lastMessage;
+    if (u.lastMessageAt) c.lastMessageAt = *u.lastMessageAt;
+    if (u.lastMessageDirection) c.lastMessageDirection = *u.lastMessageDirection;
+    if (u.mode) c.mode = *u.mode;
+    if (u.unreadCount) c.unreadCount = *u.unreadCount;
+    if (u.lastAiAction) c.lastAiAction = *u.lastAiAction;
+    if (u.pendingSuggestion) c.pendingSuggestion = *u.pendingSuggestion;
+    if (u.clearPendingSuggestion) c.pendingSuggestion.reset();
+    return c;
+}
+
+QString Conversation::displayName() const
+{
+    if (isInstagram()) {
+        const QString named = displayNameRaw.value_or(customerName.value_or(QString())).trimmed();
+        if (!named.isEmpty()) return named;
+        const QString handle = participantHandle.value_or(QString()).trimmed();
+        if (!handle.isEmpty()) return u'@' + handle;
+        return participantId.value_or(QString()).trimmed();
+    }
+    const QString name = customerName.value_or(QString()).trimmed();
+    return name.isEmpty() ? customerPhone : name;
+}
+
+QString Conversation::secondaryLine() const
+{
+    if (!isInstagram()) return customerPhone;
+    const QString handle = participantHandle.value_or(QString()).trimmed();
+    if (!handle.isEmpty()) return u'@' + handle;
+    return participantId.value_or(QString());
+}

@@ -1,0 +1,53 @@
+#pragma once
+// One inbox row: a WhatsApp conversation (keyed by the customer phone) or an Instagram one (keyed by
+// its conversation id).
+#include "model/pending_suggestion.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+// The fields that a row's copy may change; a field left empty keeps the row's value.
+struct ConversationUpdate {
+    std::optional<QString> lastMessage = std::nullopt;
+    std::optional<QString> lastMessageAt = std::nullopt;
+    std::optional<QString> lastMessageDirection = std::nullopt;
+    std::optional<QString> mode = std::nullopt;
+    std::optional<int> unreadCount = std::nullopt;
+    std::optional<QString> lastAiAction = std::nullopt;
+    std::optional<PendingSuggestion> pendingSuggestion = std::nullopt;
+    bool clearPendingSuggestion = false;  // wins over pendingSuggestion
+};
+
+struct Conversation {
+    QString customerPhone;
+    std::optional<QString> customerName;
+    QString lastMessage;
+    std::optional<QString> lastMessageAt;
+    QString lastMessageDirection = QStringLiteral("inbound");
+    QString mode = QStringLiteral("suggest");
+    QString status = QStringLiteral("open");
+    int unreadCount = 0;
+    QString lastAiAction = QStringLiteral("none");
+    std::optional<PendingSuggestion> pendingSuggestion;
+    QString channel = QStringLiteral("whatsapp");
+    std::optional<QString> conversationId;
+    std::optional<QString> participantId;
+    std::optional<QString> participantHandle;
+    std::optional<QString> displayNameRaw;  // JSON key "displayName"
+    std::optional<QString> avatarRef;
+    std::optional<QString> channelAccountId;
+    std::optional<QString> threadId;
+
+    // Nothing when the row's draft cannot be read (a list-valued key holding another kind).
+    static std::optional<Conversation> fromJson(const QJsonObject& map);
+
+    // A copy with the given changes, e.g. row.copyWith({.lastMessage = text, .unreadCount = 0}).
+    Conversation copyWith(const ConversationUpdate& update) const;
+
+    bool isInstagram() const { return channel == u"instagram"; }
+    QString displayName() const;
+    QString secondaryLine() const;
+
+    bool operator==(const Conversation&) const = default;
+};

@@ -1,0 +1,84 @@
+#pragma once
+// Tolerant readers for the backend's JSON records: an absent key or a null gives the field's default,
+// a value of an unexpected kind gives the default too. Only a key that must hold a list and holds
+// something else makes a read fail; list readers then drop the failed element, not the whole list.
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <optional>
+#include <type_traits>
+
+namespace JsonRead {
+
+// The value as text: a text unchanged, a number in decimal, true/false as words. An integral number
+// is written without a fraction (the decoder cannot tell 2.0 from 2, and a phone sent as a real must
+// keep its digits).
+QString textForm(const QJsonValue& value);
+
+bool isAbsent(const QJsonValue& value);  // missing key or null
+
+// "as text, default D"
+QString text(const QJsonObject& map, QStringView key, const QString& fallback = QString());
+// "optional text": nothing for a missing key or null
+std::optional<QString> optionalText(const QJsonObject& map, QStringView key);
+// as optionalText, and nothing for an empty text as well
+std::optional<QString> nonEmptyText(const QJsonObject& map, QStringView key);
+// A JSON number truncated toward zero (clamped to int); anything else, a text of digits included,
+// gives the default.
+int integer(const QJsonObject& map, QStringView key, int fallback = 0);
+int truncatedInteger(const QJsonValue& value, int fallback = 0);
+// A JSON number as a real; nothing otherwise.
+std::optional<double> real(const QJsonObject& map, QStringView key);
+// True only for the JSON true.
+bool isTrue(const QJsonObject& map, QStringView key);
+// The value when it is true or false; nothing otherwise.
+std::optional<bool> flag(const QJsonObject& map, QStringView key);
+// The value when it is an object; nothing otherwise.
+std::optional<QJsonObject> object(const QJsonObject& map, QStringView key);
+// A key that must hold a list: an absent key or null gives an empty list, another kind nothing.
+std::optional<QJsonArray> list(const QJsonValue& value);
+// The integer that a text spells (optional sign, decimal digits), or nothing.
+std::optional<int> parseInteger(const QString& text);
+
+namespace detail {
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+} // namespace detail
+
+// Reads the object elements of a list, in order, with T::fromJson. Elements that are not objects are
+// skipped, and so is an element whose read fails: one bad row never costs the others.
+template <class T>
+QList<T> readElements(const QJsonArray& array, int* dropped = nullptr)
+{
+    QList<T> out;
+    out.reserve(array.size());
+    int bad = 0;
+    for (const QJsonValue& element : array) {
+        if (!element.isObject()) continue;
+        using R = decltype(T::fromJson(QJsonObject()));
+        if constexpr (detail::IsOptional<R>::value) {
+            if (auto row = T::fromJson(element.toObject())) out.append(std::move(*row));
+            else ++bad;
+        } else {
+            out.append(T::fromJson(element.toObject()));
+        }
+    }
+    if (dropped) *dropped = bad;
+    return out;
+}
+
+// As readElements for a value that must be a list: nothing when it holds another kind; an absent
+// value or null gives no rows.
+template <class T>
+std::optional<QList<T>> readRows(const QJsonValue& value, int* dropped = nullptr)
+{
+    const auto array = list(value);
+    if (!array) return std::nullopt;
+    return readElements<T>(*array, dropped);
+}
+
+} // namespace JsonRead

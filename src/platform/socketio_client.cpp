@@ -1,0 +1,282 @@
+#include "platform/socketio_client.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QWebSocket>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <optional>
+
+namespace {
+// What the server announces when its open packet leaves a value out (the protocol's defaults).
+constexpr qint64 kDefaultPingIntervalMs = 25000;
+constexpr qint64 kDefaultPingTimeoutMs = 20000;
+// A larger announced value is taken as this, so the timer's millisecond count stays in range.
+constexpr qint64 kLongestPingMs = 24LL * 3600 * 1000;
+// The attempt count stops growing here; the delay reached its cap long before.
+constexpr int kLastAttempt = 1 << 20;
+
+qint64 announcedMs(const QJsonObject& open, QStringView key, qint64 fallback)
+{
+    const double v = open.value(key).toDouble(-1);
+    if (!std::isfinite(v) || v <= 0) return fallback;
+    return std::min<qint64>(kLongestPingMs, std::max<qint64>(1, qint64(v)));
+}
+
+std::optional<QJsonDocument> parseJson(QStringView text)
+{
+    QJsonParseError err{};
+    QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &err);
+    if (err.error != QJsonParseError::NoError) return std::nullopt;
+    return doc;
+}
+} // namespace
+
+int SocketIoClient::reconnectDelay(const SocketIoOptions& options, int attempt, double random)
+{
+    const double first = std::max(0, options.reconnectDelayMs);
+    const double cap = std::max(first, double(options.reconnectDelayMaxMs));
+    // Doubling in floating point from a clamped exponent: no integer overflow at any count.
+    double delay = std::min(cap, std::ldexp(first, std::clamp(attempt, 0, 62)));
+    double factor = options.randomizationFactor;
+    if (!std::isfinite(factor)) factor = 0;
+    factor = std::clamp(factor, 0.0, 1.0);
+    if (!std::isfinite(random)) random = 0.5;
+    random = std::clamp(random, 0.0, 1.0);
+    delay *= 1.0 + factor * (2.0 * random - 1.0);
+    return int(std::clamp(delay, 0.0, cap));
+}
+
+SocketIoWebSocketClient::SocketIoWebSocketClient(const QUrl& origin, SocketIoOptions options, QObject* parent)
+    : SocketIoClient(parent), m_endpoint(endpoint(origin)), m_options(std::move(options))
+{
+    if (!m_endpoint.isValid()) qWarning("Socket origin is not an http(s) or ws(s) address; the socket cannot connect");
+    for (QTimer* t : {&m_reconnectTimer, &m_connectTimer, &m_silenceTimer}) t->setSingleShot(true);
+    connect(&m_reconnectTimer, &QTimer::timeout, this, &SocketIoWebSocketClient::dial);
+    connect(&m_connectTimer, &QTimer::timeout, this, &SocketIoWebSocketClient::lose);
+    connect(&m_silenceTimer, &QTimer::timeout, this, [this] {
+        qInfo("Socket link went silent; reconnecting");
+        lose();
+    });
+}
+
+SocketIoWebSocketClient::~SocketIoWebSocketClient()
+{
+    m_active = false;
+    dropSocket(false);
+}
+
+QUrl SocketIoWebSocketClient::endpoint(const QUrl& origin)
+{
+    const QString scheme = origin.scheme().toLower();
+    QUrl url;
+    if (scheme == u"http" || scheme == u"ws") {
+        url.setScheme(QStringLiteral("ws"));
+    } else if (scheme == u"https" || scheme == u"wss") {
+        url.setScheme(QStringLiteral("wss"));
+    } else {
+        return {};
+    }
+    if (origin.host().isEmpty()) return {};
+    url.setHost(origin.host());
+    url.setPort(origin.port());
+    url.setPath(QStringLiteral("/socket.io/"));
+    url.setQuery(QStringLiteral("EIO=4&transport=websocket"));
+    return url;
+}
+
+void SocketIoWebSocketClient::open()
+{
+    if (m_active) return;
+    m_active = true;
+    m_attempt = 0;
+    dial();
+}
+
+void SocketIoWebSocketClient::close()
+{
+    m_active = false;
+    m_reconnectTimer.stop();
+    // Held emits belong to the session being closed; they must not reach whoever connects next.
+    m_held.clear();
+    const bool wasConnected = m_connected;
+    if (wasConnected) sendFrame(QStringLiteral("41"));
+    dropSocket(true);
+    m_attempt = 0;
+    if (wasConnected) emit disconnected();
+}
+
+void SocketIoWebSocketClient::emitEvent(const QString& event, const QJsonValue& argument)
+{
+    const QString frame = QStringLiteral("42")
+        + QString::fromUtf8(QJsonDocument(QJsonArray{event, argument}).toJson(QJsonDocument::Compact));
+    if (m_connected && m_ws) {
+        sendFrame(frame);
+    } else {
+        m_held.append(frame);
+    }
+}
+
+void SocketIoWebSocketClient::dial()
+{
+    dropSocket(false);
+    auto* ws = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    m_ws = ws;
+    // Every handler checks that its socket is still the current one: an old socket's late signals
+    // must not touch the new attempt.
+    connect(ws, &QWebSocket::textMessageReceived, this, [this, ws](const QString& frame) {
+        if (ws == m_ws) onText(frame);
+    });
+    // Binary frames only carry attachments of binary packets, which the console does not use; they
+    // still show that the link is alive.
+    connect(ws, &QWebSocket::binaryMessageReceived, this, [this, ws](const QByteArray&) {
+        if (ws == m_ws && m_engineOpen) armSilenceTimer();
+    });
+    connect(ws, &QWebSocket::disconnected, this, [this, ws] {
+        if (ws == m_ws) lose();
+    });
+    connect(ws, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, ws](QAbstractSocket::SocketError) {
+        if (ws == m_ws) lose();
+    });
+    m_connectTimer.start(std::max(1, m_options.connectTimeoutMs));
+    ws->open(m_endpoint);
+}
+
+void SocketIoWebSocketClient::onText(const QString& frame)
+{
+    if (frame.isEmpty()) return;
+    if (m_engineOpen) armSilenceTimer();
+    onEnginePacket(frame.at(0), QStringView(frame).mid(1));
+}
+
+void SocketIoWebSocketClient::onEnginePacket(QChar type, QStringView data)
+{
+    switch (type.unicode()) {
+    case u'0': { // open
+        if (m_engineOpen) return;
+        const auto doc = parseJson(data);
+        if (!doc || !doc->isObject()) return;
+        const QJsonObject o = doc->object();
+        m_silenceMs = announcedMs(o, u"pingInterval", kDefaultPingIntervalMs)
+            + announcedMs(o, u"pingTimeout", kDefaultPingTimeoutMs);
+        m_engineOpen = true;
+        armSilenceTimer();
+        sendFrame(QStringLiteral("40"));
+        return;
+    }
+    case u'1': // the server closes the transport
+        lose();
+        return;
+    case u'2': // ping: answer with a pong carrying the same data
+        if (m_engineOpen) sendFrame(QStringLiteral("3") + data.toString());
+        return;
+    case u'4':
+        if (m_engineOpen) onSocketPacket(data);
+        return;
+    default: // pong, upgrade, noop and anything unknown
+        return;
+    }
+}
+
+void SocketIoWebSocketClient::onSocketPacket(QStringView packet)
+{
+    if (packet.isEmpty()) return;
+    const QChar type = packet.at(0);
+    QStringView rest = packet.mid(1);
+    // Binary events and acks announce attachments that follow as binary frames: not used, ignored.
+    if (type == u'5' || type == u'6') return;
+    if (rest.startsWith(u'/')) {
+        const qsizetype comma = rest.indexOf(u',');
+        const QStringView nsp = comma < 0 ? rest : rest.left(comma);
+        if (nsp != u"/") return; // another namespace
+        rest = comma < 0 ? QStringView() : rest.mid(comma + 1);
+    }
+    switch (type.unicode()) {
+    case u'0': { // the namespace's connect reply: 40{"sid":...}
+        if (m_connected) return;
+        if (!rest.isEmpty()) {
+            const auto doc = parseJson(rest);
+            if (!doc || !doc->isObject()) return;
+        }
+        onNamespaceConnected();
+        return;
+    }
+    case u'1': // the server disconnected the namespace
+        lose();
+        return;
+    case u'2': { // event, possibly asking for an ack (not answered: the console's events have none)
+        if (!m_connected) return;
+        qsizetype i = 0;
+        while (i < rest.size() && rest.at(i).isDigit()) ++i;
+        const auto doc = parseJson(rest.mid(i));
+        if (!doc || !doc->isArray()) return;
+        const QJsonArray args = doc->array();
+        if (args.isEmpty() || !args.at(0).isString()) return;
+        emit eventReceived(args.at(0).toString(), args.size() > 1 ? args.at(1) : QJsonValue());
+        return;
+    }
+    case u'4': // the server refused the namespace: try again later
+        if (m_connected) return;
+        qWarning("The socket server refused the connection; retrying");
+        lose();
+        return;
+    default: // acks and unknown types
+        return;
+    }
+}
+
+void SocketIoWebSocketClient::onNamespaceConnected()
+{
+    m_connectTimer.stop();
+    m_connected = true;
+    m_attempt = 0;
+    const QStringList held = std::exchange(m_held, {});
+    for (const QString& frame : held) sendFrame(frame);
+    emit connected();
+}
+
+void SocketIoWebSocketClient::armSilenceTimer()
+{
+    m_silenceTimer.start(int(std::min<qint64>(m_silenceMs, INT_MAX)));
+}
+
+void SocketIoWebSocketClient::lose()
+{
+    const bool wasConnected = m_connected;
+    dropSocket(false);
+    if (m_active) {
+        const double r = m_options.random ? m_options.random() : QRandomGenerator::global()->generateDouble();
+        m_reconnectTimer.start(reconnectDelay(m_options, m_attempt, r));
+        m_attempt = std::min(m_attempt + 1, kLastAttempt);
+    }
+    if (wasConnected) emit disconnected();
+}
+
+void SocketIoWebSocketClient::dropSocket(bool graceful)
+{
+    m_connectTimer.stop();
+    m_silenceTimer.stop();
+    m_engineOpen = false;
+    m_connected = false;
+    QWebSocket* ws = m_ws;
+    m_ws = nullptr;
+    if (!ws) return;
+    ws->disconnect(this);
+    if (graceful && ws->state() == QAbstractSocket::ConnectedState) {
+        // Let the closing handshake (and a "41" just written) go out before the socket goes.
+        connect(ws, &QWebSocket::disconnected, ws, &QObject::deleteLater);
+        QTimer::singleShot(1000, ws, &QObject::deleteLater);
+        ws->close();
+    } else {
+        ws->abort();
+        ws->deleteLater();
+    }
+}
+
+void SocketIoWebSocketClient::sendFrame(const QString& frame)
+{
+    if (m_ws) m_ws->sendTextMessage(frame);
+}

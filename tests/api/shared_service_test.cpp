@@ -1,0 +1,101 @@
+// The login record and the interval setting: the protected store (the real Secret Service on the
+// test's private bus), the one-time move out of the preferences store, and logout.
+#include "api/shared_service.h"
+#include "pages/v2/shared_service.h"
+#include "platform/preferences.h"
+#include "platform/secret_store.h"
+#include "support/await.h"
+#include "support/fake_stores.h"
+
+#include <gtest/gtest.h>
+
+using testutil::await;
+
+namespace {
+
+// The system keychain with a fresh in-memory preferences store.
+class LoginRecordTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Preferences::setInstance(&prefs);
+        ASSERT_TRUE(await(SecretStore::instance().remove(SharedService::kLoginKey), 10000));
+    }
+    void TearDown() override
+    {
+        await(SecretStore::instance().remove(SharedService::kLoginKey), 10000);
+        Preferences::setInstance(nullptr);
+        SharedService::setLogoutNavigation({});
+    }
+    MemoryPreferences prefs;
+};
+
+TEST_F(LoginRecordTest, StoreReadReplaceAndLogout)
+{
+    EXPECT_FALSE(await(SharedService::isLoggedIn(), 10000));
+    EXPECT_FALSE(await(SharedService::loginDetails(), 10000).has_value());
+
+    ASSERT_TRUE(await(SharedService::setLoginDetails(QStringLiteral("inst-1"), QStringLiteral("tok+1")), 10000));
+    EXPECT_EQ(await(SharedService::loginDetails(), 10000), (LoginRecord{QStringLiteral("inst-1"), QStringLiteral("tok+1")}));
+    ASSERT_TRUE(await(SharedService::setLoginDetails(QStringLiteral("inst-2"), QStringLiteral("tok-2")), 10000));
+    EXPECT_EQ(await(SharedService::loginDetails(), 10000), (LoginRecord{QStringLiteral("inst-2"), QStringLiteral("tok-2")}));
+    // The token never reaches the preferences store.
+    EXPECT_FALSE(prefs.contains(SharedService::kLoginKey));
+
+    SharedPreferenceService::saveIntervalTime(5);
+    int navigated = 0;
+    QFuture<bool> loggedInAtNavigation;
+    SharedService::setLogoutNavigation([&] {
+        ++navigated;
+        loggedInAtNavigation = SharedService::isLoggedIn();
+    });
+    await(SharedService::logout(), 10000);
+    EXPECT_EQ(navigated, 1);
+    // The record is already gone when the screen stack is replaced.
+    EXPECT_FALSE(await(loggedInAtNavigation, 10000));
+    EXPECT_FALSE(await(SharedService::isLoggedIn(), 10000));
+    EXPECT_EQ(SharedPreferenceService::getIntervalTime(), 5);
+}
+
+TEST_F(LoginRecordTest, RecordInPreferencesMovesToProtectedStore)
+{
+    prefs.setValue(SharedService::kLoginKey, QStringLiteral(R"({"instanceId":"old","tokenId":"t0"})"));
+    EXPECT_TRUE(await(SharedService::isLoggedIn(), 10000));
+    EXPECT_FALSE(prefs.contains(SharedService::kLoginKey));
+    const SecretReadResult stored = await(SecretStore::instance().read(SharedService::kLoginKey), 10000);
+    ASSERT_TRUE(stored.value.has_value());
+    EXPECT_EQ(SharedService::decode(*stored.value), (LoginRecord{QStringLiteral("old"), QStringLiteral("t0")}));
+    EXPECT_EQ(await(SharedService::loginDetails(), 10000), (LoginRecord{QStringLiteral("old"), QStringLiteral("t0")}));
+}
+
+TEST(LoginRecordMove, FailedWriteKeepsThePreferencesCopy)
+{
+    ScopedFakeStores stores;
+    stores.secrets.failWrites = true;
+    stores.prefs.setValue(SharedService::kLoginKey, QStringLiteral(R"({"instanceId":"old","tokenId":"t0"})"));
+    EXPECT_EQ(await(SharedService::loginDetails()), (LoginRecord{QStringLiteral("old"), QStringLiteral("t0")}));
+    EXPECT_TRUE(stores.prefs.contains(SharedService::kLoginKey));
+    stores.secrets.failWrites = false;
+    EXPECT_TRUE(await(SharedService::isLoggedIn()));
+    EXPECT_FALSE(stores.prefs.contains(SharedService::kLoginKey));
+}
+
+TEST(LoginRecordEncoding, KeyOrderAndAwkwardTexts)
+{
+    const LoginRecord r{QStringLiteral("i\"d"), QStringLiteral("t\\ok\n")};
+    EXPECT_EQ(SharedService::encode(r), QStringLiteral(R"({"instanceId":"i\"d","tokenId":"t\\ok\n"})"));
+    EXPECT_EQ(SharedService::decode(SharedService::encode(r)), r);
+    EXPECT_FALSE(SharedService::decode(QString()).has_value());
+}
+
+TEST(IntervalSetting, DefaultAndStored)
+{
+    ScopedFakeStores stores;
+    EXPECT_EQ(SharedPreferenceService::getIntervalTime(), 2);
+    EXPECT_TRUE(SharedPreferenceService::saveIntervalTime(5));
+    EXPECT_EQ(SharedPreferenceService::getIntervalTime(), 5);
+    stores.prefs.setValue(SharedPreferenceService::kIntervalKey, QStringLiteral("abc"));
+    EXPECT_EQ(SharedPreferenceService::getIntervalTime(), 2);
+}
+
+} // namespace

@@ -1,0 +1,188 @@
+// Snack bars on the window's overlay host: timing with short durations, the action, replacement,
+// and a bar outliving the page that showed it.
+#include "platform/modal_barrier.h"
+#include "platform/navigator.h"
+#include "platform/overlay_host.h"
+#include "support/await.h"
+#include "support/test_window.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+using Reason = SnackBarClosedReason;
+
+class OverlayHostTest : public WindowTest {
+protected:
+    // A bar that records how it closed into `closed`.
+    SnackBar bar(const QString& text, int durationMs, QList<Reason>* closed)
+    {
+        SnackBar b;
+        b.text = text;
+        b.durationMs = durationMs;
+        b.onClosed = [closed](Reason r) { closed->append(r); };
+        return b;
+    }
+    OverlayHost* host() { return OverlayHost::of(&window); }
+};
+
+TEST_F(OverlayHostTest, ABarClosesWhenItsTimeRunsOut)
+{
+    QList<Reason> closed;
+    host()->showSnackBar(bar("<b>Saved</b>", 40, &closed));
+    SnackBarWidget* shown = host()->currentSnackBar();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->text(), "<b>Saved</b>");
+    EXPECT_EQ(shown->findChild<QLabel*>()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(shown->actionButton(), nullptr);
+
+    testutil::spin(15);
+    EXPECT_TRUE(closed.isEmpty());
+    ASSERT_TRUE(testutil::waitFor([&] { return !closed.isEmpty(); }, 2000));
+    EXPECT_EQ(closed, QList<Reason>{Reason::Timeout});
+    EXPECT_EQ(host()->currentSnackBar(), nullptr);
+    EXPECT_TRUE(testutil::waitFor([&] { return !host()->isVisible(); }, 1000));
+}
+
+TEST_F(OverlayHostTest, TheActionRunsBeforeTheBarReportsItsClose)
+{
+    QList<QString> events;
+    SnackBar b;
+    b.text = "Chat deleted";
+    b.durationMs = 60;
+    b.action = SnackBarAction{"Undo & keep", [&] { events.append("undo"); }};
+    b.onClosed = [&](Reason r) { events.append(r == Reason::Action ? "closed:action" : "closed:other"); };
+    host()->showSnackBar(b);
+
+    QPushButton* action = host()->currentSnackBar()->actionButton();
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->text(), "Undo && keep");   // shown as written, no shortcut marker
+    action->click();
+    EXPECT_EQ(events, (QList<QString>{"undo", "closed:action"}));
+    testutil::spin(120);   // past its time: no second close
+    EXPECT_EQ(events.size(), 2);
+}
+
+TEST_F(OverlayHostTest, ANewBarReplacesTheCurrentOneAtOnce)
+{
+    // Two deletes in quick succession: the second bar closes the first, which reports it first.
+    QList<Reason> first, second;
+    SnackBarWidget* currentWhenFirstClosed = nullptr;
+    SnackBar firstBar = bar("first", 10000, &first);
+    firstBar.onClosed = [&](Reason r) {
+        first.append(r);
+        currentWhenFirstClosed = host()->currentSnackBar();
+    };
+    host()->showSnackBar(firstBar);
+    QPointer<SnackBarWidget> firstWidget = host()->currentSnackBar();
+
+    host()->showSnackBar(bar("second", 40, &second));
+    EXPECT_EQ(first, QList<Reason>{Reason::Replaced});
+    EXPECT_EQ(currentWhenFirstClosed, nullptr);
+    EXPECT_TRUE(firstWidget.isNull() || !firstWidget->isVisible());
+    EXPECT_EQ(host()->currentSnackBar()->text(), "second");
+    ASSERT_TRUE(testutil::waitFor([&] { return !second.isEmpty(); }, 2000));
+    EXPECT_EQ(second, QList<Reason>{Reason::Timeout});
+    EXPECT_EQ(first.size(), 1);
+}
+
+TEST_F(OverlayHostTest, ABarShownByTheActionStaysUp)
+{
+    QList<Reason> first, restored;
+    SnackBar b = bar("Chat deleted", 10000, &first);
+    b.action = SnackBarAction{"Undo", [&] { host()->showSnackBar(bar("Restored", 10000, &restored)); }};
+    host()->showSnackBar(b);
+    host()->currentSnackBar()->actionButton()->click();
+    EXPECT_EQ(first, QList<Reason>{Reason::Action});
+    ASSERT_NE(host()->currentSnackBar(), nullptr);
+    EXPECT_EQ(host()->currentSnackBar()->text(), "Restored");
+    EXPECT_TRUE(restored.isEmpty());
+    host()->hideCurrentSnackBar();
+    EXPECT_EQ(restored, QList<Reason>{Reason::Dismissed});
+    host()->hideCurrentSnackBar();   // nothing left: nothing happens
+    EXPECT_EQ(restored.size(), 1);
+}
+
+TEST_F(OverlayHostTest, ABarOutlivesThePageThatShowedIt)
+{
+    auto* layout = new QVBoxLayout(&window);
+    auto* nav = new Navigator(&window);
+    layout->addWidget(nav);
+    nav->push(new QLabel("inbox"), "Inbox");
+    QPointer<QWidget> page = new QLabel("thread");
+    nav->push(page, "Thread");
+
+    QList<Reason> closed;
+    OverlayHost* fromPage = OverlayHost::of(page);
+    EXPECT_EQ(fromPage, host());   // one host per window
+    fromPage->showSnackBar(bar("Couldn't send", 150, &closed));
+    nav->pop();
+    ASSERT_TRUE(testutil::waitFor([&] { return page.isNull(); }, 2000));
+    ASSERT_NE(host()->currentSnackBar(), nullptr);
+    EXPECT_TRUE(host()->currentSnackBar()->isVisible());
+    ASSERT_TRUE(testutil::waitFor([&] { return !closed.isEmpty(); }, 2000));
+    EXPECT_EQ(closed, QList<Reason>{Reason::Timeout});
+}
+
+TEST_F(OverlayHostTest, TheHostStaysOnTopButTakesClicksOnlyOnTheBar)
+{
+    auto* below = new QWidget(&window);
+    below->setGeometry(window.rect());
+    below->show();
+    QList<Reason> closed;
+    host()->showSnackBar(bar("Saved", 10000, &closed));
+    auto* later = new ModalBarrier(&window);   // a dialog's barrier, made after the host: still under it
+    later->show();
+
+    auto hitsTheBar = [&](QPoint p) {
+        SnackBarWidget* shown = host()->currentSnackBar();
+        QWidget* hit = window.childAt(p);
+        return hit && (hit == shown || shown->isAncestorOf(hit));
+    };
+    SnackBarWidget* shown = host()->currentSnackBar();
+    const QPoint onBar = shown->mapTo(&window, shown->rect().center());
+    EXPECT_TRUE(hitsTheBar(onBar));
+    EXPECT_EQ(window.childAt(QPoint(10, 10)), later);
+    host()->showSnackBar(bar("Again", 10000, &closed));   // a new bar while the barrier is up
+    EXPECT_TRUE(hitsTheBar(onBar));
+
+    // From a dialog of the window, bars go to the window's host.
+    auto* dialog = new QDialog(&window);
+    EXPECT_EQ(OverlayHost::of(dialog), host());
+}
+
+TEST_F(OverlayHostTest, TheBarIsDrawnInTheCallersColours)
+{
+    QList<Reason> closed;
+    SnackBar b = bar("Saved", 10000, &closed);
+    b.background = QColor(0x1F, 0x7A, 0x52);
+    b.textColor = QColor(Qt::white);
+    host()->showSnackBar(b);
+    SnackBarWidget* shown = host()->currentSnackBar();
+    const QImage image = shown->grab().toImage();
+    EXPECT_EQ(image.pixelColor(6, image.height() / 2), QColor(0x1F, 0x7A, 0x52));
+    // Floating: inset from the window's edges, at its bottom.
+    EXPECT_GT(shown->geometry().left(), 0);
+    EXPECT_LT(shown->geometry().bottom(), window.height() - 1);
+    EXPECT_GT(shown->geometry().top(), window.height() / 2);
+}
+
+TEST_F(OverlayHostTest, WithMotionTheBarFadesInAndOutWithinScaledTimes)
+{
+    Motion::setReduced(false);
+    host()->setTimeScale(0.05);   // 1 s shows for 50 ms; the fades last a few ms
+    QList<Reason> closed;
+    host()->showSnackBar(bar("Saved", 1000, &closed));
+    EXPECT_TRUE(host()->isVisible());
+    ASSERT_TRUE(testutil::waitFor([&] { return !closed.isEmpty(); }, 2000));
+    EXPECT_EQ(closed, QList<Reason>{Reason::Timeout});
+    EXPECT_TRUE(testutil::waitFor([&] { return !host()->isVisible(); }, 2000));
+    EXPECT_TRUE(host()->findChildren<SnackBarWidget*>().isEmpty()
+                || testutil::waitFor([&] { return host()->findChildren<SnackBarWidget*>().isEmpty(); }, 1000));
+}
+
+} // namespace
