@@ -1,6 +1,7 @@
 // What the controls do when tapped, typed into, rebuilt and shown, with and without reduced motion.
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
+#include "platform/navigator.h"
 #include "widgets/cc_bottom_nav.h"
 #include "widgets/cc_buttons.h"
 #include "widgets/cc_check.h"
@@ -369,23 +370,38 @@ TEST(OverlayScaffold, ColumnWithAndWithoutStepperAndFooter)
     EXPECT_EQ(title->textFormat(), Qt::PlainText);
 }
 
-TEST(OverlayScaffold, CloseRunsOnCloseOrTheDefault)
+TEST(OverlayScaffold, CloseRunsOnCloseOrLeavesThePageButNeverTheFirst)
 {
     ScopedReducedMotion reduced;
-    std::unique_ptr<QWidget> window;
-    int defaults = 0, own = 0;
-    CCOverlayScaffold::setDefaultClose([&](QWidget*) { ++defaults; });
-    auto* overlay = shown(window, new CCOverlayScaffold({QStringLiteral("Compose"), new QWidget}), QSize(400, 500));
-    auto* close = overlay->findChild<QAbstractButton*>(QStringLiteral("closeButton"));
+    Navigator navigator;
+    navigator.resize(400, 500);
+    navigator.show();
+    auto closeOf = [](QWidget* overlay) { return overlay->findChild<QAbstractButton*>(QStringLiteral("closeButton")); };
+
+    auto* first = new CCOverlayScaffold({QStringLiteral("Compose"), new QWidget});
+    navigator.push(first, QStringLiteral("First"));
+    QAbstractButton* close = closeOf(first);
     ASSERT_NE(close, nullptr);
     EXPECT_EQ(close->size(), QSize(38, 38));
-    EXPECT_EQ(close->mapTo(overlay, QPoint(0, 0)), QPoint(16, 16));
+    EXPECT_EQ(close->accessibleName(), QStringLiteral("Close"));
     QTest::mouseClick(close, Qt::LeftButton);
-    overlay->setOptions({QStringLiteral("New schedule"), new QWidget, nullptr, nullptr, [&] { ++own; }});
-    QTest::mouseClick(close, Qt::LeftButton);
-    EXPECT_EQ(defaults, 1);
+    EXPECT_EQ(navigator.size(), 1);  // the first page stays
+
+    auto* second = new CCOverlayScaffold({QStringLiteral("Add recipients"), new QWidget});
+    navigator.push(second, QStringLiteral("Second"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(closeOf(second)->mapTo(second, QPoint(0, 0)), QPoint(16, 16));
+    QTest::mouseClick(closeOf(second), Qt::LeftButton);
+    EXPECT_EQ(navigator.size(), 1);
+    EXPECT_EQ(navigator.currentRouteName(), QStringLiteral("First"));
+
+    int own = 0;
+    first->setOptions({QStringLiteral("New schedule"), new QWidget, nullptr, nullptr, [&] { ++own; }});
+    auto* third = new CCOverlayScaffold({QStringLiteral("New schedule"), new QWidget, nullptr, nullptr, [&] { ++own; }});
+    navigator.push(third, QStringLiteral("Third"));
+    QTest::mouseClick(closeOf(third), Qt::LeftButton);
     EXPECT_EQ(own, 1);
-    CCOverlayScaffold::setDefaultClose({});
+    EXPECT_EQ(navigator.size(), 2);  // the screen's own close decides
 }
 
 TEST(OverlayScaffold, EntranceRisesAndFadesInOrIsInPlaceAtOnce)
