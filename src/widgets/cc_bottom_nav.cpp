@@ -44,7 +44,7 @@ qreal entryHeight() { return entryPadY + glyphSize + captionGap + captionStyle(t
 }  // namespace
 
 CCBottomNav::CCBottomNav(Options options, QWidget* parent)
-    : QWidget(parent), _selection(new CCSelectionTweens(durationMs, CCTween::easeOut(), this))
+    : QWidget(parent), _selection(new CCSelectionTweens(durationMs, CCTween::easeOut(), this)), _targets(this)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(int(std::ceil(height())));
@@ -59,19 +59,10 @@ CCBottomNav::CCBottomNav(Options options, QWidget* parent)
 void CCBottomNav::setOptions(Options options)
 {
     m_options = std::move(options);
-    const int count = int(m_options.items.size());
-    while (_targets.size() > count) delete _targets.takeLast();
-    while (_targets.size() < count) {
-        auto* target = new CCTapTarget(int(_targets.size()), {}, this);
-        target->show();
-        _targets.append(target);
-    }
-    for (int i = 0; i < count; ++i) {
-        _targets[i]->setIndex(i);
-        _targets[i]->setOnTap(m_options.onTap);
-        _targets[i]->setEntry(m_options.items[i].label, i == m_options.currentIndex);
-    }
-    _selection->sync(count, m_options.currentIndex);
+    QStringList labels;
+    for (const CCNavItem& item : m_options.items) labels << item.label;
+    _targets.sync(labels, m_options.currentIndex, m_options.onTap);
+    _selection->sync(int(labels.size()), m_options.currentIndex);
     placeTargets();
     redraw();
 }
@@ -193,15 +184,7 @@ QSize CCBottomNav::sizeHint() const
 
 QSize CCBottomNav::minimumSizeHint() const { return {int(2 * sideSpace + 2 * barRadius), int(std::ceil(height()))}; }
 
-void CCBottomNav::placeTargets()
-{
-    const Layout geometry = layout(QSizeF(size()), int(_targets.size()));
-    for (int i = 0; i < geometry.entries.size(); ++i) {
-        const QRectF& r = geometry.entries[i];
-        _targets[i]->setGeometry(QRect(QPoint(qRound(r.left()), qRound(r.top())),
-                                       QPoint(qRound(r.right()) - 1, qRound(r.bottom()) - 1)));
-    }
-}
+void CCBottomNav::placeTargets() { _targets.place(layout(QSizeF(size()), _targets.size()).entries); }
 
 void CCBottomNav::showEvent(QShowEvent* event)
 {

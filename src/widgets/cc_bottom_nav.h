@@ -4,6 +4,7 @@
 // it is the current one.
 #include "theme/icons.h"
 #include "widgets/cc_shadow_layer.h"
+#include "widgets/cc_tap_target.h"
 
 #include <QImage>
 #include <QList>
@@ -13,7 +14,6 @@
 #include <functional>
 
 class CCSelectionTweens;
-class CCTapTarget;
 
 // One entry: a plain value.
 struct CCNavItem {
@@ -75,7 +75,7 @@ private:
 
     Options m_options;
     CCSelectionTweens* _selection;
-    QList<CCTapTarget*> _targets;
+    CCTapRow _targets;
     QImage _backdrop;  // what lies behind, blurred and kept small; taken again on resize only
     CCShadowLayer* _shadow = nullptr;
 

@@ -46,6 +46,8 @@ CCRing::CCRing(Options options, QWidget* parent)
 {
     setFixedSize(sizeHint());
     connect(_value, &CCTween::changed, this, &CCRing::redraw);
+    _value->startWhenShown(this);
+    _value->aim(finite(m_options.value));
     // The glow of the arc reaches beyond the square.
     const qreal reach = std::ceil(3 * ringGlowSigma);
     _shadow = CCShadowLayer::attach(this, reach, [this](QPainter& p) {
@@ -59,7 +61,8 @@ void CCRing::setOptions(Options options)
     m_options = std::move(options);
     setFixedSize(sizeHint());
     setAccessibleName(percentText(m_options.value) + QLatin1Char(' ') + m_options.label);
-    if (_shown || !m_options.animate) _value->animateTo(finite(m_options.value));
+    if (m_options.animate) _value->aim(finite(m_options.value));
+    else _value->jumpTo(finite(m_options.value));
     redraw();
 }
 
@@ -127,14 +130,6 @@ QSize CCRing::sizeHint() const
 {
     const int edge = int(std::ceil(std::max<qreal>(0, m_options.size)));
     return {edge, edge};
-}
-
-void CCRing::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (_shown) return;
-    _shown = true;
-    _value->animateTo(finite(m_options.value));
 }
 
 void CCRing::paintEvent(QPaintEvent*)
@@ -259,6 +254,8 @@ void CCSparkline::paintEvent(QPaintEvent*)
 CCAnimatedNumber::CCAnimatedNumber(Options options, QWidget* parent)
     : QWidget(parent), m_options(std::move(options)), _number(new CCTween(0, durationMs, CCTween::easeOutCubic(), this))
 {
+    _number->startWhenShown(this);
+    _number->aim(qreal(m_options.value));
     connect(_number, &CCTween::changed, this, [this] {
         setAccessibleName(text());
         redraw();
@@ -274,7 +271,7 @@ CCAnimatedNumber::CCAnimatedNumber(Options options, QWidget* parent)
 void CCAnimatedNumber::setOptions(Options options)
 {
     m_options = std::move(options);
-    if (_shown) _number->animateTo(qreal(m_options.value));
+    _number->aim(qreal(m_options.value));
     widen();
     redraw();
 }
@@ -310,14 +307,6 @@ void CCAnimatedNumber::widen()
 QSize CCAnimatedNumber::sizeHint() const
 {
     return {int(std::ceil(_widest)), int(std::ceil(m_options.style.lineBox()))};
-}
-
-void CCAnimatedNumber::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (_shown) return;
-    _shown = true;
-    _number->animateTo(qreal(m_options.value));
 }
 
 void CCAnimatedNumber::paintEvent(QPaintEvent*)

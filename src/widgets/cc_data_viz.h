@@ -58,13 +58,11 @@ public:
     QSize sizeHint() const override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent*) override;
 
 private:
     Options m_options;
     CCTween* _value;
-    bool _shown = false;
     CCShadowLayer* _shadow = nullptr;
 
     void redraw() { ccRedraw(this, _shadow); }
@@ -134,7 +132,6 @@ public:
     QSize sizeHint() const override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent*) override;
 
 private:
@@ -142,7 +139,6 @@ private:
 
     Options m_options;
     CCTween* _number;
-    bool _shown = false;
     qreal _widest = 0;  // the widest text of the running count, so the width does not jitter
     CCShadowLayer* _shadow = nullptr;
 

@@ -4,6 +4,7 @@
 // selected one.
 #include "theme/icons.h"
 #include "widgets/cc_shadow_layer.h"
+#include "widgets/cc_tap_target.h"
 
 #include <QColor>
 #include <QList>
@@ -14,7 +15,6 @@
 #include <optional>
 
 class CCSelectionTweens;
-class CCTapTarget;
 
 // One segment: a plain value.
 struct CCSegment {
@@ -70,7 +70,7 @@ private:
 
     Options m_options;
     CCSelectionTweens* _selection;
-    QList<CCTapTarget*> _targets;
+    CCTapRow _targets;
     CCShadowLayer* _shadow = nullptr;
 
     void redraw() { ccRedraw(this, _shadow); }
