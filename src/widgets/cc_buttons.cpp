@@ -57,6 +57,8 @@ void CCGoldButton::setShadow(std::optional<BoxShadow> shadow, qreal radius)
     m_layer->refresh();
 }
 
+bool CCGoldButton::hitButton(const QPoint& pos) const { return roundedBox(QRectF(rect()), m_radius).contains(pos); }
+
 bool CCGoldButton::hovered() const { return underMouse() && isEnabled(); }
 
 // ---- CCPrimaryButton
@@ -71,7 +73,6 @@ void CCPrimaryButton::setOptions(Options options)
 {
     m_options = std::move(options);
     const bool on = active(m_options);
-    setText(m_options.label);
     setAccessibleName(m_options.label);
     // Announced as enabled exactly when a tap would do something; a disabled button takes no click.
     setEnabled(on);
@@ -183,7 +184,6 @@ void CCComposeBar::setOptions(Options options)
 {
     m_options = std::move(options);
     const QString sub = _sub();
-    setText(m_options.label);
     setAccessibleName(m_options.label);
     setAccessibleDescription(sub);
     setAction(m_options.onTap);

@@ -20,9 +20,10 @@ public:
 
 protected:
     void setAction(std::function<void()> action) { m_action = std::move(action); }
-    // The shadow of the rounded box, or none.
+    // The rounded box (its radius is the tap target's too) and its shadow, or none.
     void setShadow(std::optional<BoxShadow> shadow, qreal radius);
     bool hovered() const;
+    bool hitButton(const QPoint& pos) const override;
 
 private:
     std::function<void()> m_action;

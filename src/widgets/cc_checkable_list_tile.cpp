@@ -136,7 +136,6 @@ void CCCheckableListTile::setOptions(Options options)
     _check->setOptions({m_options.selected, m_options.accent, checkSize});
     _selection->animateTo(m_options.selected ? 1 : 0);
     setChecked(m_options.selected);
-    setText(m_options.title);
     setAccessibleName(m_options.title);
     setAccessibleDescription(m_options.subtitle.value_or(QString()));
     setFixedHeight(int(std::ceil(heightFor(_leading ? QSizeF(_leading->size()) : QSizeF(), m_options))));
@@ -302,7 +301,6 @@ void CCSelectAllRow::setOptions(Options options)
     const bool on = ticked(m_options.selectedCount, m_options.total);
     _check->setOptions({on, m_options.accent, checkSize});
     setChecked(on);
-    setText(m_options.label);
     setAccessibleName(m_options.label);
     setAccessibleDescription(countText(m_options.selectedCount, m_options.total));
     update();

@@ -14,7 +14,6 @@ CCTapTarget::CCTapTarget(int index, std::function<void(int)> onTap, QWidget* par
 void CCTapTarget::setEntry(const QString& label, bool chosen)
 {
     m_chosen = chosen;
-    setText(label);
     setAccessibleName(label);
     setChecked(chosen);
 }

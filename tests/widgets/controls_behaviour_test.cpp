@@ -236,11 +236,13 @@ TEST(CheckableTile, TheBoxIsTheTapTargetTheGapBelowIsNot)
     std::unique_ptr<QWidget> window;
     int taps = 0;
     auto* tile = CCCheckableListTile::contact(
-        {QStringLiteral("Amal Haddad"), QStringLiteral("+971 50 123 4567"), AppColors::slate, false, [&] { ++taps; }, 0,
+        {QStringLiteral("Amal & Sons"), QStringLiteral("+971 50 123 4567"), AppColors::slate, false, [&] { ++taps; }, 0,
          QStringLiteral("contact-1"), nullptr});
     shown(window, tile, QSize(380, 120));
     EXPECT_EQ(tile->objectName(), QStringLiteral("contact-1"));
-    EXPECT_EQ(tile->accessibleName(), QStringLiteral("Amal Haddad"));
+    // A customer's name is announced as written; its "&" makes no keyboard shortcut.
+    EXPECT_EQ(tile->accessibleName(), QStringLiteral("Amal & Sons"));
+    EXPECT_TRUE(tile->shortcut().isEmpty());
     tap(tile, QPoint(30, 30));                    // on the avatar
     tap(tile, QPoint(tile->width() - 20, 30));    // on the tick box
     tap(tile, QPoint(200, tile->height() - 3));   // in the 8 px below the box
