@@ -1,8 +1,6 @@
 #include "pages/v2/conversation_page.h"
 
-// The conversation family alone: APIService also brings the schedule records, whose attachment
-// type the attachment kit declares too.
-#include "api/conversation_endpoints.h"
+#include "api/api_service.h"
 #include "pages/v2/ai_suggestion_card.h"
 #include "pages/v2/busy_spinner.h"
 #include "pages/v2/media_attachment_button.h"
@@ -99,8 +97,8 @@ QString messageOr(const ReplyMap& reply, const QString& fallback)
 QFuture<ReplyMap> resolveDraft(bool ig, const QString& id, const QString& phone, const QString& action,
                                const QString& aiRequestId, const std::optional<QString>& finalText = std::nullopt)
 {
-    return ig ? ConversationEndpoints::igResolveSuggestion(id, action, aiRequestId, finalText)
-              : ConversationEndpoints::resolveSuggestion(phone, action, aiRequestId, finalText);
+    return ig ? APIService::igResolveSuggestion(id, action, aiRequestId, finalText)
+              : APIService::resolveSuggestion(phone, action, aiRequestId, finalText);
 }
 
 ThreadMessage echo(const QString& direction, const QString& text, const QString& type, bool media,
@@ -375,7 +373,7 @@ ConversationPage::ConversationPage(Params params, InboxProvider* inbox, SocketSe
     _hookLive();
     _load();
     if (isInstagram()) {
-        then(ConversationEndpoints::primeIgCredentials(), this, [this] { _refreshHeader(); });
+        then(APIService::primeIgCredentials(), this, [this] { _refreshHeader(); });
     } else if (m_inbox) {
         m_inbox->fetchAvatars({m_params.phone});
     }
@@ -456,7 +454,7 @@ void ConversationPage::_handleLive(const QJsonValue& payload)
     _appendEcho(echo(QStringLiteral("inbound"), textOf(event.value(u"body")), QStringLiteral("conversation"), false,
                      QStringLiteral("received"), nowText()));
     _scrollToBottom();
-    ConversationEndpoints::markConversationRead(m_params.phone);
+    APIService::markConversationRead(m_params.phone);
     if (m_inbox) m_inbox->markReadLocally(m_params.phone);
 }
 
@@ -511,14 +509,14 @@ QFuture<void> ConversationPage::_load(bool silent)
     if (isInstagram()) return _loadIg(silent);
     cc::Deferred<void> done;
     const QString phone = m_params.phone;
-    then(ConversationEndpoints::getConversationThread(phone), this, [this, done, phone](const ReplyMap& reply) {
+    then(APIService::getConversationThread(phone), this, [this, done, phone](const ReplyMap& reply) {
         if (m_disposed) return done.resolve();
         const bool read = Reply::ok(reply) && _applyThread(reply, true);
         if (!read && _messages.isEmpty()) m_empty->setProperty("failed", true);
         _loading = false;
         _refresh();
         _scrollToBottom();
-        then(ConversationEndpoints::markConversationRead(phone), this, [this, done, phone](const ReplyMap&) {
+        then(APIService::markConversationRead(phone), this, [this, done, phone](const ReplyMap&) {
             if (!m_disposed && m_inbox) m_inbox->markReadLocally(phone);
             done.resolve();
         });
@@ -535,7 +533,7 @@ QFuture<void> ConversationPage::_loadIg(bool silent)
         return cc::readyFuture();
     }
     cc::Deferred<void> done;
-    then(ConversationEndpoints::igGetConversationThread(id), this, [this, done, id, silent](const ReplyMap& reply) {
+    then(APIService::igGetConversationThread(id), this, [this, done, id, silent](const ReplyMap& reply) {
         if (m_disposed) return done.resolve();
         // The Instagram reply's AI switches are the instance's too, so they reach the inbox as well.
         const bool read = Reply::ok(reply) && _applyThread(reply, true);
@@ -546,7 +544,7 @@ QFuture<void> ConversationPage::_loadIg(bool silent)
         _loading = false;
         _refresh();
         _scrollToBottom();
-        then(ConversationEndpoints::igMarkConversationRead(id), this, [this, done, id](const ReplyMap&) {
+        then(APIService::igMarkConversationRead(id), this, [this, done, id](const ReplyMap&) {
             if (!m_disposed && m_inbox) m_inbox->markReadLocallyById(id);
             done.resolve();
         });
@@ -585,7 +583,7 @@ QFuture<void> ConversationPage::_sendWhatsApp(const QString& text)
     };
     auto sendText = [this, text, phone, at, finish] {
         if (text.isEmpty()) return finish(std::nullopt);
-        then(ConversationEndpoints::sendMessageResult(phone, text), this, [this, text, at, finish](const MessageSendResult& r) {
+        then(APIService::sendMessageResult(phone, text), this, [this, text, at, finish](const MessageSendResult& r) {
             if (m_disposed) return;
             if (!chatSendDone(r)) return finish(r.text);
             _appendEcho(echo(QStringLiteral("outbound"), text, QStringLiteral("TEXT"), false, QStringLiteral("SENT"), at));
@@ -602,7 +600,7 @@ QFuture<void> ConversationPage::_sendWhatsApp(const QString& text)
             return sendText();
         }
         const auto a = held[i];
-        then(ConversationEndpoints::sendMessageAttachmentResult(phone, a->caption, a->path, 2), this,
+        then(APIService::sendMessageAttachmentResult(phone, a->caption, a->path, 2), this,
              [this, a, at, i, held, finish, step](const MessageSendResult& r) {
                  if (m_disposed) return;
                  if (!r.accepted) {
@@ -645,7 +643,7 @@ QFuture<void> ConversationPage::_sendIg(const QString& text)
     _refresh();
     _scrollToBottom();
     cc::Deferred<void> done;
-    then(ConversationEndpoints::igReply(id, text), this, [this, done, sent, text](const ReplyMap& reply) {
+    then(APIService::igReply(id, text), this, [this, done, sent, text](const ReplyMap& reply) {
         if (m_disposed) return done.resolve();
         if (Reply::ok(reply) && reply.value(u"success") != QJsonValue(false)) {
             _sending = false;
@@ -707,12 +705,12 @@ QFuture<void> ConversationPage::_sendSuggestion(const QString& text, bool edited
     // The text goes out as an ordinary message first: whether it went, and what to say if not.
     using Outcome = std::pair<bool, QString>;
     const QFuture<Outcome> sending =
-        ig ? cc::mapFuture(ConversationEndpoints::igReply(id, text),
+        ig ? cc::mapFuture(APIService::igReply(id, text),
                            [](const ReplyMap& r) -> Outcome {
                                return {Reply::ok(r) && r.value(u"success") != QJsonValue(false),
                                        errorOrMessage(r, QStringLiteral("Couldn't send — try again."))};
                            })
-           : cc::mapFuture(ConversationEndpoints::sendMessageResult(phone, text),
+           : cc::mapFuture(APIService::sendMessageResult(phone, text),
                            [](const MessageSendResult& r) -> Outcome { return {chatSendDone(r), r.text}; });
     const ThreadMessage sent = echo(QStringLiteral("outbound"), text, QStringLiteral("TEXT"), false,
                                     ig ? QStringLiteral("queued") : QStringLiteral("SENT"), nowText());
@@ -774,7 +772,7 @@ QFuture<void> ConversationPage::_regenerateSuggestion()
         return cc::readyFuture();
     }
     cc::Deferred<void> done;
-    then(ConversationEndpoints::regenerateSuggestion(m_params.phone), this, [this, done](const ReplyMap& reply) {
+    then(APIService::regenerateSuggestion(m_params.phone), this, [this, done](const ReplyMap& reply) {
         if (m_disposed) return done.resolve();
         const QJsonValue suggestion = reply.value(u"suggestion");
         if (Reply::ok(reply) && suggestion.isObject()) {
@@ -945,8 +943,8 @@ void ConversationPage::_chooseMode(const QString& mode)
     if (mode == _mode) return;
     const auto request = [this, mode] {
         const bool ig = isInstagram();
-        const auto reply = ig ? ConversationEndpoints::setIgConversationMode(_igId(), mode)
-                              : ConversationEndpoints::setConversationMode(m_params.phone, mode);
+        const auto reply = ig ? APIService::setIgConversationMode(_igId(), mode)
+                              : APIService::setConversationMode(m_params.phone, mode);
         then(reply, this, [this, mode](const ReplyMap& r) {
             if (m_disposed) return;
             if (!Reply::ok(r)) return _toast(messageOr(r, QStringLiteral("Couldn't change the mode.")));
@@ -1043,7 +1041,7 @@ QString ConversationPage::_igHeaderAvatar() const
 {
     const QString ref = m_params.avatarRef.value_or(QString());
     if (ref.isEmpty()) return QString();
-    return ConversationEndpoints::igAvatarUrl(ref);
+    return APIService::igAvatarUrl(ref);
 }
 
 void ConversationPage::_appendEcho(ThreadMessage message)
