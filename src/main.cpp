@@ -1,4 +1,5 @@
 #include "platform/app_config.h"
+#include "theme/command_center_theme.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -9,6 +10,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Morvik"));
     QApplication::setOrganizationName(QStringLiteral("Morvik"));
     AppConfig::load(QApplication::arguments());
+    CommandCenterTheme::apply(app);
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Morvik"));

@@ -1,6 +1,7 @@
 #pragma once
 // Readable GoogleTest output for Qt values (otherwise failures print raw bytes).
 #include <QByteArray>
+#include <QColor>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,6 +13,7 @@
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QByteArray& b, std::ostream* os) { *os << '"' << b.toStdString() << '"'; }
 inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(u"|").toStdString() << ']'; }
+inline void PrintTo(const QColor& c, std::ostream* os) { *os << c.name(QColor::HexArgb).toStdString(); }
 inline void PrintTo(const QJsonObject& o, std::ostream* os)
 {
     *os << QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();

@@ -1,0 +1,54 @@
+#pragma once
+// Network pictures (avatars) for the controls. Only http and https addresses are fetched; anything
+// else is refused without a request. Pictures are kept in memory only (avatar addresses carry the
+// token: never on disk, never in a log), one request per address however many controls wait, no
+// cookies or credentials attached, and bounded in bytes and in decoded pixels.
+#include "platform/future_utils.h"
+
+#include <QCache>
+#include <QElapsedTimer>
+#include <QFuture>
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <optional>
+
+class QNetworkReply;
+
+class ImageLoader : public QObject {
+    Q_OBJECT
+public:
+    struct Limits {
+        qint64 maxBytes = 8 * 1024 * 1024;  // of the encoded picture
+        int maxDimension = 4096;            // of either side once decoded
+        qint64 cacheBytes = 64 * 1024 * 1024;  // decoded pictures kept in memory
+        int failureMemoryMs = 60 * 1000;  // a failed address is not asked again for this long
+    };
+
+    static ImageLoader& instance();
+
+    // Whether an address may be fetched at all (http or https with a host).
+    static bool isAllowed(const QString& address);
+    // The picture, when it is already in memory.
+    std::optional<QImage> cached(const QString& address) const;
+    // The picture for an address; a null image when the address is refused, the fetch fails or the
+    // bytes are not a picture within the limits. Requests for an address already under way share it.
+    QFuture<QImage> load(const QString& address);
+
+    void setLimits(const Limits& limits);
+    const Limits& limits() const { return m_limits; }
+    // Forgets every picture and failure (tests; memory pressure).
+    void clear();
+
+private:
+    ImageLoader();
+    void finished(const QString& address, QNetworkReply* reply, bool tooLarge);
+    QImage decode(const QByteArray& bytes) const;
+
+    Limits m_limits;
+    QCache<QString, QImage> m_cache;
+    // The waiters of each address under way (a QFuture holds one continuation, so each its own).
+    QHash<QString, QList<cc::Deferred<QImage>>> m_pending;
+    QHash<QString, QElapsedTimer> m_failed;
+};

@@ -1,0 +1,48 @@
+#pragma once
+// The application theme, built from AppColors and AppType. It is the only theme: the console looks
+// the same whatever the desktop's own theme or brightness (despite its name, it is light).
+#include "theme/app_type.h"
+
+#include <QColor>
+#include <QPalette>
+#include <QString>
+
+class QApplication;
+
+// The theme's text roles (the toolkit's fifteen).
+struct TextTheme {
+    TextStyle displayLarge, displayMedium, displaySmall;
+    TextStyle headlineLarge, headlineMedium, headlineSmall;
+    TextStyle titleLarge, titleMedium, titleSmall;
+    TextStyle bodyLarge, bodyMedium, bodySmall;
+    TextStyle labelLarge, labelMedium, labelSmall;
+
+    // The toolkit's default roles (sizes, weights, spacing and line heights) in no particular face.
+    static TextTheme toolkitDefault();
+};
+
+struct AppTheme {
+    QPalette palette;
+    QString styleSheet;
+    TextTheme text;
+    QFont font;  // the application font: the body role
+    int iconSize = 21;
+    QColor iconColor;
+    QColor primaryIconColor;
+    QColor splash;
+    QColor divider;
+};
+
+class CommandCenterTheme {
+public:
+    CommandCenterTheme() = delete;
+
+    static AppTheme dark();
+    // Loads the bundled fonts and applies the theme (Fusion style, palette, style sheet, font) to
+    // the whole application.
+    static void apply(QApplication& app);
+
+    // An outlined input border: radius 13, a 1 px side of `color` (style sheet declarations).
+    static QString _inputBorder(const QColor& color);
+    static TextTheme _textTheme(const TextTheme& base);
+};

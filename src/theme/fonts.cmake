@@ -1,0 +1,35 @@
+# Bundles the font files from the npm packages (installed by scripts/install-deps.sh) as the Qt
+# resource "cc_fonts", generated at configure time.
+#
+# Qt keeps one file per family, weight and style: a second subset file of the same family replaces
+# the first. So each family brings one subset: Latin for the Latin faces, Arabic for the two Arabic
+# faces (they only ever stand in for Arabic script). Upright faces only.
+set(CC_NODE_MODULES ${CMAKE_SOURCE_DIR}/node_modules)
+if(NOT EXISTS ${CC_NODE_MODULES}/@fontsource/plus-jakarta-sans OR NOT EXISTS ${CC_NODE_MODULES}/lucide-static/font/lucide.ttf)
+  message(FATAL_ERROR "The font packages are missing: run scripts/install-deps.sh (npm ci) first.")
+endif()
+
+set(cc_font_files)
+foreach(spec "plus-jakarta-sans;latin" "fraunces;latin" "jetbrains-mono;latin" "tajawal;arabic" "amiri;arabic")
+  list(GET spec 0 family)
+  list(GET spec 1 subset)
+  file(GLOB found CONFIGURE_DEPENDS ${CC_NODE_MODULES}/@fontsource/${family}/files/${family}-${subset}-[0-9]*-normal.woff2)
+  if(NOT found)
+    message(FATAL_ERROR "No ${subset} font files for ${family} under node_modules/@fontsource.")
+  endif()
+  list(APPEND cc_font_files ${found})
+endforeach()
+list(APPEND cc_font_files ${CC_NODE_MODULES}/lucide-static/font/lucide.ttf)
+list(SORT cc_font_files)
+
+set(cc_qrc "<!DOCTYPE RCC><RCC version=\"1.0\">\n<qresource prefix=\"/fonts\">\n")
+foreach(f ${cc_font_files})
+  get_filename_component(name ${f} NAME)
+  string(APPEND cc_qrc "  <file alias=\"${name}\">${f}</file>\n")
+endforeach()
+string(APPEND cc_qrc "</qresource>\n</RCC>\n")
+set(CC_FONTS_QRC ${CMAKE_BINARY_DIR}/generated/cc_fonts.qrc)
+# Rewritten only when the list changes, so a re-configure does not rebuild the resource.
+file(WRITE ${CC_FONTS_QRC}.in "${cc_qrc}")
+configure_file(${CC_FONTS_QRC}.in ${CC_FONTS_QRC} COPYONLY)
+target_sources(cc_core PRIVATE ${CC_FONTS_QRC})

@@ -1,0 +1,50 @@
+#pragma once
+// The console's glyphs: one table from meaning to the Lucide icon font's glyph (its name and code
+// point in lucide-static's font/codepoints.json). Add a glyph here by meaning; never write a code
+// point anywhere else.
+#include <QColor>
+#include <QFont>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+
+// X(meaning, Lucide name, Lucide code point)
+#define CC_ICON_TABLE(X)                                  \
+    X(brand, "message-circle", 57622)                     \
+    X(group, "users", 57764)                              \
+    X(contacts, "user", 57759)                            \
+    X(download, "download", 57522)                        \
+    X(close, "x", 57778)                                  \
+    X(create, "plus", 57661)                              \
+    X(forward, "arrow-right", 57417)                      \
+    X(chevronRight, "chevron-right", 57455)               \
+    X(search, "search", 57681)                            \
+    X(bulk, "send", 57682)                                \
+    X(schedule, "calendar-clock", 58116)                  \
+    X(broadcasts, "megaphone", 57909)                     \
+    X(activity, "activity", 57400)                        \
+    X(analytics, "chart-column", 58019)                   \
+    X(settings, "settings", 57684)
+
+enum class Icon {
+#define CC_ICON_ENUM(meaning, name, codepoint) meaning,
+    CC_ICON_TABLE(CC_ICON_ENUM)
+#undef CC_ICON_ENUM
+};
+
+class Icons {
+public:
+    Icons() = delete;
+
+    static char32_t codePoint(Icon icon);
+    static const char* lucideName(Icon icon);
+    // The glyph as a one-character text of the icon font.
+    static QString text(Icon icon);
+    // The icon font at `pixelSize` logical pixels.
+    static QFont font(qreal pixelSize);
+    // Draws the glyph at `pixelSize` in `color`, centred in `rect`.
+    static void paint(QPainter& painter, const QRectF& rect, Icon icon, qreal pixelSize, const QColor& color);
+    // Every glyph of the table, in table order.
+    static QList<Icon> all();
+};

@@ -1,0 +1,29 @@
+#pragma once
+// The page background: a radial paper-to-cream gradient from the top centre under a faint grid, with
+// the page content filling it.
+#include <QLineF>
+#include <QList>
+#include <QWidget>
+
+// The grid over the page gradient: lines every 26 px, both edges included.
+class GridPainter {
+public:
+    static constexpr qreal kStep = 26;
+    static QList<QLineF> lines(const QSizeF& size);
+    static void paint(QPainter& painter, const QSizeF& size);
+};
+
+class CommandCenterBackground : public QWidget {
+    Q_OBJECT
+public:
+    explicit CommandCenterBackground(QWidget* child = nullptr, QWidget* parent = nullptr);
+    QWidget* child() const { return m_child; }
+
+    static void paint(QPainter& painter, const QRectF& rect);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QWidget* m_child = nullptr;
+};

@@ -1,0 +1,59 @@
+#pragma once
+// Text direction, reduced motion and the list entrance shared by the design system and the screens.
+#include <QGraphicsEffect>
+#include <QPointer>
+#include <QString>
+
+class QVariantAnimation;
+class QWidget;
+
+// True when the text holds at least one Hebrew or Arabic character (one UTF-16 unit of the Hebrew,
+// Arabic, Arabic Supplement, Arabic Extended-A or Arabic Presentation Forms-A/B blocks).
+bool ccIsRtl(const QString& text);
+// Right to left exactly when ccIsRtl(text); never taken from the locale.
+Qt::LayoutDirection ccDirOf(const QString& text);
+// True when the console is set to reduce motion; every design-system animation then shows its end
+// state at once. `context` is the asking control (may be null).
+bool ccReduceMotion(const QWidget* context);
+// Gives `child` its staggered entrance (it fades in and rises 10 px, 40 ms later per index) when it
+// is first shown, without moving it in its layout; under reduced motion `child` is left untouched.
+// Returns `child`.
+QWidget* ccEntrance(const QWidget* context, QWidget* child, int index);
+
+// The entrance's drawing: paints the item at the entrance's opacity and offset; removes itself once
+// the item rests in place.
+class EntranceEffect : public QGraphicsEffect {
+    Q_OBJECT
+public:
+    static constexpr int kStaggerMs = 40;
+    static constexpr int kDurationMs = 400;
+    static constexpr qreal kRise = 10;
+
+    struct Frame {
+        qreal opacity;
+        qreal offset;  // pixels below the resting place
+        bool operator==(const Frame&) const = default;
+    };
+    // The entrance at `elapsedMs` after the item was first shown.
+    static Frame frameAt(int elapsedMs, int index);
+
+    EntranceEffect(QWidget* target, int index);
+    int delayMs() const { return m_index * kStaggerMs; }
+    bool started() const { return m_started; }
+    Frame frame() const { return m_frame; }
+
+protected:
+    QRectF boundingRectFor(const QRectF& rect) const override;
+    void draw(QPainter* painter) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void start();
+    void finish();
+
+    QPointer<QWidget> m_target;
+    int m_index = 0;
+    bool m_started = false;
+    Frame m_frame{0, kRise};
+    QVariantAnimation* m_animation = nullptr;
+};

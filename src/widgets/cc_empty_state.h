@@ -1,0 +1,46 @@
+#pragma once
+// The centred placeholder of an empty list: a tinted circle with a glyph, a title, a message and an
+// optional action under them.
+#include "theme/icons.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QRectF>
+#include <QWidget>
+
+class CCEmptyState : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        Icon icon = Icon::search;
+        QString title;
+        QString message;
+        QColor tone;
+    };
+    // Where each part goes in an area.
+    struct Geometry {
+        QRectF circle, title, message, action;  // action is empty without one
+        qreal contentHeight = 0;
+    };
+
+    // `action` (optional) is shown under the message and owned by the empty state.
+    CCEmptyState(Options options, QWidget* action = nullptr, QWidget* parent = nullptr);
+    const Options& options() const { return m_options; }
+    QWidget* action() const { return m_action; }
+
+    static Geometry layout(const QSizeF& area, const Options& options, const QSize& actionSize = QSize());
+    static void paint(QPainter& painter, const QRectF& rect, const Options& options,
+                      const QSize& actionSize = QSize());
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QSize actionSize() const;
+    Options m_options;
+    QPointer<QWidget> m_action;
+};

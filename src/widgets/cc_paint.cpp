@@ -1,0 +1,140 @@
+#include "widgets/cc_paint.h"
+
+#include <QCache>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyle>
+#include <QTextLayout>
+#include <cmath>
+
+namespace {
+// Three box blurs approximate a Gaussian of `sigma` on the alpha channel.
+void blurAlpha(QImage& image, qreal sigma)
+{
+    if (sigma <= 0) return;
+    const int passes = 3;
+    const int box = qMax(1, int(std::lround(std::sqrt(12.0 * sigma * sigma / passes + 1))));
+    const int r = box / 2;
+    const int w = image.width(), h = image.height();
+    QVector<int> line(qMax(w, h));
+    auto pass = [&](bool horizontal) {
+        const int n = horizontal ? w : h, m = horizontal ? h : w;
+        for (int j = 0; j < m; ++j) {
+            auto at = [&](int i) -> uchar& {
+                return horizontal ? image.scanLine(j)[i] : image.scanLine(i)[j];
+            };
+            for (int i = 0; i < n; ++i) line[i] = at(i);
+            int sum = 0;
+            for (int i = -r; i <= r; ++i) sum += (i >= 0 && i < n) ? line[i] : 0;
+            for (int i = 0; i < n; ++i) {
+                at(i) = uchar(sum / (2 * r + 1));
+                const int out = i - r, in = i + r + 1;
+                if (out >= 0) sum -= line[out];
+                if (in < n) sum += line[in];
+            }
+        }
+    };
+    for (int p = 0; p < passes; ++p) {
+        pass(true);
+        pass(false);
+    }
+}
+
+// The blurred mask of a rounded rectangle of `size` and `radius`, with `pad` pixels around it.
+QImage shadowMask(const QSizeF& size, qreal radius, qreal sigma, int pad)
+{
+    const QString key = QStringLiteral("%1x%2/%3/%4").arg(size.width()).arg(size.height()).arg(radius).arg(sigma);
+    static QCache<QString, QImage> cache(64);
+    if (QImage* hit = cache.object(key)) return *hit;
+    QImage mask(int(std::ceil(size.width())) + 2 * pad, int(std::ceil(size.height())) + 2 * pad,
+                QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawRoundedRect(QRectF(pad, pad, size.width(), size.height()), radius, radius);
+    }
+    blurAlpha(mask, sigma);
+    cache.insert(key, new QImage(mask));
+    return mask;
+}
+
+// Lays `layout` out in lines of `lineWidth`, one line box each; wrapped or on one line.
+void layOut(QTextLayout& layout, const TextStyle& style, qreal lineWidth, bool wrap, Qt::Alignment alignment,
+            Qt::LayoutDirection direction)
+{
+    QTextOption option(alignment);
+    option.setTextDirection(direction);
+    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.setFont(style.font());
+    layout.beginLayout();
+    qreal y = 0;
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(lineWidth);
+        // The glyphs sit in the line box with the extra space shared in proportion to ascent and
+        // descent.
+        const qreal glyphs = line.ascent() + line.descent();
+        line.setPosition(QPointF(0, y + (style.lineBox() - glyphs) * (line.ascent() / glyphs)));
+        y += style.lineBox();
+    }
+    layout.endLayout();
+}
+} // namespace
+
+qreal CCPaint::shadowReach(const BoxShadow& shadow)
+{
+    return qMax<qreal>(0, 3 * sigmaFor(shadow.blurRadius) + shadow.spreadRadius) +
+           qMax(qAbs(shadow.offset.x()), qAbs(shadow.offset.y()));
+}
+
+void CCPaint::boxShadow(QPainter& painter, const QRectF& box, qreal radius, const BoxShadow& shadow)
+{
+    if (shadow.color.alpha() == 0) return;
+    const QRectF grown = box.adjusted(-shadow.spreadRadius, -shadow.spreadRadius, shadow.spreadRadius,
+                                      shadow.spreadRadius);
+    if (grown.width() <= 0 || grown.height() <= 0) return;
+    const qreal sigma = sigmaFor(shadow.blurRadius);
+    const int pad = int(std::ceil(3 * sigma)) + 1;
+    const qreal r = qMax<qreal>(0, radius + shadow.spreadRadius);
+    const QImage mask = shadowMask(grown.size(), r, sigma, pad);
+    QImage tinted(mask.size(), QImage::Format_ARGB32_Premultiplied);
+    tinted.fill(Qt::transparent);
+    {
+        QPainter p(&tinted);
+        p.fillRect(tinted.rect(), shadow.color);
+        p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        p.drawImage(0, 0, mask);
+    }
+    painter.drawImage(grown.topLeft() + shadow.offset - QPointF(pad, pad), tinted);
+}
+
+QSizeF CCPaint::textSize(const QString& text, const TextStyle& style, qreal maxWidth)
+{
+    QTextLayout layout(text);
+    layOut(layout, style, maxWidth > 0 ? maxWidth : 1e6, maxWidth > 0, Qt::AlignLeading, Qt::LeftToRight);
+    qreal width = 0;
+    for (int i = 0; i < layout.lineCount(); ++i) width = qMax(width, layout.lineAt(i).naturalTextWidth());
+    return {std::ceil(width), style.lineBox() * qMax(1, layout.lineCount())};
+}
+
+void CCPaint::text(QPainter& painter, const QRectF& rect, const QString& text, const TextStyle& style,
+                   Qt::Alignment alignment, Qt::LayoutDirection direction, bool wrap)
+{
+    QTextLayout layout(text);
+    // QTextLayout takes left and right as they are; leading and trailing follow the direction, as in
+    // the widgets (Qt::AlignAbsolute keeps a left or right fixed).
+    layOut(layout, style, rect.width(), wrap, QStyle::visualAlignment(direction, alignment) & Qt::AlignHorizontal_Mask,
+           direction);
+    const qreal height = style.lineBox() * qMax(1, layout.lineCount());
+    painter.save();
+    painter.setPen(style.color);
+    painter.setClipRect(rect.adjusted(-2, -2, 2, 2), Qt::IntersectClip);
+    layout.draw(&painter, QPointF(rect.left(), rect.top() + (rect.height() - height) / 2));
+    painter.restore();
+}

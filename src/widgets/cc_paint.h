@@ -1,0 +1,34 @@
+#pragma once
+// Painting shared by the design-system controls: blurred box shadows and styled plain text with the
+// type scale's line boxes.
+#include "theme/app_colors.h"
+#include "theme/app_type.h"
+
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+class QPainter;
+
+class CCPaint {
+public:
+    CCPaint() = delete;
+
+    // The blur's standard deviation for a shadow's blur radius.
+    static qreal sigmaFor(qreal blurRadius) { return blurRadius > 0 ? blurRadius * 0.57735 + 0.5 : 0; }
+    // How far a shadow of this box reaches beyond it on each side.
+    static qreal shadowReach(const BoxShadow& shadow);
+
+    // Paints `shadow` for a rounded box (the box grown by the spread, blurred, moved by the offset).
+    static void boxShadow(QPainter& painter, const QRectF& box, qreal radius, const BoxShadow& shadow);
+
+    // The size of `text` laid out in `style` (line boxes of style.lineBox()), wrapped at `maxWidth`
+    // when it is positive, else on one line.
+    static QSizeF textSize(const QString& text, const TextStyle& style, qreal maxWidth = -1);
+    // Paints `text` as plain text in `style` inside `rect`, one line box per line, aligned
+    // horizontally by `alignment` (left is leading and right trailing, following `direction`, unless
+    // combined with Qt::AlignAbsolute) and centred vertically.
+    static void text(QPainter& painter, const QRectF& rect, const QString& text, const TextStyle& style,
+                     Qt::Alignment alignment = Qt::AlignLeading,
+                     Qt::LayoutDirection direction = Qt::LeftToRight, bool wrap = false);
+};

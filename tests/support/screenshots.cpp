@@ -1,0 +1,40 @@
+#include "support/screenshots.h"
+
+#include "support/await.h"
+#include "widgets/cc_background.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace screenshots {
+
+QString outputDir() { return QStringLiteral(CC_BINARY_DIR "/screenshots"); }
+
+QImage render(const Builder& build, const QSize& size)
+{
+    // The control sits centred on the page background, with room for its shadows.
+    auto* stage = new CommandCenterBackground();
+    auto* layout = qobject_cast<QVBoxLayout*>(stage->layout());
+    layout->setContentsMargins(24, 24, 24, 24);
+    QWidget* control = build();
+    if (control) layout->addWidget(control, 0, Qt::AlignCenter);
+    stage->resize(size);
+    stage->show();
+    testutil::spin(60);  // layouts, pictures from memory, first animation frames
+
+    // grab(), not render() into an image of our own: Qt 6.4 leaves the children that carry a
+    // graphics effect (shadows, entrances) out of the latter.
+    const QImage image = stage->grab().toImage();
+    delete stage;
+    return image;
+}
+
+QString capture(const QString& name, const QSize& size, const Builder& build)
+{
+    QDir().mkpath(outputDir());
+    const QString path = outputDir() + QLatin1Char('/') + name + QStringLiteral(".png");
+    return render(build, size).save(path) ? path : QString();
+}
+
+} // namespace screenshots

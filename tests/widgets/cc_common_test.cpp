@@ -1,0 +1,116 @@
+// Text direction, status tones and the list entrance.
+#include "platform/motion.h"
+#include "support/await.h"
+#include "support/qt_printers.h"
+#include "theme/app_colors.h"
+#include "widgets/cc_common.h"
+#include "widgets/cc_pill.h"
+
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+QString unit(char16_t u) { return QString(QChar(u)); }
+
+struct ReducedMotion {
+    explicit ReducedMotion(bool on) { Motion::setReduced(on); }
+    ~ReducedMotion() { Motion::setReduced(false); }
+};
+} // namespace
+
+TEST(TextDirection, EachBlockCountsFromItsFirstToItsLastUnitAndNothingAround)
+{
+    struct Case { char16_t unit; bool rtl; const char* what; };
+    const Case cases[] = {
+        {0x058F, false, "before Hebrew"},       {0x0590, true, "Hebrew first"},
+        {0x05FF, true, "Hebrew last"},          {0x0600, true, "Arabic first"},
+        {0x06FF, true, "Arabic last"},          {0x0700, false, "Syriac"},
+        {0x074F, false, "before Arabic Supplement"}, {0x0750, true, "Arabic Supplement first"},
+        {0x077F, true, "Arabic Supplement last"},    {0x0780, false, "Thaana"},
+        {0x07C0, false, "N'Ko"},                {0x0870, false, "Arabic Extended-B first"},
+        {0x089F, false, "Arabic Extended-B last"},   {0x08A0, true, "Arabic Extended-A first"},
+        {0x08FF, true, "Arabic Extended-A last"},    {0x0900, false, "Devanagari"},
+        {0xFB1D, false, "Hebrew presentation first"}, {0xFB4F, false, "Hebrew presentation last"},
+        {0xFB50, true, "Arabic Presentation Forms-A first"}, {0xFDFF, true, "Forms-A last"},
+        {0xFE00, false, "variation selectors"}, {0xFE6F, false, "before Forms-B"},
+        {0xFE70, true, "Forms-B first"},        {0xFEFF, true, "the byte-order mark"},
+        {0xFF00, false, "after Forms-B"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ccIsRtl(unit(c.unit)), c.rtl) << c.what;
+        EXPECT_EQ(ccDirOf(unit(c.unit)), c.rtl ? Qt::RightToLeft : Qt::LeftToRight) << c.what;
+    }
+}
+
+TEST(TextDirection, OneRightToLeftUnitAnywhereIsEnough)
+{
+    EXPECT_FALSE(ccIsRtl(QString()));
+    EXPECT_FALSE(ccIsRtl(QStringLiteral("Plain Latin text")));
+    EXPECT_TRUE(ccIsRtl(QString::fromUtf8("Order مرحبا confirmed")));
+    EXPECT_TRUE(ccIsRtl(QString::fromUtf8("Shalom ש")));
+    EXPECT_FALSE(ccIsRtl(QString::fromUtf8("\U0001F600 emoji and \U0001D400 styled letters")));
+    EXPECT_TRUE(ccIsRtl(QString::fromUtf8("\U0001F600") + unit(0x0627)));
+    EXPECT_TRUE(ccIsRtl(QString(QChar(0xD800)) + unit(0x05D0)));  // a lone surrogate does not stop the scan
+}
+
+TEST(StatusColor, WordsAreCaseFoldedAndComparedWhole)
+{
+    struct Case { const char* word; QColor tone; };
+    const Case cases[] = {
+        {"failed", AppColors::rose},     {"Error", AppColors::rose},       {"UNDELIVERED", AppColors::rose},
+        {"read", AppColors::slate},      {"sent", AppColors::amber},       {"Queued", AppColors::amber},
+        {"pending", AppColors::amber},   {"SCHEDULED", AppColors::amber},  {"delivered", AppColors::green},
+        {"Delivered", AppColors::green}, {"DELIVERED", AppColors::green},  {"active", AppColors::green},
+        {"success", AppColors::green},   {"connected", AppColors::green},  {" sent", AppColors::muted},
+        {"sent ", AppColors::muted},     {"", AppColors::muted},           {"readed", AppColors::muted},
+        {"unknown", AppColors::muted},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ccStatusColor(QString::fromUtf8(c.word)), c.tone) << '"' << c.word << '"';
+}
+
+TEST(Entrance, FramesStartAfterTheStaggerFadeLinearlyAndRiseEasingOut)
+{
+    using F = EntranceEffect::Frame;
+    EXPECT_EQ(EntranceEffect::frameAt(0, 0), (F{0, 10}));
+    EXPECT_EQ(EntranceEffect::frameAt(119, 3), (F{0, 10}));
+    EXPECT_EQ(EntranceEffect::frameAt(120, 3), (F{0, 10}));
+    EXPECT_EQ(EntranceEffect::frameAt(520, 3), (F{1, 0}));
+    EXPECT_EQ(EntranceEffect::frameAt(800, 20), (F{0, 10}));  // no bound on the delay
+    const F half = EntranceEffect::frameAt(200, 0);
+    EXPECT_DOUBLE_EQ(half.opacity, 0.5);
+    EXPECT_NEAR(half.offset, 10 * 0.125, 1e-9);  // out-cubic: 1 - (1 - 0.5)^3 of the way up
+}
+
+TEST(Entrance, UnderReducedMotionTheChildIsReturnedUntouched)
+{
+    ReducedMotion on(true);
+    QWidget child;
+    EXPECT_EQ(ccEntrance(nullptr, &child, 3), &child);
+    EXPECT_EQ(child.graphicsEffect(), nullptr);
+}
+
+TEST(Entrance, PlaysOnceWhenShownWithoutMovingTheItemAndThenLeavesIt)
+{
+    QWidget list;
+    auto* layout = new QVBoxLayout(&list);
+    QWidget* first = new QWidget;
+    QWidget* fourth = new QWidget;
+    first->setFixedHeight(30);
+    fourth->setFixedHeight(30);
+    layout->addWidget(ccEntrance(&list, first, 0));
+    layout->addWidget(ccEntrance(&list, fourth, 3));
+    auto* effect = qobject_cast<EntranceEffect*>(fourth->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->delayMs(), 120);
+    EXPECT_FALSE(effect->started());
+
+    list.resize(200, 100);
+    list.show();
+    const QRect resting = fourth->geometry();
+    ASSERT_TRUE(testutil::waitFor([&] { return effect->started(); }, 1000));
+    EXPECT_EQ(effect->frame(), (EntranceEffect::Frame{0, 10}));  // still waiting for its delay
+    EXPECT_EQ(fourth->geometry(), resting);
+    EXPECT_TRUE(testutil::waitFor([&] { return fourth->graphicsEffect() == nullptr && first->graphicsEffect() == nullptr; },
+                                  3000));
+    EXPECT_EQ(fourth->geometry(), resting);
+}
