@@ -45,7 +45,10 @@ class QPainter;
     X(broadcasts, "megaphone", 57909)                     \
     X(activity, "activity", 57400)                        \
     X(analytics, "chart-column", 58019)                   \
-    X(settings, "settings", 57684)
+    X(settings, "settings", 57684)                        \
+    X(refresh, "rotate-cw", 57673)                        \
+    X(phone, "smartphone", 57699)                         \
+    X(qrCode, "qr-code", 57823)
 
 enum class Icon {
 #define CC_ICON_ENUM(meaning, name, codepoint) meaning,
