@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <ostream>
 
+QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QByteArray& b, std::ostream* os) { *os << '"' << b.toStdString() << '"'; }
 inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(u"|").toStdString() << ']'; }
@@ -22,3 +23,4 @@ inline void PrintTo(const QJsonValue& v, std::ostream* os)
 {
     *os << QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact).toStdString();
 }
+QT_END_NAMESPACE
