@@ -9,13 +9,13 @@
 
 // The fields that a row's copy may change; a field left empty keeps the row's value.
 struct ConversationUpdate {
-    std::optional<QString> lastMessage;
-    std::optional<QString> lastMessageAt;
-    std::optional<QString> lastMessageDirection;
-    std::optional<QString> mode;
-    std::optional<int> unreadCount;
-    std::optional<QString> lastAiAction;
-    std::optional<PendingSuggestion> pendingSuggestion;
+    std::optional<QString> lastMessage = std::nullopt;
+    std::optional<QString> lastMessageAt = std::nullopt;
+    std::optional<QString> lastMessageDirection = std::nullopt;
+    std::optional<QString> mode = std::nullopt;
+    std::optional<int> unreadCount = std::nullopt;
+    std::optional<QString> lastAiAction = std::nullopt;
+    std::optional<PendingSuggestion> pendingSuggestion = std::nullopt;
     bool clearPendingSuggestion = false;  // wins over pendingSuggestion
 };
 

@@ -1,0 +1,598 @@
+#include "provider/inbox_provider.h"
+
+#include "api/api_service.h"
+#include "model/json_read.h"
+#include "platform/future_utils.h"
+
+#include <QJsonObject>
+#include <QPointer>
+#include <algorithm>
+
+namespace {
+
+// Room between neighbouring stamps, so that a restored row usually fits between two without
+// renumbering the rest.
+constexpr qint64 kStampGap = qint64(1) << 20;
+
+const QString kInstagram = QStringLiteral("instagram");
+
+} // namespace
+
+InboxProvider::Backend InboxProvider::Backend::apiService()
+{
+    return Backend{&APIService::getConversations, &APIService::getAvatars, &APIService::deleteConversation,
+                   &APIService::igDeleteConversation};
+}
+
+InboxProvider::InboxProvider(QObject* parent) : InboxProvider(Backend::apiService(), parent) {}
+
+InboxProvider::InboxProvider(Backend backend, QObject* parent)
+    : QObject(parent), m_backend(std::move(backend)), m_clock([] { return QDateTime::currentDateTimeUtc(); })
+{
+}
+
+InboxProvider::~InboxProvider() { clearRows(); }
+
+void InboxProvider::setClock(Clock clock) { m_clock = std::move(clock); }
+
+void InboxProvider::notify()
+{
+    if (!m_disposed) emit changed();
+}
+
+void InboxProvider::dispose() { m_disposed = true; }
+
+QString InboxProvider::_digitsOnly(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar ch : text)
+        if (ch >= u'0' && ch <= u'9') out.append(ch);
+    return out;
+}
+
+QString InboxProvider::keyOf(const Conversation& c)
+{
+    if (c.isInstagram()) {
+        const QString id = c.conversationId.value_or(QString());
+        return id.isEmpty() ? QString() : QStringLiteral("ig:") + id;
+    }
+    const QString digits = _digitsOnly(c.customerPhone);
+    return digits.isEmpty() ? QString() : QStringLiteral("wa:") + digits;
+}
+
+// ---- reading
+
+QList<Conversation> InboxProvider::conversations() const
+{
+    QList<Conversation> out;
+    out.reserve(qsizetype(m_order.size()));
+    for (const Entry* e : m_order) out.append(e->row);
+    return out;
+}
+
+std::optional<QString> InboxProvider::avatarFor(const QString& phone) const
+{
+    const auto it = m_avatars.constFind(_digitsOnly(phone));
+    return it == m_avatars.cend() ? std::nullopt : *it;
+}
+
+// ---- the row store and its index
+
+InboxProvider::Entry* InboxProvider::makeEntry(Conversation row, qint64 stamp)
+{
+    auto* e = new Entry;
+    e->digits = _digitsOnly(row.customerPhone);
+    e->id = row.conversationId.value_or(QString());
+    e->row = std::move(row);
+    e->stamp = stamp;
+    return e;
+}
+
+void InboxProvider::index(Entry* e)
+{
+    if (!e->digits.isEmpty()) m_byDigits[e->digits].append(e);
+    if (!e->id.isEmpty()) m_byId[e->id].append(e);
+    if (e->row.unreadCount > 0) ++m_unreadRows;
+}
+
+void InboxProvider::unindex(Entry* e)
+{
+    const auto drop = [e](QHash<QString, Candidates>& map, const QString& key) {
+        if (key.isEmpty()) return;
+        auto it = map.find(key);
+        if (it == map.end()) return;
+        Candidates& list = *it;
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (list[i] == e) {
+                list.remove(i);
+                break;
+            }
+        }
+        if (list.isEmpty()) map.erase(it);
+    };
+    drop(m_byDigits, e->digits);
+    drop(m_byId, e->id);
+    if (e->row.unreadCount > 0) --m_unreadRows;
+}
+
+namespace {
+template <class E>
+E* highest(const QVarLengthArray<E*, 1>& list)
+{
+    E* best = nullptr;
+    for (E* e : list)
+        if (!best || e->stamp > best->stamp) best = e;
+    return best;
+}
+} // namespace
+
+InboxProvider::Entry* InboxProvider::firstByDigits(const QString& digits) const
+{
+    if (digits.isEmpty()) return nullptr;
+    const auto it = m_byDigits.constFind(digits);
+    return it == m_byDigits.cend() ? nullptr : highest(*it);
+}
+
+InboxProvider::Entry* InboxProvider::firstById(const QString& id) const
+{
+    if (id.isEmpty()) return nullptr;
+    const auto it = m_byId.constFind(id);
+    return it == m_byId.cend() ? nullptr : highest(*it);
+}
+
+InboxProvider::Entry* InboxProvider::findForDelete(const Conversation& c) const
+{
+    // Instagram rows by their id among Instagram rows, the others by phone digits among the others; an
+    // empty key matches nothing.
+    const bool instagram = c.isInstagram();
+    const auto& map = instagram ? m_byId : m_byDigits;
+    const QString key = instagram ? c.conversationId.value_or(QString()) : _digitsOnly(c.customerPhone);
+    if (key.isEmpty()) return nullptr;
+    const auto it = map.constFind(key);
+    if (it == map.cend()) return nullptr;
+    Entry* best = nullptr;
+    for (Entry* e : *it)
+        if (e->row.isInstagram() == instagram && (!best || e->stamp > best->stamp)) best = e;
+    return best;
+}
+
+int InboxProvider::positionOf(const Entry* e) const
+{
+    const auto it = std::lower_bound(m_order.begin(), m_order.end(), e->stamp,
+                                     [](const Entry* x, qint64 stamp) { return x->stamp > stamp; });
+    return int(it - m_order.begin());
+}
+
+void InboxProvider::clearRows()
+{
+    for (Entry* e : m_order) delete e;
+    m_order.clear();
+    m_byDigits.clear();
+    m_byId.clear();
+    m_unreadRows = 0;
+    m_topStamp = 0;
+    m_bottomStamp = 0;
+}
+
+void InboxProvider::appendRow(Conversation row)
+{
+    const qint64 stamp = m_order.empty() ? 0 : m_bottomStamp - kStampGap;
+    if (m_order.empty()) m_topStamp = stamp;
+    m_bottomStamp = stamp;
+    Entry* e = makeEntry(std::move(row), stamp);
+    m_order.push_back(e);
+    index(e);
+}
+
+void InboxProvider::restamp()
+{
+    qint64 stamp = 0;
+    for (Entry* e : m_order) {
+        e->stamp = stamp;
+        stamp -= kStampGap;
+    }
+    m_topStamp = 0;
+    m_bottomStamp = m_order.empty() ? 0 : stamp + kStampGap;
+}
+
+void InboxProvider::insertRow(Conversation row, int position)
+{
+    position = std::clamp(position, 0, count());
+    if (m_order.empty() || position == count()) {
+        appendRow(std::move(row));
+        return;
+    }
+    qint64 stamp = 0;
+    if (position == 0) {
+        stamp = m_topStamp + kStampGap;
+    } else {
+        const qint64 above = m_order[size_t(position - 1)]->stamp;
+        const qint64 below = m_order[size_t(position)]->stamp;
+        if (above - below < 2) {
+            restamp();
+            return insertRow(std::move(row), position);
+        }
+        stamp = below + (above - below) / 2;
+    }
+    if (position == 0) m_topStamp = stamp;
+    Entry* e = makeEntry(std::move(row), stamp);
+    m_order.insert(m_order.begin() + position, e);
+    index(e);
+}
+
+void InboxProvider::eraseEntry(Entry* e)
+{
+    const int pos = positionOf(e);
+    unindex(e);
+    m_order.erase(m_order.begin() + pos);
+    if (m_order.empty()) {
+        m_topStamp = m_bottomStamp = 0;
+    } else {
+        m_topStamp = m_order.front()->stamp;
+        m_bottomStamp = m_order.back()->stamp;
+    }
+    delete e;
+}
+
+void InboxProvider::replaceRow(Entry* e, Conversation row)
+{
+    // copyWith never changes a row's phone or id, so only the unread count is re-indexed.
+    if (e->row.unreadCount > 0) --m_unreadRows;
+    e->row = std::move(row);
+    if (e->row.unreadCount > 0) ++m_unreadRows;
+}
+
+void InboxProvider::moveToTop(Entry* e)
+{
+    const int pos = positionOf(e);
+    if (pos > 0) {
+        // One shift of the pointers above the row; its new stamp keeps the order sorted.
+        std::move_backward(m_order.begin(), m_order.begin() + pos, m_order.begin() + pos + 1);
+        m_order.front() = e;
+        m_topStamp += kStampGap;
+        e->stamp = m_topStamp;
+        if (pos == count() - 1) m_bottomStamp = m_order.back()->stamp;
+    }
+}
+
+void InboxProvider::changeRow(Entry* e, const std::function<std::optional<Conversation>(const Conversation&)>& change)
+{
+    if (!e) return;
+    auto next = change(e->row);
+    if (!next) return;
+    replaceRow(e, std::move(*next));
+    notify();
+}
+
+// ---- pages
+
+std::optional<QList<Conversation>> InboxProvider::_readPage(const ReplyMap& reply, bool appending,
+                                                            QSet<QString>& hidden) const
+{
+    int dropped = 0;
+    auto rows = JsonRead::readRows<Conversation>(reply.value(u"data"), &dropped);
+    // A page none of whose rows can be read is a failed page, not an empty one.
+    if (!rows || (rows->isEmpty() && dropped > 0)) return std::nullopt;
+    QList<Conversation> kept;
+    kept.reserve(rows->size());
+    QSet<QString> seen;
+    for (Conversation& c : *rows) {
+        const QString key = keyOf(c);
+        if (!key.isEmpty()) {
+            if (m_pendingDeletes.contains(key)) {
+                hidden.insert(key);
+                continue;
+            }
+            // A next page can repeat a row that a live message moved up meanwhile; keep the shown one.
+            if (appending && (seen.contains(key) || findForDelete(c))) continue;
+            seen.insert(key);
+        }
+        kept.append(std::move(c));
+    }
+    return kept;
+}
+
+namespace {
+std::optional<int> totalOf(const ReplyMap& reply)
+{
+    const QJsonValue t = reply.value(u"total");
+    if (!t.isDouble()) return std::nullopt;
+    return JsonRead::truncatedInteger(t);
+}
+
+QStringList phonesOf(const QList<Conversation>& rows)
+{
+    QStringList phones;
+    phones.reserve(rows.size());
+    for (const Conversation& c : rows) phones << c.customerPhone;
+    return phones;
+}
+} // namespace
+
+void InboxProvider::_applyFirstPage(const ReplyMap& reply)
+{
+    if (!Reply::ok(reply)) return;
+    QSet<QString> hidden;
+    auto rows = _readPage(reply, false, hidden);
+    if (!rows) return;  // the rows shown stay
+    // Rows whose delete is still pending are counted by the backend but not shown.
+    m_hiddenPending = hidden;
+    m_total = std::max(0, totalOf(reply).value_or(0) - int(m_hiddenPending.size()));
+    adoptAiFromResponse(reply);
+    clearRows();
+    for (Conversation& c : *rows) appendRow(c);
+    fetchAvatars(phonesOf(*rows));
+}
+
+void InboxProvider::_applyNextPage(const ReplyMap& reply, int nextPage)
+{
+    if (!Reply::ok(reply)) return;
+    QSet<QString> hidden;
+    auto rows = _readPage(reply, true, hidden);
+    if (!rows) return;
+    const int hiddenBefore = int(m_hiddenPending.size());
+    m_hiddenPending.unite(hidden);
+    if (const auto t = totalOf(reply)) m_total = std::max(0, *t - int(m_hiddenPending.size()));
+    else m_total = std::max(0, m_total - (int(m_hiddenPending.size()) - hiddenBefore));
+    adoptAiFromResponse(reply);
+    for (Conversation& c : *rows) appendRow(c);
+    m_page = nextPage;
+    fetchAvatars(phonesOf(*rows));
+}
+
+QFuture<void> InboxProvider::refresh(std::optional<QString> newFilter)
+{
+    if (newFilter) m_filter = *newFilter;
+    const quint64 generation = ++m_generation;
+    m_loading = true;
+    m_loadingMore = false;  // a next page of the old list is dropped when it arrives
+    m_page = 1;
+    notify();
+
+    cc::Deferred<void> done;
+    QPointer<InboxProvider> self(this);
+    cc::onResult(m_backend.getConversations(m_filter, 1), [self, generation, done](ReplyMap reply) {
+        if (self && generation == self->m_generation) {
+            self->_applyFirstPage(reply);
+            self->m_loading = false;
+            self->notify();
+        }
+        done.resolve();
+    });
+    return done.future();
+}
+
+QFuture<void> InboxProvider::loadMore()
+{
+    if (m_loading || m_loadingMore || count() >= m_total) return cc::readyFuture();
+    const int p = m_page;
+    const quint64 generation = m_generation;
+    m_loadingMore = true;
+    notify();
+
+    cc::Deferred<void> done;
+    QPointer<InboxProvider> self(this);
+    cc::onResult(m_backend.getConversations(m_filter, p + 1), [self, generation, p, done](ReplyMap reply) {
+        if (self && generation == self->m_generation) {
+            self->_applyNextPage(reply, p + 1);
+            self->m_loadingMore = false;
+            self->notify();
+        }
+        done.resolve();
+    });
+    return done.future();
+}
+
+// ---- avatars
+
+QFuture<void> InboxProvider::fetchAvatars(const QStringList& phones)
+{
+    QStringList fresh;
+    QSet<QString> seen;
+    for (const QString& phone : phones) {
+        const QString digits = _digitsOnly(phone);
+        if (digits.isEmpty() || m_avatarRequested.contains(digits) || seen.contains(digits)) continue;
+        seen.insert(digits);
+        fresh << digits;
+    }
+    if (fresh.isEmpty()) return cc::readyFuture();
+    // Claimed before the first request, so overlapping calls never ask for a phone twice.
+    for (const QString& d : fresh) m_avatarRequested.insert(d);
+    QList<QStringList> batches;
+    for (qsizetype i = 0; i < fresh.size(); i += kAvatarBatch) batches << fresh.mid(i, kAvatarBatch);
+    return _fetchBatches(std::move(batches));
+}
+
+QFuture<void> InboxProvider::_fetchBatches(QList<QStringList> batches)
+{
+    if (batches.isEmpty()) return cc::readyFuture();
+    const QStringList batch = batches.takeFirst();
+    cc::Deferred<void> done;
+    QPointer<InboxProvider> self(this);
+    cc::onResult(m_backend.getAvatars(batch), [self, batch, rest = std::move(batches), done](ReplyMap reply) mutable {
+        if (!self) {
+            done.resolve();
+            return;
+        }
+        const QJsonValue avatars = reply.value(u"avatars");
+        if (Reply::ok(reply) && avatars.isObject()) {
+            const QJsonObject map = avatars.toObject();
+            for (auto it = map.begin(); it != map.end(); ++it) {
+                const QJsonValue v = it.value();
+                self->m_avatars.insert(it.key(), v.isString() && !v.toString().isEmpty()
+                                                     ? std::optional<QString>(v.toString())
+                                                     : std::nullopt);
+            }
+            self->notify();
+        } else {
+            // Forgotten, so that a later call asks for these phones again.
+            for (const QString& d : batch) self->m_avatarRequested.remove(d);
+        }
+        cc::onResult(self->_fetchBatches(std::move(rest)), [done] { done.resolve(); });
+    });
+    return done.future();
+}
+
+// ---- live events
+
+InboxProvider::Entry* InboxProvider::_eventRow(const QJsonValue& payload, bool instagramReloads,
+                                               std::initializer_list<QStringView> phoneKeys, QJsonObject& event)
+{
+    if (!payload.isObject()) return nullptr;
+    event = payload.toObject();
+    if (instagramReloads && JsonRead::text(event, u"channel") == kInstagram) {
+        refresh();
+        return nullptr;
+    }
+    QString digits;
+    for (QStringView key : phoneKeys) {
+        digits = _digitsOnly(JsonRead::text(event, key));
+        if (!digits.isEmpty()) break;
+    }
+    if (digits.isEmpty()) return nullptr;
+    Entry* e = firstByDigits(digits);
+    // A customer not among the loaded rows: the first page shows where it belongs.
+    if (!e) refresh();
+    return e;
+}
+
+void InboxProvider::applyInboundEvent(const QJsonValue& payload)
+{
+    QJsonObject event;
+    Entry* e = _eventRow(payload, true, {u"fromPhone", u"from"}, event);
+    if (!e) return;
+    const QString body = JsonRead::text(event, u"body");
+    replaceRow(e, e->row.copyWith({.lastMessage = body.isEmpty() ? e->row.lastMessage : body,
+                                   .lastMessageAt = m_clock().toUTC().toString(Qt::ISODateWithMs),
+                                   .lastMessageDirection = QStringLiteral("inbound"),
+                                   .unreadCount = e->row.unreadCount + 1}));
+    moveToTop(e);
+    notify();
+}
+
+void InboxProvider::applySuggestionEvent(const QJsonValue& payload)
+{
+    QJsonObject event;
+    Entry* e = _eventRow(payload, true, {u"customerPhone"}, event);
+    if (!e) return;
+    auto draft = PendingSuggestion::fromJson(event);
+    if (!draft) return;  // a malformed draft changes nothing
+    const QJsonValue mode = event.value(u"mode");
+    ConversationUpdate update{.lastAiAction = QStringLiteral("suggested"), .pendingSuggestion = std::move(*draft)};
+    if (mode.isString() && !mode.toString().isEmpty()) update.mode = mode.toString();
+    replaceRow(e, e->row.copyWith(update));
+    notify();
+}
+
+void InboxProvider::applyAutoSentEvent(const QJsonValue& payload)
+{
+    // No channel test: an automatic send is found by its phone on any channel.
+    QJsonObject event;
+    Entry* e = _eventRow(payload, false, {u"customerPhone"}, event);
+    if (!e) return;
+    replaceRow(e, e->row.copyWith({.lastMessage = JsonRead::text(event, u"text"),
+                                   .lastMessageAt = JsonRead::text(event, u"sentAt"),
+                                   .lastMessageDirection = QStringLiteral("outbound"),
+                                   .lastAiAction = QStringLiteral("auto_sent"),
+                                   .clearPendingSuggestion = true}));
+    notify();
+}
+
+// ---- AI switches
+
+void InboxProvider::adoptAiFromResponse(const ReplyMap& reply)
+{
+    const QJsonValue ai = reply.value(u"ai");
+    if (ai.isObject()) m_ai = InstanceAiState::fromJson(ai.toObject());
+}
+
+void InboxProvider::setInstanceAiLocally(const InstanceAiState& state)
+{
+    m_ai = state;
+    notify();
+}
+
+// ---- optimistic changes
+
+namespace {
+std::optional<Conversation> markRead(const Conversation& c)
+{
+    if (c.unreadCount == 0) return std::nullopt;
+    return c.copyWith({.unreadCount = 0});
+}
+auto setMode(const QString& mode)
+{
+    return [mode](const Conversation& c) -> std::optional<Conversation> {
+        if (c.mode == mode) return std::nullopt;
+        return c.copyWith({.mode = mode});
+    };
+}
+auto clearSuggestion(const QString& lastAiAction)
+{
+    return [lastAiAction](const Conversation& c) -> std::optional<Conversation> {
+        if (!c.pendingSuggestion) return std::nullopt;
+        return c.copyWith({.lastAiAction = lastAiAction, .clearPendingSuggestion = true});
+    };
+}
+} // namespace
+
+void InboxProvider::markReadLocally(const QString& phone) { changeRow(firstByDigits(_digitsOnly(phone)), markRead); }
+void InboxProvider::markReadLocallyById(const QString& id) { changeRow(firstById(id), markRead); }
+void InboxProvider::setModeLocally(const QString& phone, const QString& mode)
+{
+    changeRow(firstByDigits(_digitsOnly(phone)), setMode(mode));
+}
+void InboxProvider::setModeLocallyById(const QString& id, const QString& mode) { changeRow(firstById(id), setMode(mode)); }
+void InboxProvider::clearSuggestionLocally(const QString& phone, const QString& lastAiAction)
+{
+    changeRow(firstByDigits(_digitsOnly(phone)), clearSuggestion(lastAiAction));
+}
+void InboxProvider::clearSuggestionLocallyById(const QString& id, const QString& lastAiAction)
+{
+    changeRow(firstById(id), clearSuggestion(lastAiAction));
+}
+
+// ---- undoable delete
+
+int InboxProvider::removeLocally(const Conversation& conversation)
+{
+    Entry* e = findForDelete(conversation);
+    if (!e) return -1;
+    const int pos = positionOf(e);
+    m_pendingDeletes.insert(keyOf(e->row));
+    eraseEntry(e);
+    if (m_total > 0) --m_total;
+    notify();
+    return pos;
+}
+
+void InboxProvider::restoreLocally(const Conversation& conversation, int index)
+{
+    const QString key = keyOf(conversation);
+    if (!key.isEmpty()) {
+        m_pendingDeletes.remove(key);
+        m_hiddenPending.remove(key);
+        // Never a second row for one conversation (a second undo, or a reload that brought it back).
+        if (findForDelete(conversation)) return;
+    }
+    insertRow(conversation, index);
+    ++m_total;
+    notify();
+}
+
+QFuture<bool> InboxProvider::commitDelete(const Conversation& conversation)
+{
+    const QString key = keyOf(conversation);
+    auto reply = conversation.isInstagram()
+                     ? m_backend.igDeleteConversation(conversation.conversationId.value_or(QString()))
+                     : m_backend.deleteConversation(conversation.customerPhone);
+    QPointer<InboxProvider> self(this);
+    return cc::mapFuture(reply, [self, key](ReplyMap r) {
+        // A conversation the backend no longer has counts as deleted.
+        const bool gone = Reply::ok(r) || Reply::status(r) == 404;
+        // Settled either way: on failure the caller puts the row back.
+        if (self) self->m_pendingDeletes.remove(key);
+        return gone;
+    });
+}

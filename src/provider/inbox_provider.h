@@ -1,0 +1,171 @@
+#pragma once
+// The one shared holder of the inbox: the loaded conversation rows of the current filter with their
+// paging, the instance's AI switches and a cache of customer avatars. Live socket events and the
+// screens' optimistic changes keep it current; it emits changed() after every change until disposed.
+//
+// Rows are found by phone digits or conversation id through an index, never by walking the list, and
+// the display order is a vector of row pointers sorted by a stamp, so a live message that moves a row
+// to the top costs a hash look-up, a binary search and one shift of the pointers above it.
+#include "api/api_transport.h"
+#include "model/conversation.h"
+#include "model/instance_ai_state.h"
+
+#include <QDateTime>
+#include <QFuture>
+#include <QHash>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVarLengthArray>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <vector>
+
+class InboxProvider : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kPageSize = 25;
+    static constexpr int kAvatarBatch = 50;
+
+    // The backend operations the inbox uses; APIService's by default.
+    struct Backend {
+        std::function<QFuture<ReplyMap>(const QString& filter, int page)> getConversations;
+        std::function<QFuture<ReplyMap>(const QStringList& phones)> getAvatars;
+        std::function<QFuture<ReplyMap>(const QString& phone)> deleteConversation;
+        std::function<QFuture<ReplyMap>(const QString& conversationId)> igDeleteConversation;
+        static Backend apiService();
+    };
+    using Clock = std::function<QDateTime()>;
+
+    explicit InboxProvider(QObject* parent = nullptr);
+    explicit InboxProvider(Backend backend, QObject* parent = nullptr);
+    ~InboxProvider() override;
+
+    // "Now" for the time stamps that live messages get (UTC).
+    void setClock(Clock clock);
+
+    // Reading. Rows are in display order.
+    int count() const { return int(m_order.size()); }
+    const Conversation& at(int index) const { return m_order[size_t(index)]->row; }
+    QList<Conversation> conversations() const;
+    bool loading() const { return m_loading; }
+    bool loadingMore() const { return m_loadingMore; }
+    int total() const { return m_total; }
+    int page() const { return m_page; }
+    QString filter() const { return m_filter; }
+    bool disposed() const { return m_disposed; }
+    InstanceAiState ai() const { return m_ai; }
+    bool hasUnread() const { return m_unreadRows > 0; }
+    // Phone digits to avatar address; a key holding nothing means the backend has none.
+    const QHash<QString, std::optional<QString>>& avatars() const { return m_avatars; }
+    const QSet<QString>& avatarRequested() const { return m_avatarRequested; }
+    std::optional<QString> avatarFor(const QString& phone) const;
+
+    // Loading; each completes in every case, failures leave the rows as they are.
+    QFuture<void> refresh(std::optional<QString> newFilter = std::nullopt);
+    QFuture<void> loadMore();
+    QFuture<void> fetchAvatars(const QStringList& phones);
+
+    // Live events ("message", "aiSuggestionReady", "aiAutoSent"): the raw payload of any kind.
+    void applyInboundEvent(const QJsonValue& payload);
+    void applySuggestionEvent(const QJsonValue& payload);
+    void applyAutoSentEvent(const QJsonValue& payload);
+
+    // AI switches.
+    void adoptAiFromResponse(const ReplyMap& reply);
+    void setInstanceAiLocally(const InstanceAiState& state);
+
+    // Optimistic local changes; each does nothing when no row matches or the row already has the value.
+    void markReadLocally(const QString& phone);
+    void markReadLocallyById(const QString& conversationId);
+    void setModeLocally(const QString& phone, const QString& mode);
+    void setModeLocallyById(const QString& conversationId, const QString& mode);
+    void clearSuggestionLocally(const QString& phone, const QString& lastAiAction);
+    void clearSuggestionLocallyById(const QString& conversationId, const QString& lastAiAction);
+
+    // The undoable delete: take the row out (its position, or -1), put it back, or delete it on the
+    // backend (true when it is gone). While the delete is pending the row stays out of reloads.
+    int removeLocally(const Conversation& conversation);
+    void restoreLocally(const Conversation& conversation, int index);
+    QFuture<bool> commitDelete(const Conversation& conversation);
+
+    void dispose();
+
+    // The ASCII digits 0-9 of a text, in order.
+    static QString _digitsOnly(const QString& text);
+
+signals:
+    void changed();
+
+private:
+    struct Entry {
+        Conversation row;
+        qint64 stamp = 0;  // display order: larger stamps stand higher
+        QString digits;    // of customerPhone; "" when none
+        QString id;        // conversationId; "" when none
+    };
+    using Candidates = QVarLengthArray<Entry*, 1>;
+
+    void notify();
+    void _applyFirstPage(const ReplyMap& reply);
+    void _applyNextPage(const ReplyMap& reply, int nextPage);
+    // The page's rows with pending deletes (gathered in hidden) and, when appending, rows already shown
+    // left out; nothing when the page cannot be read at all.
+    std::optional<QList<Conversation>> _readPage(const ReplyMap& reply, bool appending, QSet<QString>& hidden) const;
+    QFuture<void> _fetchBatches(QList<QStringList> batches);
+    // The row a live event is for, by the digits of the first of phoneKeys that has any. Nothing for a
+    // payload that is not an object or names no phone; an Instagram event (when instagramReloads) or
+    // a customer not loaded starts a reload of page 1 instead.
+    Entry* _eventRow(const QJsonValue& payload, bool instagramReloads, std::initializer_list<QStringView> phoneKeys,
+                     QJsonObject& event);
+
+    // The undo key: "ig:" + id or "wa:" + phone digits; "" when the row has none.
+    static QString keyOf(const Conversation& c);
+
+    Entry* firstByDigits(const QString& digits) const;
+    Entry* firstById(const QString& id) const;
+    Entry* findForDelete(const Conversation& c) const;
+    int positionOf(const Entry* e) const;
+
+    Entry* makeEntry(Conversation row, qint64 stamp);
+    void index(Entry* e);
+    void unindex(Entry* e);
+    void clearRows();
+    void appendRow(Conversation row);
+    void insertRow(Conversation row, int position);
+    void eraseEntry(Entry* e);
+    void replaceRow(Entry* e, Conversation row);
+    void moveToTop(Entry* e);
+    void restamp();
+
+    // Runs the change on the row found and notifies, unless the change is a no-op.
+    void changeRow(Entry* e, const std::function<std::optional<Conversation>(const Conversation&)>& change);
+
+    Backend m_backend;
+    Clock m_clock;
+
+    std::vector<Entry*> m_order;  // owns its entries; stamps strictly decreasing
+    QHash<QString, Candidates> m_byDigits;
+    QHash<QString, Candidates> m_byId;
+    qint64 m_topStamp = 0;
+    qint64 m_bottomStamp = 0;
+    int m_unreadRows = 0;
+
+    bool m_loading = false;
+    bool m_loadingMore = false;
+    int m_total = 0;
+    int m_page = 1;
+    QString m_filter = QStringLiteral("all");
+    bool m_disposed = false;
+    InstanceAiState m_ai = kDefaultInstanceAiState;
+    QHash<QString, std::optional<QString>> m_avatars;
+    QSet<QString> m_avatarRequested;
+
+    quint64 m_generation = 0;       // bumped by every refresh; older replies are dropped
+    QSet<QString> m_pendingDeletes;  // keys removed locally whose delete is not settled
+    QSet<QString> m_hiddenPending;   // pending keys a reload of this generation left out
+};
