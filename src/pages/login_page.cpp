@@ -5,6 +5,7 @@
 #include "pages/v2/custom_webview.h"
 #include "platform/app_config.h"
 #include "platform/dialogs.h"
+#include "platform/modal_barrier.h"
 #include "platform/future_utils.h"
 #include "platform/navigator.h"
 #include "widgets/cc_app_header.h"
