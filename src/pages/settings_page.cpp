@@ -12,12 +12,14 @@
 #include "pages/v2/message_interval_screen.h"
 #include "pages/v2/webhook_settings_screen.h"
 #include "platform/app_config.h"
+#include "platform/modal_barrier.h"  // dialogs.h needs it complete
 #include "platform/dialogs.h"
 #include "platform/motion.h"
 #include "platform/navigator.h"
 #include "platform/page_opener.h"
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
+#include "widgets/box_shadow_effect.h"
 #include "widgets/cc_background.h"
 #include "widgets/cc_panel.h"
 #include "widgets/flat_top_bar.h"
@@ -302,6 +304,7 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent)
     m_column->setContentsMargins(kPagePadding, kPagePadding, kPagePadding, kBottomRoom);
     m_column->setSpacing(0);
     scroll->setWidget(content);
+    content->setAutoFillBackground(false);  // setWidget turned it on; the page paints the cream
 
     auto open = [this](auto make, const char* route) {
         return [this, make, route] { _open(make(), QString::fromLatin1(route)); };
@@ -433,32 +436,28 @@ QWidget* SettingsPage::_buildAccountCard()
 
     class BrandTile : public QWidget {
     public:
-        BrandTile() { setFixedSize(48 + 24, 48 + 24); }
+        BrandTile()
+        {
+            setFixedSize(48, 48);
+            setGraphicsEffect(new BoxShadowEffect({BoxShadow{AppColors::goldSplash, 18, -8, QPointF(0, 6)}}, 14, this));
+        }
 
     protected:
         void paintEvent(QPaintEvent*) override
         {
-            // The soft gold shadow (6 down, blur 18, spread -8) needs the margin around the tile.
             QPainter p(this);
             p.setRenderHint(QPainter::Antialiasing);
-            const QRectF tile(12, 12, 48, 48);
-            for (int i = 0; i < 8; ++i) {
-                const qreal grow = -8 + i * 2.25;
-                p.setPen(Qt::NoPen);
-                p.setBrush(QColor(0xD2, 0xA2, 0x3C, 36 / 8));
-                p.drawRoundedRect(tile.adjusted(-grow, -grow + 6, grow, grow + 6), 14 + grow, 14 + grow);
-            }
+            const QRectF tile(rect());
             QLinearGradient gold(tile.topLeft(), tile.bottomRight());
             gold.setColorAt(0, AppColors::goldLight);
             gold.setColorAt(1, AppColors::gold);
+            p.setPen(Qt::NoPen);
             p.setBrush(gold);
             p.drawRoundedRect(tile, 14, 14);
             Icons::paint(p, tile, Icon::brand, 22, Qt::white);
         }
     };
-    auto* tile = new BrandTile;
-    layout->addWidget(tile);
-    layout->setContentsMargins(-12, -12, 0, -12);
+    layout->addWidget(new BrandTile);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);

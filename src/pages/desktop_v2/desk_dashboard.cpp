@@ -333,6 +333,7 @@ QWidget* MorvikHomePage::_buildRail()
     for (int i = 0; i < kTabCount; ++i) column->addWidget(_buildMenuItem(i, _pages[i].label, _pages[i].icon, list));
     column->addStretch(1);
     scroll->setWidget(list);
+    list->setAutoFillBackground(false);  // setWidget turned it on; the rail paints the paper
     m_menu = scroll;
 
     _navFooter(m_rail);
