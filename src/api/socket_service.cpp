@@ -1,3 +1,4 @@
+#include "platform/future_utils.h"
 #include "api/socket_service.h"
 
 #include "api/shared_service.h"
@@ -71,7 +72,8 @@ void SocketService::onConnected()
     qInfo("Connected to socket");
     // The room follows whoever is signed in now: the record is read afresh for every connect.
     const quint64 generation = ++m_generation;
-    SharedService::loginDetails().then(this, [this, generation](std::optional<LoginRecord> record) {
+    cc::whenDone(SharedService::loginDetails(), this, [this, generation](QFuture<std::optional<LoginRecord>> f) {
+        const std::optional<LoginRecord> record = f.resultCount() ? f.result() : std::nullopt;
         if (generation != m_generation || !m_socket || !m_socket->isConnected() || !record) return;
         m_instanceId = record->instanceId;
         m_socket->emitEvent(QStringLiteral("join"), record->instanceId);

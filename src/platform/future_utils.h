@@ -2,6 +2,7 @@
 // Small helpers for the project's asynchrony: every operation returns a QFuture fulfilled on the
 // UI event loop, and callers continue with .then(context, ...).
 #include <QFuture>
+#include <QPointer>
 #include <QPromise>
 #include <memory>
 #include <utility>
@@ -91,6 +92,27 @@ auto mapFuture(QFuture<T> future, F&& fn) -> QFuture<std::invoke_result_t<F, T>>
     Deferred<R> d;
     onResult(future, [d, fn = std::forward<F>(fn)](T value) mutable { d.resolve(fn(std::move(value))); });
     return d.future();
+}
+
+// Runs fn(future) once the future has finished (with a result, a failure or cancelled), but only
+// while `context` still exists. QFuture::then(context, ...) of Qt 6.4 asserts when the context is
+// gone before the future finishes, so screens that may close first continue through this.
+template <class T, class F>
+void whenDone(QFuture<T> future, QObject* context, F&& fn)
+{
+    struct Once {
+        QPointer<QObject> guard;
+        std::decay_t<F> fn;
+        bool done = false;
+        void run(QFuture<T> f)
+        {
+            if (done) return;
+            done = true;
+            if (guard) fn(f);
+        }
+    };
+    auto once = std::make_shared<Once>(Once{QPointer<QObject>(context), std::forward<F>(fn)});
+    future.then([once](QFuture<T> f) { once->run(f); }).onCanceled([once, future] { once->run(future); });
 }
 
 } // namespace cc

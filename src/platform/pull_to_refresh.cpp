@@ -1,3 +1,4 @@
+#include "platform/future_utils.h"
 #include "platform/pull_to_refresh.h"
 
 #include "platform/motion.h"
@@ -159,5 +160,5 @@ void PullToRefresh::refresh()
         emit refreshFinished();
     };
     // A future that is abandoned (cancelled) ends the refresh too, or the spinner would stay.
-    m_onRefresh().then(this, finished).onCanceled(this, finished);
+    cc::whenDone(m_onRefresh(), this, [finished](const auto&) { finished(); });
 }

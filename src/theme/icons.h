@@ -48,7 +48,26 @@ class QPainter;
     X(settings, "settings", 57684)                        \
     X(refresh, "rotate-cw", 57673)                        \
     X(phone, "smartphone", 57699)                         \
-    X(qrCode, "qr-code", 57823)
+    X(qrCode, "qr-code", 57823)                           \
+    X(aiDraft, "sparkles", 58386)                         \
+    X(send, "send", 57682)                                \
+    X(handoff, "headset", 58813)                          \
+    X(edit, "pencil", 57849)                              \
+    X(regenerate, "refresh-cw", 57669)                    \
+    X(warning, "triangle-alert", 57747)                   \
+    X(chevronDown, "chevron-down", 57453)                 \
+    X(camera, "camera", 57444)                            \
+    X(gallery, "images", 58820)                           \
+    X(file, "file", 57536)                                \
+    X(brokenImage, "image-off", 57792)                    \
+    X(imageNotSupported, "file-x", 57549)                 \
+    X(video, "video", 57765)                              \
+    X(audio, "music", 57634)                              \
+    X(pdfDocument, "file-type", 58153)                    \
+    X(textPage, "file-text", 57548)                       \
+    X(tableChart, "file-spreadsheet", 58150)              \
+    X(slideShow, "presentation", 58542)                   \
+    X(speechBubble, "message-square", 57623)
 
 enum class Icon {
 #define CC_ICON_ENUM(meaning, name, codepoint) meaning,

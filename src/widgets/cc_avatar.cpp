@@ -1,3 +1,4 @@
+#include "platform/future_utils.h"
 #include "widgets/cc_avatar.h"
 
 #include "platform/image_loader.h"
@@ -64,7 +65,8 @@ void CCAvatar::fetch()
         return;
     }
     // Until the new picture is ready the old one (or the initials) stays.
-    ImageLoader::instance().load(url).then(this, [this, url](const QImage& image) {
+    cc::whenDone(ImageLoader::instance().load(url), this, [this, url](QFuture<QImage> f) {
+        const QImage image = f.resultCount() ? f.result() : QImage();
         if (m_options.imageUrl != url) return;
         if (image.isNull() && m_pictureUrl == url) return;
         // A failed address leaves the initials, not a picture of an older address.
