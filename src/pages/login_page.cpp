@@ -156,8 +156,6 @@ QWidget* LoginPage::loginSection()
                                           " font-weight: bold; font-size: 15px; }"
                                           "QPushButton:disabled { background: #90CAF9; }"));
     connect(m_login, &QPushButton::clicked, this, &LoginPage::_submit);
-    connect(m_instance, &QLineEdit::returnPressed, this, &LoginPage::_submit);
-    connect(m_token, &QLineEdit::returnPressed, this, &LoginPage::_submit);
     col->addWidget(m_login);
     col->addSpacing(24);
 
