@@ -67,7 +67,10 @@ class QPainter;
     X(textPage, "file-text", 57548)                       \
     X(tableChart, "file-spreadsheet", 58150)              \
     X(slideShow, "presentation", 58542)                   \
-    X(speechBubble, "message-square", 57623)
+    X(speechBubble, "message-square", 57623)              \
+    X(sentCheck, "check", 57452)                          \
+    X(pending, "clock", 57479)                            \
+    X(media, "paperclip", 57645)
 
 enum class Icon {
 #define CC_ICON_ENUM(meaning, name, codepoint) meaning,
