@@ -6,8 +6,15 @@
 
 #include <QCoreApplication>
 
+namespace {
+SocketService* g_override = nullptr;
+}
+
+void SocketService::setInstance(SocketService* session) { g_override = session; }
+
 SocketService& SocketService::instance()
 {
+    if (g_override) return *g_override;
     static SocketService* const session = [] {
         auto* s = new SocketService();
         // Lives as long as the application object, so its socket goes before the event loop does.

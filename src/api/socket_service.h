@@ -18,8 +18,10 @@ class SocketService : public QObject {
 public:
     using ClientFactory = std::function<std::unique_ptr<SocketIoClient>()>;
 
-    // The process's one session, created on first use.
+    // The process's one session, created on first use (or the one a test installed).
     static SocketService& instance();
+    // Installs a session (not owned) in place of the process's; nullptr restores it.
+    static void setInstance(SocketService* session);
 
     // A session whose client `factory` makes when connectAndListen first runs; without one, the
     // websocket client for AppConfig::socketOrigin() with the standard timings.

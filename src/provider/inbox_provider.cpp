@@ -42,6 +42,24 @@ void InboxProvider::notify()
 
 void InboxProvider::dispose() { m_disposed = true; }
 
+void InboxProvider::clearSession()
+{
+    ++m_generation;
+    ++m_session;
+    clearRows();
+    m_loading = false;
+    m_loadingMore = false;
+    m_total = 0;
+    m_page = 1;
+    m_filter = QStringLiteral("all");
+    m_ai = kDefaultInstanceAiState;
+    m_avatars.clear();
+    m_avatarRequested.clear();
+    m_pendingDeletes.clear();
+    m_hiddenPending.clear();
+    notify();
+}
+
 QString InboxProvider::_digitsOnly(const QString& text)
 {
     QString out;
@@ -410,8 +428,9 @@ QFuture<void> InboxProvider::_fetchBatches(QList<QStringList> batches)
     const QStringList batch = batches.takeFirst();
     cc::Deferred<void> done;
     QPointer<InboxProvider> self(this);
-    cc::onResult(m_backend.getAvatars(batch), [self, batch, rest = std::move(batches), done](ReplyMap reply) mutable {
-        if (!self) {
+    const quint64 session = m_session;
+    cc::onResult(m_backend.getAvatars(batch), [self, session, batch, rest = std::move(batches), done](ReplyMap reply) mutable {
+        if (!self || session != self->m_session) {
             done.resolve();
             return;
         }

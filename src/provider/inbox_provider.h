@@ -94,6 +94,10 @@ public:
     QFuture<bool> commitDelete(const Conversation& conversation);
 
     void dispose();
+    // At logout: forgets the rows, paging, filter, AI switches and avatars of the signed-out
+    // instance, and drops every reply still on its way, so the next sign-in in this process never
+    // shows the old business's conversations. Notifies.
+    void clearSession();
 
     // The ASCII digits 0-9 of a text, in order.
     static QString _digitsOnly(const QString& text);
@@ -166,6 +170,7 @@ private:
     QSet<QString> m_avatarRequested;
 
     quint64 m_generation = 0;       // bumped by every refresh; older replies are dropped
+    quint64 m_session = 0;          // bumped by clearSession; avatar answers of an older one are dropped
     QSet<QString> m_pendingDeletes;  // keys removed locally whose delete is not settled
     QSet<QString> m_hiddenPending;   // pending keys a reload of this generation left out
 };

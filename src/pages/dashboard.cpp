@@ -1,0 +1,430 @@
+#include "pages/dashboard.h"
+
+#include "api/api_service.h"
+#include "api/shared_service.h"
+#include "api/socket_service.h"
+#include "pages/desktop_v2/desk_dashboard.h"
+#include "platform/future_utils.h"
+#include "provider/app_providers.h"
+#include "provider/inbox_provider.h"
+#include "theme/app_colors.h"
+#include "theme/app_type.h"
+#include "theme/icons.h"
+#include "widgets/cc_background.h"
+#include "widgets/cc_panel.h"
+#include "widgets/styled_label.h"
+
+#include <QBuffer>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kQrEdge = 264;
+
+DashboardPage::HomeFactory& homeFactory()
+{
+    static DashboardPage::HomeFactory factory;
+    return factory;
+}
+
+StyledLabel* text(const QString& value, qreal size, QWidget* parent, int weight = 400)
+{
+    auto* label = new StyledLabel(value, AppType::body().withSize(size).withWeight(weight).withColor(AppColors::ink), parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+// The help picture beside the steps: a phone pointed at a code.
+class LinkingHelpPicture : public QWidget {
+public:
+    explicit LinkingHelpPicture(QWidget* parent) : QWidget(parent)
+    {
+        setMinimumSize(160, 220);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        setAccessibleName(QStringLiteral("Linking help"));
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override { return qMax(220, w * 5 / 4); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(8, 8, -8, -8);
+        p.setPen(QPen(AppColors::hairline, 1));
+        p.setBrush(AppColors::panel);
+        p.drawRoundedRect(r, 20, 20);
+        const qreal edge = qMin(r.width(), r.height());
+        const QRectF phone(r.center().x() - edge * 0.3, r.center().y() - edge * 0.32, edge * 0.6, edge * 0.6);
+        Icons::paint(p, phone, Icon::phone, edge * 0.55, AppColors::inkSoft);
+        const QRectF code(phone.center().x() - edge * 0.11, phone.center().y() - edge * 0.11, edge * 0.22, edge * 0.22);
+        Icons::paint(p, code, Icon::qrCode, edge * 0.18, AppColors::goldDeep);
+    }
+};
+
+} // namespace
+
+// ---- AuthorizationWidget -------------------------------------------------------------------------
+
+QImage AuthorizationWidget::decodeQrImage(const QString& qrImage)
+{
+    static const QRegularExpression prefix(QStringLiteral("^data:image/\\w+;base64,"));
+    if (qrImage.size() > kMaxImageText) return {};
+    const QRegularExpressionMatch m = prefix.match(qrImage);
+    if (!m.hasMatch()) return {};
+    const QString rest = qrImage.mid(m.capturedLength());
+    for (const QChar c : rest) {
+        if (c.unicode() > 0x7F) return {};
+    }
+    const auto decoded = QByteArray::fromBase64Encoding(rest.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.isEmpty()) return {};
+    QByteArray bytes = decoded.decoded;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(64);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > kMaxImageEdge || size.height() > kMaxImageEdge) return {};
+    QImage image;
+    if (!reader.read(&image)) return {};
+    return image;
+}
+
+AuthorizationWidget::AuthorizationWidget(const QString& qrImage, bool isLinked, bool qrShown, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("authorizationWidget"));
+    if (!qrShown || isLinked) {
+        // Takes no space.
+        setFixedHeight(0);
+        hide();
+        return;
+    }
+    m_image = decodeQrImage(qrImage);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(24, 0, 24, 24);
+    row->setSpacing(24);
+
+    auto* left = new QWidget(this);
+    auto* leftCol = new QVBoxLayout(left);
+    leftCol->setContentsMargins(0, 0, 0, 0);
+    leftCol->setSpacing(16);
+    leftCol->addSpacing(100);
+    auto* card = new QWidget;
+    auto* cardCol = new QVBoxLayout(card);
+    cardCol->setContentsMargins(0, 0, 0, 0);
+    cardCol->setSpacing(10);
+    cardCol->addWidget(text(tr("To send and receive messages, you have to authorize the instance."), 24, card, 600));
+    cardCol->addWidget(text(tr("1. Open WhatsApp on your phone"), 15, card));
+    cardCol->addWidget(text(tr("2. Tap Menu or settings and select Linked Devices"), 15, card));
+    cardCol->addWidget(text(tr("3. Point your phone to this screen to capture the code"), 15, card));
+    cardCol->addWidget(text(tr("A QR code is valid only for 45 seconds. Message sending will be available right after authorization."), 15, card));
+    leftCol->addWidget(new CCPanel(card, left));
+
+    auto* code = new QLabel(left);
+    code->setObjectName(QStringLiteral("qrCodeImage"));
+    code->setTextFormat(Qt::PlainText);
+    code->setAlignment(Qt::AlignCenter);
+    code->setFixedSize(kQrEdge, kQrEdge);
+    if (!m_image.isNull()) {
+        // Nearest-neighbour keeps the modules sharp for the phone's camera.
+        code->setPixmap(QPixmap::fromImage(m_image.scaled(kQrEdge, kQrEdge, Qt::KeepAspectRatio, Qt::FastTransformation)));
+        code->setStyleSheet(QStringLiteral("QLabel { background: white; }"));
+    } else {
+        code->setText(tr("The QR code could not be shown."));
+        code->setWordWrap(true);
+        code->setStyleSheet(QStringLiteral("QLabel { background: white; border: 1px solid %1; color: %2; }")
+                                .arg(AppColors::hairline.name(), AppColors::muted.name()));
+    }
+    leftCol->addWidget(code, 0, Qt::AlignHCenter);
+    leftCol->addStretch(1);
+    row->addWidget(left, 2);
+
+    auto* right = new QWidget(this);
+    auto* rightCol = new QVBoxLayout(right);
+    rightCol->setContentsMargins(0, 100, 0, 0);
+    rightCol->addWidget(new LinkingHelpPicture(right));
+    rightCol->addStretch(1);
+    row->addWidget(right, 1);
+}
+
+// ---- DashboardPage -------------------------------------------------------------------------------
+
+void DashboardPage::setHomeFactory(HomeFactory factory) { homeFactory() = std::move(factory); }
+
+DashboardPage::DashboardPage(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("dashboardPage"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, AppColors::cream);
+    setPalette(pal);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_views = new QStackedWidget(this);
+    m_views->addWidget(_linkingPage());
+    m_views->addWidget(_linkedPage());
+    column->addWidget(m_views);
+    _rebuild();
+    _start();
+}
+
+DashboardPage::~DashboardPage() = default;
+
+DashboardPage::View DashboardPage::view() const
+{
+    if (_isLinked) return View::Linked;
+    return _qrShown ? View::Linking : View::Waiting;
+}
+
+void DashboardPage::_start()
+{
+    _inbox = &AppProviders::current().inbox();
+    _socket = &SocketService::instance();
+
+    // Every handler checks that this gate still exists: the session may deliver events after it went.
+    QPointer<DashboardPage> self(this);
+    _socket->onQrCode = [self](const QJsonValue& payload) {
+        if (self) self->_onQrCode(payload);
+    };
+    _socket->onAuthStatus = [self](const QJsonValue& payload) {
+        if (self) self->_onAuthStatus(payload);
+    };
+    _socket->onMessage = [self](const QJsonValue& payload) {
+        if (self && self->_inbox) self->_inbox->applyInboundEvent(payload);
+    };
+    _socket->onAiSuggestionReady = [self](const QJsonValue& payload) {
+        if (self && self->_inbox) self->_inbox->applySuggestionEvent(payload);
+    };
+    _socket->onAiAutoSent = [self](const QJsonValue& payload) {
+        if (self && self->_inbox) self->_inbox->applyAutoSentEvent(payload);
+    };
+    _socket->connectAndListen();
+
+    _asking = true;
+    cc::onResult(SharedService::loginDetails(), [self](std::optional<LoginRecord> record) {
+        if (!self) return;
+        self->_asking = false;
+        if (!record) {
+            // Signed out meanwhile, or the record is unreadable: nothing to join; offer the way out.
+            self->_qrFailed = true;
+            self->_rebuild();
+            return;
+        }
+        if (self->_socket) self->_socket->joinSession(record->instanceId);
+        self->authorized();
+    });
+}
+
+void DashboardPage::authorized()
+{
+    _asking = true;
+    _qrFailed = false;
+    _rebuild();
+    QPointer<DashboardPage> self(this);
+    cc::onResult(APIService::getQRCode(), [self](std::optional<QJsonValue> answer) {
+        if (self) self->_applyQrAnswer(answer);
+    });
+}
+
+void DashboardPage::_applyQrAnswer(const std::optional<QJsonValue>& answer)
+{
+    _asking = false;
+    bool changed = false;
+    if (answer && answer->isObject()) {
+        const QJsonObject o = answer->toObject();
+        if (o.contains(u"qrCode") && _takeQr(o)) changed = true;
+        if (o.value(u"message").toString() == kAlreadyLinked && o.value(u"message").isString()) {
+            _isLinked = true;
+            _qrShown = true;
+            changed = true;
+        }
+    }
+    // An answer that brought neither a code nor the linked state would leave the stand-by notice up
+    // with nothing left to wait for but a socket event: offer to ask again or to log out.
+    if (!changed && !_qrShown) _qrFailed = true;
+    _rebuild();
+}
+
+bool DashboardPage::_takeQr(const QJsonValue& value)
+{
+    if (!value.isObject()) return false;
+    const QJsonObject o = value.toObject();
+    if (!o.value(u"qrCode").isString() || !o.value(u"qrCodeUrl").isString()) return false;
+    _qrImage = o.value(u"qrCodeUrl").toString();
+    _qrShown = true;
+    _qrFailed = false;
+    return true;
+}
+
+void DashboardPage::_onQrCode(const QJsonValue& payload)
+{
+    // The code itself would let whoever reads the log link a phone to this instance: only its shape
+    // is written.
+    qInfo("Received 'qrCode' event: %s", payload.isObject() ? "{qrCode, qrCodeUrl}" : "(not an object)");
+    if (_takeQr(payload)) _rebuild();
+}
+
+void DashboardPage::_onAuthStatus(const QJsonValue& payload)
+{
+    qInfo("Received 'onAuthStatus' event: %s", payload.isString() ? qUtf8Printable(payload.toString().left(64)) : "(not a text)");
+    if (!payload.isString()) return;
+    const QString status = payload.toString();
+    if (status == u"ready") {
+        _isLinked = true;
+        _qrShown = true;
+        _qrFailed = false;
+        _rebuild();
+    } else if (status == u"disconnect") {
+        _isLinked = false;
+        _qrShown = false;
+        _rebuild();
+        authorized();
+    }
+}
+
+void DashboardPage::_rebuild()
+{
+    if (_isLinked) {
+        if (!m_home) {
+            const HomeFactory& make = homeFactory();
+            QWidget* home = make ? make() : new MorvikHomePage;
+            m_home = home;
+            m_linkedColumn->addWidget(home, 1);
+        }
+        m_views->setCurrentWidget(m_linkedPage);
+        _adminMessageDisplay();
+        return;
+    }
+
+    // Leaving the linked view drops the shell and with it every tab's state; the banner goes too.
+    if (m_home) delete m_home.data();
+    ++m_adminRequest;
+    m_bannerText->clear();
+    m_banner->hide();
+
+    m_standBy->setVisible(!_qrShown);
+    m_retryRow->setVisible(!_qrShown && _qrFailed && !_asking);
+    auto* next = new AuthorizationWidget(_qrImage, _isLinked, _qrShown, m_linkingPage);
+    if (m_authorization) {
+        m_linkingColumn->replaceWidget(m_authorization, next);
+        delete m_authorization;
+    } else {
+        m_linkingColumn->insertWidget(m_linkingColumn->count() - 1, next);
+    }
+    m_authorization = next;
+    m_views->setCurrentWidget(m_linkingPage);
+}
+
+void DashboardPage::_adminMessageDisplay()
+{
+    const quint64 request = ++m_adminRequest;
+    QPointer<DashboardPage> self(this);
+    cc::onResult(APIService::adminMessage(), [self, request](QString message) {
+        // Only the answer to the latest request counts, and only while linked.
+        if (!self || request != self->m_adminRequest || !self->_isLinked) return;
+        self->m_bannerText->setText(message);
+        self->m_banner->setVisible(!message.isEmpty());
+    });
+}
+
+QWidget* DashboardPage::standBySection(QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("standByNotice"));
+    auto* col = new QVBoxLayout(box);
+    col->setSpacing(8);
+    auto* first = text(tr("Instance WhatsApp #2222 is not authorized and sent on standby"), 15, box);
+    first->setAlignment(Qt::AlignCenter);
+    col->addWidget(first);
+    auto* second = text(tr("Please wait for some time...."), 14, box);
+    second->setAlignment(Qt::AlignCenter);
+    col->addWidget(second);
+    return box;
+}
+
+QWidget* DashboardPage::_linkingPage()
+{
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* content = new QWidget;
+    m_linkingPage = content;
+    m_linkingColumn = new QVBoxLayout(content);
+    m_linkingColumn->setContentsMargins(0, 0, 0, 0);
+    m_linkingColumn->addStretch(1);
+    m_standBy = standBySection(content);
+    m_linkingColumn->addWidget(m_standBy);
+
+    m_retryRow = new QWidget(content);
+    m_retryRow->setObjectName(QStringLiteral("qrRetryRow"));
+    auto* retryCol = new QVBoxLayout(m_retryRow);
+    auto* why = text(tr("No QR code could be loaded from the server."), 14, m_retryRow);
+    why->setAlignment(Qt::AlignCenter);
+    why->setStyle(why->style().withColor(AppColors::rose));
+    retryCol->addWidget(why);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_retry = new QPushButton(tr("Try again"), m_retryRow);
+    m_retry->setObjectName(QStringLiteral("qrRetryButton"));
+    m_logout = new QPushButton(tr("Log out"), m_retryRow);
+    m_logout->setObjectName(QStringLiteral("qrLogoutButton"));
+    buttons->addWidget(m_retry);
+    buttons->addWidget(m_logout);
+    buttons->addStretch(1);
+    retryCol->addLayout(buttons);
+    connect(m_retry, &QPushButton::clicked, this, [this] {
+        if (!_asking) authorized();
+    });
+    connect(m_logout, &QPushButton::clicked, this, [] { SharedService::logout(); });
+    m_linkingColumn->addWidget(m_retryRow);
+    m_linkingColumn->addStretch(1);
+
+    scroll->setWidget(new CommandCenterBackground(content));
+    return scroll;
+}
+
+QWidget* DashboardPage::_linkedPage()
+{
+    auto* page = new QWidget;
+    m_linkedPage = page;
+    m_linkedColumn = new QVBoxLayout(page);
+    m_linkedColumn->setContentsMargins(0, 0, 0, 0);
+    m_linkedColumn->setSpacing(0);
+
+    m_banner = new QWidget(page);
+    m_banner->setObjectName(QStringLiteral("adminBanner"));
+    m_banner->setAutoFillBackground(true);
+    m_banner->setStyleSheet(QStringLiteral("#adminBanner { background: %1; border-bottom: 1px solid %2; }")
+                                .arg(AppColors::withOpacity(AppColors::rose, 0.10).name(QColor::HexArgb),
+                                     AppColors::withOpacity(AppColors::rose, 0.35).name(QColor::HexArgb)));
+    m_banner->setAttribute(Qt::WA_StyledBackground);
+    auto* row = new QHBoxLayout(m_banner);
+    row->setContentsMargins(16, 10, 16, 10);
+    row->setSpacing(10);
+    auto* icon = new QLabel(m_banner);
+    icon->setTextFormat(Qt::PlainText);
+    icon->setText(Icons::text(Icon::howItWorks));
+    icon->setFont(Icons::font(18));
+    icon->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::rose.name()));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    m_bannerText = text(QString(), 14, m_banner);
+    m_bannerText->setObjectName(QStringLiteral("adminText"));
+    m_bannerText->setTextFormat(Qt::PlainText);
+    row->addWidget(m_bannerText, 1);
+    m_banner->hide();
+    m_linkedColumn->addWidget(m_banner);
+    return page;
+}

@@ -1,0 +1,115 @@
+#pragma once
+// The post-login gate. It connects the live session once per process, joins the instance's room and
+// shows the WhatsApp linking QR code until the instance is linked; then it shows the backend's admin
+// message above the desktop home shell. A lost link ("disconnect") drops the shell with every tab's
+// state and goes back to linking. For as long as it lives it feeds the session's customer messages,
+// ready drafts and automatic sends into the inbox state.
+#include <QImage>
+#include <QJsonValue>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class InboxProvider;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+class SocketService;
+
+// The linking view: the steps, the QR code and the help picture. Stateless: the gate builds a new
+// one for every change.
+class AuthorizationWidget : public QWidget {
+    Q_OBJECT
+public:
+    // Caps on what the backend may hand over as the QR image.
+    static constexpr qsizetype kMaxImageText = 2 * 1024 * 1024;
+    static constexpr int kMaxImageEdge = 2048;
+
+    AuthorizationWidget(const QString& qrImage, bool isLinked, bool qrShown, QWidget* parent = nullptr);
+
+    // The picture of a QR image text: only a base64 data URL of an image type ("data:image/<word>;
+    // base64,"), within the caps, that decodes as an image; a null image for anything else.
+    static QImage decodeQrImage(const QString& qrImage);
+
+    // The decoded code as shown (null when the text did not decode).
+    QImage qrCode() const { return m_image; }
+
+private:
+    QImage m_image;
+};
+
+class DashboardPage : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString kAlreadyLinked = QStringLiteral("Session already logged in");
+
+    explicit DashboardPage(QWidget* parent = nullptr);
+    ~DashboardPage() override;
+
+    // What the linked view puts under the admin banner: the desktop home shell unless a test
+    // installed another maker (an empty function restores the shell).
+    using HomeFactory = std::function<QWidget*()>;
+    static void setHomeFactory(HomeFactory factory);
+
+    enum class View { Waiting, Linking, Linked };
+    View view() const;
+    bool isLinked() const { return _isLinked; }
+    bool isQrShown() const { return _qrShown; }
+    QString qrImage() const { return _qrImage; }
+
+    // The home shell while linked (nullptr otherwise).
+    QWidget* homeShell() const { return m_home; }
+    // The linking view while it shows (nullptr otherwise).
+    AuthorizationWidget* authorizationWidget() const { return m_authorization; }
+    QWidget* standByNotice() const { return m_standBy; }
+    // The admin banner and its text (hidden while there is no message).
+    QWidget* adminBanner() const { return m_banner; }
+    QLabel* adminText() const { return m_bannerText; }
+    // Shown under the stand-by notice when no QR code could be had: ask again, or log out.
+    QWidget* retryRow() const { return m_retryRow; }
+    QPushButton* retryButton() const { return m_retry; }
+    QPushButton* logoutButton() const { return m_logout; }
+
+private:
+    void _start();
+    // Asks the backend for a QR code and applies the answer.
+    void authorized();
+    void _applyQrAnswer(const std::optional<QJsonValue>& answer);
+    void _onQrCode(const QJsonValue& payload);
+    void _onAuthStatus(const QJsonValue& payload);
+    // Takes a QR code and its image when both are texts; false (nothing changed) otherwise.
+    bool _takeQr(const QJsonValue& value);
+    void _setLinked(bool linked);
+    // Shows the current state (the counterpart of a rebuild): the linked view builds the shell once
+    // and asks for the admin message again; leaving it drops the shell.
+    void _rebuild();
+    void _adminMessageDisplay();
+    QWidget* standBySection(QWidget* parent);
+    QWidget* _linkingPage();
+    QWidget* _linkedPage();
+
+    QString _qrImage;
+    bool _isLinked = false;
+    bool _qrShown = false;
+    bool _qrFailed = false;   // the last QR request brought no code and no linked state
+    bool _asking = false;     // a QR request is on its way
+    SocketService* _socket = nullptr;
+    QPointer<InboxProvider> _inbox;
+    quint64 m_adminRequest = 0;
+
+    QStackedWidget* m_views = nullptr;
+    QWidget* m_linkingPage = nullptr;
+    QVBoxLayout* m_linkingColumn = nullptr;
+    QWidget* m_standBy = nullptr;
+    QWidget* m_retryRow = nullptr;
+    QPushButton* m_retry = nullptr;
+    QPushButton* m_logout = nullptr;
+    AuthorizationWidget* m_authorization = nullptr;
+    QWidget* m_linkedPage = nullptr;
+    QVBoxLayout* m_linkedColumn = nullptr;
+    QWidget* m_banner = nullptr;
+    QLabel* m_bannerText = nullptr;
+    QPointer<QWidget> m_home;
+};

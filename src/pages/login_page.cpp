@@ -1,0 +1,252 @@
+#include "pages/login_page.h"
+
+#include "api/api_service.h"
+#include "pages/dashboard.h"
+#include "pages/v2/custom_webview.h"
+#include "platform/app_config.h"
+#include "platform/dialogs.h"
+#include "platform/modal_barrier.h"
+#include "platform/future_utils.h"
+#include "platform/navigator.h"
+#include "widgets/cc_app_header.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+// The sign-in page's own blue (links, step badges, the page viewer's bar).
+const QColor kBlue = QColor(0x21, 0x96, 0xF3);
+const QColor kErrorRed = QColor(0xD3, 0x2F, 0x2F);
+constexpr int kLogoHeight = 30;
+constexpr int kFormWidth = 560;
+
+QFont sized(const QFont& base, int pixels, bool bold)
+{
+    QFont f = base;
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+QLabel* plainLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// A circular badge with the step's number in white on blue.
+class StepBadge : public QWidget {
+public:
+    StepBadge(int number, QWidget* parent) : QWidget(parent), m_number(number) { setFixedSize(28, 28); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(kBlue);
+        p.drawEllipse(QRectF(rect()));
+        p.setPen(Qt::white);
+        p.setFont(sized(font(), 14, true));
+        p.drawText(rect(), Qt::AlignCenter, QString::number(m_number));
+    }
+
+private:
+    int m_number;
+};
+
+// The title bar: the brand mark and the product name, 30 px high, over a hairline.
+class LogoBar : public QWidget {
+public:
+    explicit LogoBar(QWidget* parent) : QWidget(parent)
+    {
+        setFixedHeight(56);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(16, 0, 16, 0);
+        row->setSpacing(10);
+        row->addStretch(1);
+        row->addWidget(new CCBrandMark(kLogoHeight, this));
+        row->addWidget(new CCWordmark(kLogoHeight * 0.7, this));
+        row->addStretch(1);
+        setAccessibleName(CCWordmark::kName);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        p.fillRect(QRect(0, height() - 1, width(), 1), QColor(0xE0, 0xE0, 0xE0));
+    }
+};
+
+} // namespace
+
+LoginPage::LoginPage(QWidget* parent) : QWidget(parent)
+{
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new LogoBar(this));
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("loginScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* content = new QWidget(scroll);
+    content->setAutoFillBackground(true);
+    content->setPalette(pal);
+    auto* centre = new QHBoxLayout(content);
+    centre->setContentsMargins(20, 24, 20, 24);
+    centre->addStretch(1);
+    QWidget* section = loginSection();
+    section->setParent(content);
+    section->setMaximumWidth(kFormWidth);
+    centre->addWidget(section, 100);
+    centre->addStretch(1);
+    scroll->setWidget(content);
+    column->addWidget(scroll, 1);
+}
+
+QWidget* LoginPage::loginSection()
+{
+    auto* form = new QWidget;
+    auto* col = new QVBoxLayout(form);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(8);
+
+    const auto field = [&](const QString& caption, QLineEdit*& edit, QLabel*& error, const QString& name) {
+        auto* label = plainLabel(caption, form);
+        label->setFont(sized(font(), 15, true));
+        col->addWidget(label);
+        edit = new QLineEdit(form);
+        edit->setObjectName(name);
+        edit->setMinimumHeight(44);
+        edit->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #9E9E9E; border-radius: 4px; padding: 0 10px;"
+                                           " background: white; color: black; }"
+                                           "QLineEdit:focus { border: 2px solid #2196F3; }"));
+        col->addWidget(edit);
+        error = plainLabel(kRequired, form);
+        error->setObjectName(name + QStringLiteral("Error"));
+        error->setFont(sized(font(), 12, false));
+        QPalette ep = error->palette();
+        ep.setColor(QPalette::WindowText, kErrorRed);
+        error->setPalette(ep);
+        error->hide();
+        col->addWidget(error);
+        col->addSpacing(8);
+    };
+    field(tr("Instance ID"), m_instance, m_instanceError, QStringLiteral("instanceField"));
+    field(tr("Token"), m_token, m_tokenError, QStringLiteral("tokenField"));
+    m_token->setEchoMode(QLineEdit::Password);
+
+    m_login = new QPushButton(tr("Login"), form);
+    m_login->setObjectName(QStringLiteral("loginButton"));
+    m_login->setMinimumHeight(44);
+    m_login->setCursor(Qt::PointingHandCursor);
+    m_login->setStyleSheet(QStringLiteral("QPushButton { background: #2196F3; color: white; border: none; border-radius: 4px;"
+                                          " font-weight: bold; font-size: 15px; }"
+                                          "QPushButton:disabled { background: #90CAF9; }"));
+    connect(m_login, &QPushButton::clicked, this, &LoginPage::_submit);
+    connect(m_instance, &QLineEdit::returnPressed, this, &LoginPage::_submit);
+    connect(m_token, &QLineEdit::returnPressed, this, &LoginPage::_submit);
+    col->addWidget(m_login);
+    col->addSpacing(24);
+
+    auto* heading = plainLabel(tr("How to Use:"), form);
+    heading->setFont(sized(font(), 20, true));
+    heading->setAlignment(Qt::AlignCenter);
+    col->addWidget(heading);
+    col->addSpacing(8);
+    col->addWidget(_buildStep(tr("Visit the Morvik website and complete the registration process to create a username and password."),
+                              1, AppConfig::siteBaseUrl().toString()));
+    col->addWidget(_buildStep(tr("After registration, you will get an Instance ID and Token inside dashboard."), 2));
+    col->addWidget(_buildStep(tr("Copy the Instance ID and Token. Open the Morvik mobile app and enter the Instance ID and Token to complete the setup."),
+                              3));
+    col->addStretch(1);
+    return form;
+}
+
+QWidget* LoginPage::_buildStep(const QString& text, int number, const QString& url)
+{
+    auto* step = new QWidget;
+    auto* row = new QHBoxLayout(step);
+    row->setContentsMargins(0, 6, 0, 6);
+    row->setSpacing(12);
+    row->addWidget(new StepBadge(number, step), 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    auto* label = plainLabel(text, step);
+    label->setObjectName(QStringLiteral("step%1").arg(number));
+    label->setWordWrap(true);
+    label->setFont(sized(font(), 16, false));
+    texts->addWidget(label);
+    if (!url.isEmpty()) {
+        auto* link = new QPushButton(url, step);
+        link->setObjectName(QStringLiteral("siteLink"));
+        link->setFlat(true);
+        link->setCursor(Qt::PointingHandCursor);
+        QFont lf = sized(font(), 16, false);
+        lf.setUnderline(true);
+        link->setFont(lf);
+        link->setStyleSheet(QStringLiteral("QPushButton { color: #2196F3; border: none; background: transparent;"
+                                           " text-align: left; padding: 0; }"));
+        connect(link, &QPushButton::clicked, this, &LoginPage::_openSite);
+        m_siteLink = link;
+        texts->addWidget(link, 0, Qt::AlignLeft);
+    }
+    row->addLayout(texts, 1);
+    return step;
+}
+
+bool LoginPage::_validate()
+{
+    // Only an empty text fails: blanks are text, and nothing is trimmed.
+    const bool instanceOk = !m_instance->text().isEmpty();
+    const bool tokenOk = !m_token->text().isEmpty();
+    m_instanceError->setVisible(!instanceOk);
+    m_tokenError->setVisible(!tokenOk);
+    return instanceOk && tokenOk;
+}
+
+void LoginPage::_submit()
+{
+    if (m_checking) return;
+    if (!_validate()) return;
+    m_checking = true;
+    m_login->setEnabled(false);
+    QPointer<LoginPage> self(this);
+    cc::onResult(APIService::validateInstance(m_instance->text(), m_token->text()), [self](bool valid) {
+        if (!self) return;
+        self->m_checking = false;
+        self->m_login->setEnabled(true);
+        if (valid) {
+            if (Navigator* nav = Navigator::of(self)) {
+                nav->pushAndRemoveUntil(new DashboardPage, QString(), [](const RouteInfo&) { return false; });
+            }
+            return;
+        }
+        AlertDialog::ask(self, AlertOptions{QStringLiteral("Morvik"), kFailure, {AlertButton{tr("OK"), true}}, true});
+    });
+}
+
+void LoginPage::_openSite()
+{
+    Navigator* nav = Navigator::of(this);
+    if (!nav) return;
+    nav->push(new CustomWebView(AppConfig::siteBaseUrl(), QStringLiteral("Morvik"), kBlue));
+}

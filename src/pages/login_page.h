@@ -1,0 +1,46 @@
+#pragma once
+// The sign-in page: the instance id and the token, checked by the backend; on success the whole
+// screen stack is replaced by the post-login gate. Below the form, the three steps that tell a new
+// business where its instance id and token come from.
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+class LoginPage : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString kRequired = QStringLiteral("* Required");
+    static inline const QString kFailure = QStringLiteral("Invalid Instance Details or Instance Expired");
+
+    explicit LoginPage(QWidget* parent = nullptr);
+
+    QLineEdit* instanceField() const { return m_instance; }
+    QLineEdit* tokenField() const { return m_token; }
+    QPushButton* loginButton() const { return m_login; }
+    // The "* Required" line under each field (hidden while the field passes).
+    QLabel* instanceError() const { return m_instanceError; }
+    QLabel* tokenError() const { return m_tokenError; }
+    // The step-1 link to the public web site's home page.
+    QPushButton* siteLink() const { return m_siteLink; }
+
+    // What pressing Login does.
+    void _submit();
+
+private:
+    QWidget* loginSection();
+    QWidget* _buildStep(const QString& text, int number, const QString& url = {});
+    // Runs both field checks (together, as one form); true when both pass.
+    bool _validate();
+    void _openSite();
+
+    QLineEdit* m_instance = nullptr;
+    QLineEdit* m_token = nullptr;
+    QLabel* m_instanceError = nullptr;
+    QLabel* m_tokenError = nullptr;
+    QPushButton* m_login = nullptr;
+    QPushButton* m_siteLink = nullptr;
+    bool m_checking = false;
+};

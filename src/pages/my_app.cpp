@@ -1,0 +1,74 @@
+#include "pages/my_app.h"
+
+#include "api/shared_service.h"
+#include "api/socket_service.h"
+#include "pages/dashboard.h"
+#include "pages/login_page.h"
+#include "platform/future_utils.h"
+#include "platform/navigator.h"
+#include "platform/overlay_host.h"
+#include "provider/app_providers.h"
+#include "provider/inbox_provider.h"
+#include "theme/app_colors.h"
+
+#include <QVBoxLayout>
+
+MyApp::MyApp(QObject* parent) : QObject(parent)
+{
+    m_providers = new AppProviders(this);
+    AppProviders::setCurrent(m_providers);
+
+    m_window = new QWidget;
+    m_window->setObjectName(QStringLiteral("mainWindow"));
+    m_window->setWindowTitle(QStringLiteral("Morvik"));
+    m_window->resize(1280, 800);
+    QPalette pal = m_window->palette();
+    pal.setColor(QPalette::Window, AppColors::cream);
+    m_window->setPalette(pal);
+    auto* layout = new QVBoxLayout(m_window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_navigator = new Navigator(m_window);
+    layout->addWidget(m_navigator);
+    OverlayHost::of(m_window);
+
+    QPointer<MyApp> self(this);
+    SharedService::setLogoutNavigation([self] {
+        if (self) self->_logoutNavigation();
+    });
+}
+
+MyApp::~MyApp()
+{
+    SharedService::setLogoutNavigation({});
+    delete m_window.data();
+    if (m_providers) AppProviders::setCurrent(nullptr);
+}
+
+QFuture<void> MyApp::start()
+{
+    cc::Deferred<void> running;
+    QPointer<MyApp> self(this);
+    cc::onResult(SharedService::isLoggedIn(), [self, running](bool signedIn) {
+        if (self) self->run(signedIn ? Home::Dashboard : Home::Login);
+        running.resolve();
+    });
+    return running.future();
+}
+
+void MyApp::run(Home home)
+{
+    _defaultHome = home;
+    if (_defaultHome == Home::Dashboard) {
+        m_navigator->push(new DashboardPage);
+    } else {
+        m_navigator->push(new LoginPage);
+    }
+    m_window->show();
+}
+
+void MyApp::_logoutNavigation()
+{
+    SocketService::instance().leaveSession();
+    m_providers->inbox().clearSession();
+    m_navigator->pushAndRemoveUntil(new LoginPage, QString(), [](const RouteInfo&) { return false; });
+}

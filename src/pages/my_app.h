@@ -1,0 +1,43 @@
+#pragma once
+// The root of the screen tree: the window with its page routes and overlay host, the shared state
+// holders above every screen, and the first screen (the post-login gate when a login record is
+// stored, the sign-in page otherwise). Logging out anywhere replaces the whole stack with a fresh
+// sign-in page.
+#include <QFuture>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+class AppProviders;
+class Navigator;
+
+class MyApp : public QObject {
+    Q_OBJECT
+public:
+    enum class Home { Login, Dashboard };
+
+    explicit MyApp(QObject* parent = nullptr);
+    ~MyApp() override;
+
+    // Chooses the first screen from the stored login record, puts it on the stack and shows the
+    // window; completes once the root is running.
+    QFuture<void> start();
+    // Puts the given first screen on the stack and shows the window.
+    void run(Home home);
+
+    QWidget* window() const { return m_window; }
+    Navigator* navigator() const { return m_navigator; }
+    AppProviders& providers() const { return *m_providers; }
+    Home defaultHome() const { return _defaultHome; }
+
+private:
+    // What logging out does after the record is gone: leave the instance's room and forget its
+    // inbox, so the next sign-in in this process sees nothing of the old business, then show a
+    // fresh sign-in page alone on the stack.
+    void _logoutNavigation();
+
+    Home _defaultHome = Home::Login;
+    AppProviders* m_providers = nullptr;
+    QPointer<QWidget> m_window;
+    Navigator* m_navigator = nullptr;
+};

@@ -1,0 +1,184 @@
+#include "pages/v2/custom_webview.h"
+
+#include "platform/navigator.h"
+#include "platform/page_opener.h"
+#include "theme/app_colors.h"
+#include "theme/app_type.h"
+#include "widgets/flat_top_bar.h"
+#include "widgets/styled_label.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#ifdef CC_HAVE_WEBENGINE
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+#endif
+
+namespace {
+
+constexpr int kBarHeight = 3;
+
+// The title bar's surface: cream with a hairline under it.
+class TitleBar : public QWidget {
+public:
+    explicit TitleBar(QWidget* parent) : QWidget(parent) { setFixedHeight(FlatTopBar::kHeight); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), AppColors::cream);
+        p.fillRect(QRect(0, height() - 1, width(), 1), AppColors::hairline);
+    }
+};
+
+#ifdef CC_HAVE_WEBENGINE
+// The page follows links only to web addresses: a link to a file, a script or another program's
+// scheme is refused. Pages that open new windows stay in this one view.
+class WebOnlyPage : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override
+    {
+        return PageOpener::isWebAddress(url);
+    }
+    QWebEnginePage* createWindow(WebWindowType) override { return this; }
+};
+#endif
+
+} // namespace
+
+CustomWebView::CustomWebView(const QUrl& url, const QString& title, const QColor& color, QWidget* parent)
+    : QWidget(parent), m_url(url), m_title(title), m_color(color), m_loadable(PageOpener::isWebAddress(url))
+{
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* bar = new TitleBar(this);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 0, 8, 0);
+    row->setSpacing(8);
+    m_back = new GlyphButton(Icon::back, 21, AppColors::ink, 40, bar);
+    m_back->setAccessibleName(tr("Back"));
+    m_back->setToolTip(tr("Back"));
+    row->addWidget(m_back);
+    auto* titleLabel = new StyledLabel(title, AppType::titleMd().withColor(AppColors::ink), bar);
+    titleLabel->setObjectName(QStringLiteral("webViewTitle"));
+    titleLabel->setElideMode(Qt::ElideRight);
+    row->addWidget(titleLabel, 1);
+    m_refresh = new GlyphButton(Icon::refresh, 20, AppColors::ink, 40, bar);
+    m_refresh->setAccessibleName(tr("Refresh"));
+    m_refresh->setToolTip(tr("Refresh"));
+    row->addWidget(m_refresh);
+    column->addWidget(bar);
+
+    m_bar = new QProgressBar(this);
+    m_bar->setObjectName(QStringLiteral("webViewProgress"));
+    m_bar->setRange(0, 100);
+    m_bar->setTextVisible(false);
+    m_bar->setFixedHeight(kBarHeight);
+    m_bar->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: #EEEEEE; }"
+                                        "QProgressBar::chunk { background: %1; }")
+                             .arg(color.name(QColor::HexRgb)));
+    column->addWidget(m_bar);
+
+    connect(m_back, &QAbstractButton::clicked, this, [this] {
+        if (Navigator* nav = Navigator::of(this)) nav->pop();
+    });
+    connect(m_refresh, &QAbstractButton::clicked, this, &CustomWebView::reload);
+
+    if (!m_loadable) {
+        // Nothing is loaded, so nothing is loading.
+        _loading = false;
+        auto* notice = new StyledLabel(tr("This address cannot be opened here."),
+                                       AppType::body().withColor(AppColors::muted), this);
+        notice->setObjectName(QStringLiteral("webViewRefused"));
+        notice->setAlignment(Qt::AlignCenter);
+        column->addWidget(notice, 1);
+        _showProgress();
+        return;
+    }
+
+#ifdef CC_HAVE_WEBENGINE
+    _webViewController = new QWebEngineView(this);
+    auto* page = new WebOnlyPage(_webViewController);
+    // No local files reach a web page, whatever it asks.
+    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    _webViewController->setPage(page);
+    connect(page, &QWebEnginePage::loadStarted, this, &CustomWebView::_onLoadStarted);
+    connect(page, &QWebEnginePage::loadProgress, this, &CustomWebView::_onLoadProgress);
+    connect(page, &QWebEnginePage::loadFinished, this, &CustomWebView::_onLoadFinished);
+    column->addWidget(_webViewController, 1);
+    _showProgress();
+    _webViewController->setUrl(m_url);
+#else
+    // Without the embedded web view this build offers the page in the system browser.
+    _loading = false;
+    auto* holder = new QWidget(this);
+    auto* inner = new QVBoxLayout(holder);
+    inner->addStretch(1);
+    auto* address = new StyledLabel(m_url.toDisplayString(), AppType::body().withColor(AppColors::inkSoft), holder);
+    address->setAlignment(Qt::AlignCenter);
+    inner->addWidget(address);
+    auto* open = new QPushButton(tr("Open in the browser"), holder);
+    connect(open, &QPushButton::clicked, this, [this] { PageOpener::instance().openInBrowser(m_url); });
+    inner->addWidget(open, 0, Qt::AlignHCenter);
+    inner->addStretch(1);
+    column->addWidget(holder, 1);
+    _showProgress();
+#endif
+}
+
+CustomWebView::~CustomWebView() = default;
+
+QAbstractButton* CustomWebView::backButton() const { return m_back; }
+QAbstractButton* CustomWebView::refreshButton() const { return m_refresh; }
+
+void CustomWebView::reload()
+{
+#ifdef CC_HAVE_WEBENGINE
+    if (_webViewController) _webViewController->reload();
+#endif
+}
+
+void CustomWebView::_onLoadStarted()
+{
+    _loading = true;
+    _progress = 0;
+    _showProgress();
+}
+
+void CustomWebView::_onLoadProgress(int percent)
+{
+    _progress = qBound(0, percent, 100);
+    _showProgress();
+}
+
+void CustomWebView::_onLoadFinished(bool)
+{
+    _loading = false;
+    _progress = 100;
+    _showProgress();
+}
+
+void CustomWebView::_showProgress()
+{
+    m_bar->setValue(_progress);
+    m_bar->setVisible(_loading);
+}

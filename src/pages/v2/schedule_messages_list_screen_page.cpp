@@ -1,0 +1,6 @@
+#include "pages/v2/schedule_messages_list_screen_page.h"
+
+ScheduleMessagesListScreenPage::ScheduleMessagesListScreenPage(bool isMobile, QWidget* parent)
+    : UnavailablePage(QStringLiteral("Schedule"), false, parent), m_isMobile(isMobile)
+{
+}
