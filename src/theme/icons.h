@@ -67,7 +67,9 @@ class QPainter;
     X(speechBubble, "message-square", 57623)              \
     X(refresh, "rotate-cw", 57673)                        \
     X(phone, "smartphone", 57699)                         \
-    X(qrCode, "qr-code", 57823)
+    X(qrCode, "qr-code", 57823)                           \
+    X(more, "ellipsis-vertical", 57527)                   \
+    X(adminNotice, "megaphone", 57909)
 
 enum class Icon {
 #define CC_ICON_ENUM(meaning, name, codepoint) meaning,
