@@ -325,7 +325,7 @@ void DashboardPage::_rebuild()
         m_linkingColumn->insertWidget(m_linkingColumn->count() - 1, next);
     }
     m_authorization = next;
-    m_views->setCurrentWidget(m_linkingPage);
+    m_views->setCurrentWidget(m_linkingView);
 }
 
 void DashboardPage::_adminMessageDisplay()
@@ -358,6 +358,7 @@ QWidget* DashboardPage::standBySection(QWidget* parent)
 QWidget* DashboardPage::_linkingPage()
 {
     auto* scroll = new QScrollArea;
+    m_linkingView = scroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto* content = new QWidget;

@@ -100,7 +100,8 @@ private:
     quint64 m_adminRequest = 0;
 
     QStackedWidget* m_views = nullptr;
-    QWidget* m_linkingPage = nullptr;
+    QWidget* m_linkingView = nullptr;   // the scrolling page
+    QWidget* m_linkingPage = nullptr;   // its content
     QVBoxLayout* m_linkingColumn = nullptr;
     QWidget* m_standBy = nullptr;
     QWidget* m_retryRow = nullptr;

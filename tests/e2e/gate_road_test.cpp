@@ -1,0 +1,138 @@
+// The main road through the console against the local demo backend: the sign-in page, a sign-in with
+// the demo credentials, the linking code, the phone linking ("ready") into the desktop shell on
+// Messages with the demo conversations, a customer message moving its conversation to the top, and a
+// lost link ("disconnect") bringing the linking view back. Each stage leaves a screenshot under
+// <build>/screenshots/e2e/.
+#include "api/shared_service.h"
+#include "api/socket_service.h"
+#include "pages/dashboard.h"
+#include "pages/desktop_v2/desk_dashboard.h"
+#include "pages/login_page.h"
+#include "pages/my_app.h"
+#include "platform/app_config.h"
+#include "platform/motion.h"
+#include "platform/navigator.h"
+#include "provider/app_providers.h"
+#include "provider/inbox_provider.h"
+#include "support/await.h"
+#include "support/dev_backend.h"
+#include "support/socketio_peer.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using testutil::waitFor;
+
+namespace {
+
+constexpr int kWait = 15000;
+
+class GateRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Motion::setReduced(true);
+        ASSERT_TRUE(backend.start()) << backend.error().toStdString();
+        backend.useAsApiBase();
+        AppConfig::setSocketOrigin(QUrl());
+        AppConfig::setSiteBaseUrl(backend.apiBase().resolved(QUrl(QStringLiteral("site/"))));
+        // The real keyring of the suite's private session; nobody is signed in at the start.
+        testutil::await(SharedService::removeLoginDetails());
+        SocketService::setInstance(&session);
+        QDir().mkpath(shotDir());
+    }
+    void TearDown() override
+    {
+        root.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SocketService::setInstance(nullptr);
+        testutil::await(SharedService::removeLoginDetails());
+        AppConfig::setApiBaseUrl(QUrl());
+        AppConfig::setSiteBaseUrl(QUrl());
+        Motion::setReduced(false);
+    }
+
+    static QString shotDir() { return QStringLiteral(CC_BINARY_DIR "/screenshots/e2e/"); }
+    void shot(const QString& name)
+    {
+        testutil::spin(100);
+        EXPECT_TRUE(root->window()->grab().save(shotDir() + name + QStringLiteral(".png"))) << name.toStdString();
+    }
+    QWidget* top() const { return root->navigator()->currentPage(); }
+    DashboardPage* gate() const { return qobject_cast<DashboardPage*>(top()); }
+
+    DevBackend backend{{QStringLiteral("--manual-link")}};
+    SocketService session{fastSocketIoOptions()};
+    std::unique_ptr<MyApp> root;
+};
+
+TEST_F(GateRoad, SignInLinkWorkAndLoseTheLink)
+{
+    root = std::make_unique<MyApp>();
+    testutil::await(root->start(), kWait);
+    auto* login = qobject_cast<LoginPage*>(top());
+    ASSERT_TRUE(login) << "signed out, the first screen is the sign-in page";
+    shot(QStringLiteral("01-login"));
+
+    QTest::keyClicks(login->instanceField(), backend.instanceId());
+    QTest::keyClicks(login->tokenField(), backend.token());
+    QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return gate() != nullptr; }, kWait)) << "the demo credentials sign in";
+    EXPECT_EQ(root->navigator()->size(), 1);
+
+    DashboardPage* g = gate();
+    ASSERT_TRUE(waitFor([&] { return g->view() == DashboardPage::View::Linking; }, kWait));
+    ASSERT_TRUE(g->authorizationWidget());
+    EXPECT_FALSE(g->authorizationWidget()->qrCode().isNull()) << "the backend's code is shown";
+    const QString firstCode = g->qrImage();
+    shot(QStringLiteral("02-qr-code"));
+
+    backend.control(QStringLiteral("ready"));
+    ASSERT_TRUE(waitFor([&] { return g->view() == DashboardPage::View::Linked; }, kWait));
+    auto* shell = qobject_cast<MorvikHomePage*>(g->homeShell());
+    ASSERT_TRUE(shell);
+    EXPECT_EQ(shell->selectedIndex(), 0);
+    EXPECT_EQ(shell->tabLabel(0), "Messages");
+
+    // The inbox list is a later screen: load what it would show, as it will on its first build.
+    InboxProvider& inbox = root->providers().inbox();
+    if (inbox.count() == 0) testutil::await(inbox.refresh(), kWait);
+    ASSERT_GE(inbox.count(), 3) << "the demo conversations";
+    shot(QStringLiteral("03-linked-shell"));
+
+    // A customer of the third row writes: that row goes to the top with one more unread.
+    int index = -1;
+    for (int i = 2; i < inbox.count() && index < 0; ++i) {
+        if (!inbox.at(i).isInstagram() && !inbox.at(i).customerPhone.isEmpty()) index = i;
+    }
+    ASSERT_GE(index, 0);
+    const Conversation before = inbox.at(index);
+    const QJsonObject said = backend.control(QStringLiteral("inbound"),
+                                             {{"phone", before.customerPhone}, {"text", "Is the table for four still free?"}});
+    ASSERT_TRUE(said.value(u"ok").toBool()) << QJsonDocument(said).toJson().toStdString();
+    ASSERT_TRUE(waitFor([&] { return inbox.at(0).customerPhone == before.customerPhone; }, kWait));
+    EXPECT_EQ(inbox.at(0).lastMessage, "Is the table for four still free?");
+    EXPECT_EQ(inbox.at(0).unreadCount, before.unreadCount + 1);
+    EXPECT_EQ(inbox.at(0).lastMessageDirection, "inbound");
+    shot(QStringLiteral("04-customer-message"));
+
+    // The link drops: the shell goes, and the linking view comes back with a new code.
+    QPointer<MorvikHomePage> gone = shell;
+    backend.control(QStringLiteral("disconnect"));
+    ASSERT_TRUE(waitFor([&] { return gone.isNull(); }, kWait));
+    ASSERT_TRUE(waitFor([&] { return g->view() == DashboardPage::View::Linking; }, kWait));
+    EXPECT_FALSE(g->authorizationWidget()->qrCode().isNull());
+    EXPECT_NE(g->qrImage(), firstCode);
+    shot(QStringLiteral("05-linking-again"));
+
+    // Linked again: a fresh shell on its first tab.
+    backend.control(QStringLiteral("ready"));
+    ASSERT_TRUE(waitFor([&] { return g->view() == DashboardPage::View::Linked; }, kWait));
+    auto* fresh = qobject_cast<MorvikHomePage*>(g->homeShell());
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->selectedIndex(), 0);
+}
+
+} // namespace

@@ -1,0 +1,263 @@
+// Sign-in and the root: the field checks, the instance check with its failure dialog, the stack
+// after a sign-in, the page viewer link, the first screen by the stored record, and logging out
+// (the old instance's room left and its inbox forgotten before a new sign-in).
+#include "api/shared_service.h"
+#include "pages/dashboard.h"
+#include "pages/login_page.h"
+#include "pages/my_app.h"
+#include "pages/v2/custom_webview.h"
+#include "platform/app_config.h"
+#include "platform/dialogs.h"
+#include "platform/modal_barrier.h"
+#include "platform/navigator.h"
+#include "provider/app_providers.h"
+#include "provider/inbox_provider.h"
+#include "support/await.h"
+#include "support/fake_session.h"
+#include "support/fake_stores.h"
+#include "support/recording_http_server.h"
+#include "support/test_window.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using testutil::waitFor;
+
+namespace {
+
+QByteArray json(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
+
+QByteArray validBody(bool deactivated = false)
+{
+    return json({{"data", QJsonObject{{"status", "valid"}, {"isDeactivated", deactivated}}}});
+}
+
+AlertDialog* openAlert()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* d = qobject_cast<AlertDialog*>(w); d && d->isVisible()) return d;
+    }
+    return nullptr;
+}
+
+QStringList labelTexts(const QWidget* root)
+{
+    QStringList out;
+    for (const QLabel* l : root->findChildren<QLabel*>()) out << l->text();
+    return out;
+}
+
+// A whole console root against a recording server and a fake socket.
+class Root : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        server.useAsApiBase();
+        AppConfig::setSiteBaseUrl(QUrl(QStringLiteral("http://127.0.0.1:1/site/")));
+        server.setHandler([this](const RecordedRequest& r) { return route(r); });
+        DashboardPage::setHomeFactory([] { return new QLabel(QStringLiteral("home")); });
+    }
+    void TearDown() override
+    {
+        if (QWidget* d = openAlert()) d->close();
+        app.reset();
+        DashboardPage::setHomeFactory({});
+        AppConfig::setSiteBaseUrl(QUrl());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    CannedResponse route(const RecordedRequest& r)
+    {
+        if (r.path == "/api/validate-instance") return validate;
+        if (r.path.endsWith("/instance/qrCode")) return CannedResponse::json(200, json({{"message", "Session already logged in"}}));
+        if (r.path == "/api/admin-message") return CannedResponse::json(200, json({{"data", ""}}));
+        if (r.path.contains("/conversations")) {
+            const QJsonArray rows{QJsonObject{{"customerPhone", "971501111"}, {"customerName", "Amal"}, {"unreadCount", 1}}};
+            return CannedResponse::json(200, json({{"data", rows}, {"total", 1}}));
+        }
+        return CannedResponse::json(404, "{}");
+    }
+    QList<RecordedRequest> requestsTo(const QByteArray& path) const
+    {
+        QList<RecordedRequest> out;
+        for (const RecordedRequest& r : server.requests)
+            if (r.path == path) out << r;
+        return out;
+    }
+
+    MyApp& start()
+    {
+        app = std::make_unique<MyApp>();
+        testutil::await(app->start());
+        return *app;
+    }
+    LoginPage* loginPage() const { return qobject_cast<LoginPage*>(app->navigator()->currentPage()); }
+    DashboardPage* gate() const { return qobject_cast<DashboardPage*>(app->navigator()->currentPage()); }
+
+    void signIn(LoginPage& page, const QString& id, const QString& token)
+    {
+        page.instanceField()->setText(id);
+        page.tokenField()->setText(token);
+        QTest::mouseClick(page.loginButton(), Qt::LeftButton);
+    }
+
+    ScopedFakeStores stores;
+    ScopedFakeSession fake;
+    RecordingHttpServer server;
+    CannedResponse validate = CannedResponse::json(200, validBody());
+    std::unique_ptr<MyApp> app;
+};
+
+TEST_F(Root, TheFirstScreenFollowsTheStoredRecord)
+{
+    start();
+    EXPECT_EQ(app->defaultHome(), MyApp::Home::Login);
+    ASSERT_TRUE(loginPage());
+    EXPECT_TRUE(app->window()->isVisible());
+    app.reset();
+
+    stores.signIn(QStringLiteral("inst1"), QStringLiteral("tok1"));
+    start();
+    EXPECT_EQ(app->defaultHome(), MyApp::Home::Dashboard);
+    EXPECT_EQ(app->navigator()->size(), 1);
+    ASSERT_TRUE(gate());
+    EXPECT_EQ(&AppProviders::current(), &app->providers());
+}
+
+TEST_F(Root, EachFieldIsCheckedOnlyOnLoginAndOnlyAnEmptyTextFails)
+{
+    start();
+    LoginPage& page = *loginPage();
+    EXPECT_FALSE(page.instanceError()->isVisible());
+    struct Case {
+        const char* name;
+        QString id, token;
+        bool idRequired, tokenRequired;
+    };
+    const QList<Case> cases{
+        {"both empty", "", "", true, true},
+        {"token empty", "inst1", "", false, true},
+        {"id empty", "", "tok", true, false},
+    };
+    for (const Case& c : cases) {
+        signIn(page, c.id, c.token);
+        EXPECT_EQ(page.instanceError()->isVisible(), c.idRequired) << c.name;
+        EXPECT_EQ(page.tokenError()->isVisible(), c.tokenRequired) << c.name;
+        EXPECT_EQ(page.tokenError()->text(), "* Required");
+    }
+    testutil::spin(50);
+    EXPECT_TRUE(server.requests.isEmpty()) << "a failed check sends nothing";
+
+    // Typing does not check; blanks count as text and are sent as typed.
+    signIn(page, "inst1", "");
+    page.tokenField()->setText("t");
+    EXPECT_TRUE(page.tokenError()->isVisible());
+    validate = CannedResponse::json(401, json({{"message", "no"}}));
+    signIn(page, "   ", "a+b&c");
+    EXPECT_FALSE(page.instanceError()->isVisible());
+    ASSERT_TRUE(waitFor([&] { return !requestsTo("/api/validate-instance").isEmpty(); }));
+    const RecordedRequest r = requestsTo("/api/validate-instance").first();
+    EXPECT_EQ(r.queryValue("instanceId"), "   ");
+    EXPECT_EQ(r.queryValue("token"), "a+b&c");
+}
+
+TEST_F(Root, AFailedCheckOfAnyKindShowsTheSameDialogAndKeepsTheFields)
+{
+    start();
+    LoginPage& page = *loginPage();
+    const QList<CannedResponse> failures{
+        CannedResponse::json(401, json({{"message", "Invalid"}})),
+        CannedResponse::json(200, validBody(true)),
+        CannedResponse::json(500, "<html>oops</html>"),
+    };
+    for (const CannedResponse& failure : failures) {
+        validate = failure;
+        signIn(page, "inst1", "tok1");
+        ASSERT_TRUE(waitFor([] { return openAlert() != nullptr; })) << failure.body.toStdString();
+        AlertDialog* dialog = openAlert();
+        EXPECT_TRUE(labelTexts(dialog).contains("Morvik"));
+        EXPECT_TRUE(labelTexts(dialog).contains("Invalid Instance Details or Instance Expired"));
+        ASSERT_EQ(dialog->buttons().size(), 1);
+        EXPECT_EQ(dialog->buttons().first()->text(), "OK");
+        QTest::mouseClick(dialog->buttons().first(), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([] { return openAlert() == nullptr; }));
+        EXPECT_EQ(page.instanceField()->text(), "inst1");
+        EXPECT_EQ(page.tokenField()->text(), "tok1");
+        EXPECT_TRUE(page.loginButton()->isEnabled());
+        EXPECT_EQ(loginPage(), &page);
+    }
+    EXPECT_FALSE(stores.secrets.values.contains(SharedService::kLoginKey));
+
+    // No backend at all: the same text.
+    AppConfig::setApiBaseUrl(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(RecordingHttpServer::closedPort())));
+    signIn(page, "inst1", "tok1");
+    ASSERT_TRUE(waitFor([] { return openAlert() != nullptr; }));
+    EXPECT_TRUE(labelTexts(openAlert()).contains("Invalid Instance Details or Instance Expired"));
+}
+
+TEST_F(Root, ASignInReplacesTheWholeStackWithTheGate)
+{
+    start();
+    LoginPage& page = *loginPage();
+    QTest::mouseClick(page.siteLink(), Qt::LeftButton);
+    auto* viewer = qobject_cast<CustomWebView*>(app->navigator()->currentPage());
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(viewer->url(), QUrl("http://127.0.0.1:1/site/"));
+    EXPECT_EQ(viewer->title(), "Morvik");
+    EXPECT_EQ(page.siteLink()->text(), "http://127.0.0.1:1/site/");
+    QTest::mouseClick(viewer->backButton(), Qt::LeftButton);
+    EXPECT_EQ(loginPage(), &page);
+
+    signIn(page, "inst1", "tok1");
+    ASSERT_TRUE(waitFor([&] { return gate() != nullptr; }));
+    EXPECT_EQ(app->navigator()->size(), 1);
+    EXPECT_FALSE(app->navigator()->pop()) << "Back cannot return to the sign-in page";
+    EXPECT_TRUE(stores.secrets.values.contains(SharedService::kLoginKey));
+    ASSERT_TRUE(waitFor([&] { return gate()->view() == DashboardPage::View::Linked; }));
+    EXPECT_EQ(fake.joins(), QStringList{"inst1"});
+}
+
+TEST_F(Root, LogoutLeavesTheRoomAndForgetsTheInboxSoANewInstanceSeesNothingOfTheOld)
+{
+    stores.signIn(QStringLiteral("inst1"), QStringLiteral("tok1"));
+    start();
+    ASSERT_TRUE(waitFor([&] { return gate() && gate()->view() == DashboardPage::View::Linked; }));
+    fake.client->serverConnect();
+    InboxProvider& inbox = app->providers().inbox();
+    testutil::await(inbox.refresh());
+    ASSERT_EQ(inbox.count(), 1);
+    QPointer<FakeSocketIoClient> client = fake.client;
+
+    testutil::await(SharedService::logout());
+    ASSERT_TRUE(loginPage());
+    EXPECT_EQ(app->navigator()->size(), 1);
+    EXPECT_EQ(client->closes, 1) << "the old instance's room is left";
+    EXPECT_FALSE(client->isActive());
+    EXPECT_FALSE(fake.session.instanceId().has_value());
+    EXPECT_EQ(inbox.count(), 0);
+    EXPECT_EQ(inbox.total(), 0);
+    EXPECT_FALSE(stores.secrets.values.contains(SharedService::kLoginKey));
+
+    // Late events of the old room reach nobody.
+    client->serverEvent("message", QJsonObject{{"fromPhone", "971501111"}, {"body", "late"}});
+    EXPECT_EQ(inbox.count(), 0);
+
+    // Another instance in the same run: the same socket opens again and joins the new room only.
+    client->sent.clear();
+    signIn(*loginPage(), "inst2", "tok2");
+    ASSERT_TRUE(waitFor([&] { return gate() != nullptr; }));
+    EXPECT_EQ(fake.clientsMade, 1);
+    EXPECT_EQ(client->opens, 2);
+    client->serverConnect();
+    ASSERT_TRUE(waitFor([&] { return !fake.joins().isEmpty(); }));
+    testutil::spin(30);
+    for (const QString& room : fake.joins()) EXPECT_EQ(room, "inst2");
+}
+
+} // namespace

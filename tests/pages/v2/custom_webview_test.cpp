@@ -1,0 +1,94 @@
+// The in-app page viewer with the real embedded web view: the loading bar follows a page load, the
+// refresh action loads it again, and addresses other than http/https are never loaded.
+#include "pages/v2/custom_webview.h"
+#include "platform/navigator.h"
+#include "support/await.h"
+#include "support/recording_http_server.h"
+#include "support/test_window.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+#ifdef CC_HAVE_WEBENGINE
+#include <QWebEngineView>
+#endif
+
+using testutil::waitFor;
+
+namespace {
+
+const QColor kBlue(0x21, 0x96, 0xF3);
+
+class PageViewer : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        nav = new Navigator(&window);
+        layout->addWidget(nav);
+        nav->push(new QLabel(QStringLiteral("below")));
+        server.respond(200, "<!doctype html><title>Site</title><p>Welcome</p>", "text/html; charset=utf-8");
+    }
+    CustomWebView* open(const QUrl& url)
+    {
+        auto* view = new CustomWebView(url, QStringLiteral("Morvik"), kBlue);
+        nav->push(view);
+        return view;
+    }
+
+    Navigator* nav = nullptr;
+    RecordingHttpServer server;
+};
+
+#ifdef CC_HAVE_WEBENGINE
+TEST_F(PageViewer, TheBarFollowsTheLoadAndRefreshLoadsThePageAgain)
+{
+    CustomWebView* view = open(server.baseUrl().resolved(QUrl(QStringLiteral("site/"))));
+    EXPECT_TRUE(view->isLoadable());
+    EXPECT_TRUE(view->isLoading());
+    EXPECT_FALSE(view->progressBar()->isHidden());
+    EXPECT_EQ(view->progressBar()->maximum(), 100);
+    ASSERT_TRUE(server.waitForRequests(1, 20000));
+    EXPECT_EQ(server.requests.first().path, "/site/");
+    ASSERT_TRUE(waitFor([&] { return !view->isLoading(); }, 20000));
+    EXPECT_EQ(view->progress(), 100);
+    EXPECT_TRUE(view->progressBar()->isHidden());
+    ASSERT_TRUE(waitFor([&] { return view->webView()->title() == "Site"; }, 5000));
+
+    QTest::mouseClick(view->refreshButton(), Qt::LeftButton);
+    ASSERT_TRUE(server.waitForRequests(2, 20000));
+    ASSERT_TRUE(waitFor([&] { return !view->isLoading() && server.requests.size() >= 2; }, 20000));
+
+    // The page cannot be sent to a local file.
+    view->webView()->load(QUrl(QStringLiteral("file:///etc/hostname")));
+    testutil::spin(300);
+    EXPECT_EQ(view->webView()->url().scheme(), "http");
+
+    QTest::mouseClick(view->backButton(), Qt::LeftButton);
+    EXPECT_EQ(nav->size(), 1);
+}
+#endif
+
+TEST_F(PageViewer, OnlyWebAddressesAreLoaded)
+{
+    for (const QString& address : {QStringLiteral("file:///etc/passwd"), QStringLiteral("javascript:alert(1)"),
+                                   QStringLiteral("ftp://127.0.0.1/x"), QStringLiteral("/relative")}) {
+        CustomWebView* view = open(QUrl(address));
+        EXPECT_FALSE(view->isLoadable()) << address.toStdString();
+        EXPECT_FALSE(view->isLoading());
+        EXPECT_TRUE(view->progressBar()->isHidden());
+#ifdef CC_HAVE_WEBENGINE
+        EXPECT_EQ(view->webView(), nullptr);
+#endif
+        EXPECT_TRUE(view->findChild<QLabel*>(QStringLiteral("webViewRefused")));
+        nav->pop();
+    }
+    testutil::spin(50);
+    EXPECT_TRUE(server.requests.isEmpty());
+}
+
+} // namespace
