@@ -6,13 +6,14 @@ const { parseMultipart } = require('./multipart');
 
 const MAX_BODY = 30 * 1024 * 1024;
 
-function readBody(req) {
+// The whole body, refused past the limit.
+function readBody(req, limit = MAX_BODY) {
   return new Promise((resolve, reject) => {
     const chunks = [];
     let size = 0;
     req.on('data', (c) => {
       size += c.length;
-      if (size > MAX_BODY) {
+      if (size > limit) {
         reject(new HttpError(413, 'The request body is too large'));
         req.destroy();
         return;
@@ -537,4 +538,4 @@ function createApi(ctx) {
   };
 }
 
-module.exports = { createApi, groupId };
+module.exports = { createApi, readBody };

@@ -2,6 +2,7 @@
 // The control port (loopback, never the API's port): makes things happen as if a customer, the AI
 // assistant or the phone had acted, and lists the requests the API received.
 const { HttpError, digits } = require('./state');
+const { readBody } = require('./api');
 
 const HELP = `Control port of the demo backend. POST a JSON body:
   /inbound   {phone, text[, name]} or {conversationId, text}   a customer message ("message")
@@ -13,28 +14,14 @@ const HELP = `Control port of the demo backend. POST a JSON body:
 GET /requests[?since=N] lists the API requests received; DELETE /requests forgets them.
 `;
 
-function readJson(req) {
-  return new Promise((resolve, reject) => {
-    const chunks = [];
-    let size = 0;
-    req.on('data', (c) => {
-      size += c.length;
-      if (size > 1024 * 1024) { reject(new HttpError(413, 'Body too large')); req.destroy(); return; }
-      chunks.push(c);
-    });
-    req.on('end', () => {
-      const text = Buffer.concat(chunks).toString('utf8');
-      if (!text.trim()) return resolve({});
-      try {
-        const v = JSON.parse(text);
-        if (!v || typeof v !== 'object' || Array.isArray(v)) throw new Error();
-        resolve(v);
-      } catch {
-        reject(new HttpError(400, 'The body must be a JSON object'));
-      }
-    });
-    req.on('error', reject);
-  });
+async function readJson(req) {
+  const text = (await readBody(req, 1024 * 1024)).toString('utf8');
+  if (!text.trim()) return {};
+  try {
+    const v = JSON.parse(text);
+    if (v && typeof v === 'object' && !Array.isArray(v)) return v;
+  } catch { /* refused below */ }
+  throw new HttpError(400, 'The body must be a JSON object');
 }
 
 function createControl(ctx) {

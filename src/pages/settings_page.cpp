@@ -14,6 +14,7 @@
 #include "platform/app_config.h"
 #include "platform/modal_barrier.h"  // dialogs.h needs it complete
 #include "platform/dialogs.h"
+#include "platform/future_utils.h"
 #include "platform/motion.h"
 #include "platform/navigator.h"
 #include "platform/page_opener.h"
@@ -23,6 +24,7 @@
 #include "widgets/cc_background.h"
 #include "widgets/cc_panel.h"
 #include "widgets/flat_top_bar.h"
+#include "widgets/outlined_button.h"
 #include "widgets/styled_label.h"
 
 #include <QDebug>
@@ -45,53 +47,6 @@ constexpr int kTile = 36;
 constexpr int kTileRadius = 10;
 constexpr int kRowPadding = 14;
 constexpr int kDividerIndent = 62;
-
-QFont fontOf(const TextStyle& style) { return style.font(); }
-
-// The hub's two wide buttons: a rounded outline with a glyph and a label centred in it.
-class HubButton : public QAbstractButton {
-public:
-    HubButton(Icon icon, const QString& label, const QColor& fill, const QColor& border, const QColor& tone,
-              QWidget* parent)
-        : QAbstractButton(parent), m_icon(icon), m_fill(fill), m_border(border), m_tone(tone)
-    {
-        setText(label);
-        setAccessibleName(label);
-        setFixedHeight(50);
-        setCursor(Qt::PointingHandCursor);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(m_border, 1));
-        p.setBrush(m_fill);
-        p.drawRoundedRect(box, 16, 16);
-        if (underMouse() || isDown()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(AppColors::withOpacity(m_tone, isDown() ? 0.12 : 0.06));
-            p.drawRoundedRect(box, 16, 16);
-        }
-        const QFont font = fontOf(AppType::buttonLg());
-        const qreal textWidth = QFontMetricsF(font).horizontalAdvance(text());
-        const qreal total = 18 + 8 + textWidth;
-        const qreal x = (width() - total) / 2;
-        Icons::paint(p, QRectF(x, 0, 18, height()), m_icon, 18, m_tone);
-        p.setFont(font);
-        p.setPen(m_tone);
-        p.drawText(QRectF(x + 26, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-    }
-    void enterEvent(QEnterEvent*) override { update(); }
-    void leaveEvent(QEvent*) override { update(); }
-
-private:
-    Icon m_icon;
-    QColor m_fill, m_border, m_tone;
-};
 
 // A dialog button: a filled rounded box (or bare text) with a centred label.
 class DialogButton : public QAbstractButton {
@@ -223,6 +178,36 @@ StyledLabel* centredLabel(const QString& text, const TextStyle& style, QWidget* 
     return label;
 }
 
+struct ResultDialog {
+    QString name;
+    bool dismissible;
+    Icon icon;
+    QColor tone;  // the glyph and the OK button
+    QString title;
+    QString message;
+    QColor okLabel;
+};
+
+// A result of the deletion: a glyph, a title, the message and a full-width OK that closes it.
+ModalDialog* resultDialog(QWidget* parent, const ResultDialog& r)
+{
+    QVBoxLayout* column = nullptr;
+    ModalDialog* dialog = makeDialog(parent, r.dismissible, r.name, &column);
+    column->addWidget(new GlyphView(r.icon, 48, r.tone, dialog), 0, Qt::AlignHCenter);
+    column->addWidget(centredLabel(r.title, AppType::displayMd(), dialog));
+    auto* text = centredLabel(r.message, AppType::body(), dialog);
+    text->setObjectName(QStringLiteral("message"));
+    column->addWidget(text);
+    auto* ok = new DialogButton(QStringLiteral("OK"), r.tone, AppType::buttonLg().withColor(r.okLabel), 45, dialog);
+    ok->setObjectName(QStringLiteral("okButton"));
+    column->addSpacing(6);
+    column->addWidget(ok);
+    dialog->setFixedWidth(340);
+    QObject::connect(ok, &QAbstractButton::clicked, dialog, [dialog] { dialog->finishWith(true); });
+    roundDialog(dialog);
+    return dialog;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -306,17 +291,65 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent)
     scroll->setWidget(content);
     content->setAutoFillBackground(false);  // setWidget turned it on; the page paints the cream
 
+    // Pushes a new screen of this kind under the route name.
     auto open = [this](auto make, const char* route) {
         return [this, make, route] { _open(make(), QString::fromLatin1(route)); };
     };
+    auto site = [this](const QString& path) { return [this, path] { _launchURL(path); }; };
+
+    struct Entry {
+        Icon icon;
+        QColor tint;
+        QString title;
+        QString subtitle;
+        std::function<void()> onTap;
+    };
+    struct Section {
+        QString title;
+        QList<Entry> rows;
+    };
+    const QList<Section> before{
+        {QStringLiteral("Audience"),
+         {{Icon::contacts, AppColors::gold, QStringLiteral("Contacts"), QStringLiteral("View and manage your saved contacts"),
+           [this] { _openContacts(); }}}},
+    };
+    const QList<Section> after{
+        {QStringLiteral("Insights"),
+         {{Icon::analytics, AppColors::slate, QStringLiteral("Analytics"),
+           QStringLiteral("Message volume, success rate and peak hours"), [this] { _openAnalytics(); }}}},
+        {QStringLiteral("Business"),
+         {{Icon::businessProfile, AppColors::gold, QStringLiteral("Business Profile"),
+           QStringLiteral("Identity your AI assistant will use"), open([] { return new BusinessProfilePage; }, "BusinessProfile")},
+          {Icon::knowledge, AppColors::gold, QStringLiteral("Knowledge Base"), QStringLiteral("What your AI assistant knows"),
+           open([] { return new KnowledgeHomePage; }, "KnowledgeHome")},
+          {Icon::aiAssistant, AppColors::green, QStringLiteral("AI Assistant"), QStringLiteral("Drafting and Auto-reply switches"),
+           open([] { return new AiSettingsPage; }, "AiSettings")}}},
+        {QStringLiteral("Channels"),
+         {{Icon::instagram, kInstagramPink, QStringLiteral("Instagram"), QStringLiteral("Connect Instagram DMs to your inbox"),
+           open([] { return new InstagramConnectPage; }, "InstagramConnect")}}},
+        {QStringLiteral("Workspace"),
+         {{Icon::interval, AppColors::amber, QStringLiteral("Message Interval Settings"),
+           QStringLiteral("Throttle the gap between sends"), open([] { return new MessageIntervalScreen; }, "CreateScheduledMessage")},
+          {Icon::webhook, AppColors::slate, QStringLiteral("Incoming Webhook"), QStringLiteral("POST incoming messages to your server"),
+           open([] { return new WebhookSettingsScreen; }, "WebhookSettings")}}},
+        {QStringLiteral("Support"),
+         {{Icon::howItWorks, AppColors::gold, QStringLiteral("How it works"), {}, site(kHowItWorksPath)},
+          {Icon::faq, AppColors::slate, QStringLiteral("FAQ"), {}, site(kFaqPath)},
+          {Icon::terms, AppColors::green, QStringLiteral("Terms of Services"), {}, site(kTermsPath)},
+          {Icon::privacy, AppColors::inkSoft, QStringLiteral("Privacy policy"), {}, site(kPrivacyPath)}}},
+    };
+    auto addSections = [this](const QList<Section>& sections) {
+        for (const Section& section : sections) {
+            m_column->addWidget(_buildSectionHeader(section.title));
+            QList<SettingsRow*> rows;
+            for (const Entry& e : section.rows)
+                rows.append(_buildRow(e.icon, e.onTap, e.tint, e.title, e.subtitle, &e != &section.rows.last()));
+            m_column->addWidget(_buildPanel(rows));
+        }
+    };
 
     m_column->addWidget(_buildAccountCard());
-
-    m_column->addWidget(_buildSectionHeader(QStringLiteral("Audience")));
-    m_column->addWidget(_buildPanel({_buildRow(Icon::contacts, [this] { _openContacts(); }, AppColors::gold,
-                                               QStringLiteral("Contacts"),
-                                               QStringLiteral("View and manage your saved contacts"), false)}));
-
+    addSections(before);
     // Filled once the probe says yes; hidden, it takes no room and adds no spacing.
     m_campaignsSlot = new QWidget(content);
     auto* slotColumn = new QVBoxLayout(m_campaignsSlot);
@@ -324,43 +357,7 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent)
     slotColumn->setSpacing(0);
     m_campaignsSlot->hide();
     m_column->addWidget(m_campaignsSlot);
-
-    m_column->addWidget(_buildSectionHeader(QStringLiteral("Insights")));
-    m_column->addWidget(_buildPanel({_buildRow(Icon::analytics, [this] { _openAnalytics(); }, AppColors::slate,
-                                               QStringLiteral("Analytics"),
-                                               QStringLiteral("Message volume, success rate and peak hours"), false)}));
-
-    m_column->addWidget(_buildSectionHeader(QStringLiteral("Business")));
-    m_column->addWidget(_buildPanel({
-        _buildRow(Icon::businessProfile, open([] { return new BusinessProfilePage; }, "BusinessProfile"),
-                  AppColors::gold, QStringLiteral("Business Profile"), QStringLiteral("Identity your AI assistant will use")),
-        _buildRow(Icon::knowledge, open([] { return new KnowledgeHomePage; }, "KnowledgeHome"), AppColors::gold,
-                  QStringLiteral("Knowledge Base"), QStringLiteral("What your AI assistant knows")),
-        _buildRow(Icon::aiAssistant, open([] { return new AiSettingsPage; }, "AiSettings"), AppColors::green,
-                  QStringLiteral("AI Assistant"), QStringLiteral("Drafting and Auto-reply switches"), false),
-    }));
-
-    m_column->addWidget(_buildSectionHeader(QStringLiteral("Channels")));
-    m_column->addWidget(_buildPanel({_buildRow(Icon::instagram, open([] { return new InstagramConnectPage; }, "InstagramConnect"),
-                                               kInstagramPink, QStringLiteral("Instagram"),
-                                               QStringLiteral("Connect Instagram DMs to your inbox"), false)}));
-
-    m_column->addWidget(_buildSectionHeader(QStringLiteral("Workspace")));
-    m_column->addWidget(_buildPanel({
-        _buildRow(Icon::interval, open([] { return new MessageIntervalScreen; }, "CreateScheduledMessage"),
-                  AppColors::amber, QStringLiteral("Message Interval Settings"), QStringLiteral("Throttle the gap between sends")),
-        _buildRow(Icon::webhook, open([] { return new WebhookSettingsScreen; }, "WebhookSettings"), AppColors::slate,
-                  QStringLiteral("Incoming Webhook"), QStringLiteral("POST incoming messages to your server"), false),
-    }));
-
-    m_column->addWidget(_buildSectionHeader(QStringLiteral("Support")));
-    m_column->addWidget(_buildPanel({
-        _buildRow(Icon::howItWorks, [this] { _launchURL(kHowItWorksPath); }, AppColors::gold, QStringLiteral("How it works")),
-        _buildRow(Icon::faq, [this] { _launchURL(kFaqPath); }, AppColors::slate, QStringLiteral("FAQ")),
-        _buildRow(Icon::terms, [this] { _launchURL(kTermsPath); }, AppColors::green, QStringLiteral("Terms of Services")),
-        _buildRow(Icon::privacy, [this] { _launchURL(kPrivacyPath); }, AppColors::inkSoft,
-                  QStringLiteral("Privacy policy"), {}, false),
-    }));
+    addSections(after);
 
     m_column->addSpacing(24);
     m_column->addWidget(_buildDeleteButton());
@@ -407,11 +404,14 @@ SettingsRow* SettingsPage::row(const QString& title) const
 
 QFuture<bool> SettingsPage::_probeCampaigns()
 {
-    return APIService::listCampaigns().then(this, [this](ReplyMap reply) {
-        const bool available = Reply::ok(reply) && Reply::status(reply) == 200;
+    // Nothing resolves the answer once the page is gone (the future is then cancelled).
+    cc::Deferred<bool> answer;
+    cc::whenDone(APIService::listCampaigns(), this, [this, answer](QFuture<ReplyMap> reply) {
+        const bool available = reply.resultCount() > 0 && Reply::ok(reply.result()) && Reply::status(reply.result()) == 200;
         if (available) _showCampaigns();
-        return available;
+        answer.resolve(available);
     });
+    return answer.future();
 }
 
 void SettingsPage::_showCampaigns()
@@ -478,7 +478,8 @@ QWidget* SettingsPage::_buildAccountCard()
 
 void SettingsPage::_refreshAccountCard()
 {
-    SharedService::loginDetails().then(this, [this](std::optional<LoginRecord> record) {
+    cc::whenDone(SharedService::loginDetails(), this, [this](QFuture<std::optional<LoginRecord>> read) {
+        const std::optional<LoginRecord> record = read.resultCount() > 0 ? read.result() : std::nullopt;
         const QString id = record ? record->instanceId : QString();
         m_instanceLabel->setText(id.isEmpty() ? placeholderId() : id);
     });
@@ -558,8 +559,8 @@ bool SettingsPage::_launchUrlInBrowser(const QString& path)
 
 QAbstractButton* SettingsPage::_buildLogoutButton()
 {
-    m_logoutButton = new HubButton(Icon::logOut, QStringLiteral("Logout"), AppColors::panel, AppColors::hairline,
-                                   AppColors::inkSoft, nullptr);
+    m_logoutButton = new OutlinedButton(QStringLiteral("Logout"), {Icon::logOut, 18, AppType::buttonLg().withColor(AppColors::inkSoft),
+                                                                   AppColors::panel, AppColors::hairline});
     m_logoutButton->setObjectName(QStringLiteral("logoutButton"));
     connect(m_logoutButton, &QAbstractButton::clicked, this, [this] { _logout(); });
     return m_logoutButton;
@@ -575,8 +576,9 @@ void SettingsPage::_logout()
 
 QAbstractButton* SettingsPage::_buildDeleteButton()
 {
-    m_deleteButton = new HubButton(Icon::deleteAccount, QStringLiteral("Delete Account"), kRoseFill,
-                                   AppColors::withOpacity(AppColors::rose, 0.33), AppColors::rose, nullptr);
+    m_deleteButton = new OutlinedButton(QStringLiteral("Delete Account"),
+                                        {Icon::deleteAccount, 18, AppType::buttonLg().withColor(AppColors::rose), kRoseFill,
+                                         AppColors::withOpacity(AppColors::rose, 0.33)});
     m_deleteButton->setObjectName(QStringLiteral("deleteAccountButton"));
     connect(m_deleteButton, &QAbstractButton::clicked, this, [this] { _showDeleteAccountDialog(); });
     return m_deleteButton;
@@ -617,8 +619,8 @@ void SettingsPage::_showDeleteAccountDialog()
     connect(confirm, &QAbstractButton::clicked, dialog, [dialog] { dialog->finishWith(true); });
     roundDialog(dialog);
 
-    dialog->present().then(this, [this](QVariant answer) {
-        if (answer.toBool()) _deleteAccount();
+    cc::whenDone(dialog->present(), this, [this](QFuture<QVariant> answer) {
+        if (answer.resultCount() > 0 && answer.result().toBool()) _deleteAccount();
     });
 }
 
@@ -638,63 +640,43 @@ void SettingsPage::_deleteAccount()
     auto closeProgress = [progress] {
         if (progress) progress->finishWith(QVariant());
     };
-    APIService::deleteAccount()
-        .then(this, [this, closeProgress](bool deleted) {
-            closeProgress();
-            if (!deleted) {
-                _showErrorDialog(QStringLiteral("Failed to delete account. Please try again."));
+    cc::whenDone(APIService::deleteAccount(), this, [this, closeProgress](QFuture<bool> done) {
+        closeProgress();
+        bool deleted = false;
+        try {
+            if (done.resultCount() == 0) {
+                _showErrorDialog(QStringLiteral("An error occurred: the request was cancelled"));
                 return;
             }
-            // The account is gone on the backend: its credentials go now, not only after "OK",
-            // so closing the window on the success dialog keeps nothing of it.
-            SharedService::removeLoginDetails();
-            _showSuccessDialog();
-        })
-        .onFailed(this, [this, closeProgress](const std::exception& error) {
-            closeProgress();
+            deleted = done.result();
+        } catch (const std::exception& error) {
             _showErrorDialog(QStringLiteral("An error occurred: ") + QString::fromLocal8Bit(error.what()));
-        })
-        .onCanceled(this, [this, closeProgress] {
-            closeProgress();
-            _showErrorDialog(QStringLiteral("An error occurred: the request was cancelled"));
-        });
+            return;
+        }
+        if (!deleted) {
+            _showErrorDialog(QStringLiteral("Failed to delete account. Please try again."));
+            return;
+        }
+        // The account is gone on the backend: its credentials go now, not only after "OK", so
+        // closing the window on the success dialog keeps nothing of it.
+        SharedService::removeLoginDetails();
+        _showSuccessDialog();
+    });
 }
 
 void SettingsPage::_showSuccessDialog()
 {
-    QVBoxLayout* column = nullptr;
-    ModalDialog* dialog = makeDialog(this, false, QStringLiteral("deleteSuccessDialog"), &column);
-    auto* icon = new GlyphView(Icon::success, 48, AppColors::green, dialog);
-    column->addWidget(icon, 0, Qt::AlignHCenter);
-    column->addWidget(centredLabel(QStringLiteral("Account Deleted"), AppType::displayMd(), dialog));
-    column->addWidget(centredLabel(QStringLiteral("Your account has been successfully deleted."), AppType::body(), dialog));
-    auto* ok = new DialogButton(QStringLiteral("OK"), AppColors::green, AppType::buttonLg().withColor(kOkOnGreen), 45, dialog);
-    ok->setObjectName(QStringLiteral("okButton"));
-    column->addSpacing(6);
-    column->addWidget(ok);
-    dialog->setFixedWidth(340);
-    connect(ok, &QAbstractButton::clicked, dialog, [dialog] { dialog->finishWith(true); });
-    roundDialog(dialog);
-    dialog->present().then(this, [](QVariant answer) {
-        if (answer.isValid()) SharedService::logout();
+    ModalDialog* dialog = resultDialog(this, {QStringLiteral("deleteSuccessDialog"), false, Icon::success, AppColors::green,
+                                              QStringLiteral("Account Deleted"),
+                                              QStringLiteral("Your account has been successfully deleted."), kOkOnGreen});
+    cc::whenDone(dialog->present(), this, [](QFuture<QVariant> answer) {
+        if (answer.resultCount() > 0 && answer.result().isValid()) SharedService::logout();
     });
 }
 
 void SettingsPage::_showErrorDialog(const QString& message)
 {
-    QVBoxLayout* column = nullptr;
-    ModalDialog* dialog = makeDialog(this, true, QStringLiteral("deleteErrorDialog"), &column);
-    column->addWidget(new GlyphView(Icon::failure, 48, AppColors::rose, dialog), 0, Qt::AlignHCenter);
-    column->addWidget(centredLabel(QStringLiteral("Error"), AppType::displayMd(), dialog));
-    auto* text = centredLabel(message, AppType::body(), dialog);
-    text->setObjectName(QStringLiteral("errorMessage"));
-    column->addWidget(text);
-    auto* ok = new DialogButton(QStringLiteral("OK"), AppColors::rose, AppType::buttonLg().withColor(Qt::white), 45, dialog);
-    ok->setObjectName(QStringLiteral("okButton"));
-    column->addSpacing(6);
-    column->addWidget(ok);
-    dialog->setFixedWidth(340);
-    connect(ok, &QAbstractButton::clicked, dialog, [dialog] { dialog->finishWith(true); });
-    roundDialog(dialog);
-    dialog->present();
+    resultDialog(this, {QStringLiteral("deleteErrorDialog"), true, Icon::failure, AppColors::rose, QStringLiteral("Error"),
+                        message, QColor(Qt::white)})
+        ->present();
 }

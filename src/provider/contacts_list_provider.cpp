@@ -1,6 +1,7 @@
 #include "provider/contacts_list_provider.h"
 
 #include "api/api_service.h"
+#include "platform/future_utils.h"
 
 #include <QJsonArray>
 
@@ -11,11 +12,13 @@ QFuture<bool> ContactsListProvider::loadGroups()
     const int generation = ++m_generation;
     m_loading = true;
     emit changed();
-    return APIService::getGroups().then(this, [this, generation](RowsResult result) {
-        if (generation != m_generation) return false;
-        apply(result);
-        return result.isRows();
+    cc::Deferred<bool> loaded;
+    cc::whenDone(APIService::getGroups(), this, [this, generation, loaded](QFuture<RowsResult> reply) {
+        const RowsResult result = reply.resultCount() > 0 ? reply.result() : RowsResult::failed();
+        if (generation == m_generation) apply(result);
+        loaded.resolve(generation == m_generation && result.isRows());
     });
+    return loaded.future();
 }
 
 void ContactsListProvider::apply(const RowsResult& result)

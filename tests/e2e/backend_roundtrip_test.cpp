@@ -1,19 +1,24 @@
-// The console's client operations against the local demo backend: what the console sends is
-// accepted, and what comes back carries every key the console reads, of the kind it reads it as.
+// The console's client operations against the local demo backend, one row per operation: what the
+// console sends is accepted, and what comes back carries every key the console reads, of the kind it
+// reads it as, and reads into the console's records without loss.
 #include "api/api_service.h"
 #include "api/socket_service.h"
+#include "model/contact_group.h"
+#include "model/conversation.h"
+#include "model/conversation_thread.h"
 #include "platform/socketio_client.h"
 #include "support/await.h"
 #include "support/dev_backend.h"
 #include "support/fake_stores.h"
+#include "support/socket_events.h"
 #include "support/socketio_peer.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -78,6 +83,107 @@ const Shape kKnowledgeItem{{"_id", Kind::Text}, {"type", Kind::Text}, {"title", 
 const Shape kPage{{"total", Kind::Number}, {"page", Kind::Number}, {"pageSize", Kind::Number},
                   {"result", Kind::Number}, {"message", Kind::Text}, {"data", Kind::List}};
 
+// The records written back in their JSON keys, to compare with what the backend sent: a read that
+// loses or alters a value shows as a difference.
+QJsonValue opt(const std::optional<QString>& v) { return v ? QJsonValue(*v) : QJsonValue(); }
+QJsonValue opt(const std::optional<double>& v) { return v ? QJsonValue(*v) : QJsonValue(); }
+QJsonValue opt(const std::optional<bool>& v) { return v ? QJsonValue(*v) : QJsonValue(); }
+
+QJsonObject back(const InstanceAiState& a)
+{
+    return {{"enabled", a.enabled}, {"autoReplyEnabled", a.autoReplyEnabled}, {"autoReplyAvailable", a.autoReplyAvailable}};
+}
+
+QJsonValue back(const std::optional<PendingSuggestion>& d)
+{
+    if (!d) return QJsonValue();
+    QJsonArray refs;
+    for (const KnowledgeRef& k : d->knowledgeItemsUsed) refs.append(QJsonObject{{"title", k.title}, {"score", opt(k.score)}});
+    const QJsonValue safety = d->safety ? QJsonValue(QJsonObject{{"verdict", d->safety->verdict},
+                                                                 {"reasons", QJsonArray::fromStringList(d->safety->reasons)}})
+                                        : QJsonValue();
+    return QJsonObject{{"text", d->text}, {"language", d->language}, {"grounded", opt(d->grounded)},
+                       {"knowledgeItemsUsed", refs}, {"topScore", opt(d->topScore)}, {"strongMatch", d->strongMatch},
+                       {"safety", safety}, {"aiRequestId", d->aiRequestId}};
+}
+
+QJsonObject back(const Conversation& c)
+{
+    return {{"customerPhone", c.customerPhone}, {"customerName", opt(c.customerName)}, {"lastMessage", c.lastMessage},
+            {"lastMessageAt", opt(c.lastMessageAt)}, {"lastMessageDirection", c.lastMessageDirection}, {"mode", c.mode},
+            {"status", c.status}, {"unreadCount", c.unreadCount}, {"lastAiAction", c.lastAiAction},
+            {"pendingSuggestion", back(c.pendingSuggestion)}, {"channel", c.channel}, {"conversationId", opt(c.conversationId)},
+            {"participantId", opt(c.participantId)}, {"participantHandle", opt(c.participantHandle)},
+            {"displayName", opt(c.displayNameRaw)}, {"avatarRef", opt(c.avatarRef)},
+            {"channelAccountId", opt(c.channelAccountId)}, {"threadId", opt(c.threadId)}};
+}
+
+QJsonObject back(const ConversationThread& t)
+{
+    QJsonArray messages;
+    for (const ThreadMessage& m : t.messages)
+        messages.append(QJsonObject{{"direction", m.direction}, {"text", m.text}, {"messageType", m.messageType},
+                                    {"hasMedia", m.hasMedia}, {"status", m.status}, {"at", opt(m.at)}});
+    QJsonObject o{{"data", messages}};
+    if (t.conversation)
+        o.insert("conversation", QJsonObject{{"mode", t.conversation->mode}, {"lastAiAction", t.conversation->lastAiAction},
+                                             {"pendingSuggestion", back(t.conversation->pendingSuggestion)}});
+    if (t.ai) o.insert("ai", back(*t.ai));
+    return o;
+}
+
+// Every key of the written-back record holds what the wire value holds (wire keys the record does
+// not keep, such as a knowledge reference's id, are not compared).
+void expectKept(const QJsonValue& record, const QJsonValue& wire, const std::string& where)
+{
+    if (record.isObject()) {
+        ASSERT_TRUE(wire.isObject()) << where;
+        const QJsonObject r = record.toObject();
+        for (auto it = r.begin(); it != r.end(); ++it) expectKept(it.value(), wire.toObject().value(it.key()), where + "." + it.key().toStdString());
+    } else if (record.isArray()) {
+        ASSERT_TRUE(wire.isArray()) << where;
+        ASSERT_EQ(record.toArray().size(), wire.toArray().size()) << where;
+        for (qsizetype i = 0; i < record.toArray().size(); ++i)
+            expectKept(record.toArray().at(i), wire.toArray().at(i), where + "[" + std::to_string(i) + "]");
+    } else {
+        EXPECT_EQ(record, wire.isUndefined() ? QJsonValue() : wire) << where;
+    }
+}
+
+void expectConversationKept(const QJsonValue& row, const std::string& where)
+{
+    const auto c = Conversation::fromJson(row.toObject());
+    ASSERT_TRUE(c) << where;
+    expectKept(back(*c), row, where);
+}
+
+void expectThreadKept(const ReplyMap& reply, const std::string& where)
+{
+    const auto t = ConversationThread::fromJson(reply);
+    ASSERT_TRUE(t && t->conversation && t->ai) << where;
+    EXPECT_FALSE(t->messages.isEmpty()) << where;
+    expectKept(back(*t), reply, where);
+}
+
+void expectDraftKept(const QJsonValue& draft, const std::string& where)
+{
+    const auto d = PendingSuggestion::fromJson(draft.toObject());
+    ASSERT_TRUE(d && d->safety) << where;
+    EXPECT_FALSE(d->aiRequestId.isEmpty()) << where;
+    expectKept(back(d), draft, where);
+}
+
+void expectListKept(const QJsonValue& wire, const std::string& where)
+{
+    const ContactGroup g = ContactGroup::fromJson(wire.toObject());
+    EXPECT_EQ(g.id, wire[u"_id"].toString()) << where;
+    EXPECT_FALSE(g.id.isEmpty()) << where;
+    EXPECT_EQ(g.name, wire[u"name"].toString()) << where;
+    EXPECT_EQ(g.description, wire[u"description"].toString()) << where;
+    EXPECT_EQ(g.memberCount, wire[u"memberCount"].toInt()) << where;
+    if (wire[u"members"].isArray()) EXPECT_EQ(QJsonArray::fromStringList(g.members), wire[u"members"]) << where;
+}
+
 OrderedJson profileBody()
 {
     OrderedJson hours = OrderedJson::array();
@@ -109,31 +215,6 @@ protected:
         ASSERT_TRUE(startError.isEmpty()) << startError.toStdString();
         backend->useAsApiBase();
         stores.signIn(backend->instanceId(), backend->token());
-    }
-
-    static QFuture<ReplyMap> call(QByteArray method, QStringList path, QueryItems query = {},
-                                  std::optional<OrderedJson> json = std::nullopt)
-    {
-        InstanceCall c;
-        c.method = std::move(method);
-        c.path = std::move(path);
-        c.query = std::move(query);
-        c.json = std::move(json);
-        return APIService::callInstance(c);
-    }
-    static QFuture<ReplyMap> get(QStringList path, QueryItems query = {}) { return call("GET", std::move(path), std::move(query)); }
-
-    // A multipart POST under the instance's path (token first in the query).
-    static QFuture<ReplyMap> upload(QStringList path, QueryItems query, MultipartBody body)
-    {
-        return APIService::toReplyMap(APIService::sendWithLogin([=](const LoginRecord& login) -> std::optional<HttpRequest> {
-            HttpRequest req;
-            req.method = "POST";
-            req.url = *APIService::apiUrl(QStringList{login.instanceId} + path, QueryItems{{"token", login.tokenId}} + query);
-            req.headers.append({"Content-Type", body.contentType()});
-            req.body = body.toBytes();
-            return req;
-        }));
     }
 
     // A direct call that passes instanceId and tokenId in the query, where the caller places them.
@@ -174,99 +255,6 @@ void runRows(const std::vector<Row>& rows)
     }
 }
 
-TEST_F(BackendRoundTrip, ConversationAndSendOperations)
-{
-    const QString layla = QStringLiteral("+971501234567");
-    runRows({
-        {"getConversations", [] { return get({"conversations"}, {{"page", "1"}, {"pageSize", "25"}, {"filter", "all"}}); }, 200,
-         [](const ReplyMap& r, const std::string& op) {
-             expectShape(r, {{"total", Kind::Number}, {"data", Kind::List}, {"ai", Kind::Object}}, op);
-             EXPECT_EQ(r.value(u"data").toArray().size(), 25) << op;
-             for (const QJsonValue& row : r.value(u"data").toArray()) expectShape(row, kConversationRow, op);
-             expectShape(r.value(u"ai"), kAi, op);
-         }},
-        {"getConversations unread, page 1", [] { return get({"conversations"}, {{"page", "1"}, {"pageSize", "25"}, {"filter", "unread"}}); }, 200,
-         [](const ReplyMap& r, const std::string& op) {
-             for (const QJsonValue& row : r.value(u"data").toArray()) EXPECT_GT(row[u"unreadCount"].toInt(), 0) << op;
-         }},
-        {"getAvatars", [] { return get({"avatars"}, {{"phones", "971501234567,971509876543"}}); }, 200,
-         [](const ReplyMap& r, const std::string& op) {
-             const QJsonObject a = r.value(u"avatars").toObject();
-             EXPECT_TRUE(a.value(u"971501234567").toString().startsWith(u"http://127.0.0.1:")) << op;
-             EXPECT_TRUE(a.contains(u"971509876543")) << op;
-         }},
-        {"getConversationThread", [=] { return get({"conversations", layla, "thread"}, {{"limit", "50"}}); }, 200,
-         [](const ReplyMap& r, const std::string& op) {
-             expectShape(r, {{"data", Kind::List}, {"conversation", Kind::Object}, {"ai", Kind::Object}}, op);
-             expectShape(firstOf(r, "data"), kThreadMessage, op);
-             expectShape(r.value(u"conversation"), {{"mode", Kind::Text}, {"lastAiAction", Kind::Text}, {"pendingSuggestion", Kind::Object}}, op);
-             expectShape(r.value(u"conversation")[u"pendingSuggestion"], kDraft, op);
-         }},
-        {"igGetConversationThread", [] { return get({"ig", "conversations", "igc_1001", "thread"}, {{"limit", "50"}}); }, 200,
-         [](const ReplyMap& r, const std::string& op) { expectShape(firstOf(r, "data"), kThreadMessage, op); }},
-        {"markConversationRead", [] { return call("POST", {"conversations", "+971561112233", "read"}); }, 200, {}},
-        {"igMarkConversationRead", [] { return call("POST", {"ig", "conversations", "igc_1001", "read"}); }, 200, {}},
-        {"deleteConversation", [] { return call("DELETE", {"conversations", "+971509998877"}); }, 200, {}},
-        {"deleteConversation again: 404 counts as done", [] { return call("DELETE", {"conversations", "+971509998877"}); }, 404, {}},
-        {"igDeleteConversation", [] { return call("DELETE", {"ig", "conversations", "igc_1005"}); }, 200, {}},
-        {"setConversationMode", [] { return call("PUT", {"conversations", "+971504445566", "mode"}, {}, OrderedJson::object().insert("mode", "human")); }, 200, {}},
-        {"setConversationMode auto while auto-reply is off", [] { return call("PUT", {"conversations", "+971504445566", "mode"}, {}, OrderedJson::object().insert("mode", "auto")); }, 409,
-         [](const ReplyMap& r, const std::string& op) { EXPECT_FALSE(Reply::message(r, {}).isEmpty()) << op; }},
-        {"setIgConversationMode", [] { return call("PUT", {"ig", "conversations", "igc_1002", "mode"}, {}, OrderedJson::object().insert("mode", "off")); }, 200, {}},
-        {"resolveSuggestion dismissed", [] {
-             return call("POST", {"conversations", "+971527778899", "suggestion", "resolve"}, {},
-                         OrderedJson::object().insert("action", "dismissed").insert("aiRequestId", "air_demo_8899")); }, 200,
-         [](const ReplyMap& r, const std::string& op) { EXPECT_EQ(r.value(u"cleared"), QJsonValue(true)) << op; }},
-        {"igResolveSuggestion edited", [] {
-             return call("POST", {"ig", "conversations", "igc_1003", "suggestion", "resolve"}, {},
-                         OrderedJson::object().insert("action", "edited").insert("aiRequestId", "air_demo_igc_1003").insert("finalText", "Hi!")); }, 200,
-         [](const ReplyMap& r, const std::string& op) { EXPECT_EQ(r.value(u"cleared"), QJsonValue(true)) << op; }},
-        {"regenerateSuggestion", [] { return call("POST", {"conversations", "+971586543210", "suggestion", "regenerate"}); }, 200,
-         [](const ReplyMap& r, const std::string& op) { expectShape(r.value(u"suggestion"), kDraft, op); }},
-        {"igReply", [] {
-             return call("POST", {"ig", "conversations", "igc_1002", "reply"}, {},
-                         OrderedJson::object().insert("text", "See you soon").insert("idempotencyKey", "app-1-42")); }, 200,
-         [](const ReplyMap& r, const std::string& op) { EXPECT_NE(r.value(u"success"), QJsonValue(false)) << op; }},
-        {"sendMessage chat", [=] {
-             return call("POST", {"messages", "chat"}, {{"to", layla}, {"priority", "10"}, {"interval", "2"}},
-                         OrderedJson::object().insert("numbers", OrderedJson(QStringList{layla})).insert("message", "Booked for 16:30")); }, 200,
-         [](const ReplyMap& r, const std::string& op) { EXPECT_TRUE(r.value(u"message").toString().toLower().contains(u"success")) << op; }},
-        {"sendMessage to two numbers", [] {
-             return call("POST", {"messages", "chat"}, {{"to", "971501234567, 971552347810"}, {"priority", "10"}, {"interval", "2"}},
-                         OrderedJson::object().insert("numbers", OrderedJson(QStringList{"971501234567", " 971552347810"})).insert("message", "Hello")); }, 200,
-         [](const ReplyMap& r, const std::string& op) { EXPECT_TRUE(r.value(u"message").toString().contains(u"background")) << op; }},
-        {"sendMessage group", [] {
-             return call("POST", {"messages", "group"}, {{"to", "120363041234567890"}, {"priority", "10"}, {"interval", "2"}},
-                         OrderedJson::object().insert("numbers", OrderedJson(QStringList{"120363041234567890"})).insert("message", "Hi all")); }, 200,
-         [](const ReplyMap& r, const std::string& op) { EXPECT_TRUE(r.value(u"message").isString()) << op; }},
-        {"sendMessageAttachment", [=] {
-             MultipartBody b;
-             b.addField("numbers", layla);
-             b.addField("message", "");
-             b.addField("caption", QString::fromUtf8("قائمة الأسعار"));
-             b.addFile("file", "prices.pdf", "application/pdf", "%PDF-1.4 demo");
-             return upload({"messages", "document"}, {{"interval", "2"}}, b); }, 200,
-         [](const ReplyMap& r, const std::string& op) { EXPECT_TRUE(r.value(u"message").isString()) << op; }},
-        {"sendMessageAttachment without a file", [=] {
-             MultipartBody b;
-             b.addField("numbers", layla);
-             return upload({"messages", "document"}, {{"interval", "2"}}, b); }, 400,
-         [](const ReplyMap& r, const std::string& op) { EXPECT_TRUE(r.value(u"message").isString()) << op; }},
-    });
-
-    // What the console sent is kept: the thread shows the sent text and the attachment, the deleted
-    // conversation is gone, and the resolved draft is cleared.
-    const ReplyMap thread = await(get({"conversations", layla, "thread"}, {{"limit", "50"}}));
-    const QJsonArray messages = thread.value(u"data").toArray();
-    ASSERT_GE(messages.size(), 2);
-    EXPECT_EQ(messages[messages.size() - 2][u"text"].toString(), QStringLiteral("Hello"));
-    EXPECT_EQ(messages.last()[u"hasMedia"], QJsonValue(true));
-    const ReplyMap dismissed = await(get({"conversations", "+971527778899", "thread"}, {{"limit", "50"}}));
-    EXPECT_TRUE(dismissed.value(u"conversation")[u"pendingSuggestion"].isNull());
-    EXPECT_EQ(dismissed.value(u"conversation")[u"lastAiAction"].toString(), QStringLiteral("dismissed"));
-    EXPECT_EQ(Reply::status(await(get({"conversations", "+971509998877", "thread"}))), 404);
-}
-
 // A small file under a temporary directory, for the operations that upload from a path.
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& data)
 {
@@ -285,6 +273,98 @@ QByteArray pngBytes()
     buf.open(QIODevice::WriteOnly);
     img.save(&buf, "PNG");
     return png;
+}
+
+TEST_F(BackendRoundTrip, ConversationAndSendOperations)
+{
+    QTemporaryDir dir;
+    const QString layla = QStringLiteral("+971501234567");
+    runRows({
+        {"getConversations", [] { return APIService::getConversations("all", 1); }, 200,
+         [](const ReplyMap& r, const std::string& op) {
+             expectShape(r, {{"total", Kind::Number}, {"data", Kind::List}, {"ai", Kind::Object}}, op);
+             EXPECT_EQ(r.value(u"data").toArray().size(), 25) << op;
+             for (const QJsonValue& row : r.value(u"data").toArray()) {
+                 expectShape(row, kConversationRow, op);
+                 expectConversationKept(row, op);
+             }
+             expectShape(r.value(u"ai"), kAi, op);
+             expectKept(back(InstanceAiState::fromJson(r.value(u"ai").toObject())), r.value(u"ai"), op);
+         }},
+        {"getConversations page 2", [] { return APIService::getConversations("all", 2); }, 200,
+         [](const ReplyMap& r, const std::string& op) {
+             EXPECT_EQ(r.value(u"data").toArray().size(), r.value(u"total").toInt() - 25) << op;
+             for (const QJsonValue& row : r.value(u"data").toArray()) expectConversationKept(row, op);
+         }},
+        {"getConversations unread", [] { return APIService::getConversations("unread", 1); }, 200,
+         [](const ReplyMap& r, const std::string& op) {
+             EXPECT_FALSE(r.value(u"data").toArray().isEmpty()) << op;
+             for (const QJsonValue& row : r.value(u"data").toArray()) EXPECT_GT(row[u"unreadCount"].toInt(), 0) << op;
+         }},
+        {"getAvatars", [] { return APIService::getAvatars({"971501234567", "971509876543"}); }, 200,
+         [](const ReplyMap& r, const std::string& op) {
+             const QJsonObject a = r.value(u"avatars").toObject();
+             EXPECT_TRUE(a.value(u"971501234567").toString().startsWith(u"http://127.0.0.1:")) << op;
+             EXPECT_TRUE(a.contains(u"971509876543")) << op;
+         }},
+        {"getConversationThread", [=] { return APIService::getConversationThread(layla); }, 200,
+         [](const ReplyMap& r, const std::string& op) {
+             expectShape(firstOf(r, "data"), kThreadMessage, op);
+             expectShape(r.value(u"conversation")[u"pendingSuggestion"], kDraft, op);
+             expectThreadKept(r, op);
+         }},
+        {"igGetConversationThread", [] { return APIService::igGetConversationThread("igc_1001"); }, 200, expectThreadKept},
+        {"markConversationRead", [] { return APIService::markConversationRead("+971561112233"); }, 200, {}},
+        {"igMarkConversationRead", [] { return APIService::igMarkConversationRead("igc_1001"); }, 200, {}},
+        {"deleteConversation", [] { return APIService::deleteConversation("+971509998877"); }, 200, {}},
+        {"deleteConversation again: 404 counts as done", [] { return APIService::deleteConversation("+971509998877"); }, 404, {}},
+        {"igDeleteConversation", [] { return APIService::igDeleteConversation("igc_1005"); }, 200, {}},
+        {"setConversationMode", [] { return APIService::setConversationMode("+971504445566", "human"); }, 200, {}},
+        {"setConversationMode auto while auto-reply is off", [] { return APIService::setConversationMode("+971504445566", "auto"); }, 409,
+         [](const ReplyMap& r, const std::string& op) { EXPECT_FALSE(Reply::message(r, {}).isEmpty()) << op; }},
+        {"setIgConversationMode", [] { return APIService::setIgConversationMode("igc_1002", "off"); }, 200, {}},
+        {"resolveSuggestion dismissed", [] { return APIService::resolveSuggestion("+971527778899", "dismissed", "air_demo_8899"); }, 200,
+         [](const ReplyMap& r, const std::string& op) { EXPECT_EQ(r.value(u"cleared"), QJsonValue(true)) << op; }},
+        {"igResolveSuggestion edited", [] { return APIService::igResolveSuggestion("igc_1003", "edited", "air_demo_igc_1003", QStringLiteral("Hi!")); }, 200,
+         [](const ReplyMap& r, const std::string& op) { EXPECT_EQ(r.value(u"cleared"), QJsonValue(true)) << op; }},
+        {"regenerateSuggestion", [] { return APIService::regenerateSuggestion("+971586543210"); }, 200,
+         [](const ReplyMap& r, const std::string& op) { expectDraftKept(r.value(u"suggestion"), op); }},
+        {"regenerateSuggestion in a conversation handed to a person", [] { return APIService::regenerateSuggestion("+971543210987"); }, 200,
+         [](const ReplyMap& r, const std::string& op) { EXPECT_EQ(r.value(u"skipped").toString(), QStringLiteral("opted_out")) << op; }},
+        {"igReply", [] { return APIService::igReply("igc_1002", "See you soon"); }, 200,
+         [](const ReplyMap& r, const std::string& op) { EXPECT_NE(r.value(u"success"), QJsonValue(false)) << op; }},
+    });
+
+    // The sends answer with a text.
+    EXPECT_TRUE(await(APIService::sendMessage(layla, "Booked for 16:30")).toLower().contains(u"success"));
+    EXPECT_TRUE(await(APIService::sendMessage("971501234567, 971552347810", "Hello")).contains(u"background"));
+    EXPECT_EQ(await(APIService::sendMessage("120363041234567890", "Hi all", {.intervalTime = 5, .isGroupTab = true})),
+              QStringLiteral("Message Sent"));
+    EXPECT_TRUE(await(APIService::sendMessage("12", "Hello")).contains(u"No valid"));
+    EXPECT_EQ(await(APIService::sendMessageAttachment(layla, QString::fromUtf8("قائمة الأسعار"),
+                                                     writeFile(dir, "prices.pdf", "%PDF-1.4 demo"), 2)),
+              QStringLiteral("Document sent successfully"));
+
+    // What the console sent is kept: the thread shows the sent text and the attachment, the deleted
+    // conversation is gone, and the resolved draft is cleared.
+    const auto thread = ConversationThread::fromJson(await(APIService::getConversationThread(layla)));
+    ASSERT_TRUE(thread && thread->messages.size() >= 3);
+    EXPECT_EQ(thread->messages[thread->messages.size() - 3].text, QStringLiteral("Booked for 16:30"));
+    EXPECT_EQ(thread->messages[thread->messages.size() - 2].text, QStringLiteral("Hello"));
+    EXPECT_TRUE(thread->messages.last().hasMedia);
+    EXPECT_EQ(thread->messages.last().text, QString::fromUtf8("قائمة الأسعار"));
+    const auto dismissed = ConversationThread::fromJson(await(APIService::getConversationThread("+971527778899")));
+    ASSERT_TRUE(dismissed && dismissed->conversation);
+    EXPECT_FALSE(dismissed->conversation->pendingSuggestion);
+    EXPECT_EQ(dismissed->conversation->lastAiAction, QStringLiteral("dismissed"));
+    EXPECT_EQ(Reply::status(await(APIService::getConversationThread("+971509998877"))), 404);
+
+    // The Instagram avatar address the console builds serves the picture.
+    await(APIService::primeIgCredentials());
+    const QString avatar = APIService::igAvatarUrl("igav_17841401234560001");
+    ASSERT_FALSE(avatar.isEmpty());
+    EXPECT_FALSE(QImage::fromData(await(HttpClient::send(HttpRequest{"GET", QUrl(avatar), {}, {}})).body).isNull());
+    APIService::forgetIgCredentials();
 }
 
 TEST_F(BackendRoundTrip, AssistantKnowledgeAndProfileOperations)
@@ -332,7 +412,7 @@ TEST_F(BackendRoundTrip, AssistantKnowledgeAndProfileOperations)
              EXPECT_TRUE(r.value(u"profile")[u"autoReplyAcknowledgedAt"].isString()) << op;
              expectShape(r.value(u"kb"), {{"activeCount", Kind::Number}}, op);
          }},
-        {"setConversationMode auto once auto-reply is on", [] { return call("PUT", {"conversations", "+971504445566", "mode"}, {}, OrderedJson::object().insert("mode", "auto")); }, 200, {}},
+        {"setConversationMode auto once auto-reply is on", [] { return APIService::setConversationMode("+971504445566", "auto"); }, 200, {}},
         {"saveCompanyProfile AI off", [] { return APIService::saveCompanyProfile(OrderedJson::object().insert("aiEnabled", false)); }, 200,
          [](const ReplyMap& r, const std::string& op) { EXPECT_EQ(r.value(u"ai")[u"enabled"], QJsonValue(false)) << op; }},
         {"getKnowledgeSummary", [] { return APIService::getKnowledgeSummary(); }, 200,
@@ -388,11 +468,12 @@ TEST_F(BackendRoundTrip, ListsCampaignsSchedulesAndReportOperations)
         {"listContactGroups", [] { return APIService::listContactGroups(1); }, 200,
          [](const ReplyMap& r, const std::string& op) {
              expectShape(r, {{"data", Kind::List}, {"total", Kind::Number}}, op);
-             expectShape(firstOf(r, "data"), {{"_id", Kind::Text}, {"name", Kind::Text}, {"description", Kind::Text}, {"memberCount", Kind::Number}}, op);
+             for (const QJsonValue& row : r.value(u"data").toArray()) expectListKept(row, op);
          }},
         {"getContactGroup", [] { return APIService::getContactGroup("bl_vip"); }, 200,
          [](const ReplyMap& r, const std::string& op) {
-             expectShape(r.value(u"group"), {{"_id", Kind::Text}, {"name", Kind::Text}, {"description", Kind::Text}, {"members", Kind::List}}, op);
+             ASSERT_TRUE(r.value(u"group")[u"members"].isArray()) << op;
+             expectListKept(r.value(u"group"), op);
          }},
         {"createContactGroup with numbers", [] {
              return APIService::createContactGroup("Henna clients", "", QStringLiteral("+971501234567\n971501234567\nnot a number\n+971 55 234 7810")); }, 201,
@@ -508,12 +589,12 @@ TEST_F(BackendRoundTrip, CredentialsAreChecked)
 {
     stores.signIn(backend->instanceId(), QStringLiteral("wrong-token"));
     runRows({
-        {"instance call, wrong token", [] { return get({"conversations"}); }, 401, {}},
+        {"instance call, wrong token", [] { return APIService::getConversations("all", 1); }, 401, {}},
         {"direct call, wrong tokenId", [] { return direct("GET", {"message-reports"}, [](const LoginRecord& l) { return creds(l, {{"page", "1"}}); }); }, 401, {}},
         {"direct call, no tokenId", [] { return direct("GET", {"all-contacts"}, [](const LoginRecord& l) { return QueryItems{{"instanceId", l.instanceId}}; }); }, 401, {}},
     });
     stores.signIn(QStringLiteral("someone-else"), backend->token());
-    const ReplyMap other = await(get({"conversations"}));
+    const ReplyMap other = await(APIService::getConversations("all", 1));
     EXPECT_EQ(Reply::status(other), 401);
     EXPECT_FALSE(Reply::message(other, {}).isEmpty());
     EXPECT_FALSE(await(APIService::validateInstance(backend->instanceId(), QStringLiteral("wrong-token"))));
@@ -525,25 +606,29 @@ TEST_F(BackendRoundTrip, LiveChangesReachTheApi)
 {
     const QString phone = QStringLiteral("+971563334455");
     ASSERT_EQ(backend->control("inbound", {{"phone", "971 56 333 4455"}, {"text", "Is Sunday free?"}}).value(u"ok"), QJsonValue(true));
-    const ReplyMap page = await(get({"conversations"}, {{"page", "1"}, {"pageSize", "25"}, {"filter", "all"}}));
-    EXPECT_EQ(page.value(u"data")[0][u"customerPhone"].toString(), phone);
-    EXPECT_EQ(page.value(u"data")[0][u"lastMessage"].toString(), QStringLiteral("Is Sunday free?"));
+    const auto top = Conversation::fromJson(await(APIService::getConversations("all", 1)).value(u"data")[0].toObject());
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->customerPhone, phone);
+    EXPECT_EQ(top->lastMessage, QStringLiteral("Is Sunday free?"));
+    EXPECT_EQ(top->lastMessageDirection, QStringLiteral("inbound"));
 
     const QJsonObject draft = backend->control("draft", {{"phone", phone}}).value(u"payload").toObject();
     expectShape(draft, {{"channel", Kind::Text}, {"customerPhone", Kind::Text}, {"participantId", Kind::TextOrNull}, {"mode", Kind::Text}}, "draft event");
     expectShape(draft, kDraft, "draft event");
+    expectDraftKept(draft, "draft event");
     const QString staleId = draft.value(u"aiRequestId").toString();
     const QString newerId = backend->control("draft", {{"phone", phone}, {"text", "Sunday at 11:00 is free."}})
                                 .value(u"payload")[u"aiRequestId"].toString();
 
-    const int since = backend->requests().isEmpty() ? 0 : backend->requests().last()[u"seq"].toInt();
+    const QJsonArray before = backend->requests();
+    const int since = before.isEmpty() ? 0 : before.last()[u"seq"].toInt();
     // The operator sends the draft they saw, then resolves it: a newer draft has arrived meanwhile.
-    await(call("POST", {"messages", "chat"}, {{"to", phone}, {"priority", "10"}, {"interval", "2"}},
-               OrderedJson::object().insert("numbers", OrderedJson(QStringList{phone})).insert("message", "Sunday works")));
-    const ReplyMap stale = await(call("POST", {"conversations", phone, "suggestion", "resolve"}, {},
-                                      OrderedJson::object().insert("action", "sent").insert("aiRequestId", staleId)));
+    EXPECT_TRUE(await(APIService::sendMessage(phone, "Sunday works")).toLower().contains(u"success"));
+    const ReplyMap stale = await(APIService::resolveSuggestion(phone, "sent", staleId));
     EXPECT_EQ(stale.value(u"cleared"), QJsonValue(false));
-    EXPECT_EQ(stale.value(u"conversation")[u"pendingSuggestion"][u"aiRequestId"].toString(), newerId);
+    const auto newer = ThreadConversation::fromJson(stale.value(u"conversation").toObject());
+    ASSERT_TRUE(newer && newer->pendingSuggestion);
+    EXPECT_EQ(newer->pendingSuggestion->aiRequestId, newerId);
 
     const QJsonArray log = backend->requests(since);
     ASSERT_EQ(log.size(), 2);
@@ -555,10 +640,11 @@ TEST_F(BackendRoundTrip, LiveChangesReachTheApi)
 
     const QJsonObject autoSent = backend->control("autosent", {{"phone", phone}}).value(u"payload").toObject();
     expectShape(autoSent, {{"customerPhone", Kind::Text}, {"text", Kind::Text}, {"sentAt", Kind::Text}}, "auto-sent event");
-    const ReplyMap thread = await(get({"conversations", phone, "thread"}, {{"limit", "50"}}));
-    EXPECT_EQ(thread.value(u"data").toArray().last()[u"text"], autoSent.value(u"text"));
-    EXPECT_TRUE(thread.value(u"conversation")[u"pendingSuggestion"].isNull());
-    EXPECT_EQ(thread.value(u"conversation")[u"lastAiAction"].toString(), QStringLiteral("auto_sent"));
+    const auto thread = ConversationThread::fromJson(await(APIService::getConversationThread(phone)));
+    ASSERT_TRUE(thread && thread->conversation);
+    EXPECT_EQ(thread->messages.last().text, autoSent.value(u"text").toString());
+    EXPECT_FALSE(thread->conversation->pendingSuggestion);
+    EXPECT_EQ(thread->conversation->lastAiAction, QStringLiteral("auto_sent"));
 }
 
 // The console's live session against the backend: the linking code on joining, then each event
@@ -566,12 +652,8 @@ TEST_F(BackendRoundTrip, LiveChangesReachTheApi)
 TEST_F(BackendRoundTrip, LiveSessionCarriesEveryEvent)
 {
     SocketService session{fastSocketIoOptions()};
-    QHash<QString, QList<QJsonValue>> got;
-    session.onQrCode = [&](const QJsonValue& v) { got[QStringLiteral("qrCode")].append(v); };
-    session.onAuthStatus = [&](const QJsonValue& v) { got[QStringLiteral("authStatus")].append(v); };
-    session.onMessage = [&](const QJsonValue& v) { got[QStringLiteral("message")].append(v); };
-    session.onAiSuggestionReady = [&](const QJsonValue& v) { got[QStringLiteral("aiSuggestionReady")].append(v); };
-    session.onAiAutoSent = [&](const QJsonValue& v) { got[QStringLiteral("aiAutoSent")].append(v); };
+    SocketEventLog got;
+    recordEvents(session, got);
     const auto arrived = [&](const char* event, int count = 1) {
         return testutil::waitFor([&] { return got.value(QLatin1String(event)).size() >= count; });
     };

@@ -102,6 +102,20 @@ protected:
         return false;
     }
     bool recordKept() const { return stores.secrets.values.contains(SharedService::kLoginKey); }
+    // Confirms a deletion that the backend answers with `status`; gives the page and counts the
+    // logout navigations in `navigations`.
+    SettingsPage& confirmDeletion(int status)
+    {
+        backend.deleteStatus = status;
+        SharedService::setLogoutNavigation([this] { ++navigations; });
+        SettingsPage& s = build();
+        click(s.deleteButton());
+        ModalDialog* confirm = dialog(QStringLiteral("deleteConfirmDialog"));
+        EXPECT_TRUE(confirm);
+        if (confirm) click(confirm->findChild<QAbstractButton*>(QStringLiteral("confirmButton")));
+        return s;
+    }
+    int navigations = 0;
 
     ScopedFakeStores stores;
     Backend backend;
@@ -144,6 +158,17 @@ INSTANTIATE_TEST_SUITE_P(Hub, CampaignsProbe,
                                            ProbeCase{"Unreachable", 0, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Hub, APageClosedBeforeTheProbeAnswersDropsTheAnswer)
+{
+    backend.campaignsStatus = 200;
+    auto* s = new SettingsPage(&window);
+    QFuture<bool> probe = s->campaignsAvailable();
+    delete s;
+    ASSERT_TRUE(backend.server.waitForRequests(1));
+    EXPECT_TRUE(testutil::waitFor([&] { return probe.isFinished(); }));
+    EXPECT_EQ(probe.resultCount(), 0);
+}
+
 TEST_F(Hub, AHiddenCampaignsSectionLeavesNoGap)
 {
     backend.campaignsStatus = 404;
@@ -170,6 +195,14 @@ TEST_F(Hub, TheAccountCardShowsTheInstanceIdOrADash)
     stores.secrets.values.clear();
     s.hide();
     s.show();  // read afresh
+    EXPECT_TRUE(testutil::waitFor([&] { return s.shownInstanceId() == QStringLiteral("\u2014"); }));
+    stores.signIn(QStringLiteral("x"), QStringLiteral("t"));
+    s.hide();
+    s.show();
+    EXPECT_TRUE(testutil::waitFor([&] { return s.shownInstanceId() == "x"; }));
+    stores.signIn(QString(), QStringLiteral("t"));  // a record with an empty id
+    s.hide();
+    s.show();
     EXPECT_TRUE(testutil::waitFor([&] { return s.shownInstanceId() == QStringLiteral("\u2014"); }));
 }
 
@@ -247,8 +280,7 @@ TEST_F(Hub, ThePublicPagesOpenInTheBrowserUnderTheSiteAddress)
 
 TEST_F(Hub, LogoutSignsOutWithoutAsking)
 {
-    int navigations = 0;
-    SharedService::setLogoutNavigation([&] { ++navigations; });
+    SharedService::setLogoutNavigation([this] { ++navigations; });
     SettingsPage& s = build();
     click(s.logoutButton());
     EXPECT_TRUE(testutil::waitFor([&] { return navigations == 1; }));
@@ -273,18 +305,13 @@ TEST_F(Hub, CancellingTheDeletionSendsNothing)
 
 TEST_F(Hub, ARefusedDeletionKeepsTheRecordAndTheOperatorSignedIn)
 {
-    backend.deleteStatus = 500;
-    int navigations = 0;
-    SharedService::setLogoutNavigation([&] { ++navigations; });
-    SettingsPage& s = build();
-    click(s.deleteButton());
-    click(dialog(QStringLiteral("deleteConfirmDialog"))->findChild<QAbstractButton*>(QStringLiteral("confirmButton")));
+    SettingsPage& s = confirmDeletion(500);
     ModalDialog* error = dialog(QStringLiteral("deleteErrorDialog"));
     ASSERT_TRUE(error);
     EXPECT_EQ(backend.count("customer-delete-account"), 1);
     EXPECT_FALSE(dialogShown(QStringLiteral("deleteProgressDialog")));
     EXPECT_TRUE(error->isDismissible());
-    EXPECT_EQ(error->findChild<QLabel*>(QStringLiteral("errorMessage"))->text(), "Failed to delete account. Please try again.");
+    EXPECT_EQ(error->findChild<QLabel*>(QStringLiteral("message"))->text(), "Failed to delete account. Please try again.");
     click(error->findChild<QAbstractButton*>(QStringLiteral("okButton")));
     testutil::spin(100);
     EXPECT_FALSE(dialogShown(QStringLiteral("deleteErrorDialog")));
@@ -295,12 +322,7 @@ TEST_F(Hub, ARefusedDeletionKeepsTheRecordAndTheOperatorSignedIn)
 
 TEST_F(Hub, AConfirmedDeletionDropsTheRecordBeforeOkAndOkSignsOut)
 {
-    backend.deleteStatus = 200;
-    int navigations = 0;
-    SharedService::setLogoutNavigation([&] { ++navigations; });
-    SettingsPage& s = build();
-    click(s.deleteButton());
-    click(dialog(QStringLiteral("deleteConfirmDialog"))->findChild<QAbstractButton*>(QStringLiteral("confirmButton")));
+    confirmDeletion(200);
     ModalDialog* success = dialog(QStringLiteral("deleteSuccessDialog"));
     ASSERT_TRUE(success);
     const RecordedRequest& sent = backend.server.requests.last();

@@ -1,14 +1,9 @@
 #pragma once
-// Analytics: the page is not built yet and shows only that it is not available.
-// Hosted without a top bar of its own (the settings hub wraps it); isMobile asks for the compact layout.
+// Analytics (the settings hub wraps it): not built yet; shows only that it is not available.
 #include "pages/v2/unavailable_page.h"
 
-class AnalyticsPage : public UnavailablePage {
+class AnalyticsPage : public UnavailableHostedPage {
     Q_OBJECT
 public:
     explicit AnalyticsPage(bool isMobile, QWidget* parent = nullptr);
-    bool isMobile() const { return m_isMobile; }
-
-private:
-    bool m_isMobile;
 };

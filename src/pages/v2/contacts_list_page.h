@@ -1,14 +1,9 @@
 #pragma once
-// Contacts: the page is not built yet and shows only that it is not available.
-// Hosted without a top bar of its own (the settings hub wraps it); isMobile asks for the compact layout.
+// Contacts (the settings hub wraps it): not built yet; shows only that it is not available.
 #include "pages/v2/unavailable_page.h"
 
-class ContactsListPage : public UnavailablePage {
+class ContactsListPage : public UnavailableHostedPage {
     Q_OBJECT
 public:
     explicit ContactsListPage(bool isMobile, QWidget* parent = nullptr);
-    bool isMobile() const { return m_isMobile; }
-
-private:
-    bool m_isMobile;
 };

@@ -1,14 +1,9 @@
 #pragma once
-// Activity: the page is not built yet and shows only that it is not available.
-// Hosted without a top bar of its own (a shell tab); isMobile asks for the compact layout.
+// Activity (a shell tab): not built yet; shows only that it is not available.
 #include "pages/v2/unavailable_page.h"
 
-class MessageReportPageList : public UnavailablePage {
+class MessageReportPageList : public UnavailableHostedPage {
     Q_OBJECT
 public:
     explicit MessageReportPageList(bool isMobile, QWidget* parent = nullptr);
-    bool isMobile() const { return m_isMobile; }
-
-private:
-    bool m_isMobile;
 };

@@ -1,14 +1,9 @@
 #pragma once
-// Schedule: the page is not built yet and shows only that it is not available.
-// Hosted without a top bar of its own (a shell tab); isMobile asks for the compact layout.
+// Schedule (a shell tab): not built yet; shows only that it is not available.
 #include "pages/v2/unavailable_page.h"
 
-class ScheduleMessagesListScreenPage : public UnavailablePage {
+class ScheduleMessagesListScreenPage : public UnavailableHostedPage {
     Q_OBJECT
 public:
     explicit ScheduleMessagesListScreenPage(bool isMobile, QWidget* parent = nullptr);
-    bool isMobile() const { return m_isMobile; }
-
-private:
-    bool m_isMobile;
 };

@@ -24,3 +24,18 @@ private:
     FlatTopBar* m_topBar = nullptr;
     CCEmptyState* m_empty = nullptr;
 };
+
+// A page hosted without a top bar of its own (a shell's tab, or a wrapper's body); isMobile asks for
+// the compact layout.
+class UnavailableHostedPage : public UnavailablePage {
+    Q_OBJECT
+public:
+    UnavailableHostedPage(const QString& title, bool isMobile, QWidget* parent = nullptr)
+        : UnavailablePage(title, false, parent), m_isMobile(isMobile)
+    {
+    }
+    bool isMobile() const { return m_isMobile; }
+
+private:
+    bool m_isMobile;
+};
