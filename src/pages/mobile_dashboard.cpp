@@ -158,10 +158,17 @@ MobileAuthorizationWidget::MobileAuthorizationWidget(const QString& qrImage, boo
     col->setContentsMargins(16, 16, 16, 16 + int(CCBottomNav::height()) + kNavGapBelow);
     col->setSpacing(16);
 
+    // The code and the help picture share the width 2 to 1, both against the top.
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
-    row->addWidget(new QrCodeImage(m_image, kQrEdge, content), 2, Qt::AlignTop | Qt::AlignHCenter);
-    row->addWidget(new LinkingHelpPicture(content), 1, Qt::AlignTop);
+    auto* codeColumn = new QVBoxLayout;
+    codeColumn->addWidget(new QrCodeImage(m_image, kQrEdge, content), 0, Qt::AlignHCenter);
+    codeColumn->addStretch(1);
+    row->addLayout(codeColumn, 2);
+    auto* helpColumn = new QVBoxLayout;
+    helpColumn->addWidget(new LinkingHelpPicture(content));
+    helpColumn->addStretch(1);
+    row->addLayout(helpColumn, 1);
     col->addLayout(row);
 
     auto* card = new QWidget;
@@ -175,7 +182,10 @@ MobileAuthorizationWidget::MobileAuthorizationWidget(const QString& qrImage, boo
     cardCol->addWidget(stepLine(
         tr("A QR code is valid only for 45 seconds. Message sending will be available right after authorization."), 15,
         card));
-    col->addWidget(new CCPanel(card, content));
+    auto* panel = new CCPanel(card, content);
+    // A button's policy would hold the card at its one-line width; the lines wrap instead.
+    panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    col->addWidget(panel);
     col->addStretch(1);
 
     scroll->setWidget(content);
@@ -468,7 +478,9 @@ QWidget* MobileDashboard::_buildBody()
     auto* holder = new QWidget;
     auto* holderRow = new QHBoxLayout(holder);
     holderRow->setContentsMargins(0, 0, 0, 0);
-    holderRow->addWidget(content, 1, Qt::AlignLeft);
+    // At most 2160 wide, against the left edge.
+    holderRow->addWidget(content, 1);
+    holderRow->addStretch(0);
     return new CommandCenterBackground(holder, this);
 }
 

@@ -13,7 +13,9 @@
 #include "support/fake_session.h"
 #include "support/fake_stores.h"
 #include "support/linking_fixtures.h"
+#include "support/qt_printers.h"
 #include "support/recording_http_server.h"
+#include "support/socket_events.h"
 #include "support/test_window.h"
 #include "widgets/cc_bottom_nav.h"
 #include "widgets/styled_label.h"
@@ -139,11 +141,12 @@ TEST_F(Mobile, OpensOnTheStandByNoticeAndLinksByCodeThenReadyAndBackOnDisconnect
     EXPECT_EQ(s.view(), MobileDashboard::View::Linking);
 
     // An unknown status and payloads of the wrong kind change nothing.
+    const QString shown = s.qrImage();
     fake.serverEvent("authStatus", "pairing");
     fake.serverEvent("authStatus", QJsonObject{{"status", "ready"}});
     fake.serverEvent("qrCode", QJsonObject{{"qrCode", 5}, {"qrCodeUrl", "data:image/png;base64,AAAA"}});
     EXPECT_EQ(s.view(), MobileDashboard::View::Linking);
-    EXPECT_EQ(s.qrImage(), next.value("qrCodeUrl").toString());
+    EXPECT_EQ(s.qrImage(), shown);
 }
 
 TEST_F(Mobile, OnlyTheSelectedTabsPageLivesAndEachVisitBuildsItAfresh)
@@ -188,10 +191,10 @@ TEST_F(Mobile, OnlyTheSelectedTabsPageLivesAndEachVisitBuildsItAfresh)
     }
 
     // Each visit to Settings probes for campaigns again.
-    const int probes = count("/campaigns");
+    ASSERT_TRUE(waitFor([&] { return count("/campaigns") == 1; }));
     tap(4);
     tap(5);
-    EXPECT_TRUE(waitFor([&] { return count("/campaigns") == probes + 1; }));
+    EXPECT_TRUE(waitFor([&] { return count("/campaigns") == 2; }));
 }
 
 TEST_F(Mobile, TheAdminMessageIsAskedForOnEachBuildWhileLinkedAndShownAsPlainText)
@@ -231,7 +234,8 @@ TEST_F(Mobile, AReturnToTheForegroundReloadsTheFirstPageOfConversations)
 
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     ASSERT_TRUE(waitFor([&] { return count("/conversations") == before + 1; }));
-    const RecordedRequest& r = server.requests.last();
+    const RecordedRequest& r = *std::find_if(server.requests.crbegin(), server.requests.crend(),
+                                             [](const RecordedRequest& q) { return q.path.contains("/conversations"); });
     EXPECT_EQ(r.queryValue("page"), "1");
     EXPECT_EQ(r.queryValue("filter"), "all");
     EXPECT_TRUE(waitFor([&] { return providers.inbox().count() == 2; }));
@@ -246,13 +250,8 @@ TEST_F(Mobile, AReturnToTheForegroundReloadsTheFirstPageOfConversations)
 TEST_F(Mobile, HoldsTheFiveSlotsWhileOpenAndGivesBackWhatItReplacedWhenItCloses)
 {
     // What the gate beneath had put in the slots.
-    QStringList gate;
-    auto gateHandler = [&gate](const QString& name) { return [&gate, name](const QJsonValue&) { gate << name; }; };
-    fake.session.onQrCode = gateHandler("qrCode");
-    fake.session.onAuthStatus = gateHandler("authStatus");
-    fake.session.onMessage = gateHandler("message");
-    fake.session.onAiSuggestionReady = gateHandler("aiSuggestionReady");
-    fake.session.onAiAutoSent = gateHandler("aiAutoSent");
+    SocketEventLog gate;
+    recordEvents(fake.session, gate);
     fake.session.connectAndListen();
     ASSERT_TRUE(fake.client);
 
@@ -268,7 +267,7 @@ TEST_F(Mobile, HoldsTheFiveSlotsWhileOpenAndGivesBackWhatItReplacedWhenItCloses)
     fake.serverEvent("message", QJsonObject{{"fromPhone", "971502222"}, {"body", "hello"}});
     fake.serverEvent("aiSuggestionReady", QJsonObject{{"customerPhone", "971502222"}, {"text", "Hi"}});
     fake.serverEvent("aiAutoSent", QJsonObject{{"customerPhone", "971502222"}, {"text", "Sent"}});
-    EXPECT_TRUE(gate.isEmpty()) << gate.join(",").toStdString();
+    EXPECT_TRUE(gate.isEmpty()) << gate.keys().join(",").toStdString();
     EXPECT_EQ(s.view(), MobileDashboard::View::Linked);
     EXPECT_EQ(providers.inbox().at(0).customerPhone, "971502222") << "the message moved its row to the top";
 
@@ -283,7 +282,9 @@ TEST_F(Mobile, HoldsTheFiveSlotsWhileOpenAndGivesBackWhatItReplacedWhenItCloses)
     fake.serverEvent("message", QJsonObject{{"fromPhone", "971501111"}});
     fake.serverEvent("aiSuggestionReady", QJsonObject{});
     fake.serverEvent("aiAutoSent", QJsonObject{});
-    EXPECT_EQ(gate, (QStringList{"qrCode", "authStatus", "message", "aiSuggestionReady", "aiAutoSent"}));
+    for (const char* event : {"qrCode", "authStatus", "message", "aiSuggestionReady", "aiAutoSent"}) {
+        EXPECT_EQ(gate.value(QString::fromLatin1(event)).size(), 1) << event;
+    }
 }
 
 TEST_F(Mobile, ASlotThatALaterScreenTookOverIsLeftToThatScreen)
