@@ -65,6 +65,9 @@ class QPainter;
     X(tableChart, "file-spreadsheet", 58150)              \
     X(slideShow, "presentation", 58542)                   \
     X(speechBubble, "message-square", 57623)              \
+    X(sentCheck, "check", 57452)                          \
+    X(pending, "clock", 57479)                            \
+    X(media, "paperclip", 57645)                        \
     X(refresh, "rotate-cw", 57673)                        \
     X(phone, "smartphone", 57699)                         \
     X(qrCode, "qr-code", 57823)                           \

@@ -1,6 +1,9 @@
 #pragma once
 // A picked local file (photo, video or document) with its caption, as the attachment kit holds it
 // before a screen sends or uploads it; the kind table that classifies a file by its extension.
+// FileAttachment (the form in which the wizard hands attachments to the schedule upload) is the
+// schedule endpoints' record, so the kit and the endpoints can be included together.
+#include "model/file_attachment.h"
 #include "theme/icons.h"
 
 #include <QColor>
@@ -35,12 +38,4 @@ struct MediaKindStyle {
     QColor color;
 
     static MediaKindStyle of(const QString& type);
-};
-
-// The form in which the scheduled-message wizard hands attachments to the schedule upload.
-struct FileAttachment {
-    QFileInfo file;
-    QString caption;
-
-    static QList<FileAttachment> fromAttachments(const MediaAttachmentList& attachments);
 };

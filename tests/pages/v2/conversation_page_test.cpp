@@ -1,0 +1,954 @@
+// The conversation thread against a recording server, the real socket session over a fake client and
+// the real inbox state: loading and read marks, the live slots and their hand-back, live events, the
+// draft actions in their order of requests, the mode sheet, the composer's sends, and the faults it
+// must not have (a refused send shown as sent, a newer draft resolved or overwritten, typed text lost,
+// a closed page's slots left behind or restored over another's).
+#include "pages/v2/conversation_page.h"
+
+#include "api/conversation_endpoints.h"
+#include "pages/v2/ai_suggestion_card.h"
+#include "pages/v2/media_attachment_controller.h"
+#include "pages/v2/thread_message_view.h"
+#include "platform/bottom_sheet.h"
+#include "platform/overlay_host.h"
+#include "provider/inbox_provider.h"
+#include "support/await.h"
+#include "support/fake_socketio_client.h"
+#include "support/fake_stores.h"
+#include "support/recording_http_server.h"
+#include "support/screenshots.h"
+#include "support/test_window.h"
+#include "theme/app_colors.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using testutil::await;
+using testutil::spin;
+using testutil::waitFor;
+
+namespace {
+
+const QString kPhone = QStringLiteral("97150123456");
+
+QByteArray json(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
+
+QJsonObject draftJson(const QString& text, const QString& id)
+{
+    return {{"text", text}, {"aiRequestId", id}, {"strongMatch", true}, {"grounded", true}, {"language", "en"}};
+}
+
+QJsonObject msg(const QString& direction, const QString& text, const QString& at = "2024-05-01T10:00:00Z",
+                const QString& status = "")
+{
+    return {{"direction", direction}, {"text", text}, {"messageType", "conversation"}, {"at", at}, {"status", status}};
+}
+
+QByteArray threadBody(const QJsonArray& messages, const QJsonObject& conversation = {}, const QJsonObject& ai = {})
+{
+    QJsonObject o{{"data", messages}};
+    if (!conversation.isEmpty()) o.insert("conversation", conversation);
+    if (!ai.isEmpty()) o.insert("ai", ai);
+    return json(o);
+}
+
+// A short name for each request the thread makes.
+QString labelOf(const RecordedRequest& r)
+{
+    const QString p = QString::fromUtf8(r.path);
+    if (p.endsWith("/thread")) return "thread";
+    if (p.endsWith("/read")) return "read";
+    if (p.endsWith("/messages/chat")) return "chat";
+    if (p.endsWith("/messages/document")) return "document";
+    if (p.endsWith("/suggestion/resolve")) return "resolve";
+    if (p.endsWith("/suggestion/regenerate")) return "regenerate";
+    if (p.endsWith("/mode")) return "mode";
+    if (p.endsWith("/reply")) return "reply";
+    return p;
+}
+
+// A list-level handler as the gate installs it, recognisable in a slot by its id.
+struct GateHandler {
+    int id;
+    QStringList* log;
+    InboxProvider* inbox;
+    void operator()(const QJsonValue& v) const
+    {
+        log->append(QStringLiteral("gate%1").arg(id));
+        if (inbox) inbox->applyInboundEvent(v);
+    }
+};
+
+int gateIdIn(const SocketHandler& slot)
+{
+    const auto* g = slot.target<GateHandler>();
+    return g ? g->id : -1;
+}
+
+class ConversationPageTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        server.useAsApiBase();
+        stores.signIn();
+        ConversationEndpoints::forgetIgCredentials();
+        server.setHandler([this](const RecordedRequest& r) {
+            const QString l = labelOf(r);
+            if (l.startsWith('/')) return CannedResponse::json(200, "{}");  // the inbox's own calls
+            if (queued.contains(l) && !queued[l].isEmpty()) return queued[l].takeFirst();
+            return responses.value(l, CannedResponse::json(200, "{}"));
+        });
+        // The inbox holds the conversation's row, unread, with a draft.
+        InboxProvider::Backend backend;
+        backend.getConversations = [](const QString&, int) {
+            QJsonObject row{{"customerPhone", "+971 50 123 456"}, {"customerName", "Sara"}, {"unreadCount", 3},
+                            {"pendingSuggestion", draftJson("Hello", "r1")}, {"mode", "suggest"}};
+            QJsonObject ig{{"channel", "instagram"}, {"conversationId", "c1"}, {"participantId", "p1"},
+                           {"unreadCount", 2}, {"pendingSuggestion", draftJson("Hi", "r1")}};
+            return cc::readyFuture(ReplyMap{{"_ok", true}, {"_status", 200}, {"data", QJsonArray{row, ig}}, {"total", 2}});
+        };
+        backend.getAvatars = [](const QStringList&) { return cc::readyFuture(ReplyMap{{"_ok", false}}); };
+        backend.deleteConversation = [](const QString&) { return cc::readyFuture(ReplyMap{}); };
+        backend.igDeleteConversation = backend.deleteConversation;
+        inbox = std::make_unique<InboxProvider>(backend);
+        await(inbox->refresh());
+        session = std::make_unique<SocketService>([this] {
+            auto c = std::make_unique<FakeSocketIoClient>();
+            client = c.get();
+            return c;
+        });
+        session->connectAndListen();
+        client->serverConnect();
+        session->onMessage = GateHandler{1, &log, inbox.get()};
+        session->onAiSuggestionReady = GateHandler{2, &log, nullptr};
+        session->onAiAutoSent = GateHandler{3, &log, nullptr};
+    }
+    void TearDown() override
+    {
+        page.reset();
+        WindowTest::TearDown();
+    }
+
+    ConversationPage::Params waParams() const
+    {
+        ConversationPage::Params p;
+        p.phone = kPhone;
+        p.name = QStringLiteral("Sara");
+        p.channel = QStringLiteral("whatsapp");
+        return p;
+    }
+    ConversationPage::Params igParams(std::optional<QString> id = QStringLiteral("c1")) const
+    {
+        ConversationPage::Params p;
+        p.channel = QStringLiteral("instagram");
+        p.conversationId = id;
+        p.participantId = QStringLiteral("p1");
+        p.participantHandle = QStringLiteral(" shop.fan ");
+        return p;
+    }
+
+    // Opens the page and waits until its first load has marked the thread read.
+    ConversationPage* open(const ConversationPage::Params& params, bool waitLoaded = true)
+    {
+        page = std::make_unique<ConversationPage>(params, inbox.get(), session.get(), &window);
+        page->resize(760, 580);
+        page->show();
+        if (waitLoaded) {
+            EXPECT_TRUE(waitFor([&] { return labels().contains("read") && !page->loading(); }));
+            spin(5);
+        }
+        return page.get();
+    }
+
+    QStringList labels() const
+    {
+        QStringList out;
+        for (const auto& r : server.requests)
+            if (!labelOf(r).startsWith('/')) out << labelOf(r);
+        return out;
+    }
+    QList<RecordedRequest> requestsOf(const QString& label) const
+    {
+        QList<RecordedRequest> out;
+        for (const auto& r : server.requests)
+            if (labelOf(r) == label) out << r;
+        return out;
+    }
+    void clearRequests() { server.requests.clear(); }
+    bool settle(int expected)
+    {
+        const bool ok = server.waitForRequests(expected, 3000);
+        spin(30);
+        return ok;
+    }
+
+    const Conversation& row(int i = 0) const { return inbox->at(i); }
+    QString toast() const
+    {
+        auto* bar = OverlayHost::of(const_cast<QWidget*>(&window))->currentSnackBar();
+        return bar ? bar->text() : QString();
+    }
+    QAbstractButton* cardButton(const QString& name) const
+    {
+        return page->card() ? page->card()->findChild<QAbstractButton*>(name) : nullptr;
+    }
+    void clickCard(const QString& name)
+    {
+        auto* b = cardButton(name);
+        ASSERT_TRUE(b) << name.toStdString();
+        b->click();
+    }
+    BottomSheet* sheet() const
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const auto all = window.findChildren<BottomSheet*>();
+        return all.isEmpty() ? nullptr : all.last();
+    }
+    void answerSheet(const QString& button)
+    {
+        auto* s = sheet();
+        ASSERT_TRUE(s);
+        auto* b = s->findChild<QAbstractButton*>(button);
+        ASSERT_TRUE(b) << button.toStdString();
+        b->click();
+        spin(10);
+    }
+    // A WhatsApp thread with draft r1, open in the card's editor with `text`; the first chat send
+    // answers `firstSend`, the next one accepts.
+    void openEditing(const CannedResponse& firstSend, const QString& text)
+    {
+        responses["thread"] = CannedResponse::json(200, withDraft());
+        queued["chat"] = {firstSend, CannedResponse::json(200, R"({"message":"success"})")};
+        responses["resolve"] = CannedResponse::json(200, "{}");
+        open(waParams());
+        clearRequests();
+        clickCard("Edit");
+        page->card()->findChild<QPlainTextEdit*>("editField")->setPlainText(text);
+    }
+    static QByteArray withDraft(const QString& text = "Hello", const QString& id = "r1")
+    {
+        return threadBody({msg("inbound", "Hi")}, QJsonObject{{"pendingSuggestion", draftJson(text, id)}});
+    }
+    QJsonObject bodyOf(const RecordedRequest& r) const { return QJsonDocument::fromJson(r.body).object(); }
+    void liveEvent(const QString& event, const QJsonValue& payload) { client->serverEvent(event, payload); }
+
+    ScopedFakeStores stores;
+    RecordingHttpServer server;
+    QHash<QString, CannedResponse> responses;
+    QHash<QString, QList<CannedResponse>> queued;
+    std::unique_ptr<InboxProvider> inbox;
+    std::unique_ptr<SocketService> session;
+    FakeSocketIoClient* client = nullptr;
+    QStringList log;
+    std::unique_ptr<ConversationPage> page;
+};
+
+CannedResponse ok(const QJsonObject& o = {}) { return CannedResponse::json(200, json(o)); }
+
+} // namespace
+
+// ---- loading and read marks -----------------------------------------------------------------
+
+TEST_F(ConversationPageTest, LoadShowsTheThreadAndMarksItReadOnBothSides)
+{
+    responses["thread"] = ok(QJsonObject{
+        {"data", QJsonArray{msg("inbound", "Hi"), msg("outbound", "Hello")}},
+        {"conversation", QJsonObject{{"mode", "human"}, {"lastAiAction", "auto_sent"}, {"pendingSuggestion", draftJson("Sure", "r9")}}},
+        {"ai", QJsonObject{{"enabled", true}, {"autoReplyEnabled", true}, {"autoReplyAvailable", true}}}});
+    ASSERT_EQ(row().unreadCount, 3);
+    open(waParams());
+    EXPECT_EQ(labels(), (QStringList{"thread", "read"}));
+    EXPECT_EQ(server.requests.first().queryValue("limit"), "50");
+    EXPECT_EQ(page->messages().size(), 2);
+    EXPECT_EQ(page->mode(), "human");
+    ASSERT_TRUE(page->pending());
+    EXPECT_EQ(page->pending()->aiRequestId, "r9");
+    ASSERT_TRUE(page->card());
+    EXPECT_TRUE(page->card()->isVisible());
+    EXPECT_TRUE(page->autoSentNote()->isVisible());
+    EXPECT_TRUE(inbox->ai().autoReplyEnabled);
+    EXPECT_EQ(row().unreadCount, 0);
+}
+
+TEST_F(ConversationPageTest, FailedEmptyAndUnreadableLoadsEndTheSpinner)
+{
+    struct Case {
+        const char* name;
+        CannedResponse reply;
+        const char* view;
+    };
+    const QList<Case> cases{
+        {"empty list", ok(QJsonObject{{"data", QJsonArray{}}}), "noMessages"},
+        {"refused", CannedResponse::json(500, R"({"message":"down"})"), "loadFailed"},
+        // Accepted but not a thread: the spinner must end all the same.
+        {"unreadable", ok(QJsonObject{{"data", "not a list"}}), "loadFailed"},
+    };
+    for (const Case& c : cases) {
+        clearRequests();
+        responses["thread"] = c.reply;
+        open(waParams());
+        EXPECT_FALSE(page->loading()) << c.name;
+        EXPECT_TRUE(page->messages().isEmpty()) << c.name;
+        EXPECT_TRUE(page->emptyState()->isVisible()) << c.name;
+        EXPECT_TRUE(page->emptyState()->findChild<QWidget*>(c.view)) << c.name;
+        EXPECT_EQ(labels(), (QStringList{"thread", "read"})) << c.name;
+        EXPECT_EQ(toast(), "") << c.name;  // a WhatsApp load says nothing
+    }
+}
+
+TEST_F(ConversationPageTest, InstagramLoadFailureIsToldAndAThreadWithoutIdIsNeverRequested)
+{
+    responses["thread"] = CannedResponse::json(500, "{}");
+    open(igParams());
+    EXPECT_EQ(toast(), "Couldn't load this conversation. Pull to refresh.");
+    EXPECT_EQ(labels(), (QStringList{"thread", "read"}));
+    EXPECT_TRUE(requestsOf("read").first().path.endsWith("/ig/conversations/c1/read"));
+    EXPECT_EQ(row(1).unreadCount, 0);
+
+    clearRequests();
+    page.reset();
+    page = std::make_unique<ConversationPage>(igParams(std::nullopt), inbox.get(), session.get(), &window);
+    page->show();
+    spin(50);
+    EXPECT_FALSE(page->loading());
+    EXPECT_TRUE(labels().isEmpty());
+    EXPECT_TRUE(page->emptyState()->findChild<QWidget*>("noMessages"));
+}
+
+TEST_F(ConversationPageTest, ClosingWhileTheThreadLoadsLeavesNoReadMark)
+{
+    open(waParams(), false);
+    page.reset();
+    ASSERT_TRUE(server.waitForRequests(1));
+    spin(100);
+    EXPECT_EQ(labels(), QStringList{"thread"});
+    EXPECT_EQ(row().unreadCount, 3);
+}
+
+// ---- the live slots -------------------------------------------------------------------------
+
+TEST_F(ConversationPageTest, TheSlotsChainBehindTheGateAndAreGivenBackOnClose)
+{
+    open(waParams());
+    EXPECT_EQ(gateIdIn(session->onMessage), -1);
+    EXPECT_EQ(gateIdIn(session->onAiSuggestionReady), -1);
+    EXPECT_EQ(gateIdIn(session->onAiAutoSent), -1);
+    session->onQrCode = GateHandler{4, &log, nullptr};
+
+    liveEvent("message", QJsonObject{{"fromPhone", "+971 (50) 123-456"}, {"body", "Are you open?"}});
+    EXPECT_EQ(log, QStringList{"gate1"});
+    ASSERT_EQ(page->messages().size(), 1);
+    EXPECT_EQ(page->messages().last().text, "Are you open?");
+    EXPECT_EQ(page->messages().last().status, "received");
+
+    page.reset();
+    EXPECT_EQ(gateIdIn(session->onMessage), 1);
+    EXPECT_EQ(gateIdIn(session->onAiSuggestionReady), 2);
+    EXPECT_EQ(gateIdIn(session->onAiAutoSent), 3);
+    EXPECT_EQ(gateIdIn(session->onQrCode), 4);
+}
+
+TEST_F(ConversationPageTest, AClosedPageNeverRestoresOverAHandlerInstalledAfterIt)
+{
+    open(waParams());
+    auto second = std::make_unique<ConversationPage>(igParams(), inbox.get(), session.get(), &window);
+    // The first page closes while the second still holds the slots: they stay the second's.
+    page.reset();
+    EXPECT_EQ(gateIdIn(session->onMessage), -1);
+    log.clear();
+    liveEvent("message", QJsonObject{{"fromPhone", kPhone}, {"body", "x"}});
+    EXPECT_EQ(log, QStringList{"gate1"});  // the gate runs once; the closed page does nothing
+    second.reset();
+    EXPECT_EQ(gateIdIn(session->onMessage), 1);
+    EXPECT_EQ(gateIdIn(session->onAiSuggestionReady), 2);
+}
+
+TEST_F(ConversationPageTest, LiveMessagesMatchByDigitsAndMarkTheThreadRead)
+{
+    open(waParams());
+    clearRequests();
+    liveEvent("message", QJsonObject{{"fromPhone", "00 971-50-999"}, {"body", "other"}});  // another customer
+    liveEvent("message", QJsonArray{1, 2});                                                 // not a map
+    liveEvent("message", QJsonObject{{"fromPhone", ""}, {"from", "97150123456@c.us"}, {"body", "by from"}});
+    ASSERT_TRUE(settle(1));
+    ASSERT_EQ(page->messages().size(), 1);
+    EXPECT_EQ(page->messages().first().text, "by from");
+    EXPECT_TRUE(page->messages().first().isInbound());
+    EXPECT_EQ(labels(), QStringList{"read"});
+    // The gate counted the message as unread; the open thread took it back.
+    EXPECT_EQ(row().unreadCount, 0);
+}
+
+TEST_F(ConversationPageTest, LiveInstagramMessageReloadsSilently)
+{
+    responses["thread"] = ok(QJsonObject{{"data", QJsonArray{msg("inbound", "one")}}});
+    open(igParams());
+    clearRequests();
+    responses["thread"] = ok(QJsonObject{{"data", QJsonArray{msg("inbound", "one"), msg("inbound", "two")}}});
+    liveEvent("message", QJsonObject{{"channel", "instagram"}, {"participantId", "p2"}, {"body", "no"}});
+    liveEvent("message", QJsonObject{{"channel", "instagram"}, {"participantId", "p1"}, {"body", "two"}});
+    ASSERT_TRUE(settle(2));
+    EXPECT_EQ(labels(), (QStringList{"thread", "read"}));
+    EXPECT_EQ(page->messages().size(), 2);
+}
+
+TEST_F(ConversationPageTest, LiveDraftAndAutomaticSend)
+{
+    open(waParams());
+    liveEvent("aiSuggestionReady", QJsonObject{{"customerPhone", "+97150123456"}, {"mode", ""}, {"text", "Draft A"}, {"aiRequestId", "a"}, {"strongMatch", true}});
+    ASSERT_TRUE(page->pending());
+    EXPECT_EQ(page->pending()->text, "Draft A");
+    EXPECT_EQ(page->mode(), "suggest");  // an empty mode leaves it
+    EXPECT_EQ(page->lastAiAction(), "suggested");
+    EXPECT_EQ(log, QStringList{"gate2"});
+    liveEvent("aiSuggestionReady", QJsonObject{{"customerPhone", "97150123456"}, {"mode", "auto"}, {"text", "Draft B"}, {"aiRequestId", "b"}, {"strongMatch", true}});
+    EXPECT_EQ(page->mode(), "auto");
+
+    liveEvent("aiAutoSent", QJsonObject{{"customerPhone", "971 50 123 456"}, {"text", "Sent by AI"}, {"sentAt", "x"}});
+    EXPECT_FALSE(page->pending());
+    EXPECT_FALSE(page->card()->isVisible());
+    EXPECT_TRUE(page->autoSentNote()->isVisible());
+    ASSERT_EQ(page->messages().size(), 1);
+    EXPECT_TRUE(page->messages().last().autoSent);
+    EXPECT_EQ(page->messages().last().direction, "outbound");
+    EXPECT_EQ(ThreadMessageView::footerOf(page->messages().last(), true, false), ThreadMessageView::Footer::AutoSent);
+}
+
+// ---- the draft actions ----------------------------------------------------------------------
+
+TEST_F(ConversationPageTest, SendingADraftSendsFirstAndResolvesOnlyOnSuccess)
+{
+    struct Case {
+        const char* name;
+        CannedResponse send;
+        bool done;
+    };
+    const QList<Case> cases{
+        {"accepted", ok({{"message", "Message sent successfully"}}), true},
+        {"queued in background", ok({{"message", "Queued in BACKGROUND"}}), true},
+        {"error text", ok({{"message", "Error Sending"}}), false},
+        // Refused: its text happens to contain "success".
+        {"refused", CannedResponse::json(500, R"({"message":"Unsuccessful: number banned"})"), false},
+    };
+    for (const Case& c : cases) {
+        responses["thread"] = CannedResponse::json(200, withDraft());
+        responses["chat"] = c.send;
+        responses["resolve"] = ok({{"cleared", true}});
+        clearRequests();
+        open(waParams());
+        clearRequests();
+        clickCard("Send");
+        EXPECT_FALSE(page->pending()) << c.name;  // hidden at once
+        ASSERT_TRUE(settle(c.done ? 2 : 1)) << c.name;
+        if (c.done) {
+            EXPECT_EQ(labels(), (QStringList{"chat", "resolve"})) << c.name;
+            EXPECT_EQ(requestsOf("chat").first().queryValue("interval"), "2") << c.name;
+            EXPECT_EQ(requestsOf("resolve").first().body, R"({"action":"sent","aiRequestId":"r1"})") << c.name;
+            EXPECT_FALSE(page->pending()) << c.name;
+            EXPECT_EQ(page->messages().last().text, "Hello") << c.name;
+            EXPECT_EQ(row().lastAiAction, "sent") << c.name;
+            EXPECT_FALSE(row().pendingSuggestion) << c.name;
+        } else {
+            EXPECT_EQ(labels(), QStringList{"chat"}) << c.name;
+            ASSERT_TRUE(page->pending()) << c.name;
+            EXPECT_EQ(page->pending()->aiRequestId, "r1") << c.name;
+            EXPECT_TRUE(page->card()->isVisible()) << c.name;
+            EXPECT_EQ(page->messages().size(), 1) << c.name;  // the echo is gone
+            EXPECT_FALSE(toast().isEmpty()) << c.name;
+        }
+        page.reset();
+        await(inbox->refresh());
+    }
+}
+
+TEST_F(ConversationPageTest, EditedDraftResolvesWithItsTextAndAFailureKeepsTheEdit)
+{
+    openEditing(CannedResponse::json(200, R"({"message":"Error Sending"})"), "Hello, see you at 9");
+    clickCard("Send edited");
+    ASSERT_TRUE(settle(1));
+    EXPECT_EQ(labels(), QStringList{"chat"});
+    // The failed send gives the card back with what was typed.
+    ASSERT_TRUE(page->card()->isVisible());
+    EXPECT_TRUE(page->card()->isEditing());
+    EXPECT_EQ(page->card()->findChild<QPlainTextEdit*>("editField")->toPlainText(), "Hello, see you at 9");
+    EXPECT_EQ(toast(), "Error Sending");
+
+    clickCard("Send edited");
+    ASSERT_TRUE(settle(3));
+    EXPECT_EQ(labels(), (QStringList{"chat", "chat", "resolve"}));
+    EXPECT_EQ(requestsOf("resolve").first().body,
+              R"({"action":"edited","aiRequestId":"r1","finalText":"Hello, see you at 9"})");
+    EXPECT_EQ(row().lastAiAction, "edited");
+}
+
+TEST_F(ConversationPageTest, ANewerDraftWhileEditingIsNeitherResolvedNorOverwritten)
+{
+    openEditing(CannedResponse::json(500, R"({"message":"Error Sending"})"), "Edited");
+    liveEvent("aiSuggestionReady", QJsonObject{{"customerPhone", kPhone}, {"text", "Newer"}, {"aiRequestId", "r2"}, {"strongMatch", true}});
+    EXPECT_TRUE(page->card()->hasNewerWaiting());
+    clickCard("Send edited");
+    ASSERT_TRUE(settle(1));
+    // The failed send does not put r1 back over r2.
+    ASSERT_TRUE(page->pending());
+    EXPECT_EQ(page->pending()->aiRequestId, "r2");
+
+    clickCard("Send edited");
+    ASSERT_TRUE(settle(3));
+    EXPECT_EQ(bodyOf(requestsOf("resolve").first()).value("aiRequestId").toString(), "r1");
+}
+
+TEST_F(ConversationPageTest, InstagramDraftSendRepliesResolvesAndReloads)
+{
+    responses["thread"] = CannedResponse::json(200, withDraft("Hi"));
+    queued["reply"] = {ok({{"success", false}, {"error", "Window closed"}}), ok()};
+    responses["resolve"] = ok();
+    open(igParams());
+    clearRequests();
+    clickCard("Send");
+    ASSERT_TRUE(settle(1));
+    EXPECT_EQ(labels(), QStringList{"reply"});
+    EXPECT_EQ(toast(), "Window closed");
+    ASSERT_TRUE(page->pending());
+
+    clearRequests();
+    clickCard("Send");
+    ASSERT_TRUE(settle(4));
+    EXPECT_EQ(labels(), (QStringList{"reply", "resolve", "thread", "read"}));
+    EXPECT_TRUE(requestsOf("resolve").first().path.endsWith("/ig/conversations/c1/suggestion/resolve"));
+    EXPECT_EQ(row(1).lastAiAction, "sent");
+}
+
+TEST_F(ConversationPageTest, ADraftThatWentOutIsResolvedEvenAfterThePageCloses)
+{
+    for (const bool ig : {false, true}) {
+        clearRequests();
+        responses["thread"] = CannedResponse::json(200, withDraft());
+        responses["chat"] = ok({{"message", "success"}});
+        open(ig ? igParams() : waParams());
+        clearRequests();
+        clickCard("Send");
+        page.reset();
+        ASSERT_TRUE(settle(2)) << ig;
+        EXPECT_EQ(labels(), (QStringList{ig ? "reply" : "chat", "resolve"})) << ig;
+        EXPECT_EQ(bodyOf(requestsOf("resolve").first()).value("action").toString(), "sent") << ig;
+        await(inbox->refresh());
+    }
+}
+
+TEST_F(ConversationPageTest, RegenerateAsksOnlyOnWhatsAppAndExplainsSkips)
+{
+    responses["thread"] = CannedResponse::json(200, withDraft());
+    struct Case {
+        QJsonObject reply;
+        int status;
+        QString toast;
+    };
+    const QList<Case> cases{
+        {{{"skipped", "no_knowledge"}}, 200, "Couldn't draft — nothing in your knowledge matched."},
+        {{{"skipped", "budget"}}, 200, "Daily AI limit reached. Try again tomorrow."},
+        {{{"skipped", "opted_out"}}, 200, "This customer has opted out of messages."},
+        {{{"skipped", "other"}, {"message", "Busy"}}, 200, "Busy"},
+        {{}, 500, "Couldn't regenerate — try again."},
+    };
+    open(waParams());
+    for (const Case& c : cases) {
+        clearRequests();
+        responses["regenerate"] = CannedResponse::json(c.status, json(c.reply));
+        clickCard("Regenerate");
+        ASSERT_TRUE(settle(1));
+        EXPECT_EQ(toast(), c.toast);
+        EXPECT_EQ(page->pending()->aiRequestId, "r1");  // the draft stays
+    }
+    clearRequests();
+    responses["regenerate"] = ok({{"suggestion", draftJson("Fresh", "r5")}});
+    clickCard("Regenerate");
+    ASSERT_TRUE(settle(1));
+    EXPECT_EQ(page->pending()->aiRequestId, "r5");
+    EXPECT_EQ(page->card()->shownSuggestion().text, "Fresh");
+    EXPECT_TRUE(row().pendingSuggestion);  // the list is not told
+
+    page.reset();
+    clearRequests();
+    open(igParams());
+    clearRequests();
+    clickCard("Regenerate");
+    spin(50);
+    EXPECT_EQ(toast(), "Redraft isn't available for Instagram yet — the AI will draft again on the next message.");
+    EXPECT_TRUE(labels().isEmpty());
+}
+
+TEST_F(ConversationPageTest, DismissResolvesAndTakesANewerDraftFromTheReply)
+{
+    responses["thread"] = CannedResponse::json(200, withDraft());
+    responses["resolve"] = ok({{"cleared", false}, {"conversation", QJsonObject{{"pendingSuggestion", draftJson("Next", "r3")}}}});
+    open(waParams());
+    clearRequests();
+    clickCard("Dismiss");
+    EXPECT_FALSE(page->pending());
+    ASSERT_TRUE(settle(1));
+    EXPECT_EQ(requestsOf("resolve").first().body, R"({"action":"dismissed","aiRequestId":"r1"})");
+    ASSERT_TRUE(page->pending());
+    EXPECT_EQ(page->pending()->aiRequestId, "r3");
+    EXPECT_EQ(row().lastAiAction, "dismissed");
+
+    // A failed dismissal is not reported and leaves the card hidden.
+    clearRequests();
+    responses["resolve"] = CannedResponse::json(500, "{}");
+    clickCard("Dismiss");
+    ASSERT_TRUE(settle(1));
+    EXPECT_FALSE(page->pending());
+    EXPECT_EQ(toast(), "");
+}
+
+TEST_F(ConversationPageTest, HandOffAsksFirstAndSwitchesToHuman)
+{
+    responses["thread"] = CannedResponse::json(200, withDraft());
+    open(waParams());
+    clearRequests();
+    clickCard("Handoff");
+    spin(10);
+    answerSheet("cancel");
+    spin(50);
+    EXPECT_TRUE(labels().isEmpty());
+    EXPECT_TRUE(page->pending());
+
+    responses["resolve"] = CannedResponse::json(409, R"({"message":"Already handed off"})");
+    clickCard("Handoff");
+    spin(10);
+    answerSheet("confirm");
+    ASSERT_TRUE(settle(1));
+    EXPECT_EQ(toast(), "Already handed off");
+    EXPECT_EQ(page->mode(), "suggest");
+    EXPECT_TRUE(page->pending());
+
+    clearRequests();
+    responses["resolve"] = ok();
+    clickCard("Handoff");
+    spin(10);
+    answerSheet("confirm");
+    ASSERT_TRUE(settle(1));
+    EXPECT_EQ(labels(), QStringList{"resolve"});  // no mode request of its own
+    EXPECT_EQ(requestsOf("resolve").first().body, R"({"action":"handoff","aiRequestId":"r1"})");
+    EXPECT_EQ(page->mode(), "human");
+    EXPECT_FALSE(page->pending());
+    EXPECT_EQ(row().mode, "human");
+    EXPECT_EQ(row().lastAiAction, "escalated");
+    EXPECT_EQ(page->modeBadge()->text(), "HUMAN");
+}
+
+// ---- the mode sheet -------------------------------------------------------------------------
+
+TEST_F(ConversationPageTest, ModeSheetOffersAutoOnlyWhenItCanRun)
+{
+    struct Case {
+        InstanceAiState ai;
+        bool enabled;
+        QString subtitle;
+        QString badge;
+    };
+    const QList<Case> cases{
+        {{true, true, true}, true, "AI automatically sends replies it's confident about.", "AUTO"},
+        {{true, false, true}, false, "Turn on Auto-reply in Settings first.", "AUTO · PAUSED"},
+        {{false, true, true}, false, "Turn on Auto-reply in Settings first.", "AUTO · PAUSED"},
+        {{true, true, false}, false, "Auto-reply isn't available yet.", "AUTO · PAUSED"},
+    };
+    responses["thread"] = ok(QJsonObject{{"data", QJsonArray{}}, {"conversation", QJsonObject{{"mode", "auto"}}}});
+    open(waParams());
+    for (const Case& c : cases) {
+        inbox->setInstanceAiLocally(c.ai);
+        EXPECT_EQ(page->modeBadge()->text(), c.badge);
+        page->modeBadge()->click();
+        auto* s = sheet();
+        ASSERT_TRUE(s);
+        auto* autoRow = s->findChild<QAbstractButton*>("mode-auto");
+        ASSERT_TRUE(autoRow);
+        EXPECT_EQ(autoRow->isEnabled(), c.enabled);
+        EXPECT_EQ(autoRow->accessibleDescription(), c.subtitle);
+        for (const char* m : {"mode-off", "mode-suggest", "mode-human"})
+            EXPECT_TRUE(s->findChild<QAbstractButton*>(m)->isEnabled());
+        s->dismiss();
+        spin(10);
+    }
+    EXPECT_EQ(ConversationPage::modeBadgeText("suggest", {}), "SUGGEST");
+    EXPECT_EQ(ConversationPage::modeBadgeColor("auto", {true, true, true}), AppColors::green);
+    EXPECT_EQ(ConversationPage::modeBadgeColor("auto", {}), AppColors::amber);
+}
+
+TEST_F(ConversationPageTest, ChoosingAModeAsksTheBackendAndConfirmsAuto)
+{
+    inbox->setInstanceAiLocally({true, true, true});
+    open(waParams());
+    clearRequests();
+    // The current mode: nothing is sent.
+    page->modeBadge()->click();
+    sheet()->findChild<QAbstractButton*>("mode-suggest")->click();
+    spin(30);
+    EXPECT_TRUE(labels().isEmpty());
+    // Auto, then Cancel: nothing is sent.
+    page->modeBadge()->click();
+    sheet()->findChild<QAbstractButton*>("mode-auto")->click();
+    spin(10);
+    answerSheet("cancel");
+    spin(30);
+    EXPECT_TRUE(labels().isEmpty());
+    // Auto, confirmed.
+    page->modeBadge()->click();
+    sheet()->findChild<QAbstractButton*>("mode-auto")->click();
+    spin(10);
+    answerSheet("confirm");
+    ASSERT_TRUE(settle(1));
+    EXPECT_EQ(requestsOf("mode").first().body, R"({"mode":"auto"})");
+    EXPECT_EQ(page->mode(), "auto");
+    EXPECT_EQ(row().mode, "auto");
+    // Refused: the mode stays and the message is shown.
+    clearRequests();
+    responses["mode"] = CannedResponse::json(403, "{}");
+    page->modeBadge()->click();
+    sheet()->findChild<QAbstractButton*>("mode-off")->click();
+    ASSERT_TRUE(settle(1));
+    EXPECT_EQ(page->mode(), "auto");
+    EXPECT_EQ(toast(), "Couldn't change the mode.");
+}
+
+// ---- the composer ---------------------------------------------------------------------------
+
+namespace {
+QString sampleFile(QTemporaryDir& dir, const QString& name)
+{
+    QFile f(dir.filePath(name));
+    f.open(QIODevice::WriteOnly);
+    f.write("data");
+    return f.fileName();
+}
+} // namespace
+
+TEST_F(ConversationPageTest, ComposerSendsAttachmentsInOrderThenTheText)
+{
+    responses["chat"] = ok({{"message", "Message sent successfully"}});
+    responses["document"] = ok({{"message", "Document queued"}});
+    open(waParams());
+    clearRequests();
+    QTemporaryDir dir;
+    MediaAttachment first = MediaAttachment::make(sampleFile(dir, "a.jpg"), "image");
+    MediaAttachment second = MediaAttachment::make(sampleFile(dir, "b.pdf"), "pdf");
+    await(page->attachments()->addAttachments({first, second}));
+    page->attachments()->updateCaption(1, "The menu");
+    spin(10);
+    EXPECT_TRUE(page->canSend());
+    page->input()->setPlainText("  See attached  ");
+    page->sendButton()->click();
+    EXPECT_TRUE(page->sending());
+    ASSERT_TRUE(settle(3));
+    EXPECT_EQ(labels(), (QStringList{"document", "document", "chat"}));
+    ASSERT_EQ(page->messages().size(), 3);
+    EXPECT_EQ(page->messages()[0].text, "[image]");
+    EXPECT_EQ(ThreadMessageView::mediaMark(page->messages()[0]), "[DOCUMENT]");
+    EXPECT_EQ(page->messages()[1].text, "The menu");
+    EXPECT_EQ(page->messages()[2].text, "See attached");
+    EXPECT_FALSE(page->attachments()->hasAttachments());
+    EXPECT_EQ(page->input()->toPlainText(), "");
+    EXPECT_FALSE(page->sending());
+    EXPECT_FALSE(page->canSend());
+}
+
+TEST_F(ConversationPageTest, ARefusedComposerSendKeepsWhatWasNotSent)
+{
+    open(waParams());
+    QTemporaryDir dir;
+    await(page->attachments()->addAttachments({MediaAttachment::make(sampleFile(dir, "a.jpg"), "image"),
+                                               MediaAttachment::make(sampleFile(dir, "b.jpg"), "image")}));
+    queued["document"] = {ok({{"message", "ok"}}), CannedResponse::json(500, R"({"message":"Too large"})")};
+    page->input()->setPlainText("Caption text");
+    clearRequests();
+    page->sendButton()->click();
+    ASSERT_TRUE(settle(2));
+    EXPECT_EQ(labels(), (QStringList{"document", "document"}));
+    EXPECT_EQ(page->messages().size(), 1);  // only the first went out
+    EXPECT_EQ(page->attachments()->count(), 1);
+    EXPECT_EQ(page->attachments()->attachments().first()->name, "b.jpg");
+    EXPECT_EQ(page->input()->toPlainText(), "Caption text");
+    EXPECT_EQ(toast(), "Too large");
+
+    // A refused text whose message contains "success" is not shown as sent.
+    page->attachments()->clearAttachments();
+    responses["chat"] = CannedResponse::json(500, R"({"message":"Unsuccessful"})");
+    clearRequests();
+    page->sendButton()->click();
+    ASSERT_TRUE(settle(1));
+    EXPECT_EQ(page->messages().size(), 1);
+    EXPECT_EQ(page->input()->toPlainText(), "Caption text");
+    EXPECT_EQ(toast(), "Unsuccessful");
+    EXPECT_TRUE(page->canSend());
+}
+
+TEST_F(ConversationPageTest, InstagramReplyKeepsTheTextWhenItFails)
+{
+    open(igParams());
+    EXPECT_FALSE(page->findChild<QWidget*>("attachButton"));
+    clearRequests();
+    responses["reply"] = ok({{"success", false}});
+    page->input()->setPlainText("Thanks!");
+    page->sendButton()->click();
+    EXPECT_EQ(page->messages().last().status, "queued");
+    ASSERT_TRUE(settle(1));
+    EXPECT_TRUE(page->messages().isEmpty());
+    EXPECT_EQ(page->input()->toPlainText(), "Thanks!");
+    EXPECT_EQ(toast(), "Couldn't send — try again.");
+
+    clearRequests();
+    responses["reply"] = ok();
+    page->sendButton()->click();
+    ASSERT_TRUE(settle(3));
+    EXPECT_EQ(labels(), (QStringList{"reply", "thread", "read"}));
+    EXPECT_EQ(bodyOf(requestsOf("reply").first()).value("text").toString(), "Thanks!");
+    EXPECT_EQ(page->input()->toPlainText(), "");
+
+    page.reset();
+    page = std::make_unique<ConversationPage>(igParams(QString()), inbox.get(), session.get(), &window);
+    page->show();
+    page->input()->setPlainText("x");
+    page->sendButton()->click();
+    EXPECT_EQ(toast(), "Can't reply — this conversation isn't addressable.");
+}
+
+// ---- what the bubbles and the header show ----------------------------------------------------
+
+TEST(ConversationView, FootersRunsStatusesTimesAndDirection)
+{
+    QList<ThreadMessage> m;
+    for (int i = 0; i < 3; ++i) m << ThreadMessage::fromJson(msg("inbound", "in"));
+    for (int i = 0; i < 2; ++i) m << ThreadMessage::fromJson(msg("outbound", "out", "2024-05-01T10:00:00Z", "sent"));
+    QStringList wa, ig;
+    for (int i = 0; i < m.size(); ++i) {
+        const bool last = ThreadMessageView::runFlags(m, i).last;
+        wa << QString::number(int(ThreadMessageView::footerOf(m[i], last, false)));
+        ig << QString::number(int(ThreadMessageView::footerOf(m[i], last, true)));
+    }
+    using F = ThreadMessageView::Footer;
+    const auto n = [](F f) { return QString::number(int(f)); };
+    EXPECT_EQ(wa, (QStringList{n(F::None), n(F::None), n(F::Time), n(F::None), n(F::Time)}));
+    EXPECT_EQ(ig, (QStringList{n(F::None), n(F::None), n(F::Time), n(F::IgStatus), n(F::IgStatus)}));
+
+    using S = ThreadMessageView::IgStatus;
+    EXPECT_EQ(ThreadMessageView::igStatusOf("PARKED"), S::Failed);
+    EXPECT_EQ(ThreadMessageView::igStatusOf("Sending"), S::Sending);
+    EXPECT_EQ(ThreadMessageView::igStatusOf("sent"), S::Sent);
+    EXPECT_EQ(ThreadMessageView::igStatusOf("delivered"), S::None);
+
+    EXPECT_EQ(ThreadMessageView::bubbleTime(std::nullopt), "");
+    EXPECT_EQ(ThreadMessageView::bubbleTime(QString("yesterday")), "");
+    const QDateTime t(QDate(2024, 5, 1), QTime(15, 7), Qt::LocalTime);
+    EXPECT_EQ(ThreadMessageView::bubbleTime(t.toUTC().toString(Qt::ISODate)), "3:07 PM");
+
+    const auto texts = [](QStringList list) {
+        QList<ThreadMessage> out;
+        for (const QString& s : list) out << ThreadMessage::fromJson(msg("inbound", s));
+        return out;
+    };
+    const QString ar = QStringLiteral("مرحبا");
+    EXPECT_EQ(ConversationPage::threadDirectionOf(texts({ar, ar, "hi", "yo"}), "x"), Qt::RightToLeft);
+    EXPECT_EQ(ConversationPage::threadDirectionOf(texts({ar, ar, "a", "b", "c"}), "x"), Qt::LeftToRight);
+    EXPECT_EQ(ConversationPage::threadDirectionOf(texts({""}), ar), Qt::RightToLeft);
+}
+
+TEST_F(ConversationPageTest, NamesAndBubbleSides)
+{
+    auto p = waParams();
+    p.name = QStringLiteral("   ");
+    responses["thread"] = CannedResponse::json(200, threadBody({msg("inbound", "مرحبا"), msg("outbound", "أهلا")}));
+    open(p);
+    EXPECT_EQ(page->displayName(), kPhone);
+    EXPECT_EQ(page->threadDirection(), Qt::RightToLeft);
+    // In a right-to-left thread the customer's bubbles stand on the right.
+    auto* view = page->threadView();
+    EXPECT_GT(view->bubbleRect(0).center().x(), view->viewport()->width() / 2);
+    EXPECT_LT(view->bubbleRect(1).center().x(), view->viewport()->width() / 2);
+    page.reset();
+    open(igParams());
+    EXPECT_EQ(page->displayName(), "@shop.fan");
+}
+
+TEST_F(ConversationPageTest, ALongThreadIsPaintedNotBuiltFromWidgetsAndEndsAtItsBottom)
+{
+    QJsonArray many;
+    for (int i = 0; i < 400; ++i) many.append(msg(i % 3 ? "inbound" : "outbound", QStringLiteral("Message number %1").arg(i)));
+    responses["thread"] = CannedResponse::json(200, threadBody(many));
+    open(waParams());
+    ASSERT_EQ(page->messages().size(), 400);
+    EXPECT_LT(page->threadView()->viewport()->findChildren<QWidget*>().size(), 3);
+    EXPECT_TRUE(waitFor([&] { return page->threadView()->scrollOffset() == page->threadView()->maxScrollOffset(); }));
+    EXPECT_GT(page->threadView()->maxScrollOffset(), 1000);
+    // Bubbles are stacked in order without overlap.
+    for (int i = 1; i < 400; ++i)
+        ASSERT_GE(page->threadView()->bubbleRect(i).top(), page->threadView()->bubbleRect(i - 1).bottom()) << i;
+}
+
+TEST_F(ConversationPageTest, TheAttachmentSendTellsARefusalFromAnAcceptance)
+{
+    QTemporaryDir dir;
+    const QString path = sampleFile(dir, "a.pdf");
+    server.respond(200, R"({"message":"Document queued"})");
+    EXPECT_EQ(await(ConversationEndpoints::sendMessageAttachmentResult(kPhone, "c", path, 2)),
+              (MessageSendResult{"Document queued", true}));
+    server.respond(500, R"({"message":"Document queued"})");
+    EXPECT_EQ(await(ConversationEndpoints::sendMessageAttachmentResult(kPhone, "c", path, 2)),
+              (MessageSendResult{"Document queued", false}));
+    EXPECT_EQ(await(ConversationEndpoints::sendMessageAttachmentResult(kPhone, "c", dir.filePath("missing"), 2)),
+              (MessageSendResult{"Error Sending Message", false}));
+}
+
+// ---- pictures -------------------------------------------------------------------------------
+// A thread with a draft in English and in Arabic, written to <build>/screenshots/ beside the other
+// pictures (run with --gtest_filter='*Screenshots*'); the page needs its server, so these are tests
+// of the fixture rather than CC_SCREENSHOT builders.
+
+class ConversationScreenshots : public ConversationPageTest {
+public:
+    void shoot(const QByteArray& body, const QString& name, const QString& customer)
+    {
+        responses["thread"] = CannedResponse::json(200, body);
+        auto p = waParams();
+        p.name = customer;
+        p.embedded = true;
+        open(p);
+        page->resize(720, 760);
+        spin(80);
+        QDir().mkpath(screenshots::outputDir());
+        EXPECT_TRUE(page->grab().toImage().save(screenshots::outputDir() + "/" + name + ".png"));
+    }
+};
+
+TEST_F(ConversationScreenshots, ThreadWithDraftEnglish)
+{
+    inbox->setInstanceAiLocally({true, false, false});
+    shoot(json(QJsonObject{
+              {"data", QJsonArray{msg("inbound", "Hi! Are you open tonight?", "2024-05-01T17:02:00Z"),
+                                  msg("inbound", "We are four people.", "2024-05-01T17:02:30Z"),
+                                  msg("outbound", "Hello Sara, yes we are!", "2024-05-01T17:05:00Z"),
+                                  msg("inbound", "Great, can I book for 9 pm?", "2024-05-01T17:06:00Z")}},
+              {"conversation", QJsonObject{{"mode", "auto"},
+                                           {"pendingSuggestion", QJsonObject{{"text", "Of course! A table for four at 9 pm is reserved under Sara."},
+                                                                             {"aiRequestId", "r1"}, {"strongMatch", true}, {"grounded", true},
+                                                                             {"topScore", 0.82},
+                                                                             {"knowledgeItemsUsed", QJsonArray{QJsonObject{{"title", "Opening hours"}, {"score", 0.82}}}}}}}}}),
+          "ConversationThreadEnglish", "Sara Khan");
+}
+
+TEST_F(ConversationScreenshots, ThreadWithDraftArabic)
+{
+    shoot(json(QJsonObject{
+              {"data", QJsonArray{msg("inbound", "مرحبا، هل أنتم مفتوحون الليلة؟", "2024-05-01T17:02:00Z"),
+                                  msg("outbound", "أهلاً بك! نعم، نحن مفتوحون حتى منتصف الليل.", "2024-05-01T17:04:00Z"),
+                                  msg("inbound", "ممتاز، أريد حجز طاولة لأربعة أشخاص", "2024-05-01T17:05:00Z")}},
+              {"conversation", QJsonObject{{"mode", "suggest"},
+                                           {"pendingSuggestion", QJsonObject{{"text", "بكل سرور! تم حجز طاولة لأربعة أشخاص الساعة التاسعة مساءً."},
+                                                                             {"language", "ar"}, {"aiRequestId", "r1"}, {"strongMatch", false}, {"grounded", true}}}}}}),
+          "ConversationThreadArabic", "سارة");
+}
