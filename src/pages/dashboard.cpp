@@ -4,6 +4,7 @@
 #include "api/shared_service.h"
 #include "api/socket_service.h"
 #include "pages/desktop_v2/desk_dashboard.h"
+#include "pages/page_frame.h"
 #include "platform/future_utils.h"
 #include "provider/app_providers.h"
 #include "provider/inbox_provider.h"
@@ -166,13 +167,7 @@ void DashboardPage::setHomeFactory(HomeFactory factory) { homeFactory() = std::m
 DashboardPage::DashboardPage(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("dashboardPage"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, AppColors::cream);
-    setPalette(pal);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* column = pageColumn(this, AppColors::cream);
     m_views = new QStackedWidget(this);
     m_views->addWidget(_linkingPage());
     m_views->addWidget(_linkedPage());

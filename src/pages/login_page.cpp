@@ -2,6 +2,7 @@
 
 #include "api/api_service.h"
 #include "pages/dashboard.h"
+#include "pages/page_frame.h"
 #include "pages/v2/custom_webview.h"
 #include "platform/app_config.h"
 #include "platform/dialogs.h"
@@ -93,14 +94,7 @@ protected:
 
 LoginPage::LoginPage(QWidget* parent) : QWidget(parent)
 {
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = pageColumn(this, Qt::white);
     column->addWidget(new LogoBar(this));
 
     auto* scroll = new QScrollArea(this);
@@ -109,7 +103,7 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent)
     scroll->setWidgetResizable(true);
     auto* content = new QWidget(scroll);
     content->setAutoFillBackground(true);
-    content->setPalette(pal);
+    content->setPalette(palette());
     auto* centre = new QHBoxLayout(content);
     centre->setContentsMargins(20, 24, 20, 24);
     centre->addStretch(1);

@@ -46,6 +46,9 @@ class QPainter;
     X(activity, "activity", 57400)                        \
     X(analytics, "chart-column", 58019)                   \
     X(settings, "settings", 57684)                        \
+    X(refresh, "rotate-cw", 57673)                        \
+    X(phone, "smartphone", 57699)                         \
+    X(qrCode, "qr-code", 57823)                           \
     X(aiDraft, "sparkles", 58386)                         \
     X(send, "send", 57682)                                \
     X(handoff, "headset", 58813)                          \
@@ -67,10 +70,7 @@ class QPainter;
     X(speechBubble, "message-square", 57623)              \
     X(sentCheck, "check", 57452)                          \
     X(pending, "clock", 57479)                            \
-    X(media, "paperclip", 57645)                        \
-    X(refresh, "rotate-cw", 57673)                        \
-    X(phone, "smartphone", 57699)                         \
-    X(qrCode, "qr-code", 57823)                           \
+    X(media, "paperclip", 57645)                          \
     X(more, "ellipsis-vertical", 57527)                   \
     X(adminNotice, "megaphone", 57909)
 

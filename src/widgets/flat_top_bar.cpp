@@ -48,6 +48,12 @@ FlatTopBar::FlatTopBar(const QString& title, QWidget* parent) : QWidget(parent)
 
 QString FlatTopBar::title() const { return m_title->text(); }
 
+void FlatTopBar::addTrailing(QWidget* action)
+{
+    action->setParent(this);
+    static_cast<QHBoxLayout*>(layout())->addWidget(action);
+}
+
 void FlatTopBar::paintEvent(QPaintEvent*)
 {
     QPainter p(this);

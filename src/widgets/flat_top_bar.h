@@ -36,6 +36,8 @@ public:
     explicit FlatTopBar(const QString& title = {}, QWidget* parent = nullptr);
     QAbstractButton* backButton() const { return m_back; }
     QString title() const;
+    // Puts an action (a glyph button, say) at the bar's right end.
+    void addTrailing(QWidget* action);
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -1,6 +1,6 @@
 #include "pages/v2/custom_webview.h"
 
-#include "platform/navigator.h"
+#include "pages/page_frame.h"
 #include "platform/page_opener.h"
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
@@ -25,20 +25,6 @@ namespace {
 
 constexpr int kBarHeight = 3;
 
-// The title bar's surface: cream with a hairline under it.
-class TitleBar : public QWidget {
-public:
-    explicit TitleBar(QWidget* parent) : QWidget(parent) { setFixedHeight(FlatTopBar::kHeight); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), AppColors::cream);
-        p.fillRect(QRect(0, height() - 1, width(), 1), AppColors::hairline);
-    }
-};
-
 #ifdef CC_HAVE_WEBENGINE
 // The page follows links only to web addresses: a link to a file, a script or another program's
 // scheme is refused. Pages that open new windows stay in this one view.
@@ -60,31 +46,13 @@ protected:
 CustomWebView::CustomWebView(const QUrl& url, const QString& title, const QColor& color, QWidget* parent)
     : QWidget(parent), m_url(url), m_title(title), m_color(color), m_loadable(PageOpener::isWebAddress(url))
 {
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    auto* bar = new TitleBar(this);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 0, 8, 0);
-    row->setSpacing(8);
-    m_back = new GlyphButton(Icon::back, 21, AppColors::ink, 40, bar);
-    m_back->setAccessibleName(tr("Back"));
-    m_back->setToolTip(tr("Back"));
-    row->addWidget(m_back);
-    auto* titleLabel = new StyledLabel(title, AppType::titleMd().withColor(AppColors::ink), bar);
-    titleLabel->setObjectName(QStringLiteral("webViewTitle"));
-    titleLabel->setElideMode(Qt::ElideRight);
-    row->addWidget(titleLabel, 1);
-    m_refresh = new GlyphButton(Icon::refresh, 20, AppColors::ink, 40, bar);
+    auto* column = pageColumn(this, Qt::white);
+    auto* bar = new FlatTopBar(title, this);
+    m_back = bar->backButton();
+    m_refresh = new GlyphButton(Icon::refresh, 20, AppColors::ink, 40);
     m_refresh->setAccessibleName(tr("Refresh"));
     m_refresh->setToolTip(tr("Refresh"));
-    row->addWidget(m_refresh);
+    bar->addTrailing(m_refresh);
     column->addWidget(bar);
 
     m_bar = new QProgressBar(this);
@@ -97,9 +65,6 @@ CustomWebView::CustomWebView(const QUrl& url, const QString& title, const QColor
                              .arg(color.name(QColor::HexRgb)));
     column->addWidget(m_bar);
 
-    connect(m_back, &QAbstractButton::clicked, this, [this] {
-        if (Navigator* nav = Navigator::of(this)) nav->pop();
-    });
     connect(m_refresh, &QAbstractButton::clicked, this, &CustomWebView::reload);
 
     if (!m_loadable) {

@@ -9,7 +9,7 @@
 #include <QWidget>
 
 class QProgressBar;
-class QLabel;
+class QAbstractButton;
 class GlyphButton;
 #ifdef CC_HAVE_WEBENGINE
 class QWebEngineView;
@@ -56,7 +56,7 @@ private:
     bool _loading = true;
     int _progress = 0;
 
-    GlyphButton* m_back = nullptr;
+    QAbstractButton* m_back = nullptr;
     GlyphButton* m_refresh = nullptr;
     QProgressBar* m_bar = nullptr;
 #ifdef CC_HAVE_WEBENGINE
