@@ -1,0 +1,48 @@
+#pragma once
+// The faint, hand-drawn pattern behind a conversation's messages: small line drawings repeated on
+// a staggered grid, each slightly tilted, in ink at very low opacity. It fills the space it is
+// given and is painted once per size (the thread's redraws only copy the kept picture).
+#include <QImage>
+#include <QPointF>
+#include <QSize>
+#include <QWidget>
+
+class QBrush;
+class QPen;
+
+class ChatDoodleBackground : public QWidget {
+    Q_OBJECT
+public:
+    struct Cell {
+        QPointF centre;
+        int motif;   // 0 speech bubble, 1 heart, 2 smiley, 3 sun, 4 cup, 5 paper plane, 6 music notes
+        qreal tilt;  // radians; positive turns clockwise on screen
+    };
+
+    explicit ChatDoodleBackground(QWidget* parent = nullptr);
+
+    static constexpr qreal pitch = 78;
+    static constexpr qreal unit = 15;
+    static constexpr qreal lineWidth = 1.7;
+
+    // Columns and rows for a box: one more than fit, so the grid reaches past the edges.
+    static QSize gridSize(const QSizeF& box);
+    static Cell cell(int row, int column);
+
+    // _ChatDoodlePainter: the whole pattern into a box of `size`.
+    static void paintPattern(QPainter& painter, const QSizeF& size);
+    // One motif, centred on the painter's origin.
+    static void paintMotif(QPainter& painter, const QPen& stroke, const QBrush& fill, int motif);
+    static const QColor& ink();
+
+    // How many times the pattern has been painted (it is kept per size).
+    int paintedCount() const { return _painted; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QImage _picture;
+    int _painted = 0;
+};
