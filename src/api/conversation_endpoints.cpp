@@ -210,6 +210,13 @@ QFuture<QString> ConversationEndpoints::sendMessage(const QString& recipients, c
 QFuture<QString> ConversationEndpoints::sendMessageAttachment(const QString& recipients, const QString& caption,
                                                               const QString& filePath, int interval, bool isGroupTab)
 {
+    return cc::mapFuture(sendMessageAttachmentResult(recipients, caption, filePath, interval, isGroupTab),
+                         [](SendResult r) { return r.text; });
+}
+
+QFuture<ConversationEndpoints::SendResult> ConversationEndpoints::sendMessageAttachmentResult(
+    const QString& recipients, const QString& caption, const QString& filePath, int interval, bool isGroupTab)
+{
     InstanceCall c = call("POST",
                           isGroupTab ? QStringList{QStringLiteral("messages"), QStringLiteral("group"), QStringLiteral("document")}
                                      : QStringList{QStringLiteral("messages"), QStringLiteral("document")},
@@ -231,9 +238,9 @@ QFuture<QString> ConversationEndpoints::sendMessageAttachment(const QString& rec
         req->body = form.toBytes();
         return req;
     });
-    return cc::mapFuture(response, [](std::optional<HttpResponse> r) -> QString {
-        if (!r) return kAttachmentFailed;
-        return bodyMessage(*r).value_or(kAttachmentFailed);
+    return cc::mapFuture(response, [](std::optional<HttpResponse> r) -> SendResult {
+        if (!r) return {kAttachmentFailed, false};
+        return {bodyMessage(*r).value_or(kAttachmentFailed), r->status >= 200 && r->status <= 299};
     });
 }
 

@@ -61,6 +61,10 @@ public:
     static QFuture<QString> sendMessage(const QString& recipients, const QString& message, SendOptions options = {});
     static QFuture<QString> sendMessageAttachment(const QString& recipients, const QString& caption,
                                                   const QString& filePath, int interval, bool isGroupTab = false);
+    // The same send, with whether the backend accepted it (a response with status 200 to 299).
+    static QFuture<SendResult> sendMessageAttachmentResult(const QString& recipients, const QString& caption,
+                                                           const QString& filePath, int interval,
+                                                           bool isGroupTab = false);
 
     // Caches the signed-in instance id and token for avatar addresses. It reads the login record each
     // time, so a new sign-in replaces the pair; without a record the pair stays as it was.

@@ -44,7 +44,13 @@ class QPainter;
     X(textPage, "file-text", 57548)                       \
     X(tableChart, "file-spreadsheet", 58150)              \
     X(slideShow, "presentation", 58542)                   \
-    X(speechBubble, "message-square", 57623)
+    X(speechBubble, "message-square", 57623)              \
+    X(back, "arrow-left", 57416)                          \
+    X(aiAssistant, "bot", 57787)                          \
+    X(failure, "circle-alert", 57463)                     \
+    X(sentCheck, "check", 57452)                          \
+    X(pending, "clock", 57479)                            \
+    X(media, "paperclip", 57645)
 
 enum class Icon {
 #define CC_ICON_ENUM(meaning, name, codepoint) meaning,

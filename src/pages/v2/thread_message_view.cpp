@@ -1,0 +1,354 @@
+#include "pages/v2/thread_message_view.h"
+
+#include "platform/motion.h"
+#include "theme/app_colors.h"
+#include "theme/app_type.h"
+#include "theme/icons.h"
+#include "widgets/cc_common.h"
+
+#include <QDateTime>
+#include <QEasingCurve>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPaintEvent>
+#include <QScrollBar>
+#include <QTextLayout>
+#include <QVariantAnimation>
+#include <cmath>
+
+namespace {
+
+constexpr qreal kSideMargin = 12;
+constexpr qreal kPadLeft = 12, kPadTop = 8, kPadRight = 12, kPadBottom = 6;
+constexpr qreal kGapFirst = 9, kGapOther = 2, kGapBelow = 1;
+constexpr qreal kRadius = 16, kTailRadius = 5;
+constexpr qreal kFooterGap = 3;
+constexpr qreal kMaxWidthShare = 0.8;
+
+QFont textFont() { return AppType::body().withSize(16).font(); }
+QFont captionFont() { return AppType::caption().font(); }
+QFont timeFont() { return AppType::caption().withSize(10.5).font(); }
+QFont autoSentFont() { return AppType::caption().withSize(8.5).withWeight(700).withLetterSpacing(0.6).font(); }
+
+QTextOption textOption(Qt::LayoutDirection dir)
+{
+    QTextOption opt;
+    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    opt.setTextDirection(dir);
+    opt.setAlignment((dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
+    return opt;
+}
+
+// Lays the text out in lines of `width`; gives the widest line and the height.
+QSizeF layoutText(QTextLayout& layout, qreal width)
+{
+    layout.beginLayout();
+    qreal h = 0, w = 0;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        line.setPosition({0, h});
+        h += line.height();
+        w = std::max(w, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return {std::ceil(w), std::ceil(h)};
+}
+
+// One piece of a footer: a glyph or a text in its colour.
+struct Piece {
+    QString text;
+    QFont font;
+    QColor color;
+    bool glyph = false;
+};
+
+QList<Piece> footerPieces(const ThreadMessage& m, ThreadMessageView::Footer footer)
+{
+    QList<Piece> pieces;
+    const QString time = ThreadMessageView::bubbleTime(m.at);
+    const auto glyph = [](Icon icon, const QColor& c) { return Piece{Icons::text(icon), Icons::font(11), c, true}; };
+    switch (footer) {
+    case ThreadMessageView::Footer::None:
+        return pieces;
+    case ThreadMessageView::Footer::AutoSent:
+        pieces << glyph(Icon::aiAssistant, AppColors::green)
+               << Piece{QStringLiteral("Sent automatically"), autoSentFont(), AppColors::green};
+        break;
+    case ThreadMessageView::Footer::IgStatus:
+        switch (ThreadMessageView::igStatusOf(m.status)) {
+        case ThreadMessageView::IgStatus::Sent:
+            pieces << glyph(Icon::sentCheck, AppColors::green);
+            break;
+        case ThreadMessageView::IgStatus::Failed:
+            pieces << glyph(Icon::failure, AppColors::rose) << Piece{QStringLiteral("Failed"), timeFont(), AppColors::rose};
+            break;
+        case ThreadMessageView::IgStatus::Sending:
+            pieces << glyph(Icon::pending, AppColors::muted)
+                   << Piece{QStringLiteral("Sending…"), timeFont(), AppColors::muted};
+            break;
+        case ThreadMessageView::IgStatus::None:
+            break;
+        }
+        break;
+    case ThreadMessageView::Footer::Time:
+        break;
+    }
+    if (!time.isEmpty()) pieces << Piece{time, timeFont(), AppColors::muted};
+    return pieces;
+}
+
+constexpr qreal kPieceGap = 4;
+
+QSizeF footerSize(const QList<Piece>& pieces)
+{
+    qreal w = 0, h = 0;
+    for (const Piece& p : pieces) {
+        const QFontMetricsF fm(p.font);
+        w += fm.horizontalAdvance(p.text);
+        h = std::max(h, fm.height());
+    }
+    if (pieces.size() > 1) w += kPieceGap * (pieces.size() - 1);
+    return {std::ceil(w), std::ceil(h)};
+}
+
+QSizeF mediaSize()
+{
+    const QFontMetricsF fm(captionFont());
+    return {0, std::ceil(fm.height())};
+}
+
+// A rounded rectangle with one radius per corner.
+QPainterPath roundedPath(const QRectF& r, qreal tl, qreal tr, qreal br, qreal bl)
+{
+    QPainterPath p;
+    p.moveTo(r.left() + tl, r.top());
+    p.lineTo(r.right() - tr, r.top());
+    p.arcTo(QRectF(r.right() - 2 * tr, r.top(), 2 * tr, 2 * tr), 90, -90);
+    p.lineTo(r.right(), r.bottom() - br);
+    p.arcTo(QRectF(r.right() - 2 * br, r.bottom() - 2 * br, 2 * br, 2 * br), 0, -90);
+    p.lineTo(r.left() + bl, r.bottom());
+    p.arcTo(QRectF(r.left(), r.bottom() - 2 * bl, 2 * bl, 2 * bl), 270, -90);
+    p.lineTo(r.left(), r.top() + tl);
+    p.arcTo(QRectF(r.left(), r.top(), 2 * tl, 2 * tl), 180, -90);
+    p.closeSubpath();
+    return p;
+}
+
+} // namespace
+
+ThreadMessageView::ThreadMessageView(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; }"));
+    verticalScrollBar()->setSingleStep(24);
+    m_scroll = new QVariantAnimation(this);
+    m_scroll->setDuration(kScrollMs);
+    m_scroll->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_scroll, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& v) { verticalScrollBar()->setValue(v.toInt()); });
+}
+
+ThreadMessageView::~ThreadMessageView() = default;
+
+void ThreadMessageView::setMessages(const QList<ThreadMessage>& messages, Qt::LayoutDirection direction,
+                                    bool instagram)
+{
+    if (messages == m_messages && direction == m_direction && instagram == m_instagram) return;
+    m_messages = messages;
+    m_direction = direction;
+    m_instagram = instagram;
+    m_laidOutWidth = -1;
+    relayout();
+    viewport()->update();
+}
+
+ThreadMessageView::RunFlags ThreadMessageView::runFlags(const QList<ThreadMessage>& messages, int index)
+{
+    if (index < 0 || index >= messages.size()) return {};
+    const bool in = messages[index].isInbound();
+    RunFlags f;
+    f.first = index == 0 || messages[index - 1].isInbound() != in;
+    f.last = index == messages.size() - 1 || messages[index + 1].isInbound() != in;
+    return f;
+}
+
+ThreadMessageView::Footer ThreadMessageView::footerOf(const ThreadMessage& m, bool lastOfRun, bool instagram)
+{
+    if (m.autoSent) return Footer::AutoSent;
+    if (instagram && !m.isInbound()) return Footer::IgStatus;
+    return lastOfRun ? Footer::Time : Footer::None;
+}
+
+ThreadMessageView::IgStatus ThreadMessageView::igStatusOf(const QString& status)
+{
+    const QString s = status.toLower();
+    if (s == u"sent") return IgStatus::Sent;
+    if (s == u"failed" || s == u"parked") return IgStatus::Failed;
+    if (s == u"queued" || s == u"sending") return IgStatus::Sending;
+    return IgStatus::None;
+}
+
+QString ThreadMessageView::bubbleTime(const std::optional<QString>& at)
+{
+    if (!at || at->trimmed().isEmpty()) return QString();
+    QDateTime t = QDateTime::fromString(*at, Qt::ISODateWithMs);
+    if (!t.isValid()) t = QDateTime::fromString(*at, Qt::ISODate);
+    if (!t.isValid()) return QString();
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(t.toLocalTime(), QStringLiteral("h:mm AP"));
+}
+
+int ThreadMessageView::scrollOffset() const { return verticalScrollBar()->value(); }
+int ThreadMessageView::maxScrollOffset() const { return verticalScrollBar()->maximum(); }
+
+QRectF ThreadMessageView::bubbleRect(int index) const
+{
+    if (index < 0 || index >= m_items.size()) return {};
+    return m_items[index].bubble;
+}
+
+void ThreadMessageView::scrollToBottom()
+{
+    relayout();
+    const int target = verticalScrollBar()->maximum();
+    m_scroll->stop();
+    if (Motion::reduced() || verticalScrollBar()->value() == target) {
+        verticalScrollBar()->setValue(target);
+        return;
+    }
+    m_scroll->setStartValue(verticalScrollBar()->value());
+    m_scroll->setEndValue(target);
+    m_scroll->start();
+}
+
+void ThreadMessageView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    const bool atEnd = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+    relayout();
+    if (atEnd) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+void ThreadMessageView::relayout()
+{
+    const int width = viewport()->width();
+    if (width == m_laidOutWidth && m_items.size() == m_messages.size()) return;
+    m_laidOutWidth = width;
+    m_items.clear();
+    m_items.reserve(m_messages.size());
+    const qreal maxBubble = std::max<qreal>(60, std::min(width * kMaxWidthShare, width - 2 * kSideMargin));
+    const qreal maxContent = maxBubble - kPadLeft - kPadRight;
+    const QFont font = textFont();
+    qreal y = 0;
+    for (int i = 0; i < m_messages.size(); ++i) {
+        const ThreadMessage& m = m_messages[i];
+        Item item;
+        item.run = runFlags(m_messages, i);
+        item.footer = footerOf(m, item.run.last, m_instagram);
+        qreal contentW = 0, contentH = 0;
+        if (m.hasMedia) {
+            const QFontMetricsF fm(captionFont());
+            contentW = std::max(contentW, fm.horizontalAdvance(mediaMark(m)) + 16);
+            contentH += mediaSize().height();
+        }
+        if (!m.text.isEmpty()) {
+            QTextLayout layout(m.text, font);
+            layout.setTextOption(textOption(ccDirOf(m.text)));
+            const QSizeF s = layoutText(layout, maxContent);
+            item.textHeight = s.height();
+            contentW = std::max(contentW, s.width());
+            contentH += s.height();
+        }
+        const QList<Piece> pieces = footerPieces(m, item.footer);
+        if (!pieces.isEmpty()) {
+            const QSizeF f = footerSize(pieces);
+            contentW = std::max(contentW, f.width());
+            contentH += kFooterGap + f.height();
+        }
+        contentW = std::min(std::max<qreal>(contentW, 8), maxContent);
+        const qreal w = contentW + kPadLeft + kPadRight;
+        const qreal h = contentH + kPadTop + kPadBottom;
+        y += item.run.first ? kGapFirst : kGapOther;
+        // Inbound bubbles stand at the start side of the thread, the others at its end side.
+        const bool atLeft = m.isInbound() == (m_direction == Qt::LeftToRight);
+        const qreal x = atLeft ? kSideMargin : width - kSideMargin - w;
+        item.bubble = QRectF(x, y, w, h);
+        y += h + kGapBelow;
+        m_items.append(item);
+    }
+    m_contentHeight = int(std::ceil(y + 8));
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setRange(0, std::max(0, m_contentHeight - viewport()->height()));
+}
+
+void ThreadMessageView::paintEvent(QPaintEvent* event)
+{
+    relayout();
+    QPainter p(viewport());
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const qreal dy = -verticalScrollBar()->value();
+    const QRectF visible = QRectF(event->rect()).translated(0, -dy);
+    // Items are in vertical order: find the first visible one by binary search.
+    auto it = std::lower_bound(m_items.cbegin(), m_items.cend(), visible.top(),
+                               [](const Item& item, qreal top) { return item.bubble.bottom() < top; });
+    for (; it != m_items.cend() && it->bubble.top() <= visible.bottom(); ++it)
+        paintItem(p, m_messages[int(it - m_items.cbegin())], *it, dy);
+}
+
+void ThreadMessageView::paintItem(QPainter& p, const ThreadMessage& m, const Item& item, qreal dy) const
+{
+    const QRectF r = item.bubble.translated(0, dy);
+    const bool in = m.isInbound();
+    // The bottom corner on the bubble's own side is the tail of a run's last bubble.
+    const bool ownSideLeft = in == (m_direction == Qt::LeftToRight);
+    const qreal tail = item.run.last ? kTailRadius : kRadius;
+    const QPainterPath path = roundedPath(r.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius,
+                                          ownSideLeft ? kRadius : tail, ownSideLeft ? tail : kRadius);
+    p.setPen(QPen(in ? AppColors::hairline : AppColors::withOpacity(AppColors::green, 0.28), 1));
+    p.setBrush(in ? AppColors::panel : AppColors::withOpacity(AppColors::green, 0.15));
+    p.drawPath(path);
+
+    const QRectF content = r.adjusted(kPadLeft, kPadTop, -kPadRight, -kPadBottom);
+    qreal y = content.top();
+    if (m.hasMedia) {
+        const qreal h = mediaSize().height();
+        QRectF line(content.left(), y, content.width(), h);
+        const bool rtl = m_direction == Qt::RightToLeft;
+        const QRectF iconBox = rtl ? QRectF(line.right() - 12, y, 12, h) : QRectF(line.left(), y, 12, h);
+        Icons::paint(p, iconBox, Icon::media, 11, AppColors::muted);
+        p.setFont(captionFont());
+        p.setPen(AppColors::muted);
+        const QRectF textBox = rtl ? line.adjusted(0, 0, -16, 0) : line.adjusted(16, 0, 0, 0);
+        p.drawText(textBox, (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, mediaMark(m));
+        y += h;
+    }
+    if (!m.text.isEmpty()) {
+        QTextLayout layout(m.text, textFont());
+        layout.setTextOption(textOption(ccDirOf(m.text)));
+        layoutText(layout, content.width());
+        p.setPen(AppColors::ink);
+        layout.draw(&p, QPointF(content.left(), y));
+        y += item.textHeight;
+    }
+    const QList<Piece> pieces = footerPieces(m, item.footer);
+    if (pieces.isEmpty()) return;
+    y += kFooterGap;
+    const QSizeF size = footerSize(pieces);
+    // Aligned to the end side of the thread, pieces in reading order.
+    const bool rtl = m_direction == Qt::RightToLeft;
+    qreal x = rtl ? content.left() + size.width() : content.right() - size.width();
+    for (const Piece& piece : pieces) {
+        const qreal w = QFontMetricsF(piece.font).horizontalAdvance(piece.text);
+        const QRectF box(rtl ? x - w : x, y, w, size.height());
+        p.setFont(piece.font);
+        p.setPen(piece.color);
+        p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, piece.text);
+        x += rtl ? -(w + kPieceGap) : (w + kPieceGap);
+    }
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The message list of a conversation thread: one painted column of bubbles over a transparent
+// viewport (the thread's doodle background shows through). Bubbles are laid out once per width
+// and only the visible ones are painted, so a long thread scrolls without a widget per message.
+#include "model/conversation_thread.h"
+
+#include <QAbstractScrollArea>
+#include <QList>
+#include <QRectF>
+#include <optional>
+
+class QVariantAnimation;
+
+class ThreadMessageView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    // Consecutive messages on the same side (inbound, or not inbound) form a run.
+    struct RunFlags {
+        bool first = true;
+        bool last = true;
+        bool operator==(const RunFlags&) const = default;
+    };
+    // What stands under a bubble's text.
+    enum class Footer { None, AutoSent, IgStatus, Time };
+    // The Instagram delivery mark of an outbound message.
+    enum class IgStatus { None, Sent, Failed, Sending };
+
+    static constexpr int kScrollMs = 220;
+
+    explicit ThreadMessageView(QWidget* parent = nullptr);
+    ~ThreadMessageView() override;
+
+    void setMessages(const QList<ThreadMessage>& messages, Qt::LayoutDirection direction, bool instagram);
+    const QList<ThreadMessage>& messages() const { return m_messages; }
+    Qt::LayoutDirection threadDirection() const { return m_direction; }
+
+    // Animates to the end (at once under reduced motion).
+    void scrollToBottom();
+    int scrollOffset() const;
+    int maxScrollOffset() const;
+    // The bubble of message `index` in content coordinates (0 at the top of the first bubble's
+    // spacing); empty for an index out of range.
+    QRectF bubbleRect(int index) const;
+    int contentHeight() const { return m_contentHeight; }
+
+    static RunFlags runFlags(const QList<ThreadMessage>& messages, int index);
+    static Footer footerOf(const ThreadMessage& message, bool lastOfRun, bool instagram);
+    static IgStatus igStatusOf(const QString& status);
+    // "" when absent or not an ISO-8601 date-time; else the local time as "h:mm AM".
+    static QString bubbleTime(const std::optional<QString>& at);
+    // The line above a media message's text.
+    static QString mediaMark(const ThreadMessage& message) { return u'[' + message.messageType + u']'; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Item {
+        QRectF bubble;      // content coordinates
+        RunFlags run;
+        Footer footer = Footer::None;
+        qreal textHeight = 0;
+    };
+
+    void relayout();
+    void paintItem(QPainter& painter, const ThreadMessage& message, const Item& item, qreal dy) const;
+
+    QList<ThreadMessage> m_messages;
+    QList<Item> m_items;
+    Qt::LayoutDirection m_direction = Qt::LeftToRight;
+    bool m_instagram = false;
+    int m_contentHeight = 0;
+    int m_laidOutWidth = -1;
+    QVariantAnimation* m_scroll = nullptr;
+};
