@@ -68,11 +68,16 @@ QFuture<bool> SharedService::isLoggedIn()
     return cc::mapFuture(loginDetails(), [](std::optional<LoginRecord> r) { return r.has_value(); });
 }
 
+QFuture<bool> SharedService::removeLoginDetails()
+{
+    Preferences::instance().remove(kLoginKey);
+    return SecretStore::instance().remove(kLoginKey);
+}
+
 QFuture<void> SharedService::logout()
 {
     cc::Deferred<void> d;
-    Preferences::instance().remove(kLoginKey);
-    cc::onResult(SecretStore::instance().remove(kLoginKey), [d](bool) {
+    cc::onResult(removeLoginDetails(), [d](bool) {
         if (logoutNavigation()) logoutNavigation()();
         d.resolve();
     });

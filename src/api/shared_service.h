@@ -23,6 +23,9 @@ public:
     // Replaces the record; true once the protected store has taken it.
     static QFuture<bool> setLoginDetails(const QString& instanceId, const QString& token);
     static QFuture<bool> isLoggedIn();
+    // Removes the record from both stores without navigating (an account deleted on the backend
+    // must not keep its credentials while the operator reads the confirmation).
+    static QFuture<bool> removeLoginDetails();
     // Removes the record from both stores, then runs the installed logout navigation (which replaces
     // the whole screen stack with the sign-in page).
     static QFuture<void> logout();

@@ -19,6 +19,26 @@ class QPainter;
     X(create, "plus", 57661)                              \
     X(forward, "arrow-right", 57417)                      \
     X(chevronRight, "chevron-right", 57455)               \
+    X(chevronLeft, "chevron-left", 57454)                 \
+    X(back, "arrow-left", 57416)                          \
+    X(logOut, "log-out", 57614)                           \
+    X(messages, "message-square", 57623)                  \
+    X(campaigns, "rocket", 57990)                         \
+    X(businessProfile, "store", 58340)                    \
+    X(knowledge, "book-open", 57439)                      \
+    X(aiAssistant, "bot", 57787)                          \
+    X(instagram, "camera", 57444)                         \
+    X(interval, "timer", 57824)                           \
+    X(webhook, "webhook", 58228)                          \
+    X(howItWorks, "info", 57593)                          \
+    X(faq, "circle-help", 57474)                          \
+    X(terms, "file-text", 57548)                          \
+    X(privacy, "shield", 57688)                           \
+    X(deleteAccount, "trash-2", 57742)                    \
+    X(danger, "triangle-alert", 57747)                    \
+    X(success, "circle-check", 57894)                     \
+    X(failure, "circle-alert", 57463)                     \
+    X(unavailable, "construction", 58292)                 \
     X(search, "search", 57681)                            \
     X(bulk, "send", 57682)                                \
     X(schedule, "calendar-clock", 58116)                  \

@@ -6,6 +6,7 @@
 #include "support/await.h"
 #include "support/fake_socketio_client.h"
 #include "support/fake_stores.h"
+#include "support/socket_events.h"
 #include "support/socketio_peer.h"
 
 #include <QJsonArray>
@@ -66,12 +67,8 @@ TEST_F(SocketServicePeerTest, JoinsTheSignedInInstanceAndForwardsEachEventToItsS
 {
     LogCapture logs;
     stores.signIn(QStringLiteral("inst-7"), QStringLiteral("secret-token-7"));
-    QHash<QString, QList<QJsonValue>> got;
-    session.onQrCode = [&](const QJsonValue& v) { got[QStringLiteral("qrCode")].append(v); };
-    session.onAuthStatus = [&](const QJsonValue& v) { got[QStringLiteral("authStatus")].append(v); };
-    session.onMessage = [&](const QJsonValue& v) { got[QStringLiteral("message")].append(v); };
-    session.onAiSuggestionReady = [&](const QJsonValue& v) { got[QStringLiteral("aiSuggestionReady")].append(v); };
-    session.onAiAutoSent = [&](const QJsonValue& v) { got[QStringLiteral("aiAutoSent")].append(v); };
+    SocketEventLog got;
+    recordEvents(session, got);
 
     // The gate's order: slots, connect, join (held until the namespace connects).
     session.connectAndListen();

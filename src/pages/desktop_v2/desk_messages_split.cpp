@@ -1,0 +1,3 @@
+#include "pages/desktop_v2/desk_messages_split.h"
+
+DeskMessagesSplit::DeskMessagesSplit(QWidget* parent) : UnavailablePage(QStringLiteral("Messages"), false, parent) {}

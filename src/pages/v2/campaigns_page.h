@@ -1,0 +1,10 @@
+#pragma once
+// Campaigns: the page is not built yet and shows only that it is not available.
+// A full screen with its own top bar; the back arrow pops its route.
+#include "pages/v2/unavailable_page.h"
+
+class CampaignsPage : public UnavailablePage {
+    Q_OBJECT
+public:
+    explicit CampaignsPage(QWidget* parent = nullptr);
+};

@@ -1,0 +1,10 @@
+#pragma once
+// Instagram: the page is not built yet and shows only that it is not available.
+// A full screen with its own top bar; the back arrow pops its route.
+#include "pages/v2/unavailable_page.h"
+
+class InstagramConnectPage : public UnavailablePage {
+    Q_OBJECT
+public:
+    explicit InstagramConnectPage(QWidget* parent = nullptr);
+};

@@ -1,0 +1,3 @@
+#include "pages/v2/webhook_settings_screen.h"
+
+WebhookSettingsScreen::WebhookSettingsScreen(QWidget* parent) : UnavailablePage(QStringLiteral("Incoming Webhook"), true, parent) {}

@@ -1,0 +1,1 @@
+#include "provider/report_provider.h"
