@@ -65,9 +65,7 @@ class QPainter;
     X(tableChart, "file-spreadsheet", 58150)              \
     X(slideShow, "presentation", 58542)                   \
     X(speechBubble, "message-square", 57623)              \
-    X(back, "arrow-left", 57416)                          \
-    X(aiAssistant, "bot", 57787)                          \
-    X(failure, "circle-alert", 57463)                     \
+    X(deleteChat, "trash-2", 57742)                       \
     X(sentCheck, "check", 57452)                          \
     X(pending, "clock", 57479)                            \
     X(media, "paperclip", 57645)
