@@ -24,6 +24,7 @@
 #include "widgets/cc_background.h"
 #include "widgets/cc_panel.h"
 #include "widgets/flat_top_bar.h"
+#include "widgets/outlined_button.h"
 #include "widgets/styled_label.h"
 
 #include <QDebug>
@@ -46,53 +47,6 @@ constexpr int kTile = 36;
 constexpr int kTileRadius = 10;
 constexpr int kRowPadding = 14;
 constexpr int kDividerIndent = 62;
-
-QFont fontOf(const TextStyle& style) { return style.font(); }
-
-// The hub's two wide buttons: a rounded outline with a glyph and a label centred in it.
-class HubButton : public QAbstractButton {
-public:
-    HubButton(Icon icon, const QString& label, const QColor& fill, const QColor& border, const QColor& tone,
-              QWidget* parent)
-        : QAbstractButton(parent), m_icon(icon), m_fill(fill), m_border(border), m_tone(tone)
-    {
-        setText(label);
-        setAccessibleName(label);
-        setFixedHeight(50);
-        setCursor(Qt::PointingHandCursor);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(m_border, 1));
-        p.setBrush(m_fill);
-        p.drawRoundedRect(box, 16, 16);
-        if (underMouse() || isDown()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(AppColors::withOpacity(m_tone, isDown() ? 0.12 : 0.06));
-            p.drawRoundedRect(box, 16, 16);
-        }
-        const QFont font = fontOf(AppType::buttonLg());
-        const qreal textWidth = QFontMetricsF(font).horizontalAdvance(text());
-        const qreal total = 18 + 8 + textWidth;
-        const qreal x = (width() - total) / 2;
-        Icons::paint(p, QRectF(x, 0, 18, height()), m_icon, 18, m_tone);
-        p.setFont(font);
-        p.setPen(m_tone);
-        p.drawText(QRectF(x + 26, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-    }
-    void enterEvent(QEnterEvent*) override { update(); }
-    void leaveEvent(QEvent*) override { update(); }
-
-private:
-    Icon m_icon;
-    QColor m_fill, m_border, m_tone;
-};
 
 // A dialog button: a filled rounded box (or bare text) with a centred label.
 class DialogButton : public QAbstractButton {
@@ -605,8 +559,8 @@ bool SettingsPage::_launchUrlInBrowser(const QString& path)
 
 QAbstractButton* SettingsPage::_buildLogoutButton()
 {
-    m_logoutButton = new HubButton(Icon::logOut, QStringLiteral("Logout"), AppColors::panel, AppColors::hairline,
-                                   AppColors::inkSoft, nullptr);
+    m_logoutButton = new OutlinedButton(QStringLiteral("Logout"), {Icon::logOut, 18, AppType::buttonLg().withColor(AppColors::inkSoft),
+                                                                   AppColors::panel, AppColors::hairline});
     m_logoutButton->setObjectName(QStringLiteral("logoutButton"));
     connect(m_logoutButton, &QAbstractButton::clicked, this, [this] { _logout(); });
     return m_logoutButton;
@@ -622,8 +576,9 @@ void SettingsPage::_logout()
 
 QAbstractButton* SettingsPage::_buildDeleteButton()
 {
-    m_deleteButton = new HubButton(Icon::deleteAccount, QStringLiteral("Delete Account"), kRoseFill,
-                                   AppColors::withOpacity(AppColors::rose, 0.33), AppColors::rose, nullptr);
+    m_deleteButton = new OutlinedButton(QStringLiteral("Delete Account"),
+                                        {Icon::deleteAccount, 18, AppType::buttonLg().withColor(AppColors::rose), kRoseFill,
+                                         AppColors::withOpacity(AppColors::rose, 0.33)});
     m_deleteButton->setObjectName(QStringLiteral("deleteAccountButton"));
     connect(m_deleteButton, &QAbstractButton::clicked, this, [this] { _showDeleteAccountDialog(); });
     return m_deleteButton;

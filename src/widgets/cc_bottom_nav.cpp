@@ -4,7 +4,7 @@
 #include "theme/app_type.h"
 #include "widgets/cc_effects.h"
 #include "widgets/cc_paint.h"
-#include "widgets/cc_shadow_effect.h"
+#include "widgets/cc_shadow_layer.h"
 #include "widgets/cc_tap_target.h"
 #include "widgets/cc_tween.h"
 
@@ -44,13 +44,13 @@ qreal entryHeight() { return entryPadY + glyphSize + captionGap + captionStyle(t
 }  // namespace
 
 CCBottomNav::CCBottomNav(Options options, QWidget* parent)
-    : QWidget(parent), _selection(new CCSelectionTweens(durationMs, CCTween::easeOut(), this))
+    : QWidget(parent), _selection(new CCSelectionTweens(durationMs, CCTween::easeOut(), this)), _targets(this)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(int(std::ceil(height())));
-    connect(_selection, &CCSelectionTweens::changed, this, qOverload<>(&QWidget::update));
+    connect(_selection, &CCSelectionTweens::changed, this, &CCBottomNav::redraw);
     const qreal reach = std::max(CCPaint::shadowReach(barShadow), CCPaint::shadowReach(currentShadow));
-    CCShadowEffect::install(this, reach, [this](QPainter& p) {
+    _shadow = CCShadowLayer::attach(this, reach, [this](QPainter& p) {
         paintShadows(p, QSizeF(size()), m_options, _selection->values());
     });
     setOptions(std::move(options));
@@ -59,21 +59,12 @@ CCBottomNav::CCBottomNav(Options options, QWidget* parent)
 void CCBottomNav::setOptions(Options options)
 {
     m_options = std::move(options);
-    const int count = int(m_options.items.size());
-    while (_targets.size() > count) delete _targets.takeLast();
-    while (_targets.size() < count) {
-        auto* target = new CCTapTarget(int(_targets.size()), {}, this);
-        target->show();
-        _targets.append(target);
-    }
-    for (int i = 0; i < count; ++i) {
-        _targets[i]->setIndex(i);
-        _targets[i]->setOnTap(m_options.onTap);
-        _targets[i]->setEntry(m_options.items[i].label, i == m_options.currentIndex);
-    }
-    _selection->sync(count, m_options.currentIndex);
+    QStringList labels;
+    for (const CCNavItem& item : m_options.items) labels << item.label;
+    _targets.sync(labels, m_options.currentIndex, m_options.onTap);
+    _selection->sync(int(labels.size()), m_options.currentIndex);
     placeTargets();
-    update();
+    redraw();
 }
 
 qreal CCBottomNav::shownSelection(int index) const { return _selection->value(index); }
@@ -193,15 +184,7 @@ QSize CCBottomNav::sizeHint() const
 
 QSize CCBottomNav::minimumSizeHint() const { return {int(2 * sideSpace + 2 * barRadius), int(std::ceil(height()))}; }
 
-void CCBottomNav::placeTargets()
-{
-    const Layout geometry = layout(QSizeF(size()), int(_targets.size()));
-    for (int i = 0; i < geometry.entries.size(); ++i) {
-        const QRectF& r = geometry.entries[i];
-        _targets[i]->setGeometry(QRect(QPoint(qRound(r.left()), qRound(r.top())),
-                                       QPoint(qRound(r.right()) - 1, qRound(r.bottom()) - 1)));
-    }
-}
+void CCBottomNav::placeTargets() { _targets.place(layout(QSizeF(size()), _targets.size()).entries); }
 
 void CCBottomNav::showEvent(QShowEvent* event)
 {
@@ -219,7 +202,7 @@ void CCBottomNav::resizeEvent(QResizeEvent* event)
 void CCBottomNav::takeBackdrop()
 {
     _backdrop = ccBlurredBackdrop(this, backdropSigma);
-    update();
+    redraw();
 }
 
 void CCBottomNav::paintEvent(QPaintEvent*)

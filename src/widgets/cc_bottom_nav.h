@@ -3,6 +3,8 @@
 // gold. The screen holds the current entry; a tap calls back with the entry's position, also when
 // it is the current one.
 #include "theme/icons.h"
+#include "widgets/cc_shadow_layer.h"
+#include "widgets/cc_tap_target.h"
 
 #include <QImage>
 #include <QList>
@@ -12,7 +14,6 @@
 #include <functional>
 
 class CCSelectionTweens;
-class CCTapTarget;
 
 // One entry: a plain value.
 struct CCNavItem {
@@ -74,6 +75,9 @@ private:
 
     Options m_options;
     CCSelectionTweens* _selection;
-    QList<CCTapTarget*> _targets;
+    CCTapRow _targets;
     QImage _backdrop;  // what lies behind, blurred and kept small; taken again on resize only
+    CCShadowLayer* _shadow = nullptr;
+
+    void redraw() { ccRedraw(this, _shadow); }
 };

@@ -4,7 +4,7 @@
 #include "theme/app_type.h"
 #include "widgets/cc_effects.h"
 #include "widgets/cc_paint.h"
-#include "widgets/box_shadow_effect.h"
+#include "widgets/cc_shadow_layer.h"
 
 #include <QPainter>
 #include <QStyle>
@@ -43,12 +43,21 @@ CCGoldButton::CCGoldButton(QWidget* parent) : QAbstractButton(parent)
     });
 }
 
-void CCGoldButton::setShadow(const BoxShadow* shadow, qreal radius)
+void CCGoldButton::setShadow(std::optional<BoxShadow> shadow, qreal radius)
 {
-    if (bool(shadow) == m_hasShadow) return;
-    m_hasShadow = bool(shadow);
-    setGraphicsEffect(shadow ? new BoxShadowEffect({*shadow}, radius) : nullptr);
+    m_shadow = std::move(shadow);
+    m_radius = radius;
+    const qreal reach = m_shadow ? CCPaint::shadowReach(*m_shadow) : 0;
+    if (!m_layer) {
+        m_layer = CCShadowLayer::attach(this, reach, [this](QPainter& p) {
+            if (m_shadow) CCPaint::boxShadow(p, QRectF(rect()), m_radius, *m_shadow);
+        });
+    }
+    m_layer->setReach(reach);
+    m_layer->refresh();
 }
+
+bool CCGoldButton::hitButton(const QPoint& pos) const { return roundedBox(QRectF(rect()), m_radius).contains(pos); }
 
 bool CCGoldButton::hovered() const { return underMouse() && isEnabled(); }
 
@@ -64,13 +73,12 @@ void CCPrimaryButton::setOptions(Options options)
 {
     m_options = std::move(options);
     const bool on = active(m_options);
-    setText(m_options.label);
     setAccessibleName(m_options.label);
     // Announced as enabled exactly when a tap would do something; a disabled button takes no click.
     setEnabled(on);
     setCursor(on ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setAction(m_options.onPressed);
-    setShadow(on ? &primaryShadow : nullptr, radius);
+    setShadow(on ? std::optional(primaryShadow) : std::nullopt, radius);
     setFixedHeight(int(std::ceil(m_options.height)));
     updateGeometry();
     update();
@@ -130,7 +138,7 @@ void CCPrimaryButton::paintEvent(QPaintEvent*)
 CCFab::CCFab(Options options, QWidget* parent) : CCGoldButton(parent)
 {
     setFixedSize(sizeHint());
-    setShadow(&fabShadow, radius);
+    setShadow(fabShadow, radius);
     setOptions(std::move(options));
 }
 
@@ -168,7 +176,7 @@ CCComposeBar::CCComposeBar(Options options, QWidget* parent) : CCGoldButton(pare
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(sizeHint().height());
-    setShadow(&composeShadow, radius);
+    setShadow(composeShadow, radius);
     setOptions(std::move(options));
 }
 
@@ -176,7 +184,6 @@ void CCComposeBar::setOptions(Options options)
 {
     m_options = std::move(options);
     const QString sub = _sub();
-    setText(m_options.label);
     setAccessibleName(m_options.label);
     setAccessibleDescription(sub);
     setAction(m_options.onTap);

@@ -1,6 +1,7 @@
 #pragma once
 // The gold buttons: the primary button, the floating action button and the compose bar that sums
 // up a bulk selection. Each is built from its values and calls back only on a tap.
+#include "theme/app_colors.h"
 #include "theme/icons.h"
 
 #include <QAbstractButton>
@@ -8,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-struct BoxShadow;
+class CCShadowLayer;
 
 // What the three buttons share: a callback run on a click, the ink feedback while hovered or
 // pressed, and a shadow painted beyond their rectangle.
@@ -19,13 +20,16 @@ public:
 
 protected:
     void setAction(std::function<void()> action) { m_action = std::move(action); }
-    // The shadow of the rounded box, or none.
-    void setShadow(const BoxShadow* shadow, qreal radius);
+    // The rounded box (its radius is the tap target's too) and its shadow, or none.
+    void setShadow(std::optional<BoxShadow> shadow, qreal radius);
     bool hovered() const;
+    bool hitButton(const QPoint& pos) const override;
 
 private:
     std::function<void()> m_action;
-    bool m_hasShadow = false;
+    std::optional<BoxShadow> m_shadow;
+    qreal m_radius = 0;
+    CCShadowLayer* m_layer = nullptr;
 };
 
 class CCPrimaryButton : public CCGoldButton {

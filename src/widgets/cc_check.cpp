@@ -2,7 +2,7 @@
 
 #include "widgets/cc_effects.h"
 #include "widgets/cc_paint.h"
-#include "widgets/cc_shadow_effect.h"
+#include "widgets/cc_shadow_layer.h"
 #include "widgets/cc_tween.h"
 
 #include <QPainter>
@@ -35,8 +35,8 @@ CCCheck::CCCheck(const Options& options, QWidget* parent)
 {
     setFixedSize(sizeHint());
     setAttribute(Qt::WA_TranslucentBackground);
-    connect(_tick, &CCTween::changed, this, qOverload<>(&QWidget::update));
-    CCShadowEffect::install(this, CCPaint::shadowReach(glow(options.color)), [this](QPainter& p) {
+    connect(_tick, &CCTween::changed, this, &CCCheck::redraw);
+    _shadow = CCShadowLayer::attach(this, CCPaint::shadowReach(glow(options.color)), [this](QPainter& p) {
         paintGlow(p, QRectF(rect()), m_options.color, _tick->value());
     });
 }
@@ -47,7 +47,7 @@ void CCCheck::setOptions(const Options& options)
     m_options = options;
     if (resized) setFixedSize(sizeHint());
     _tick->animateTo(options.selected ? 1 : 0);
-    update();
+    redraw();
 }
 
 qreal CCCheck::shownTick() const { return _tick->value(); }

@@ -1,6 +1,7 @@
 #pragma once
 // The animated tick box and its mark.
 #include "theme/app_colors.h"
+#include "widgets/cc_shadow_layer.h"
 
 #include <QColor>
 #include <QPointF>
@@ -57,4 +58,7 @@ protected:
 private:
     Options m_options;
     CCTween* _tick;
+    CCShadowLayer* _shadow = nullptr;
+
+    void redraw() { ccRedraw(this, _shadow); }
 };

@@ -6,7 +6,7 @@
 #include "widgets/cc_common.h"
 #include "widgets/cc_effects.h"
 #include "widgets/cc_paint.h"
-#include "widgets/cc_shadow_effect.h"
+#include "widgets/cc_shadow_layer.h"
 #include "widgets/cc_tween.h"
 
 #include <QPainter>
@@ -61,15 +61,15 @@ CCCheckableListTile::CCCheckableListTile(Options options, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCheckable(true);
     passClicks(_check);
-    connect(_selection, &CCTween::changed, this, qOverload<>(&QWidget::update));
+    connect(_selection, &CCTween::changed, this, &CCCheckableListTile::redraw);
     connect(this, &QAbstractButton::clicked, this, [this] {
         setChecked(m_options.selected);  // the screen decides what the row shows
         if (m_options.onTap) m_options.onTap();
     });
     setOptions(std::move(options));
 
-    // The entrance draws the row through an effect of its own; the selection glow takes over the
-    // row's effect once the entrance is over.
+    // The entrance draws the row through an effect of its own; the selection glow joins once the
+    // entrance is over (it would stand there, in full, before the row has faded in).
     ccEntrance(this, this, m_options.index);
     if (QGraphicsEffect* entrance = graphicsEffect()) {
         connect(entrance, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, [this] { installGlow(); }); });
@@ -80,9 +80,9 @@ CCCheckableListTile::CCCheckableListTile(Options options, QWidget* parent)
 
 void CCCheckableListTile::installGlow()
 {
-    if (graphicsEffect()) return;
+    if (_shadow) return;
     const BoxShadow glow = AppColors::selectionGlow(m_options.accent);
-    CCShadowEffect::install(this, CCPaint::shadowReach(glow), [this](QPainter& p) {
+    _shadow = CCShadowLayer::attach(this, CCPaint::shadowReach(glow), [this](QPainter& p) {
         paintGlow(p, currentLayout().box, m_options.accent, _selection->value());
     });
 }
@@ -136,12 +136,11 @@ void CCCheckableListTile::setOptions(Options options)
     _check->setOptions({m_options.selected, m_options.accent, checkSize});
     _selection->animateTo(m_options.selected ? 1 : 0);
     setChecked(m_options.selected);
-    setText(m_options.title);
     setAccessibleName(m_options.title);
     setAccessibleDescription(m_options.subtitle.value_or(QString()));
     setFixedHeight(int(std::ceil(heightFor(_leading ? QSizeF(_leading->size()) : QSizeF(), m_options))));
     placeChildren();
-    update();
+    redraw();
 }
 
 void CCCheckableListTile::adopt(QPointer<QWidget>& slot, QWidget* widget)
@@ -302,7 +301,6 @@ void CCSelectAllRow::setOptions(Options options)
     const bool on = ticked(m_options.selectedCount, m_options.total);
     _check->setOptions({on, m_options.accent, checkSize});
     setChecked(on);
-    setText(m_options.label);
     setAccessibleName(m_options.label);
     setAccessibleDescription(countText(m_options.selectedCount, m_options.total));
     update();

@@ -2,6 +2,7 @@
 // The selectable list row (with its ready-made forms for a person and for a WhatsApp group) and
 // the select-all row above such a list.
 #include "theme/app_colors.h"
+#include "widgets/cc_shadow_layer.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -105,6 +106,9 @@ private:
     QPointer<QWidget> _leading, _trailing;
     CCCheck* _check;
     CCTween* _selection;
+    CCShadowLayer* _shadow = nullptr;
+
+    void redraw() { ccRedraw(this, _shadow); }
 };
 
 class CCSelectAllRow : public QAbstractButton {

@@ -3,7 +3,7 @@
 #include "theme/app_colors.h"
 #include "widgets/cc_effects.h"
 #include "widgets/cc_paint.h"
-#include "widgets/cc_shadow_effect.h"
+#include "widgets/cc_shadow_layer.h"
 #include "widgets/cc_tween.h"
 
 #include <QLocale>
@@ -45,10 +45,12 @@ CCRing::CCRing(Options options, QWidget* parent)
       _value(new CCTween(m_options.animate ? 0 : finite(m_options.value), durationMs, CCTween::easeInOutCubic(), this))
 {
     setFixedSize(sizeHint());
-    connect(_value, &CCTween::changed, this, qOverload<>(&QWidget::update));
+    connect(_value, &CCTween::changed, this, &CCRing::redraw);
+    _value->startWhenShown(this);
+    _value->aim(finite(m_options.value));
     // The glow of the arc reaches beyond the square.
     const qreal reach = std::ceil(3 * ringGlowSigma);
-    CCShadowEffect::install(this, reach, [this](QPainter& p) {
+    _shadow = CCShadowLayer::attach(this, reach, [this](QPainter& p) {
         paintTrackAndGlow(p, m_options.size, _value->value(), m_options.stroke, m_options.color);
     });
     setAccessibleName(percentText(m_options.value) + QLatin1Char(' ') + m_options.label);
@@ -59,8 +61,9 @@ void CCRing::setOptions(Options options)
     m_options = std::move(options);
     setFixedSize(sizeHint());
     setAccessibleName(percentText(m_options.value) + QLatin1Char(' ') + m_options.label);
-    if (_shown || !m_options.animate) _value->animateTo(finite(m_options.value));
-    update();
+    if (m_options.animate) _value->aim(finite(m_options.value));
+    else _value->jumpTo(finite(m_options.value));
+    redraw();
 }
 
 qreal CCRing::shownValue() const { return _value->value(); }
@@ -129,14 +132,6 @@ QSize CCRing::sizeHint() const
     return {edge, edge};
 }
 
-void CCRing::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (_shown) return;
-    _shown = true;
-    _value->animateTo(finite(m_options.value));
-}
-
 void CCRing::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -146,8 +141,19 @@ void CCRing::paintEvent(QPaintEvent*)
 
 // ---- CCSparkline
 
+namespace {
+// The glow and the last point's dot stand out of the painted box by up to this much.
+constexpr qreal sparkOverflow = 12;
+}  // namespace
+
 CCSparkline::CCSparkline(Options options, QWidget* parent) : QWidget(parent)
 {
+    // What stands out of the box is drawn by the layer; the box itself by the control.
+    _shadow = CCShadowLayer::attach(this, sparkOverflow, [this](QPainter& p) {
+        QRegion outside(rect().adjusted(-int(sparkOverflow), -int(sparkOverflow), int(sparkOverflow), int(sparkOverflow)));
+        p.setClipRegion(outside.subtracted(QRegion(rect())));
+        p.drawImage(QPointF(-sparkOverflow, -sparkOverflow), picture());
+    });
     setOptions(std::move(options));
 }
 
@@ -160,7 +166,7 @@ void CCSparkline::setOptions(Options options)
     if (same && !_picture.isNull()) return;
     _picture = QImage();
     setFixedSize(sizeHint());
-    update();
+    redraw();
 }
 
 QList<QPointF> CCSparkline::points(const QList<qreal>& values, qreal width, qreal height)
@@ -221,19 +227,26 @@ QSize CCSparkline::sizeHint() const
     return {int(std::ceil(std::max<qreal>(0, m_options.width))), int(std::ceil(std::max<qreal>(0, m_options.height)))};
 }
 
-void CCSparkline::paintEvent(QPaintEvent*)
+const QImage& CCSparkline::picture()
 {
     const qreal dpr = devicePixelRatioF();
-    const QSizeF size(m_options.width, m_options.height);
     if (_picture.isNull() || _picture.devicePixelRatio() != dpr) {
-        _picture = QImage((size * dpr).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        const QSizeF size(m_options.width, m_options.height);
+        const QSizeF padded = size + QSizeF(2 * sparkOverflow, 2 * sparkOverflow);
+        _picture = QImage((padded * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
         _picture.setDevicePixelRatio(dpr);
         _picture.fill(Qt::transparent);
         QPainter p(&_picture);
+        p.translate(sparkOverflow, sparkOverflow);
         paint(p, m_options.values, m_options.color, size);
     }
+    return _picture;
+}
+
+void CCSparkline::paintEvent(QPaintEvent*)
+{
     QPainter p(this);
-    p.drawImage(QPointF(0, 0), _picture);
+    p.drawImage(QPointF(-sparkOverflow, -sparkOverflow), picture());
 }
 
 // ---- CCAnimatedNumber
@@ -241,12 +254,14 @@ void CCSparkline::paintEvent(QPaintEvent*)
 CCAnimatedNumber::CCAnimatedNumber(Options options, QWidget* parent)
     : QWidget(parent), m_options(std::move(options)), _number(new CCTween(0, durationMs, CCTween::easeOutCubic(), this))
 {
+    _number->startWhenShown(this);
+    _number->aim(qreal(m_options.value));
     connect(_number, &CCTween::changed, this, [this] {
         setAccessibleName(text());
-        update();
+        redraw();
     });
     const qreal reach = std::ceil(3 * CCPaint::sigmaFor(glowBlur));
-    CCShadowEffect::install(this, reach, [this](QPainter& p) {
+    _shadow = CCShadowLayer::attach(this, reach, [this](QPainter& p) {
         if (m_options.glow) paintGlow(p, QRectF(rect()), m_options.style, text(), m_options.glowColor);
     });
     setAccessibleName(text());
@@ -256,9 +271,9 @@ CCAnimatedNumber::CCAnimatedNumber(Options options, QWidget* parent)
 void CCAnimatedNumber::setOptions(Options options)
 {
     m_options = std::move(options);
-    if (_shown) _number->animateTo(qreal(m_options.value));
+    _number->aim(qreal(m_options.value));
     widen();
-    update();
+    redraw();
 }
 
 QString CCAnimatedNumber::text() const { return format(_number->value()); }
@@ -292,14 +307,6 @@ void CCAnimatedNumber::widen()
 QSize CCAnimatedNumber::sizeHint() const
 {
     return {int(std::ceil(_widest)), int(std::ceil(m_options.style.lineBox()))};
-}
-
-void CCAnimatedNumber::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (_shown) return;
-    _shown = true;
-    _number->animateTo(qreal(m_options.value));
 }
 
 void CCAnimatedNumber::paintEvent(QPaintEvent*)

@@ -3,6 +3,7 @@
 // Their only motion is a tween from the figure shown to the figure given (at once under reduced
 // motion).
 #include "theme/app_type.h"
+#include "widgets/cc_shadow_layer.h"
 
 #include <QColor>
 #include <QImage>
@@ -57,13 +58,14 @@ public:
     QSize sizeHint() const override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent*) override;
 
 private:
     Options m_options;
     CCTween* _value;
-    bool _shown = false;
+    CCShadowLayer* _shadow = nullptr;
+
+    void redraw() { ccRedraw(this, _shadow); }
 };
 
 class CCSparkline : public QWidget {
@@ -92,8 +94,13 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    const QImage& picture();
+
     Options m_options;
-    QImage _picture;  // painted once per values, colour and size
+    QImage _picture;  // painted once per values, colour and size, with room for what stands out
+    CCShadowLayer* _shadow = nullptr;
+
+    void redraw() { ccRedraw(this, _shadow); }
 };
 
 class CCAnimatedNumber : public QWidget {
@@ -125,7 +132,6 @@ public:
     QSize sizeHint() const override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent*) override;
 
 private:
@@ -133,6 +139,8 @@ private:
 
     Options m_options;
     CCTween* _number;
-    bool _shown = false;
     qreal _widest = 0;  // the widest text of the running count, so the width does not jitter
+    CCShadowLayer* _shadow = nullptr;
+
+    void redraw() { ccRedraw(this, _shadow); }
 };

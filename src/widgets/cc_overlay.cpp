@@ -1,5 +1,6 @@
 #include "widgets/cc_overlay.h"
 
+#include "platform/navigator.h"
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
 #include "theme/icons.h"
@@ -14,12 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-std::function<void(QWidget*)>& defaultClose()
-{
-    static std::function<void(QWidget*)> close;
-    return close;
-}
 
 // The 38 x 38 close tile.
 class CloseTile : public QAbstractButton {
@@ -113,8 +108,6 @@ CCOverlayScaffold::CCOverlayScaffold(Options options, QWidget* parent)
     setOptions(std::move(options));
 }
 
-void CCOverlayScaffold::setDefaultClose(std::function<void(QWidget*)> close) { defaultClose() = std::move(close); }
-
 void CCOverlayScaffold::setOptions(Options options)
 {
     m_options = std::move(options);
@@ -147,7 +140,9 @@ void CCOverlayScaffold::close()
         m_options.onClose();
         return;
     }
-    if (defaultClose()) defaultClose()(this);
+    // Leave the current page, but never the first page of the application.
+    Navigator* navigator = Navigator::of(this);
+    if (navigator && navigator->canPop()) navigator->pop();
 }
 
 qreal CCOverlayScaffold::entrance() const { return _entrance->value(); }

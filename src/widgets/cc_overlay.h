@@ -31,10 +31,6 @@ public:
     const Options& options() const { return m_options; }
     void setOptions(Options options);
 
-    // What the close button does when no onClose is given: the application installs the
-    // navigator's "pop the current page if it can be popped".
-    static void setDefaultClose(std::function<void(QWidget* from)> close);
-
     // The entrance, 0 (transparent, 24 px low) to 1 (in place); 1 at once under reduced motion.
     qreal entrance() const;
     static constexpr qreal rise = 24;

@@ -4,7 +4,7 @@
 #include "theme/app_type.h"
 #include "widgets/cc_effects.h"
 #include "widgets/cc_paint.h"
-#include "widgets/cc_shadow_effect.h"
+#include "widgets/cc_shadow_layer.h"
 #include "widgets/cc_tap_target.h"
 #include "widgets/cc_tween.h"
 
@@ -38,13 +38,13 @@ qreal contentHeight()
 }  // namespace
 
 CCSegmentedControl::CCSegmentedControl(Options options, QWidget* parent)
-    : QWidget(parent), _selection(new CCSelectionTweens(durationMs, CCTween::easeOut(), this))
+    : QWidget(parent), _selection(new CCSelectionTweens(durationMs, CCTween::easeOut(), this)), _targets(this)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(int(std::ceil(height())));
-    connect(_selection, &CCSelectionTweens::changed, this, qOverload<>(&QWidget::update));
+    connect(_selection, &CCSelectionTweens::changed, this, &CCSegmentedControl::redraw);
     // The selected segment's shadow spills beyond the control, as it does inside it.
-    CCShadowEffect::install(this, CCPaint::shadowReach(selectedShadow), [this](QPainter& p) {
+    _shadow = CCShadowLayer::attach(this, CCPaint::shadowReach(selectedShadow), [this](QPainter& p) {
         paintShadows(p, QRectF(rect()), m_options, _selection->values());
     });
     setOptions(std::move(options));
@@ -53,24 +53,14 @@ CCSegmentedControl::CCSegmentedControl(Options options, QWidget* parent)
 void CCSegmentedControl::setOptions(Options options)
 {
     m_options = std::move(options);
-    const int count = int(m_options.segments.size());
-    while (_targets.size() > count) delete _targets.takeLast();
-    while (_targets.size() < count) {
-        auto* target = new CCTapTarget(int(_targets.size()), {}, this);
-        target->show();
-        _targets.append(target);
-    }
-    for (int i = 0; i < count; ++i) {
-        const CCSegment& s = m_options.segments[i];
-        _targets[i]->setIndex(i);
-        _targets[i]->setOnTap(m_options.onChanged);
-        _targets[i]->setEntry(s.count ? s.label + QLatin1Char(' ') + QString::number(*s.count) : s.label,
-                              i == m_options.selectedIndex);
-    }
-    _selection->sync(count, m_options.selectedIndex);
+    QStringList labels;
+    for (const CCSegment& s : m_options.segments)
+        labels << (s.count ? s.label + QLatin1Char(' ') + QString::number(*s.count) : s.label);
+    _targets.sync(labels, m_options.selectedIndex, m_options.onChanged);
+    _selection->sync(int(labels.size()), m_options.selectedIndex);
     placeTargets();
     updateGeometry();
-    update();
+    redraw();
 }
 
 qreal CCSegmentedControl::shownSelection(int index) const { return _selection->value(index); }
@@ -192,16 +182,7 @@ QSize CCSegmentedControl::sizeHint() const
 
 QSize CCSegmentedControl::minimumSizeHint() const { return {0, int(std::ceil(height()))}; }
 
-void CCSegmentedControl::placeTargets()
-{
-    const QList<QRectF> rects = segmentRects(QRectF(rect()), int(_targets.size()));
-    for (int i = 0; i < rects.size(); ++i) {
-        // Rounded edges, so neighbouring targets meet without overlapping.
-        const QRectF& r = rects[i];
-        _targets[i]->setGeometry(QRect(QPoint(qRound(r.left()), qRound(r.top())),
-                                       QPoint(qRound(r.right()) - 1, qRound(r.bottom()) - 1)));
-    }
-}
+void CCSegmentedControl::placeTargets() { _targets.place(segmentRects(QRectF(rect()), _targets.size())); }
 
 void CCSegmentedControl::resizeEvent(QResizeEvent* event)
 {

@@ -3,6 +3,8 @@
 // screen holds the selection; a tap calls back with the segment's position, also when it is the
 // selected one.
 #include "theme/icons.h"
+#include "widgets/cc_shadow_layer.h"
+#include "widgets/cc_tap_target.h"
 
 #include <QColor>
 #include <QList>
@@ -13,7 +15,6 @@
 #include <optional>
 
 class CCSelectionTweens;
-class CCTapTarget;
 
 // One segment: a plain value.
 struct CCSegment {
@@ -69,5 +70,8 @@ private:
 
     Options m_options;
     CCSelectionTweens* _selection;
-    QList<CCTapTarget*> _targets;
+    CCTapRow _targets;
+    CCShadowLayer* _shadow = nullptr;
+
+    void redraw() { ccRedraw(this, _shadow); }
 };

@@ -5,7 +5,7 @@
 #include "widgets/cc_check.h"
 #include "widgets/cc_effects.h"
 #include "widgets/cc_paint.h"
-#include "widgets/cc_shadow_effect.h"
+#include "widgets/cc_shadow_layer.h"
 
 #include <QPainter>
 
@@ -32,7 +32,7 @@ CCStepper::CCStepper(Options options, QWidget* parent) : QWidget(parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(int(std::ceil(height())));
     // The current step's glow reaches beyond the row's edges.
-    CCShadowEffect::install(this, CCPaint::shadowReach(currentGlow), [this](QPainter& p) {
+    _shadow = CCShadowLayer::attach(this, CCPaint::shadowReach(currentGlow), [this](QPainter& p) {
         const int current = m_options.current;
         if (current < 1 || current > 3) return;
         const Layout geometry = layout(width(), m_options.steps);
@@ -45,7 +45,7 @@ void CCStepper::setOptions(Options options)
 {
     m_options = std::move(options);
     updateGeometry();
-    update();
+    redraw();
 }
 
 CCStepper::StepState CCStepper::stateOf(int step, int current)

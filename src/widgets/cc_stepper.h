@@ -1,6 +1,8 @@
 #pragma once
 // The progress row of a full-screen task: three numbered circles joined by lines, each with a
 // label, showing which steps are done, which is current and which are still to come.
+#include "widgets/cc_shadow_layer.h"
+
 #include <QLineF>
 #include <QRectF>
 #include <QStringList>
@@ -46,4 +48,7 @@ protected:
 
 private:
     Options m_options;
+    CCShadowLayer* _shadow = nullptr;
+
+    void redraw() { ccRedraw(this, _shadow); }
 };

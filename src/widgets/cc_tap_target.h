@@ -4,6 +4,9 @@
 // position, also when the entry is already the chosen one; it never changes the chosen state
 // itself.
 #include <QAbstractButton>
+#include <QList>
+#include <QRectF>
+#include <QStringList>
 
 #include <functional>
 
@@ -24,4 +27,20 @@ private:
     int m_index;
     bool m_chosen = false;
     std::function<void(int)> m_onTap;
+};
+
+// The tap targets of a row of entries that its owner paints: one per entry, in order.
+class CCTapRow {
+public:
+    explicit CCTapRow(QWidget* owner) : m_owner(owner) {}
+
+    // One target per label; `chosen` is the chosen entry's position.
+    void sync(const QStringList& labels, int chosen, const std::function<void(int)>& onTap);
+    // Puts target i over rects[i] (rounded, so neighbours meet without overlapping).
+    void place(const QList<QRectF>& rects);
+    int size() const { return int(m_targets.size()); }
+
+private:
+    QWidget* m_owner;
+    QList<CCTapTarget*> m_targets;
 };

@@ -3,6 +3,7 @@
 #include "platform/motion.h"
 #include "widgets/cc_common.h"
 
+#include <QEvent>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -40,6 +41,28 @@ void CCTween::jumpTo(qreal value)
     m_target = value;
     set(value);
     emit settled();
+}
+
+void CCTween::startWhenShown(QWidget* widget)
+{
+    m_waitingFor = widget;
+    widget->installEventFilter(this);
+}
+
+void CCTween::aim(qreal target)
+{
+    if (m_waitingFor) m_target = target;
+    else animateTo(target);
+}
+
+bool CCTween::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_waitingFor && event->type() == QEvent::Show) {
+        m_waitingFor->removeEventFilter(this);
+        m_waitingFor = nullptr;
+        animateTo(m_target);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void CCTween::set(qreal value)

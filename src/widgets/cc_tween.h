@@ -8,6 +8,7 @@
 #include <QList>
 
 class QVariantAnimation;
+class QWidget;
 
 class CCTween : public QObject {
     Q_OBJECT
@@ -22,6 +23,11 @@ public:
     void animateTo(qreal target);
     void jumpTo(qreal value);
 
+    // For figures that run in when first shown: aim() only keeps its target until `widget` has been
+    // shown the first time, then runs to it; afterwards it runs at once like animateTo().
+    void startWhenShown(QWidget* widget);
+    void aim(qreal target);
+
     // The curves the controls use.
     static QEasingCurve easeOut();         // the standard ease-out (cubic Bezier 0.25, 0.1, 0.25, 1)
     static QEasingCurve easeOutCubic();
@@ -33,9 +39,13 @@ signals:
     // The value rests at its target (the run ended, or it jumped there).
     void settled();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void set(qreal value);
 
+    QWidget* m_waitingFor = nullptr;
     qreal m_value;
     qreal m_target;
     QVariantAnimation* m_animation;

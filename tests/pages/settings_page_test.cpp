@@ -196,6 +196,14 @@ TEST_F(Hub, TheAccountCardShowsTheInstanceIdOrADash)
     s.hide();
     s.show();  // read afresh
     EXPECT_TRUE(testutil::waitFor([&] { return s.shownInstanceId() == QStringLiteral("\u2014"); }));
+    stores.signIn(QStringLiteral("x"), QStringLiteral("t"));
+    s.hide();
+    s.show();
+    EXPECT_TRUE(testutil::waitFor([&] { return s.shownInstanceId() == "x"; }));
+    stores.signIn(QString(), QStringLiteral("t"));  // a record with an empty id
+    s.hide();
+    s.show();
+    EXPECT_TRUE(testutil::waitFor([&] { return s.shownInstanceId() == QStringLiteral("\u2014"); }));
 }
 
 struct RouteCase {

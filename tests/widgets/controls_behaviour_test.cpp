@@ -1,6 +1,7 @@
 // What the controls do when tapped, typed into, rebuilt and shown, with and without reduced motion.
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
+#include "platform/navigator.h"
 #include "widgets/cc_bottom_nav.h"
 #include "widgets/cc_buttons.h"
 #include "widgets/cc_check.h"
@@ -9,7 +10,7 @@
 #include "widgets/cc_overlay.h"
 #include "widgets/cc_search_field.h"
 #include "widgets/cc_segmented_control.h"
-#include "widgets/cc_shadow_effect.h"
+#include "widgets/cc_shadow_layer.h"
 #include "widgets/cc_stepper.h"
 #include "widgets/chat_doodle_background.h"
 
@@ -235,11 +236,13 @@ TEST(CheckableTile, TheBoxIsTheTapTargetTheGapBelowIsNot)
     std::unique_ptr<QWidget> window;
     int taps = 0;
     auto* tile = CCCheckableListTile::contact(
-        {QStringLiteral("Amal Haddad"), QStringLiteral("+971 50 123 4567"), AppColors::slate, false, [&] { ++taps; }, 0,
+        {QStringLiteral("Amal & Sons"), QStringLiteral("+971 50 123 4567"), AppColors::slate, false, [&] { ++taps; }, 0,
          QStringLiteral("contact-1"), nullptr});
     shown(window, tile, QSize(380, 120));
     EXPECT_EQ(tile->objectName(), QStringLiteral("contact-1"));
-    EXPECT_EQ(tile->accessibleName(), QStringLiteral("Amal Haddad"));
+    // A customer's name is announced as written; its "&" makes no keyboard shortcut.
+    EXPECT_EQ(tile->accessibleName(), QStringLiteral("Amal & Sons"));
+    EXPECT_TRUE(tile->shortcut().isEmpty());
     tap(tile, QPoint(30, 30));                    // on the avatar
     tap(tile, QPoint(tile->width() - 20, 30));    // on the tick box
     tap(tile, QPoint(200, tile->height() - 3));   // in the 8 px below the box
@@ -284,12 +287,13 @@ TEST(CheckableTile, ChoosingAnimatesOrChangesAtOnceUnderReducedMotion)
         auto* tile = CCCheckableListTile::group({QStringLiteral("Team"), false, {}, 2});
         shown(window, tile, QSize(380, 120));
         EXPECT_NE(tile->graphicsEffect(), nullptr);  // the entrance
-        EXPECT_EQ(qobject_cast<CCShadowEffect*>(tile->graphicsEffect()), nullptr);
+        auto glow = [&] { return window->findChildren<CCShadowLayer*>(QString(), Qt::FindDirectChildrenOnly).size(); };
+        EXPECT_EQ(glow(), 0);
         tile->setGroup({QStringLiteral("Team"), true, {}, 2});
         EXPECT_LT(tile->shownSelection(), 1);
         EXPECT_TRUE(waitFor([&] { return tile->shownSelection() == 1 && tile->check()->shownTick() == 1; }, 2000));
         // Once the entrance is over the row's glow takes its place.
-        EXPECT_TRUE(waitFor([&] { return qobject_cast<CCShadowEffect*>(tile->graphicsEffect()) != nullptr; }, 2000));
+        EXPECT_TRUE(waitFor([&] { return tile->graphicsEffect() == nullptr && glow() == 1; }, 2000));
         EXPECT_FALSE(window->grab().isNull());
         EXPECT_TRUE(warnings.messages().isEmpty()) << warnings.messages().join('\n').toStdString();
     }
@@ -297,7 +301,8 @@ TEST(CheckableTile, ChoosingAnimatesOrChangesAtOnceUnderReducedMotion)
     std::unique_ptr<QWidget> window;
     auto* tile = CCCheckableListTile::group({QStringLiteral("Team"), false, {}, 5});
     shown(window, tile, QSize(380, 120));
-    EXPECT_NE(qobject_cast<CCShadowEffect*>(tile->graphicsEffect()), nullptr);  // no entrance
+    EXPECT_EQ(tile->graphicsEffect(), nullptr);  // no entrance
+    EXPECT_EQ(window->findChildren<CCShadowLayer*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
     tile->setGroup({QStringLiteral("Team"), true, {}, 5});
     EXPECT_EQ(tile->shownSelection(), 1);
     EXPECT_EQ(tile->check()->shownTick(), 1);
@@ -367,23 +372,38 @@ TEST(OverlayScaffold, ColumnWithAndWithoutStepperAndFooter)
     EXPECT_EQ(title->textFormat(), Qt::PlainText);
 }
 
-TEST(OverlayScaffold, CloseRunsOnCloseOrTheDefault)
+TEST(OverlayScaffold, CloseRunsOnCloseOrLeavesThePageButNeverTheFirst)
 {
     ScopedReducedMotion reduced;
-    std::unique_ptr<QWidget> window;
-    int defaults = 0, own = 0;
-    CCOverlayScaffold::setDefaultClose([&](QWidget*) { ++defaults; });
-    auto* overlay = shown(window, new CCOverlayScaffold({QStringLiteral("Compose"), new QWidget}), QSize(400, 500));
-    auto* close = overlay->findChild<QAbstractButton*>(QStringLiteral("closeButton"));
+    Navigator navigator;
+    navigator.resize(400, 500);
+    navigator.show();
+    auto closeOf = [](QWidget* overlay) { return overlay->findChild<QAbstractButton*>(QStringLiteral("closeButton")); };
+
+    auto* first = new CCOverlayScaffold({QStringLiteral("Compose"), new QWidget});
+    navigator.push(first, QStringLiteral("First"));
+    QAbstractButton* close = closeOf(first);
     ASSERT_NE(close, nullptr);
     EXPECT_EQ(close->size(), QSize(38, 38));
-    EXPECT_EQ(close->mapTo(overlay, QPoint(0, 0)), QPoint(16, 16));
+    EXPECT_EQ(close->accessibleName(), QStringLiteral("Close"));
     QTest::mouseClick(close, Qt::LeftButton);
-    overlay->setOptions({QStringLiteral("New schedule"), new QWidget, nullptr, nullptr, [&] { ++own; }});
-    QTest::mouseClick(close, Qt::LeftButton);
-    EXPECT_EQ(defaults, 1);
+    EXPECT_EQ(navigator.size(), 1);  // the first page stays
+
+    auto* second = new CCOverlayScaffold({QStringLiteral("Add recipients"), new QWidget});
+    navigator.push(second, QStringLiteral("Second"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(closeOf(second)->mapTo(second, QPoint(0, 0)), QPoint(16, 16));
+    QTest::mouseClick(closeOf(second), Qt::LeftButton);
+    EXPECT_EQ(navigator.size(), 1);
+    EXPECT_EQ(navigator.currentRouteName(), QStringLiteral("First"));
+
+    int own = 0;
+    first->setOptions({QStringLiteral("New schedule"), new QWidget, nullptr, nullptr, [&] { ++own; }});
+    auto* third = new CCOverlayScaffold({QStringLiteral("New schedule"), new QWidget, nullptr, nullptr, [&] { ++own; }});
+    navigator.push(third, QStringLiteral("Third"));
+    QTest::mouseClick(closeOf(third), Qt::LeftButton);
     EXPECT_EQ(own, 1);
-    CCOverlayScaffold::setDefaultClose({});
+    EXPECT_EQ(navigator.size(), 2);  // the screen's own close decides
 }
 
 TEST(OverlayScaffold, EntranceRisesAndFadesInOrIsInPlaceAtOnce)

@@ -13,6 +13,7 @@
 #include "widgets/cc_app_header.h"
 #include "widgets/cc_background.h"
 #include "widgets/cc_common.h"
+#include "widgets/outlined_button.h"
 
 #include <QHBoxLayout>
 #include <QLinearGradient>
@@ -42,8 +43,6 @@ TextStyle railLabel(bool selected)
     return selected ? AppType::body().withColor(AppColors::ink).withWeight(700)
                     : AppType::body().withColor(AppColors::inkSoft).withWeight(500);
 }
-
-TextStyle logoutLabel() { return AppType::body().withColor(AppColors::rose).withSize(13.5).withWeight(600); }
 
 } // namespace
 
@@ -127,50 +126,6 @@ protected:
         p.setBrush(underMouse() ? AppColors::sunken : AppColors::panel);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
         Icons::paint(p, QRectF(rect()), Icon::chevronLeft, 16, AppColors::muted);
-    }
-    void enterEvent(QEnterEvent*) override { update(); }
-    void leaveEvent(QEvent*) override { update(); }
-
-private:
-    MorvikHomePage* m_shell;
-};
-
-class LogoutButton : public QAbstractButton {
-public:
-    LogoutButton(MorvikHomePage* shell, QWidget* parent) : QAbstractButton(parent), m_shell(shell)
-    {
-        setText(QStringLiteral("Log out"));
-        setAccessibleName(text());
-        setFixedHeight(kFooterHeight);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(AppColors::hairline, 1));
-        p.setBrush(AppColors::paper);
-        p.drawRoundedRect(box, 11, 11);
-        if (underMouse() || isDown()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(AppColors::withOpacity(AppColors::rose, isDown() ? 0.12 : 0.06));
-            p.drawRoundedRect(box, 11, 11);
-        }
-        p.setClipRect(rect());
-        const TextStyle style = logoutLabel();
-        const bool withLabel = !m_shell->isCollapsed();
-        const qreal labelWidth = withLabel ? QFontMetricsF(style.font()).horizontalAdvance(text()) : 0;
-        const qreal total = 16 + (withLabel ? 8 + labelWidth : 0);
-        const qreal x = (width() - total) / 2;
-        Icons::paint(p, QRectF(x, 0, 16, height()), Icon::logOut, 16, AppColors::rose);
-        if (withLabel) {
-            p.setFont(style.font());
-            p.setPen(style.color);
-            p.drawText(QRectF(x + 24, 0, labelWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
-        }
     }
     void enterEvent(QEnterEvent*) override { update(); }
     void leaveEvent(QEvent*) override { update(); }
@@ -371,7 +326,9 @@ QWidget* MorvikHomePage::_navFooter(QWidget* rail)
 
 QAbstractButton* MorvikHomePage::_logoutButton(QWidget* parent)
 {
-    m_logout = new LogoutButton(this, parent);
+    const TextStyle label = AppType::body().withColor(AppColors::rose).withSize(13.5).withWeight(600);
+    m_logout = new OutlinedButton(QStringLiteral("Log out"), {Icon::logOut, 16, label, AppColors::paper, AppColors::hairline, 11, kFooterHeight},
+                                  parent);
     m_logout->setObjectName(QStringLiteral("logoutButton"));
     // No confirmation: the record goes and the sign-in page replaces every screen.
     connect(m_logout, &QAbstractButton::clicked, this, [] { SharedService::logout(); });
@@ -447,4 +404,6 @@ void MorvikHomePage::_updateTooltips()
     m_brand->setToolTip(_collapsed ? QStringLiteral("Expand menu") : QStringLiteral("Collapse menu"));
     for (DeskNavItem* item : m_items) item->setToolTip(_collapsed ? item->label() : QString());
     m_logout->setToolTip(_collapsed ? QStringLiteral("Log out") : QString());
+    // "Log out" follows the glyph only while the rail is expanded.
+    m_logout->setShowsLabel(!_collapsed);
 }

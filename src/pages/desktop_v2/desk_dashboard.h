@@ -4,6 +4,7 @@
 // kept (with its state) until the shell goes; only the rail's collapsed state outlives the shell, in
 // the preferences entry "desk_nav_collapsed".
 #include "theme/icons.h"
+#include "widgets/outlined_button.h"
 
 #include <QAbstractButton>
 #include <QList>
@@ -14,6 +15,7 @@
 class QStackedWidget;
 class QVariantAnimation;
 class MorvikHomePage;
+
 
 // One tab of the rail: a 32 x 32 glyph tile and the label, with the selection's gold bar and fill.
 class DeskNavItem : public QAbstractButton {
@@ -111,7 +113,7 @@ private:
     QWidget* m_footer = nullptr;
     QAbstractButton* m_brand = nullptr;
     QAbstractButton* m_collapseButton = nullptr;
-    QAbstractButton* m_logout = nullptr;
+    OutlinedButton* m_logout = nullptr;
     QList<DeskNavItem*> m_items;
     QStackedWidget* m_stack = nullptr;
     QList<QWidget*> m_built;  // per tab: its page once visited
