@@ -1,6 +1,7 @@
 #include "provider/app_providers.h"
 
 #include "provider/contacts_list_provider.h"
+#include "provider/inbox_provider.h"
 #include "provider/report_provider.h"
 
 namespace {
@@ -28,6 +29,12 @@ ContactsListProvider& AppProviders::contactsList()
 {
     if (!m_contactsList) m_contactsList = new ContactsListProvider(this);
     return *m_contactsList;
+}
+
+InboxProvider& AppProviders::inbox()
+{
+    if (!m_inbox) m_inbox = new InboxProvider(this);
+    return *m_inbox;
 }
 
 AppProviders& AppProviders::current()

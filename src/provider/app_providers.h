@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class ContactsListProvider;
+class InboxProvider;
 class ReportProvider;
 
 class AppProviders : public QObject {
@@ -16,6 +17,7 @@ public:
 
     ReportProvider& report();
     ContactsListProvider& contactsList();
+    InboxProvider& inbox();
 
     // The installed holder. Without one (a screen shown on its own, as in a test or a tool) a
     // process-wide holder is made on first use.
@@ -27,4 +29,5 @@ public:
 private:
     ReportProvider* m_report = nullptr;
     ContactsListProvider* m_contactsList = nullptr;
+    InboxProvider* m_inbox = nullptr;
 };
