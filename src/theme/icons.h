@@ -68,6 +68,7 @@ class QPainter;
     X(tableChart, "file-spreadsheet", 58150)              \
     X(slideShow, "presentation", 58542)                   \
     X(speechBubble, "message-square", 57623)              \
+    X(deleteChat, "trash-2", 57742)                       \
     X(sentCheck, "check", 57452)                          \
     X(pending, "clock", 57479)                            \
     X(media, "paperclip", 57645)                          \
