@@ -5,10 +5,10 @@
 #include "api/socket_service.h"
 #include "pages/settings_page.h"
 #include "pages/v2/contact_groups_page.h"
+#include "pages/v2/inbox_page.h"
 #include "pages/v2/message_report_page_list.h"
 #include "pages/v2/messages_contacts_page.h"
 #include "pages/v2/schedule_messages_list_screen_page.h"
-#include "pages/v2/unavailable_page.h"
 #include "platform/future_utils.h"
 #include "platform/navigator.h"
 #include "platform/popup_menu.h"
@@ -125,8 +125,14 @@ ResponsiveTextWidget* stepLine(const QString& text, qreal size, QWidget* parent)
     return new ResponsiveTextWidget(text, size, Qt::black, 400, parent);
 }
 
-// The Messages tab: the compact inbox, whose rows push their thread as a full screen.
-QWidget* makeMessagesTab() { return new UnavailablePage(QStringLiteral("Messages"), false); }
+// The Messages tab: the compact inbox without split-view callbacks, so that a row pushes its thread
+// as a full screen.
+QWidget* makeMessagesTab()
+{
+    InboxPage::Params params;
+    params.isMobile = true;
+    return new InboxPage(std::move(params), &AppProviders::current().inbox());
+}
 
 } // namespace
 

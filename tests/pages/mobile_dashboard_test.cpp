@@ -5,6 +5,7 @@
 #include "api/shared_service.h"
 #include "pages/mobile_dashboard.h"
 #include "pages/settings_page.h"
+#include "pages/v2/inbox_page.h"
 #include "platform/navigator.h"
 #include "platform/popup_menu.h"
 #include "provider/app_providers.h"
@@ -170,21 +171,26 @@ TEST_F(Mobile, OnlyTheSelectedTabsPageLivesAndEachVisitBuildsItAfresh)
 
     tap(0);
     EXPECT_TRUE(bulk.isNull()) << "the previous page is disposed at once";
+    // Messages is the inbox alone: no split-view callbacks, so a row pushes its thread as a screen.
+    auto* inbox = qobject_cast<InboxPage*>(s.currentPage());
+    ASSERT_TRUE(inbox);
+    EXPECT_FALSE(bool(inbox->params().onOpen));
+    EXPECT_TRUE(inbox->params().isMobile);
     tap(1);
     ASSERT_TRUE(s.currentPage());
     EXPECT_EQ(s.currentPage()->metaObject()->className(), QByteArray("MessagesContactsPage"));
 
     // Only one tab page is in the tree at any time, whichever the tab.
-    const QByteArray classes[] = {"", "MessagesContactsPage", "ScheduleMessagesListScreenPage", "ContactGroupsPage",
+    const QByteArray classes[] = {"InboxPage", "MessagesContactsPage", "ScheduleMessagesListScreenPage", "ContactGroupsPage",
                                   "MessageReportPageList", "SettingsPage"};
-    for (int i = 1; i < MobileDashboard::kTabCount; ++i) {
+    for (int i = 0; i < MobileDashboard::kTabCount; ++i) {
         tap(i);
         EXPECT_EQ(s.currentPage()->metaObject()->className(), classes[i]);
         EXPECT_EQ(s.bottomNav()->options().currentIndex, i);
         int pages = 0;
         for (QWidget* w : s.findChildren<QWidget*>()) {
             for (const QByteArray& c : classes) {
-                if (!c.isEmpty() && w->metaObject()->className() == c) ++pages;
+                if (w->metaObject()->className() == c) ++pages;
             }
         }
         EXPECT_EQ(pages, 1) << "tab " << i;

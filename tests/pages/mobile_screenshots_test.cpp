@@ -29,6 +29,11 @@ void picture(const QString& name, const CannedResponse& qr, int tab,
         if (r.path.endsWith("/instance/qrCode")) return qr;
         if (r.path == "/api/admin-message")
             return CannedResponse::json(200, linking::json({{"data", "Scheduled maintenance tonight from 02:00 to 03:00 UTC"}}));
+        if (r.path.endsWith("/conversations")) {
+            const QJsonArray rows{linking::row("971501111", "Amal Haddad", 2), linking::row("971502222", "Badr Saleh", 0),
+                                  linking::row("971503333", "Cyra Lane", 0)};
+            return CannedResponse::json(200, linking::json({{"data", rows}, {"total", 3}}));
+        }
         return CannedResponse::json(404, "{}");
     });
     ScopedFakeSession session;
