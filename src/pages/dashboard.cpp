@@ -4,6 +4,7 @@
 #include "api/shared_service.h"
 #include "api/socket_service.h"
 #include "pages/desktop_v2/desk_dashboard.h"
+#include "pages/qr_linking.h"
 #include "pages/page_frame.h"
 #include "platform/future_utils.h"
 #include "provider/app_providers.h"
@@ -44,62 +45,11 @@ StyledLabel* text(const QString& value, qreal size, QWidget* parent, int weight 
     return label;
 }
 
-// The help picture beside the steps: a phone pointed at a code.
-class LinkingHelpPicture : public QWidget {
-public:
-    explicit LinkingHelpPicture(QWidget* parent) : QWidget(parent)
-    {
-        setMinimumSize(160, 220);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        setAccessibleName(QStringLiteral("Linking help"));
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override { return qMax(220, w * 5 / 4); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(8, 8, -8, -8);
-        p.setPen(QPen(AppColors::hairline, 1));
-        p.setBrush(AppColors::panel);
-        p.drawRoundedRect(r, 20, 20);
-        const qreal edge = qMin(r.width(), r.height());
-        const QRectF phone(r.center().x() - edge * 0.3, r.center().y() - edge * 0.32, edge * 0.6, edge * 0.6);
-        Icons::paint(p, phone, Icon::phone, edge * 0.55, AppColors::inkSoft);
-        const QRectF code(phone.center().x() - edge * 0.11, phone.center().y() - edge * 0.11, edge * 0.22, edge * 0.22);
-        Icons::paint(p, code, Icon::qrCode, edge * 0.18, AppColors::goldDeep);
-    }
-};
-
 } // namespace
 
 // ---- AuthorizationWidget -------------------------------------------------------------------------
 
-QImage AuthorizationWidget::decodeQrImage(const QString& qrImage)
-{
-    static const QRegularExpression prefix(QStringLiteral("^data:image/\\w+;base64,"));
-    if (qrImage.size() > kMaxImageText) return {};
-    const QRegularExpressionMatch m = prefix.match(qrImage);
-    if (!m.hasMatch()) return {};
-    const QString rest = qrImage.mid(m.capturedLength());
-    for (const QChar c : rest) {
-        if (c.unicode() > 0x7F) return {};
-    }
-    const auto decoded = QByteArray::fromBase64Encoding(rest.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded.decoded.isEmpty()) return {};
-    QByteArray bytes = decoded.decoded;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAllocationLimit(64);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > kMaxImageEdge || size.height() > kMaxImageEdge) return {};
-    QImage image;
-    if (!reader.read(&image)) return {};
-    return image;
-}
+QImage AuthorizationWidget::decodeQrImage(const QString& qrImage) { return QrLinkState::decodeQrImage(qrImage); }
 
 AuthorizationWidget::AuthorizationWidget(const QString& qrImage, bool isLinked, bool qrShown, QWidget* parent)
     : QWidget(parent)
@@ -133,21 +83,7 @@ AuthorizationWidget::AuthorizationWidget(const QString& qrImage, bool isLinked, 
     cardCol->addWidget(text(tr("A QR code is valid only for 45 seconds. Message sending will be available right after authorization."), 15, card));
     leftCol->addWidget(new CCPanel(card, left));
 
-    auto* code = new QLabel(left);
-    code->setObjectName(QStringLiteral("qrCodeImage"));
-    code->setTextFormat(Qt::PlainText);
-    code->setAlignment(Qt::AlignCenter);
-    code->setFixedSize(kQrEdge, kQrEdge);
-    if (!m_image.isNull()) {
-        // Nearest-neighbour keeps the modules sharp for the phone's camera.
-        code->setPixmap(QPixmap::fromImage(m_image.scaled(kQrEdge, kQrEdge, Qt::KeepAspectRatio, Qt::FastTransformation)));
-        code->setStyleSheet(QStringLiteral("QLabel { background: white; }"));
-    } else {
-        code->setText(tr("The QR code could not be shown."));
-        code->setWordWrap(true);
-        code->setStyleSheet(QStringLiteral("QLabel { background: white; border: 1px solid %1; color: %2; }")
-                                .arg(AppColors::hairline.name(), AppColors::muted.name()));
-    }
+    auto* code = new QrCodeImage(m_image, kQrEdge, left);
     leftCol->addWidget(code, 0, Qt::AlignHCenter);
     leftCol->addStretch(1);
     row->addWidget(left, 2);
@@ -335,20 +271,7 @@ void DashboardPage::_adminMessageDisplay()
     });
 }
 
-QWidget* DashboardPage::standBySection(QWidget* parent)
-{
-    auto* box = new QWidget(parent);
-    box->setObjectName(QStringLiteral("standByNotice"));
-    auto* col = new QVBoxLayout(box);
-    col->setSpacing(8);
-    auto* first = text(tr("Instance WhatsApp #2222 is not authorized and sent on standby"), 15, box);
-    first->setAlignment(Qt::AlignCenter);
-    col->addWidget(first);
-    auto* second = text(tr("Please wait for some time...."), 14, box);
-    second->setAlignment(Qt::AlignCenter);
-    col->addWidget(second);
-    return box;
-}
+QWidget* DashboardPage::standBySection(QWidget* parent) { return new StandByNotice(parent); }
 
 QWidget* DashboardPage::_linkingPage()
 {
@@ -364,27 +287,10 @@ QWidget* DashboardPage::_linkingPage()
     m_standBy = standBySection(content);
     m_linkingColumn->addWidget(m_standBy);
 
-    m_retryRow = new QWidget(content);
-    m_retryRow->setObjectName(QStringLiteral("qrRetryRow"));
-    auto* retryCol = new QVBoxLayout(m_retryRow);
-    auto* why = text(tr("No QR code could be loaded from the server."), 14, m_retryRow);
-    why->setAlignment(Qt::AlignCenter);
-    why->setStyle(why->style().withColor(AppColors::rose));
-    retryCol->addWidget(why);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_retry = new QPushButton(tr("Try again"), m_retryRow);
-    m_retry->setObjectName(QStringLiteral("qrRetryButton"));
-    m_logout = new QPushButton(tr("Log out"), m_retryRow);
-    m_logout->setObjectName(QStringLiteral("qrLogoutButton"));
-    buttons->addWidget(m_retry);
-    buttons->addWidget(m_logout);
-    buttons->addStretch(1);
-    retryCol->addLayout(buttons);
-    connect(m_retry, &QPushButton::clicked, this, [this] {
+    m_retryRow = new QrRetryRow(content);
+    connect(m_retryRow, &QrRetryRow::retryRequested, this, [this] {
         if (!_asking) authorized();
     });
-    connect(m_logout, &QPushButton::clicked, this, [] { SharedService::logout(); });
     m_linkingColumn->addWidget(m_retryRow);
     m_linkingColumn->addStretch(1);
 

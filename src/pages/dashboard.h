@@ -4,6 +4,8 @@
 // message above the desktop home shell. A lost link ("disconnect") drops the shell with every tab's
 // state and goes back to linking. For as long as it lives it feeds the session's customer messages,
 // ready drafts and automatic sends into the inbox state.
+#include "pages/qr_linking.h"
+
 #include <QImage>
 #include <QJsonValue>
 #include <QPointer>
@@ -24,8 +26,8 @@ class AuthorizationWidget : public QWidget {
     Q_OBJECT
 public:
     // Caps on what the backend may hand over as the QR image.
-    static constexpr qsizetype kMaxImageText = 2 * 1024 * 1024;
-    static constexpr int kMaxImageEdge = 2048;
+    static constexpr qsizetype kMaxImageText = QrLinkState::kMaxImageText;
+    static constexpr int kMaxImageEdge = QrLinkState::kMaxImageEdge;
 
     AuthorizationWidget(const QString& qrImage, bool isLinked, bool qrShown, QWidget* parent = nullptr);
 
@@ -43,7 +45,7 @@ private:
 class DashboardPage : public QWidget {
     Q_OBJECT
 public:
-    static inline const QString kAlreadyLinked = QStringLiteral("Session already logged in");
+    static inline const QString kAlreadyLinked = QrLinkState::kAlreadyLinked;
 
     explicit DashboardPage(QWidget* parent = nullptr);
     ~DashboardPage() override;
@@ -69,8 +71,8 @@ public:
     QLabel* adminText() const { return m_bannerText; }
     // Shown under the stand-by notice when no QR code could be had: ask again, or log out.
     QWidget* retryRow() const { return m_retryRow; }
-    QPushButton* retryButton() const { return m_retry; }
-    QPushButton* logoutButton() const { return m_logout; }
+    QPushButton* retryButton() const { return m_retryRow->retryButton(); }
+    QPushButton* logoutButton() const { return m_retryRow->logoutButton(); }
 
 private:
     void _start();
@@ -104,9 +106,7 @@ private:
     QWidget* m_linkingPage = nullptr;   // its content
     QVBoxLayout* m_linkingColumn = nullptr;
     QWidget* m_standBy = nullptr;
-    QWidget* m_retryRow = nullptr;
-    QPushButton* m_retry = nullptr;
-    QPushButton* m_logout = nullptr;
+    QrRetryRow* m_retryRow = nullptr;
     AuthorizationWidget* m_authorization = nullptr;
     QWidget* m_linkedPage = nullptr;
     QVBoxLayout* m_linkedColumn = nullptr;
