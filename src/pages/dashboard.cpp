@@ -114,12 +114,6 @@ DashboardPage::DashboardPage(QWidget* parent) : QWidget(parent)
 
 DashboardPage::~DashboardPage() = default;
 
-DashboardPage::View DashboardPage::view() const
-{
-    if (_isLinked) return View::Linked;
-    return _qrShown ? View::Linking : View::Waiting;
-}
-
 void DashboardPage::_start()
 {
     _inbox = &AppProviders::current().inbox();
@@ -144,13 +138,12 @@ void DashboardPage::_start()
     };
     _socket->connectAndListen();
 
-    _asking = true;
+    m_link.startAsking();
     cc::onResult(SharedService::loginDetails(), [self](std::optional<LoginRecord> record) {
         if (!self) return;
-        self->_asking = false;
         if (!record) {
             // Signed out meanwhile, or the record is unreadable: nothing to join; offer the way out.
-            self->_qrFailed = true;
+            self->m_link.noLoginRecord();
             self->_rebuild();
             return;
         }
@@ -161,8 +154,7 @@ void DashboardPage::_start()
 
 void DashboardPage::authorized()
 {
-    _asking = true;
-    _qrFailed = false;
+    m_link.startAsking();
     _rebuild();
     QPointer<DashboardPage> self(this);
     cc::onResult(APIService::getQRCode(), [self](std::optional<QJsonValue> answer) {
@@ -172,63 +164,32 @@ void DashboardPage::authorized()
 
 void DashboardPage::_applyQrAnswer(const std::optional<QJsonValue>& answer)
 {
-    _asking = false;
-    bool changed = false;
-    if (answer && answer->isObject()) {
-        const QJsonObject o = answer->toObject();
-        if (o.contains(u"qrCode") && _takeQr(o)) changed = true;
-        if (o.value(u"message").toString() == kAlreadyLinked && o.value(u"message").isString()) {
-            _isLinked = true;
-            _qrShown = true;
-            changed = true;
-        }
-    }
-    // An answer that brought neither a code nor the linked state would leave the stand-by notice up
-    // with nothing left to wait for but a socket event: offer to ask again or to log out.
-    if (!changed && !_qrShown) _qrFailed = true;
+    m_link.applyAnswer(answer);
     _rebuild();
-}
-
-bool DashboardPage::_takeQr(const QJsonValue& value)
-{
-    if (!value.isObject()) return false;
-    const QJsonObject o = value.toObject();
-    if (!o.value(u"qrCode").isString() || !o.value(u"qrCodeUrl").isString()) return false;
-    _qrImage = o.value(u"qrCodeUrl").toString();
-    _qrShown = true;
-    _qrFailed = false;
-    return true;
 }
 
 void DashboardPage::_onQrCode(const QJsonValue& payload)
 {
-    // The code itself would let whoever reads the log link a phone to this instance: only its shape
-    // is written.
-    qInfo("Received 'qrCode' event: %s", payload.isObject() ? "{qrCode, qrCodeUrl}" : "(not an object)");
-    if (_takeQr(payload)) _rebuild();
+    QrLinkState::logQrEvent(payload);
+    if (m_link.takeQr(payload)) _rebuild();
 }
 
 void DashboardPage::_onAuthStatus(const QJsonValue& payload)
 {
-    qInfo("Received 'onAuthStatus' event: %s", payload.isString() ? qUtf8Printable(payload.toString().left(64)) : "(not a text)");
-    if (!payload.isString()) return;
-    const QString status = payload.toString();
-    if (status == u"ready") {
-        _isLinked = true;
-        _qrShown = true;
-        _qrFailed = false;
-        _rebuild();
-    } else if (status == u"disconnect") {
-        _isLinked = false;
-        _qrShown = false;
+    QrLinkState::logAuthStatus(payload);
+    switch (m_link.applyAuthStatus(payload)) {
+    case QrLinkState::AuthChange::Ready: _rebuild(); break;
+    case QrLinkState::AuthChange::Disconnect:
         _rebuild();
         authorized();
+        break;
+    case QrLinkState::AuthChange::None: break;
     }
 }
 
 void DashboardPage::_rebuild()
 {
-    if (_isLinked) {
+    if (m_link.isLinked) {
         if (!m_home) {
             const HomeFactory& make = homeFactory();
             QWidget* home = make ? make() : new MorvikHomePage;
@@ -246,9 +207,9 @@ void DashboardPage::_rebuild()
     m_bannerText->clear();
     m_banner->hide();
 
-    m_standBy->setVisible(!_qrShown);
-    m_retryRow->setVisible(!_qrShown && _qrFailed && !_asking);
-    auto* next = new AuthorizationWidget(_qrImage, _isLinked, _qrShown, m_linkingPage);
+    m_standBy->setVisible(!m_link.qrShown);
+    m_retryRow->setVisible(m_link.offersRetry());
+    auto* next = new AuthorizationWidget(m_link.qrImage, m_link.isLinked, m_link.qrShown, m_linkingPage);
     if (m_authorization) {
         m_linkingColumn->replaceWidget(m_authorization, next);
         delete m_authorization;
@@ -265,7 +226,7 @@ void DashboardPage::_adminMessageDisplay()
     QPointer<DashboardPage> self(this);
     cc::onResult(APIService::adminMessage(), [self, request](QString message) {
         // Only the answer to the latest request counts, and only while linked.
-        if (!self || request != self->m_adminRequest || !self->_isLinked) return;
+        if (!self || request != self->m_adminRequest || !self->m_link.isLinked) return;
         self->m_bannerText->setText(message);
         self->m_banner->setVisible(!message.isEmpty());
     });
@@ -289,7 +250,7 @@ QWidget* DashboardPage::_linkingPage()
 
     m_retryRow = new QrRetryRow(content);
     connect(m_retryRow, &QrRetryRow::retryRequested, this, [this] {
-        if (!_asking) authorized();
+        if (!m_link.asking) authorized();
     });
     m_linkingColumn->addWidget(m_retryRow);
     m_linkingColumn->addStretch(1);

@@ -55,11 +55,11 @@ public:
     using HomeFactory = std::function<QWidget*()>;
     static void setHomeFactory(HomeFactory factory);
 
-    enum class View { Waiting, Linking, Linked };
-    View view() const;
-    bool isLinked() const { return _isLinked; }
-    bool isQrShown() const { return _qrShown; }
-    QString qrImage() const { return _qrImage; }
+    using View = QrLinkState::View;
+    View view() const { return m_link.view(); }
+    bool isLinked() const { return m_link.isLinked; }
+    bool isQrShown() const { return m_link.qrShown; }
+    QString qrImage() const { return m_link.qrImage; }
 
     // The home shell while linked (nullptr otherwise).
     QWidget* homeShell() const { return m_home; }
@@ -81,8 +81,6 @@ private:
     void _applyQrAnswer(const std::optional<QJsonValue>& answer);
     void _onQrCode(const QJsonValue& payload);
     void _onAuthStatus(const QJsonValue& payload);
-    // Takes a QR code and its image when both are texts; false (nothing changed) otherwise.
-    bool _takeQr(const QJsonValue& value);
     void _setLinked(bool linked);
     // Shows the current state (the counterpart of a rebuild): the linked view builds the shell once
     // and asks for the admin message again; leaving it drops the shell.
@@ -92,11 +90,7 @@ private:
     QWidget* _linkingPage();
     QWidget* _linkedPage();
 
-    QString _qrImage;
-    bool _isLinked = false;
-    bool _qrShown = false;
-    bool _qrFailed = false;   // the last QR request brought no code and no linked state
-    bool _asking = false;     // a QR request is on its way
+    QrLinkState m_link;
     SocketService* _socket = nullptr;
     QPointer<InboxProvider> _inbox;
     quint64 m_adminRequest = 0;
