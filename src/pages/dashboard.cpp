@@ -170,21 +170,12 @@ void DashboardPage::_applyQrAnswer(const std::optional<QJsonValue>& answer)
 
 void DashboardPage::_onQrCode(const QJsonValue& payload)
 {
-    QrLinkState::logQrEvent(payload);
-    if (m_link.takeQr(payload)) _rebuild();
+    m_link.onQrEvent(payload, [this] { _rebuild(); });
 }
 
 void DashboardPage::_onAuthStatus(const QJsonValue& payload)
 {
-    QrLinkState::logAuthStatus(payload);
-    switch (m_link.applyAuthStatus(payload)) {
-    case QrLinkState::AuthChange::Ready: _rebuild(); break;
-    case QrLinkState::AuthChange::Disconnect:
-        _rebuild();
-        authorized();
-        break;
-    case QrLinkState::AuthChange::None: break;
-    }
+    m_link.onAuthEvent(payload, [this] { _rebuild(); }, [this] { authorized(); });
 }
 
 void DashboardPage::_rebuild()

@@ -312,21 +312,12 @@ void MobileDashboard::authorized()
 
 void MobileDashboard::_onQrCode(const QJsonValue& payload)
 {
-    QrLinkState::logQrEvent(payload);
-    if (m_link.takeQr(payload)) _rebuild();
+    m_link.onQrEvent(payload, [this] { _rebuild(); });
 }
 
 void MobileDashboard::_onAuthStatus(const QJsonValue& payload)
 {
-    QrLinkState::logAuthStatus(payload);
-    switch (m_link.applyAuthStatus(payload)) {
-    case QrLinkState::AuthChange::Ready: _rebuild(); break;
-    case QrLinkState::AuthChange::Disconnect:
-        _rebuild();
-        authorized();
-        break;
-    case QrLinkState::AuthChange::None: break;
-    }
+    m_link.onAuthEvent(payload, [this] { _rebuild(); }, [this] { authorized(); });
 }
 
 void MobileDashboard::_inboxEvent(const QJsonValue& payload, void (InboxProvider::*apply)(const QJsonValue&))

@@ -93,6 +93,26 @@ QrLinkState::AuthChange QrLinkState::applyAuthStatus(const QJsonValue& payload)
     return AuthChange::None;
 }
 
+void QrLinkState::onQrEvent(const QJsonValue& payload, const std::function<void()>& show)
+{
+    logQrEvent(payload);
+    if (takeQr(payload)) show();
+}
+
+void QrLinkState::onAuthEvent(const QJsonValue& payload, const std::function<void()>& show,
+                              const std::function<void()>& askAgain)
+{
+    logAuthStatus(payload);
+    switch (applyAuthStatus(payload)) {
+    case AuthChange::Ready: show(); break;
+    case AuthChange::Disconnect:
+        show();
+        askAgain();
+        break;
+    case AuthChange::None: break;
+    }
+}
+
 void QrLinkState::logQrEvent(const QJsonValue& payload)
 {
     qInfo("Received 'qrCode' event: %s", payload.isObject() ? "{qrCode, qrCodeUrl}" : "(not an object)");

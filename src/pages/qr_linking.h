@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QPushButton;
@@ -51,6 +52,12 @@ public:
     // An "authStatus" event: "ready" links, "disconnect" clears both flags (the caller then asks for a
     // new code); any other payload changes nothing.
     AuthChange applyAuthStatus(const QJsonValue& payload);
+
+    // What a shell does with the two socket events: log them, apply them, show the change, and after
+    // "disconnect" ask for a new code.
+    void onQrEvent(const QJsonValue& payload, const std::function<void()>& show);
+    void onAuthEvent(const QJsonValue& payload, const std::function<void()>& show,
+                     const std::function<void()>& askAgain);
 
     // The console lines of the two events. The code itself would let whoever reads the log link a
     // phone to this instance, so only the payload's shape is written.
