@@ -4,6 +4,7 @@
 #include "api/shared_service.h"
 #include "api/socket_service.h"
 #include "pages/desktop_v2/desk_dashboard.h"
+#include "pages/qr_linking.h"
 #include "pages/page_frame.h"
 #include "platform/future_utils.h"
 #include "provider/app_providers.h"
@@ -44,62 +45,11 @@ StyledLabel* text(const QString& value, qreal size, QWidget* parent, int weight 
     return label;
 }
 
-// The help picture beside the steps: a phone pointed at a code.
-class LinkingHelpPicture : public QWidget {
-public:
-    explicit LinkingHelpPicture(QWidget* parent) : QWidget(parent)
-    {
-        setMinimumSize(160, 220);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        setAccessibleName(QStringLiteral("Linking help"));
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override { return qMax(220, w * 5 / 4); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(8, 8, -8, -8);
-        p.setPen(QPen(AppColors::hairline, 1));
-        p.setBrush(AppColors::panel);
-        p.drawRoundedRect(r, 20, 20);
-        const qreal edge = qMin(r.width(), r.height());
-        const QRectF phone(r.center().x() - edge * 0.3, r.center().y() - edge * 0.32, edge * 0.6, edge * 0.6);
-        Icons::paint(p, phone, Icon::phone, edge * 0.55, AppColors::inkSoft);
-        const QRectF code(phone.center().x() - edge * 0.11, phone.center().y() - edge * 0.11, edge * 0.22, edge * 0.22);
-        Icons::paint(p, code, Icon::qrCode, edge * 0.18, AppColors::goldDeep);
-    }
-};
-
 } // namespace
 
 // ---- AuthorizationWidget -------------------------------------------------------------------------
 
-QImage AuthorizationWidget::decodeQrImage(const QString& qrImage)
-{
-    static const QRegularExpression prefix(QStringLiteral("^data:image/\\w+;base64,"));
-    if (qrImage.size() > kMaxImageText) return {};
-    const QRegularExpressionMatch m = prefix.match(qrImage);
-    if (!m.hasMatch()) return {};
-    const QString rest = qrImage.mid(m.capturedLength());
-    for (const QChar c : rest) {
-        if (c.unicode() > 0x7F) return {};
-    }
-    const auto decoded = QByteArray::fromBase64Encoding(rest.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded.decoded.isEmpty()) return {};
-    QByteArray bytes = decoded.decoded;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAllocationLimit(64);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > kMaxImageEdge || size.height() > kMaxImageEdge) return {};
-    QImage image;
-    if (!reader.read(&image)) return {};
-    return image;
-}
+QImage AuthorizationWidget::decodeQrImage(const QString& qrImage) { return QrLinkState::decodeQrImage(qrImage); }
 
 AuthorizationWidget::AuthorizationWidget(const QString& qrImage, bool isLinked, bool qrShown, QWidget* parent)
     : QWidget(parent)
@@ -133,21 +83,7 @@ AuthorizationWidget::AuthorizationWidget(const QString& qrImage, bool isLinked, 
     cardCol->addWidget(text(tr("A QR code is valid only for 45 seconds. Message sending will be available right after authorization."), 15, card));
     leftCol->addWidget(new CCPanel(card, left));
 
-    auto* code = new QLabel(left);
-    code->setObjectName(QStringLiteral("qrCodeImage"));
-    code->setTextFormat(Qt::PlainText);
-    code->setAlignment(Qt::AlignCenter);
-    code->setFixedSize(kQrEdge, kQrEdge);
-    if (!m_image.isNull()) {
-        // Nearest-neighbour keeps the modules sharp for the phone's camera.
-        code->setPixmap(QPixmap::fromImage(m_image.scaled(kQrEdge, kQrEdge, Qt::KeepAspectRatio, Qt::FastTransformation)));
-        code->setStyleSheet(QStringLiteral("QLabel { background: white; }"));
-    } else {
-        code->setText(tr("The QR code could not be shown."));
-        code->setWordWrap(true);
-        code->setStyleSheet(QStringLiteral("QLabel { background: white; border: 1px solid %1; color: %2; }")
-                                .arg(AppColors::hairline.name(), AppColors::muted.name()));
-    }
+    auto* code = new QrCodeImage(m_image, kQrEdge, left);
     leftCol->addWidget(code, 0, Qt::AlignHCenter);
     leftCol->addStretch(1);
     row->addWidget(left, 2);
@@ -178,12 +114,6 @@ DashboardPage::DashboardPage(QWidget* parent) : QWidget(parent)
 
 DashboardPage::~DashboardPage() = default;
 
-DashboardPage::View DashboardPage::view() const
-{
-    if (_isLinked) return View::Linked;
-    return _qrShown ? View::Linking : View::Waiting;
-}
-
 void DashboardPage::_start()
 {
     _inbox = &AppProviders::current().inbox();
@@ -208,13 +138,12 @@ void DashboardPage::_start()
     };
     _socket->connectAndListen();
 
-    _asking = true;
+    m_link.startAsking();
     cc::onResult(SharedService::loginDetails(), [self](std::optional<LoginRecord> record) {
         if (!self) return;
-        self->_asking = false;
         if (!record) {
             // Signed out meanwhile, or the record is unreadable: nothing to join; offer the way out.
-            self->_qrFailed = true;
+            self->m_link.noLoginRecord();
             self->_rebuild();
             return;
         }
@@ -225,8 +154,7 @@ void DashboardPage::_start()
 
 void DashboardPage::authorized()
 {
-    _asking = true;
-    _qrFailed = false;
+    m_link.startAsking();
     _rebuild();
     QPointer<DashboardPage> self(this);
     cc::onResult(APIService::getQRCode(), [self](std::optional<QJsonValue> answer) {
@@ -236,63 +164,23 @@ void DashboardPage::authorized()
 
 void DashboardPage::_applyQrAnswer(const std::optional<QJsonValue>& answer)
 {
-    _asking = false;
-    bool changed = false;
-    if (answer && answer->isObject()) {
-        const QJsonObject o = answer->toObject();
-        if (o.contains(u"qrCode") && _takeQr(o)) changed = true;
-        if (o.value(u"message").toString() == kAlreadyLinked && o.value(u"message").isString()) {
-            _isLinked = true;
-            _qrShown = true;
-            changed = true;
-        }
-    }
-    // An answer that brought neither a code nor the linked state would leave the stand-by notice up
-    // with nothing left to wait for but a socket event: offer to ask again or to log out.
-    if (!changed && !_qrShown) _qrFailed = true;
+    m_link.applyAnswer(answer);
     _rebuild();
-}
-
-bool DashboardPage::_takeQr(const QJsonValue& value)
-{
-    if (!value.isObject()) return false;
-    const QJsonObject o = value.toObject();
-    if (!o.value(u"qrCode").isString() || !o.value(u"qrCodeUrl").isString()) return false;
-    _qrImage = o.value(u"qrCodeUrl").toString();
-    _qrShown = true;
-    _qrFailed = false;
-    return true;
 }
 
 void DashboardPage::_onQrCode(const QJsonValue& payload)
 {
-    // The code itself would let whoever reads the log link a phone to this instance: only its shape
-    // is written.
-    qInfo("Received 'qrCode' event: %s", payload.isObject() ? "{qrCode, qrCodeUrl}" : "(not an object)");
-    if (_takeQr(payload)) _rebuild();
+    m_link.onQrEvent(payload, [this] { _rebuild(); });
 }
 
 void DashboardPage::_onAuthStatus(const QJsonValue& payload)
 {
-    qInfo("Received 'onAuthStatus' event: %s", payload.isString() ? qUtf8Printable(payload.toString().left(64)) : "(not a text)");
-    if (!payload.isString()) return;
-    const QString status = payload.toString();
-    if (status == u"ready") {
-        _isLinked = true;
-        _qrShown = true;
-        _qrFailed = false;
-        _rebuild();
-    } else if (status == u"disconnect") {
-        _isLinked = false;
-        _qrShown = false;
-        _rebuild();
-        authorized();
-    }
+    m_link.onAuthEvent(payload, [this] { _rebuild(); }, [this] { authorized(); });
 }
 
 void DashboardPage::_rebuild()
 {
-    if (_isLinked) {
+    if (m_link.isLinked) {
         if (!m_home) {
             const HomeFactory& make = homeFactory();
             QWidget* home = make ? make() : new MorvikHomePage;
@@ -310,9 +198,9 @@ void DashboardPage::_rebuild()
     m_bannerText->clear();
     m_banner->hide();
 
-    m_standBy->setVisible(!_qrShown);
-    m_retryRow->setVisible(!_qrShown && _qrFailed && !_asking);
-    auto* next = new AuthorizationWidget(_qrImage, _isLinked, _qrShown, m_linkingPage);
+    m_standBy->setVisible(!m_link.qrShown);
+    m_retryRow->setVisible(m_link.offersRetry());
+    auto* next = new AuthorizationWidget(m_link.qrImage, m_link.isLinked, m_link.qrShown, m_linkingPage);
     if (m_authorization) {
         m_linkingColumn->replaceWidget(m_authorization, next);
         delete m_authorization;
@@ -329,26 +217,13 @@ void DashboardPage::_adminMessageDisplay()
     QPointer<DashboardPage> self(this);
     cc::onResult(APIService::adminMessage(), [self, request](QString message) {
         // Only the answer to the latest request counts, and only while linked.
-        if (!self || request != self->m_adminRequest || !self->_isLinked) return;
+        if (!self || request != self->m_adminRequest || !self->m_link.isLinked) return;
         self->m_bannerText->setText(message);
         self->m_banner->setVisible(!message.isEmpty());
     });
 }
 
-QWidget* DashboardPage::standBySection(QWidget* parent)
-{
-    auto* box = new QWidget(parent);
-    box->setObjectName(QStringLiteral("standByNotice"));
-    auto* col = new QVBoxLayout(box);
-    col->setSpacing(8);
-    auto* first = text(tr("Instance WhatsApp #2222 is not authorized and sent on standby"), 15, box);
-    first->setAlignment(Qt::AlignCenter);
-    col->addWidget(first);
-    auto* second = text(tr("Please wait for some time...."), 14, box);
-    second->setAlignment(Qt::AlignCenter);
-    col->addWidget(second);
-    return box;
-}
+QWidget* DashboardPage::standBySection(QWidget* parent) { return new StandByNotice(parent); }
 
 QWidget* DashboardPage::_linkingPage()
 {
@@ -364,27 +239,10 @@ QWidget* DashboardPage::_linkingPage()
     m_standBy = standBySection(content);
     m_linkingColumn->addWidget(m_standBy);
 
-    m_retryRow = new QWidget(content);
-    m_retryRow->setObjectName(QStringLiteral("qrRetryRow"));
-    auto* retryCol = new QVBoxLayout(m_retryRow);
-    auto* why = text(tr("No QR code could be loaded from the server."), 14, m_retryRow);
-    why->setAlignment(Qt::AlignCenter);
-    why->setStyle(why->style().withColor(AppColors::rose));
-    retryCol->addWidget(why);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_retry = new QPushButton(tr("Try again"), m_retryRow);
-    m_retry->setObjectName(QStringLiteral("qrRetryButton"));
-    m_logout = new QPushButton(tr("Log out"), m_retryRow);
-    m_logout->setObjectName(QStringLiteral("qrLogoutButton"));
-    buttons->addWidget(m_retry);
-    buttons->addWidget(m_logout);
-    buttons->addStretch(1);
-    retryCol->addLayout(buttons);
-    connect(m_retry, &QPushButton::clicked, this, [this] {
-        if (!_asking) authorized();
+    m_retryRow = new QrRetryRow(content);
+    connect(m_retryRow, &QrRetryRow::retryRequested, this, [this] {
+        if (!m_link.asking) authorized();
     });
-    connect(m_logout, &QPushButton::clicked, this, [] { SharedService::logout(); });
     m_linkingColumn->addWidget(m_retryRow);
     m_linkingColumn->addStretch(1);
 

@@ -4,6 +4,8 @@
 // message above the desktop home shell. A lost link ("disconnect") drops the shell with every tab's
 // state and goes back to linking. For as long as it lives it feeds the session's customer messages,
 // ready drafts and automatic sends into the inbox state.
+#include "pages/qr_linking.h"
+
 #include <QImage>
 #include <QJsonValue>
 #include <QPointer>
@@ -24,8 +26,8 @@ class AuthorizationWidget : public QWidget {
     Q_OBJECT
 public:
     // Caps on what the backend may hand over as the QR image.
-    static constexpr qsizetype kMaxImageText = 2 * 1024 * 1024;
-    static constexpr int kMaxImageEdge = 2048;
+    static constexpr qsizetype kMaxImageText = QrLinkState::kMaxImageText;
+    static constexpr int kMaxImageEdge = QrLinkState::kMaxImageEdge;
 
     AuthorizationWidget(const QString& qrImage, bool isLinked, bool qrShown, QWidget* parent = nullptr);
 
@@ -43,7 +45,7 @@ private:
 class DashboardPage : public QWidget {
     Q_OBJECT
 public:
-    static inline const QString kAlreadyLinked = QStringLiteral("Session already logged in");
+    static inline const QString kAlreadyLinked = QrLinkState::kAlreadyLinked;
 
     explicit DashboardPage(QWidget* parent = nullptr);
     ~DashboardPage() override;
@@ -53,11 +55,11 @@ public:
     using HomeFactory = std::function<QWidget*()>;
     static void setHomeFactory(HomeFactory factory);
 
-    enum class View { Waiting, Linking, Linked };
-    View view() const;
-    bool isLinked() const { return _isLinked; }
-    bool isQrShown() const { return _qrShown; }
-    QString qrImage() const { return _qrImage; }
+    using View = QrLinkState::View;
+    View view() const { return m_link.view(); }
+    bool isLinked() const { return m_link.isLinked; }
+    bool isQrShown() const { return m_link.qrShown; }
+    QString qrImage() const { return m_link.qrImage; }
 
     // The home shell while linked (nullptr otherwise).
     QWidget* homeShell() const { return m_home; }
@@ -69,8 +71,8 @@ public:
     QLabel* adminText() const { return m_bannerText; }
     // Shown under the stand-by notice when no QR code could be had: ask again, or log out.
     QWidget* retryRow() const { return m_retryRow; }
-    QPushButton* retryButton() const { return m_retry; }
-    QPushButton* logoutButton() const { return m_logout; }
+    QPushButton* retryButton() const { return m_retryRow->retryButton(); }
+    QPushButton* logoutButton() const { return m_retryRow->logoutButton(); }
 
 private:
     void _start();
@@ -79,8 +81,6 @@ private:
     void _applyQrAnswer(const std::optional<QJsonValue>& answer);
     void _onQrCode(const QJsonValue& payload);
     void _onAuthStatus(const QJsonValue& payload);
-    // Takes a QR code and its image when both are texts; false (nothing changed) otherwise.
-    bool _takeQr(const QJsonValue& value);
     void _setLinked(bool linked);
     // Shows the current state (the counterpart of a rebuild): the linked view builds the shell once
     // and asks for the admin message again; leaving it drops the shell.
@@ -90,11 +90,7 @@ private:
     QWidget* _linkingPage();
     QWidget* _linkedPage();
 
-    QString _qrImage;
-    bool _isLinked = false;
-    bool _qrShown = false;
-    bool _qrFailed = false;   // the last QR request brought no code and no linked state
-    bool _asking = false;     // a QR request is on its way
+    QrLinkState m_link;
     SocketService* _socket = nullptr;
     QPointer<InboxProvider> _inbox;
     quint64 m_adminRequest = 0;
@@ -104,9 +100,7 @@ private:
     QWidget* m_linkingPage = nullptr;   // its content
     QVBoxLayout* m_linkingColumn = nullptr;
     QWidget* m_standBy = nullptr;
-    QWidget* m_retryRow = nullptr;
-    QPushButton* m_retry = nullptr;
-    QPushButton* m_logout = nullptr;
+    QrRetryRow* m_retryRow = nullptr;
     AuthorizationWidget* m_authorization = nullptr;
     QWidget* m_linkedPage = nullptr;
     QVBoxLayout* m_linkedColumn = nullptr;

@@ -68,9 +68,12 @@ class QPainter;
     X(tableChart, "file-spreadsheet", 58150)              \
     X(slideShow, "presentation", 58542)                   \
     X(speechBubble, "message-square", 57623)              \
+    X(deleteChat, "trash-2", 57742)                       \
     X(sentCheck, "check", 57452)                          \
     X(pending, "clock", 57479)                            \
-    X(media, "paperclip", 57645)
+    X(media, "paperclip", 57645)                          \
+    X(more, "ellipsis-vertical", 57527)                   \
+    X(adminNotice, "megaphone", 57909)
 
 enum class Icon {
 #define CC_ICON_ENUM(meaning, name, codepoint) meaning,

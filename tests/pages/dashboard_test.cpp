@@ -8,6 +8,7 @@
 #include "support/await.h"
 #include "support/fake_session.h"
 #include "support/fake_stores.h"
+#include "support/linking_fixtures.h"
 #include "support/recording_http_server.h"
 #include "support/test_window.h"
 
@@ -23,33 +24,11 @@ using testutil::waitFor;
 
 namespace {
 
-QByteArray png(const QSize& size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            if ((x / 3 + y / 3) % 2) image.setPixel(x, y, qRgb(0, 0, 0));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-QString dataUrl(const QSize& size) { return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png(size).toBase64()); }
-
-QByteArray json(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
-
-QJsonObject qrAnswer(const QSize& size = QSize(33, 33))
-{
-    return {{"success", true}, {"qrCode", "2@abc,def"}, {"qrCodeUrl", dataUrl(size)}};
-}
-
-QJsonObject row(const QString& phone, const QString& name, int unread)
-{
-    return {{"customerPhone", phone}, {"customerName", name}, {"lastMessage", "last " + name}, {"unreadCount", unread}};
-}
+using linking::dataUrl;
+using linking::json;
+using linking::png;
+using linking::qrAnswer;
+using linking::row;
 
 class Gate : public WindowTest {
 protected:

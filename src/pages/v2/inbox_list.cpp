@@ -1,0 +1,622 @@
+#include "pages/v2/inbox_list.h"
+
+#include "api/api_service.h"
+#include "pages/v2/busy_spinner.h"
+#include "pages/v2/conversation_page.h"
+#include "pages/v2/inbox_page.h"
+#include "platform/future_utils.h"
+#include "platform/image_loader.h"
+#include "platform/motion.h"
+#include "platform/swipe_to_dismiss.h"
+#include "provider/inbox_provider.h"
+#include "theme/app_colors.h"
+#include "theme/app_type.h"
+#include "theme/icons.h"
+#include "widgets/cc_avatar.h"
+#include "widgets/cc_common.h"
+#include "widgets/cc_paint.h"
+#include "widgets/cc_panel.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVariantAnimation>
+
+namespace {
+
+constexpr qreal kPadX = 14;
+constexpr qreal kPadY = 12;
+constexpr qreal kAvatar = 44;
+constexpr qreal kAvatarGap = 12;
+constexpr qreal kLine1 = 20;      // titleMd's line box
+constexpr qreal kSecondary = 15;  // caption's line box
+constexpr qreal kLast = 19;       // body's line box
+constexpr qreal kChipHeight = 18;
+constexpr qreal kChipGap = 8;
+constexpr int kSwipeSlop = 8;
+constexpr int kSettleMs = 180;
+constexpr int kSpinnerTickMs = 50;
+
+// The styles of a row, built once (a TextStyle makes its QFont afresh each time).
+struct RowStyles {
+    TextStyle name = AppType::titleMd();
+    TextStyle caption = AppType::caption().withColor(AppColors::muted);
+    TextStyle body = AppType::body();
+    TextStyle mode = AppType::overline().withSize(9);
+    TextStyle unread = AppType::titleMd().withSize(9.5).withColor(AppColors::onGold);
+    TextStyle deleteWord = AppType::titleMd().withSize(14).withWeight(700).withColor(Qt::white);
+    QFontMetricsF nameMetrics{name.font()};
+    QFontMetricsF captionMetrics{caption.font()};
+    QFontMetricsF bodyMetrics{body.font()};
+    QFontMetricsF modeMetrics{mode.font()};
+    QFontMetricsF unreadMetrics{unread.font()};
+    QFontMetricsF deleteMetrics{deleteWord.font()};
+};
+
+const RowStyles& styles()
+{
+    static const RowStyles s;
+    return s;
+}
+
+// One line of outside text: line breaks read as blanks.
+QString oneLine(QString text)
+{
+    for (QChar& c : text)
+        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) c = u' ';
+    return text;
+}
+
+QString elided(const QFontMetricsF& metrics, const QString& text, qreal width)
+{
+    return metrics.elidedText(text, Qt::ElideRight, qMax<qreal>(0, width));
+}
+
+QRectF mirrored(const QRectF& r, const QRectF& within, Qt::LayoutDirection direction)
+{
+    if (direction == Qt::LeftToRight || r.isNull()) return r;
+    return QRectF(within.left() + within.right() - r.right(), r.top(), r.width(), r.height());
+}
+
+void paintChip(QPainter& p, const QRectF& r, const QColor& tone, qreal fill, qreal border, qreal radius)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(AppColors::withOpacity(tone, border), 1));
+    p.setBrush(AppColors::withOpacity(tone, fill));
+    p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    p.restore();
+}
+
+}  // namespace
+
+// ---- model
+
+InboxListModel::InboxListModel(InboxProvider* inbox, QObject* parent) : QAbstractListModel(parent), m_inbox(inbox)
+{
+    if (m_inbox) connect(m_inbox, &InboxProvider::changed, this, &InboxListModel::sync);
+    sync();
+}
+
+void InboxListModel::setQuery(const QString& query)
+{
+    m_query = query;
+    const QString needle = needleOf(query);
+    if (needle == m_needle) return;
+    m_needle = needle;
+    sync();
+}
+
+void InboxListModel::setFooterHeight(int pixels)
+{
+    if (pixels == m_footer) return;
+    m_footer = pixels;
+    const QModelIndex last = index(rowCount() - 1);
+    emit dataChanged(last, last);
+}
+
+QString InboxListModel::needleOf(const QString& query) { return query.trimmed().toLower(); }
+
+bool InboxListModel::matches(const Conversation& c, const QString& needle)
+{
+    if (needle.isEmpty()) return true;
+    return c.displayName().toLower().contains(needle) || c.customerPhone.contains(needle) ||
+           c.participantHandle.value_or(QString()).toLower().contains(needle) ||
+           c.lastMessage.toLower().contains(needle);
+}
+
+void InboxListModel::sync()
+{
+    beginResetModel();
+    m_visible.clear();
+    const int held = m_inbox ? m_inbox->count() : 0;
+    if (m_needle.isEmpty()) {
+        m_rows = held;
+    } else {
+        for (int i = 0; i < held; ++i)
+            if (matches(m_inbox->at(i), m_needle)) m_visible.push_back(i);
+        m_rows = int(m_visible.size());
+    }
+    // The spinner follows what the inbox holds, whatever the search hides.
+    m_spinner = m_inbox && held < m_inbox->total();
+    endResetModel();
+}
+
+int InboxListModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid()) return 0;
+    return m_rows + (m_spinner ? 1 : 0) + 1;
+}
+
+InboxListModel::Kind InboxListModel::kindAt(int row) const
+{
+    if (row < m_rows) return Kind::Row;
+    if (m_spinner && row == m_rows) return Kind::Spinner;
+    return Kind::Footer;
+}
+
+const Conversation& InboxListModel::conversationAt(int row) const
+{
+    static const Conversation none;
+    if (!m_inbox || row < 0 || row >= m_rows) return none;
+    const int at = m_needle.isEmpty() ? row : m_visible[size_t(row)];
+    // The inbox changes only with a notification, which syncs; a disposed one no longer notifies.
+    return at < m_inbox->count() ? m_inbox->at(at) : none;
+}
+
+int InboxListModel::rowOfKey(const QString& key) const
+{
+    if (key.isEmpty()) return -1;
+    for (int r = 0; r < m_rows; ++r)
+        if (InboxPage::keyOf(conversationAt(r)) == key) return r;
+    return -1;
+}
+
+QVariant InboxListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const Kind kind = kindAt(index.row());
+    switch (role) {
+    case KindRole:
+        return int(kind);
+    case KeyRole:
+        return kind == Kind::Row ? InboxPage::keyOf(conversationAt(index.row())) : QString();
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return kind == Kind::Row ? conversationAt(index.row()).displayName() : QString();
+    default:
+        return {};
+    }
+}
+
+// ---- delegate
+
+InboxRowDelegate::InboxRowDelegate(InboxListModel* model, QWidget* view)
+    : QStyledItemDelegate(view), m_model(model), m_view(view)
+{
+}
+
+void InboxRowDelegate::setSelectedKey(std::optional<QString> key) { m_selectedKey = std::move(key); }
+
+void InboxRowDelegate::setSwipe(const QString& key, qreal offset)
+{
+    m_swipeKey = key;
+    m_swipeOffset = key.isEmpty() ? 0 : offset;
+}
+
+int InboxRowDelegate::rowHeight(const Conversation& c)
+{
+    const bool second = !layout(QRectF(0, 0, 400, 200), c, {}, QDateTime()).secondary.isNull();
+    const qreal panel = kPadY + kLine1 + (second ? 1 + kSecondary : 0) + 4 + kLast + kPadY;
+    return int(std::ceil(panel + kGap));
+}
+
+QSize InboxRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
+{
+    switch (InboxListModel::Kind(index.data(InboxListModel::KindRole).toInt())) {
+    case InboxListModel::Kind::Row:
+        return {0, rowHeight(m_model->conversationAt(index.row()))};
+    case InboxListModel::Kind::Spinner:
+        return {0, int(kSpinnerItem)};
+    case InboxListModel::Kind::Footer:
+        break;
+    }
+    return {0, m_model->footerHeight()};
+}
+
+QString InboxRowDelegate::ageText(const std::optional<QString>& lastMessageAt, const QDateTime& now)
+{
+    if (!lastMessageAt || lastMessageAt->isEmpty()) return {};
+    QDateTime at = QDateTime::fromString(*lastMessageAt, Qt::ISODateWithMs);
+    if (!at.isValid()) at = QDateTime::fromString(*lastMessageAt, Qt::ISODate);
+    if (!at.isValid()) return {};
+    at = at.toLocalTime();
+    const qint64 seconds = at.secsTo(now);
+    if (seconds < 60) return QStringLiteral("now");
+    if (seconds < 60 * 60) return QString::number(seconds / 60) + u'm';
+    if (seconds < 24 * 60 * 60) return QString::number(seconds / (60 * 60)) + u'h';
+    if (seconds < 7 * 24 * 60 * 60) return QString::number(seconds / (24 * 60 * 60)) + u'd';
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(at.date(), QStringLiteral("MMM d"));
+}
+
+QColor InboxRowDelegate::identityColor(const Conversation& c)
+{
+    const QString key = c.isInstagram() ? c.conversationId.value_or(QString()) : c.customerPhone;
+    if (key.isEmpty()) return AppColors::gold;
+    quint64 sum = 0;
+    for (const QChar unit : key) sum += unit.unicode();
+    static const QColor tones[] = {AppColors::gold, AppColors::green, AppColors::slate, AppColors::amber,
+                                   AppColors::rose};
+    return tones[sum % 5];
+}
+
+QString InboxRowDelegate::messageText(const Conversation& c)
+{
+    const QString text = c.lastMessage.isEmpty() ? QStringLiteral("—") : c.lastMessage;
+    if (c.lastAiAction == u"auto_sent" && !c.pendingSuggestion) return QStringLiteral("✨ ") + text;
+    return text;
+}
+
+InboxRowDelegate::RowLayout InboxRowDelegate::layout(const QRectF& item, const Conversation& c,
+                                                     const InstanceAiState& ai, const QDateTime& now,
+                                                     Qt::LayoutDirection direction)
+{
+    const RowStyles& s = styles();
+    RowLayout l;
+    l.panel = QRectF(item.left() + kSideInset, item.top(), item.width() - 2 * kSideInset, item.height() - kGap);
+    const QRectF& panel = l.panel;
+    l.avatar = QRectF(panel.left() + kPadX, panel.top() + kPadY, kAvatar, kAvatar);
+    const qreal left = l.avatar.right() + kAvatarGap;
+    const qreal right = panel.right() - kPadX;
+
+    // First line: [camera] name ... age.
+    qreal top = panel.top() + kPadY;
+    l.ageText = ageText(c.lastMessageAt, now);
+    const qreal ageWidth = l.ageText.isEmpty() ? 0 : std::ceil(s.captionMetrics.horizontalAdvance(l.ageText));
+    l.age = QRectF(right - ageWidth, top, ageWidth, kLine1);
+    qreal nameLeft = left;
+    if (c.isInstagram()) {
+        l.camera = QRectF(left, top + (kLine1 - 13) / 2, 13, 13);
+        nameLeft = l.camera.right() + 5;
+    }
+    l.name = QRectF(nameLeft, top, qMax<qreal>(0, l.age.left() - 8 - nameLeft), kLine1);
+    top += kLine1;
+
+    // Second line, Instagram only: the handle when it says more than the name.
+    if (c.isInstagram()) {
+        const QString second = c.secondaryLine();
+        if (!second.isEmpty() && second != c.displayName()) {
+            l.secondaryText = second;
+            l.secondary = QRectF(left, top + 1, right - left, kSecondary);
+            top += 1 + kSecondary;
+        }
+    }
+
+    // Last line: the message, then the draft chip, the mode badge and the unread badge.
+    top += 4;
+    const qreal chipTop = top + (kLast - kChipHeight) / 2;
+    qreal end = right;
+    if (c.unreadCount > 0) {
+        l.unreadText = QString::number(c.unreadCount);
+        const qreal w = qMax(kChipHeight, std::ceil(s.unreadMetrics.horizontalAdvance(l.unreadText)) + 10);
+        l.unreadBadge = QRectF(end - w, chipTop, w, kChipHeight);
+        end = l.unreadBadge.left() - kChipGap;
+    }
+    l.modeText = ConversationPage::modeBadgeText(c.mode, ai);
+    l.modeColor = ConversationPage::modeBadgeColor(c.mode, ai);
+    const qreal modeWidth = std::ceil(s.modeMetrics.horizontalAdvance(l.modeText)) + 12;
+    l.modeBadge = QRectF(end - modeWidth, chipTop, modeWidth, kChipHeight);
+    end = l.modeBadge.left() - kChipGap;
+    if (c.pendingSuggestion) {
+        l.draftChip = QRectF(end - 24, chipTop, 24, kChipHeight);
+        end = l.draftChip.left() - kChipGap;
+    }
+    l.messageText = messageText(c);
+    // The direction is the message's own, without the prefix.
+    l.messageDirection = ccDirOf(c.lastMessage);
+    l.message = QRectF(left, top, qMax<qreal>(0, end - left), kLast);
+
+    if (direction == Qt::RightToLeft) {
+        for (QRectF* r : {&l.avatar, &l.camera, &l.name, &l.age, &l.secondary, &l.message, &l.draftChip,
+                          &l.modeBadge, &l.unreadBadge})
+            *r = mirrored(*r, panel, direction);
+    }
+    return l;
+}
+
+void InboxRowDelegate::paintSwipeBackground(QPainter& p, const QRectF& panel, Qt::LayoutDirection direction)
+{
+    const RowStyles& s = styles();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(AppColors::rose);
+    p.drawRoundedRect(panel, 16, 16);
+    const QString word = QStringLiteral("Delete");
+    const qreal wordWidth = std::ceil(s.deleteMetrics.horizontalAdvance(word));
+    const qreal glyph = 20;
+    const qreal total = glyph + 8 + wordWidth;
+    // At the trailing end: the right in a left-to-right list.
+    const qreal start = direction == Qt::LeftToRight ? panel.right() - 20 - total : panel.left() + 20;
+    const QRectF glyphRect(start, panel.center().y() - glyph / 2, glyph, glyph);
+    const QRectF wordRect(start + glyph + 8, panel.top(), wordWidth, panel.height());
+    Icons::paint(p, mirrored(glyphRect, QRectF(start, 0, total, 0), direction), Icon::deleteChat, 18, Qt::white);
+    CCPaint::text(p, mirrored(wordRect, QRectF(start, 0, total, 0), direction), word, s.deleteWord,
+                  Qt::AlignLeading);
+    p.restore();
+}
+
+void InboxRowDelegate::paintRow(QPainter& p, const QRectF& item, const Conversation& c, const Look& look,
+                                Qt::LayoutDirection direction)
+{
+    const RowStyles& s = styles();
+    const RowLayout l = layout(item, c, look.ai, look.now, direction);
+
+    CCPanel::Options panel;
+    panel.radius = 20;
+    const bool selected = look.selectedKey && *look.selectedKey == InboxPage::keyOf(c);
+    panel.borderColor = selected ? AppColors::gold : AppColors::hairline;
+    if (selected) panel.color = AppColors::paper;
+    CCPanel::paintBox(p, l.panel, panel);
+    CCPanel::paintSheen(p, l.panel, panel.radius);
+
+    CCAvatar::paint(p, l.avatar, CCAvatar::Options{c.displayName(), identityColor(c), kAvatar, QString()}, look.picture,
+                    true);
+
+    if (c.isInstagram()) Icons::paint(p, l.camera, Icon::instagram, 13, AppColors::rose);
+    const QString name = oneLine(c.displayName());
+    CCPaint::text(p, l.name, elided(s.nameMetrics, name, l.name.width()), s.name, Qt::AlignLeading, ccDirOf(name));
+    if (!l.ageText.isEmpty()) CCPaint::text(p, l.age, l.ageText, s.caption, Qt::AlignLeading, direction);
+    if (!l.secondary.isNull()) {
+        const QString second = oneLine(l.secondaryText);
+        CCPaint::text(p, l.secondary, elided(s.captionMetrics, second, l.secondary.width()), s.caption,
+                      Qt::AlignLeading, ccDirOf(second));
+    }
+
+    const TextStyle body = s.body.withColor(c.unreadCount > 0 ? AppColors::ink : AppColors::muted);
+    CCPaint::text(p, l.message, elided(s.bodyMetrics, oneLine(l.messageText), l.message.width()), body,
+                  Qt::AlignLeading, l.messageDirection);
+
+    if (!l.draftChip.isNull()) {
+        paintChip(p, l.draftChip, AppColors::gold, 0.14, 0.25, kChipHeight / 2);
+        Icons::paint(p, l.draftChip, Icon::aiDraft, 11, AppColors::gold);
+    }
+    paintChip(p, l.modeBadge, l.modeColor, 0.14, 0.22, 8);
+    CCPaint::text(p, l.modeBadge, l.modeText, s.mode.withColor(l.modeColor), Qt::AlignHCenter);
+    if (!l.unreadBadge.isNull()) {
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(AppColors::gold);
+        p.drawRoundedRect(l.unreadBadge, kChipHeight / 2, kChipHeight / 2);
+        p.restore();
+        CCPaint::text(p, l.unreadBadge, l.unreadText, s.unread, Qt::AlignHCenter);
+    }
+}
+
+QString InboxRowDelegate::pictureUrl(const Conversation& c) const
+{
+    if (c.isInstagram()) {
+        const QString ref = c.avatarRef.value_or(QString());
+        return ref.isEmpty() ? QString() : APIService::igAvatarUrl(ref);
+    }
+    const InboxProvider* inbox = m_model->inbox();
+    return inbox ? inbox->avatarFor(c.customerPhone).value_or(QString()) : QString();
+}
+
+QImage InboxRowDelegate::pictureFor(const Conversation& c) const
+{
+    const QString url = pictureUrl(c);
+    if (url.isEmpty()) return {};
+    ImageLoader& loader = ImageLoader::instance();
+    if (auto hit = loader.cached(url)) return *hit;
+    if (!m_requested.contains(url) && m_view) {
+        m_requested.insert(url);
+        QPointer<QWidget> view = m_view;
+        cc::whenDone(loader.load(url), m_view, [view](QFuture<QImage>) {
+            if (auto* list = qobject_cast<QAbstractScrollArea*>(view.data())) list->viewport()->update();
+        });
+    }
+    return {};
+}
+
+void InboxRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QRectF item(option.rect);
+    switch (InboxListModel::Kind(index.data(InboxListModel::KindRole).toInt())) {
+    case InboxListModel::Kind::Row: {
+        const Conversation& c = m_model->conversationAt(index.row());
+        const Qt::LayoutDirection direction = option.direction;
+        Look look;
+        if (const InboxProvider* inbox = m_model->inbox()) look.ai = inbox->ai();
+        look.selectedKey = m_selectedKey;
+        look.now = m_clock ? m_clock() : QDateTime::currentDateTime();
+        look.picture = pictureFor(c);
+        const bool swiped = !m_swipeKey.isEmpty() && m_swipeOffset != 0 && InboxPage::keyOf(c) == m_swipeKey;
+        if (swiped) {
+            const QRectF panel = item.adjusted(kSideInset, 0, -kSideInset, -kGap);
+            paintSwipeBackground(*painter, panel, direction);
+            painter->save();
+            painter->translate(m_swipeOffset, 0);
+        }
+        paintRow(*painter, item, c, look, direction);
+        if (swiped) painter->restore();
+        break;
+    }
+    case InboxListModel::Kind::Spinner: {
+        const QRectF spinner(item.center().x() - 10, item.center().y() - 10, 20, 20);
+        BusySpinner::paint(*painter, spinner, AppColors::gold, m_spinnerAngle);
+        break;
+    }
+    case InboxListModel::Kind::Footer:
+        break;
+    }
+}
+
+// ---- view
+
+InboxListView::InboxListView(InboxListModel* model, QWidget* parent)
+    : QListView(parent), m_model(model), m_delegate(new InboxRowDelegate(model, this))
+{
+    setObjectName(QStringLiteral("inboxList"));
+    setItemDelegate(m_delegate);
+    setModel(model);
+    setUniformItemSizes(false);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalScrollBar()->setSingleStep(24);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFocusPolicy(Qt::NoFocus);  // the arrow keys belong to the host
+    setFrameShape(QFrame::NoFrame);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+
+    m_spinnerTimer = new QTimer(this);
+    m_spinnerTimer->setInterval(kSpinnerTickMs);
+    connect(m_spinnerTimer, &QTimer::timeout, this, [this] {
+        m_spinAngle = std::fmod(m_spinAngle + 18, 360.0);
+        m_delegate->setSpinnerAngle(m_spinAngle);
+        if (m_model->showsSpinner()) viewport()->update(visualRect(m_model->index(m_model->visibleCount())));
+    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        updateSpinner();
+        // A row that left the list is no longer swiped.
+        if (!m_swipeKey.isEmpty() && m_model->rowOfKey(m_swipeKey) < 0 && !m_settle) resetSwipe();
+    });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { emit scrolled(); });
+    connect(&Motion::instance(), &Motion::reducedChanged, this, [this] { updateSpinner(); });
+}
+
+InboxListView::~InboxListView() = default;
+
+QRect InboxListView::panelRect(int row) const
+{
+    const QRect item = visualRect(m_model->index(row));
+    return item.adjusted(int(InboxRowDelegate::kSideInset), 0, -int(InboxRowDelegate::kSideInset),
+                         -int(InboxRowDelegate::kGap));
+}
+
+void InboxListView::updateSpinner()
+{
+    const bool run = m_model->showsSpinner() && isVisible() && !Motion::reduced();
+    if (run && !m_spinnerTimer->isActive()) m_spinnerTimer->start();
+    if (!run) m_spinnerTimer->stop();
+}
+
+void InboxListView::showEvent(QShowEvent* event)
+{
+    QListView::showEvent(event);
+    updateSpinner();
+}
+
+void InboxListView::hideEvent(QHideEvent* event)
+{
+    QListView::hideEvent(event);
+    updateSpinner();
+}
+
+void InboxListView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || m_settle) return QListView::mousePressEvent(event);
+    const QModelIndex index = indexAt(event->position().toPoint());
+    m_pressed = true;
+    m_pressPos = event->position().toPoint();
+    m_pressKey = index.isValid() ? index.data(InboxListModel::KeyRole).toString() : QString();
+    event->accept();
+}
+
+void InboxListView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_pressed) return QListView::mouseMoveEvent(event);
+    const QPoint delta = event->position().toPoint() - m_pressPos;
+    if (m_swipeKey.isEmpty()) {
+        // A drag becomes a swipe once it is clearly sideways; vertical drags are the pull's.
+        if (m_pressKey.isEmpty() || std::abs(delta.x()) <= kSwipeSlop || std::abs(delta.x()) <= std::abs(delta.y()))
+            return;
+        const int row = m_model->rowOfKey(m_pressKey);
+        if (row < 0) return;
+        m_swipeKey = m_pressKey;
+        m_swipeWidth = panelRect(row).width();
+    }
+    setOffset(swipeOffset(delta.x(), SwipeDirection::EndToStart, layoutDirection()));
+    event->accept();
+}
+
+void InboxListView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_pressed || event->button() != Qt::LeftButton) return QListView::mouseReleaseEvent(event);
+    m_pressed = false;
+    const QPoint delta = event->position().toPoint() - m_pressPos;
+    event->accept();
+    if (!m_swipeKey.isEmpty()) {
+        if (swipeDismisses(delta.x(), m_swipeWidth, SwipeDirection::EndToStart, layoutDirection())) {
+            const qreal out = viewport()->width() + InboxRowDelegate::kSideInset;
+            settle(m_offset < 0 ? -out : out, true);
+        } else {
+            settle(0, false);
+        }
+        return;
+    }
+    if (m_pressKey.isEmpty() || delta.manhattanLength() > QApplication::startDragDistance()) return;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!index.isValid() || index.data(InboxListModel::KeyRole).toString() != m_pressKey) return;
+    const QRect panel = panelRect(index.row());
+    if (!panel.contains(event->position().toPoint())) return;
+    const Conversation tapped = m_model->conversationAt(index.row());
+    emit rowTapped(tapped);
+}
+
+void InboxListView::wheelEvent(QWheelEvent* event)
+{
+    const int before = verticalScrollBar()->value();
+    QListView::wheelEvent(event);
+    // Where the list cannot move (its rows fit), a turn of the wheel still counts as scrolling.
+    if (verticalScrollBar()->value() == before) emit scrolled();
+}
+
+void InboxListView::setOffset(qreal offset)
+{
+    m_offset = offset;
+    m_delegate->setSwipe(m_swipeKey, offset);
+    viewport()->update();
+}
+
+void InboxListView::settle(qreal target, bool dismissing)
+{
+    auto finish = [this, dismissing] {
+        const int row = m_model->rowOfKey(m_swipeKey);
+        if (!dismissing || row < 0) return resetSwipe();
+        const Conversation swiped = m_model->conversationAt(row);
+        resetSwipe();
+        emit rowSwiped(swiped);
+    };
+    if (Motion::reduced()) {
+        setOffset(target);
+        return finish();
+    }
+    auto* animation = new QVariantAnimation(this);
+    m_settle = animation;
+    animation->setStartValue(m_offset);
+    animation->setEndValue(target);
+    animation->setDuration(kSettleMs);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setOffset(v.toReal()); });
+    connect(animation, &QVariantAnimation::finished, this, finish);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void InboxListView::resetSwipe()
+{
+    m_swipeKey.clear();
+    m_offset = 0;
+    m_swipeWidth = 0;
+    m_delegate->setSwipe(QString(), 0);
+    viewport()->update();
+}

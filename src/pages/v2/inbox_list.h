@@ -1,0 +1,200 @@
+#pragma once
+// The inbox's painted conversation list. A model over the inbox state's rows (those a search leaves
+// visible, then a spinner item while rows remain to load, then the free space under the list), a
+// delegate that paints each row, and a view that follows a row's horizontal drag for the swipe that
+// deletes it. No widget per row: thousands of rows scroll as smoothly as ten.
+#include "model/conversation.h"
+#include "model/instance_ai_state.h"
+
+#include <QAbstractListModel>
+#include <QDateTime>
+#include <QListView>
+#include <QPointer>
+#include <QRectF>
+#include <QSet>
+#include <QStyledItemDelegate>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class InboxProvider;
+class QTimer;
+class QVariantAnimation;
+
+class InboxListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum class Kind { Row, Spinner, Footer };
+    enum Role { KindRole = Qt::UserRole + 1, KeyRole };
+
+    explicit InboxListModel(InboxProvider* inbox, QObject* parent = nullptr);
+
+    InboxProvider* inbox() const { return m_inbox; }
+    // The search query as typed; rows are matched against its trimmed, lower-cased form.
+    void setQuery(const QString& query);
+    QString query() const { return m_query; }
+    // The free space under the last item.
+    void setFooterHeight(int pixels);
+    int footerHeight() const { return m_footer; }
+
+    int visibleCount() const { return m_rows; }
+    bool showsSpinner() const { return m_spinner; }
+    Kind kindAt(int row) const;
+    // The conversation of a row item (row < visibleCount()).
+    const Conversation& conversationAt(int row) const;
+    // The item of the visible row with this key, or -1.
+    int rowOfKey(const QString& key) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    // The trimmed, lower-cased query that rows are matched against ("" shows every row).
+    static QString needleOf(const QString& query);
+    // Whether a row is visible for a needle: its lower-cased name, its phone as stored, its
+    // lower-cased handle or its lower-cased last message contains it.
+    static bool matches(const Conversation& conversation, const QString& needle);
+
+private:
+    // Takes the inbox state's rows again (after each of its notifications, and a new query).
+    void sync();
+
+    QPointer<InboxProvider> m_inbox;
+    QString m_query;
+    QString m_needle;
+    std::vector<int> m_visible;  // inbox rows shown, when a needle filters them
+    int m_rows = 0;
+    bool m_spinner = false;
+    int m_footer = 96;
+};
+
+class InboxRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    // Outer spacing of a row: the list's side inset and the gap under each row.
+    static constexpr qreal kSideInset = 18;
+    static constexpr qreal kGap = 10;
+    static constexpr qreal kSpinnerItem = 44;
+
+    // Where the parts of one row stand, and what they read.
+    struct RowLayout {
+        QRectF panel;
+        QRectF avatar;
+        QRectF camera;     // Instagram only
+        QRectF name;
+        QRectF age;
+        QRectF secondary;  // empty when the row has no second line
+        QRectF message;
+        QRectF draftChip;  // empty without a pending draft
+        QRectF modeBadge;
+        QRectF unreadBadge;  // empty without unread messages
+        QString ageText;
+        QString secondaryText;
+        QString messageText;
+        Qt::LayoutDirection messageDirection = Qt::LeftToRight;
+        QString modeText;
+        QColor modeColor;
+        QString unreadText;
+    };
+
+    // What the painting depends on besides the row.
+    struct Look {
+        InstanceAiState ai;
+        std::optional<QString> selectedKey;
+        QDateTime now;
+        QImage picture;  // the avatar's picture; null: initials
+    };
+
+    InboxRowDelegate(InboxListModel* model, QWidget* view);
+
+    void setSelectedKey(std::optional<QString> key);
+    const std::optional<QString>& selectedKey() const { return m_selectedKey; }
+    // The row being swiped (by key) and how far it is drawn from its place.
+    void setSwipe(const QString& key, qreal offset);
+    QString swipeKey() const { return m_swipeKey; }
+    qreal swipeOffset() const { return m_swipeOffset; }
+    void setSpinnerAngle(qreal degrees) { m_spinnerAngle = degrees; }
+    // "Now" for the ages (the clock by default).
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // The height of a row item (its panel and the gap under it).
+    static int rowHeight(const Conversation& conversation);
+    static RowLayout layout(const QRectF& item, const Conversation& conversation, const InstanceAiState& ai,
+                            const QDateTime& now, Qt::LayoutDirection direction = Qt::LeftToRight);
+    static void paintRow(QPainter& painter, const QRectF& item, const Conversation& conversation, const Look& look,
+                         Qt::LayoutDirection direction = Qt::LeftToRight);
+    // The rose panel behind a row being swiped, with the delete glyph and "Delete" at its trailing end.
+    static void paintSwipeBackground(QPainter& painter, const QRectF& panel, Qt::LayoutDirection direction);
+
+    // The age of the last message: "" when absent or unreadable, "now" under a minute (and for a time
+    // to come), then minutes "5m", hours "3h", days "2d", and from 7 days the local date "Mar 5".
+    static QString ageText(const std::optional<QString>& lastMessageAt, const QDateTime& now);
+    // The row's tone: by the UTF-16 units of its conversation id (Instagram) or phone, gold when empty.
+    static QColor identityColor(const Conversation& conversation);
+    // The last line's text: "—" for an empty message, "✨ " before an automatic reply without a draft.
+    static QString messageText(const Conversation& conversation);
+    // The avatar's address: the Instagram avatar's, or the customer's cached one; "" for none.
+    QString pictureUrl(const Conversation& conversation) const;
+
+private:
+    QImage pictureFor(const Conversation& conversation) const;
+
+    InboxListModel* m_model;
+    QPointer<QWidget> m_view;
+    std::optional<QString> m_selectedKey;
+    QString m_swipeKey;
+    qreal m_swipeOffset = 0;
+    qreal m_spinnerAngle = 0;
+    std::function<QDateTime()> m_clock;
+    mutable QSet<QString> m_requested;  // picture addresses already asked for
+};
+
+class InboxListView : public QListView {
+    Q_OBJECT
+public:
+    explicit InboxListView(InboxListModel* model, QWidget* parent = nullptr);
+    ~InboxListView() override;
+
+    InboxListModel* inboxModel() const { return m_model; }
+    InboxRowDelegate* rowDelegate() const { return m_delegate; }
+    // The rectangle of the row panel of item `row`, in viewport coordinates.
+    QRect panelRect(int row) const;
+    bool isSwiping() const { return !m_swipeKey.isEmpty(); }
+
+signals:
+    // A tap on a row.
+    void rowTapped(const Conversation& conversation);
+    // A swipe past the threshold, once the row has slid out.
+    void rowSwiped(const Conversation& conversation);
+    // The scroll position changed, or the wheel asked to scroll where the list cannot move.
+    void scrolled();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void setOffset(qreal offset);
+    void settle(qreal target, bool dismissing);
+    void updateSpinner();
+    void resetSwipe();
+
+    InboxListModel* m_model;
+    InboxRowDelegate* m_delegate;
+    QTimer* m_spinnerTimer = nullptr;
+    qreal m_spinAngle = 0;
+    QPointer<QVariantAnimation> m_settle;
+    // The press and the drag it became.
+    QPoint m_pressPos;
+    QString m_pressKey;
+    bool m_pressed = false;
+    QString m_swipeKey;
+    qreal m_offset = 0;
+    qreal m_swipeWidth = 0;
+};

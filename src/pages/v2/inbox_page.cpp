@@ -1,0 +1,291 @@
+#include "pages/v2/inbox_page.h"
+
+#include "api/api_service.h"
+#include "pages/v2/busy_spinner.h"
+#include "pages/v2/inbox_list.h"
+#include "platform/future_utils.h"
+#include "platform/navigator.h"
+#include "platform/overlay_host.h"
+#include "platform/pull_to_refresh.h"
+#include "provider/inbox_provider.h"
+#include "theme/app_colors.h"
+#include "theme/app_type.h"
+#include "theme/icons.h"
+#include "widgets/cc_empty_state.h"
+#include "widgets/cc_paint.h"
+#include "widgets/cc_search_field.h"
+#include "widgets/cc_segmented_control.h"
+#include "widgets/text_block.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+
+constexpr int kSide = 18;
+
+const QString kBannerText = QStringLiteral("AI Assistant is off — drafts are paused. Manage in Settings.");
+
+// The one-line notice shown while the assistant is off; it opens nothing.
+class AiOffBanner : public QWidget {
+public:
+    explicit AiOffBanner(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("aiOffBanner"));
+        setFixedHeight(36);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setAccessibleName(kBannerText);
+    }
+    static TextStyle style() { return AppType::body().withSize(12).withWeight(600).withColor(AppColors::amber); }
+    // The text as drawn in `width` (cut with an ellipsis when too long).
+    static QString shownText(qreal width)
+    {
+        return QFontMetricsF(style().font()).elidedText(kBannerText, Qt::ElideRight, qMax<qreal>(0, width - 46));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(QPen(AppColors::withOpacity(AppColors::amber, 0.22), 1));
+        p.setBrush(AppColors::withOpacity(AppColors::amber, 0.10));
+        p.drawRoundedRect(box, 12, 12);
+        Icons::paint(p, QRectF(12, (height() - 16) / 2.0, 16, 16), Icon::aiDraft, 14, AppColors::amber);
+        CCPaint::text(p, QRectF(36, 0, width() - 46, height()), shownText(width()), style(), Qt::AlignLeading);
+    }
+};
+
+// The full-page spinner while the first page loads and no rows are held.
+QWidget* centredSpinner(QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("inboxLoading"));
+    auto* layout = new QVBoxLayout(box);
+    layout->addWidget(new BusySpinner(28, AppColors::gold, box), 0, Qt::AlignCenter);
+    return box;
+}
+
+// The inbox's neutral cream snack bar.
+SnackBar creamBar(const QString& text, int durationMs)
+{
+    SnackBar bar;
+    bar.text = text;
+    bar.durationMs = durationMs;
+    bar.background = AppColors::paper;
+    bar.textColor = AppColors::ink;
+    bar.actionColor = AppColors::goldDeep;
+    bar.borderColor = AppColors::hairline;
+    bar.radius = 13;
+    return bar;
+}
+
+// Whether the backend can be asked to delete the row at all.
+bool hasDeleteKey(const Conversation& c)
+{
+    if (c.isInstagram()) return !c.conversationId.value_or(QString()).isEmpty();
+    return !InboxProvider::_digitsOnly(c.customerPhone).isEmpty();
+}
+
+}  // namespace
+
+InboxPage::InboxPage(Params params, InboxProvider* inbox, QWidget* parent)
+    : QWidget(parent), m_params(std::move(params)), m_inbox(inbox)
+{
+    setObjectName(QStringLiteral("inboxPage"));
+    _build();
+    if (m_inbox) connect(m_inbox, &InboxProvider::changed, this, &InboxPage::_refreshBody);
+    _refreshBody();
+
+    // Instagram avatar addresses need the credentials; rows drawn before they arrive show initials.
+    APIService::primeIgCredentials();
+    // After the first frame: a fresh first page of every conversation, matching the All segment.
+    QTimer::singleShot(0, this, [this] {
+        if (m_inbox) m_inbox->refresh(QStringLiteral("all"));
+    });
+}
+
+InboxPage::~InboxPage() = default;
+
+QString InboxPage::keyOf(const Conversation& c)
+{
+    if (c.isInstagram()) return QStringLiteral("ig:") + c.conversationId.value_or(QString());
+    return QStringLiteral("wa:") + c.customerPhone;
+}
+
+ConversationPage::Params InboxPage::threadParams(const Conversation& c, bool embedded)
+{
+    ConversationPage::Params p;
+    p.phone = c.customerPhone;
+    p.name = c.isInstagram() ? std::optional<QString>(c.displayName()) : c.customerName;
+    p.initialMode = c.mode;
+    p.channel = c.channel;
+    p.conversationId = c.conversationId;
+    p.participantId = c.participantId;
+    p.participantHandle = c.participantHandle;
+    p.avatarRef = c.avatarRef;
+    p.embedded = embedded;
+    return p;
+}
+
+void InboxPage::_build()
+{
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, kSide, 0, 0);
+    root->setSpacing(0);
+
+    auto* header = new QVBoxLayout;
+    header->setContentsMargins(kSide, 0, kSide, 0);
+    header->setSpacing(12);
+    auto* title = new TextBlock(AppType::displayLg().withColor(AppColors::ink), this);
+    title->setObjectName(QStringLiteral("inboxTitle"));
+    title->setText(QStringLiteral("Inbox"));
+    header->addWidget(title);
+
+    m_search = new CCSearchField({QStringLiteral("Search conversations…"),
+                                  [this](const QString& text) { _setQuery(text); },
+                                  [this] {
+                                      m_search->controller()->clear();
+                                      _setQuery(QString());
+                                  }},
+                                 this);
+    header->addWidget(m_search);
+
+    m_segments = new CCSegmentedControl(
+        {{{QStringLiteral("All"), std::nullopt, AppColors::gold, std::nullopt},
+          {QStringLiteral("Unread"), std::nullopt, AppColors::gold, std::nullopt}},
+         _segment,
+         [this](int index) { _selectSegment(index); }},
+        this);
+    header->addWidget(m_segments);
+
+    m_banner = new AiOffBanner(this);
+    header->addWidget(m_banner);
+    root->addLayout(header);
+    root->addSpacing(12);
+
+    m_body = new QStackedLayout;
+    m_spinner = centredSpinner(this);
+    m_empty = new CCEmptyState({Icon::messages, QStringLiteral("No conversations yet"),
+                                QStringLiteral("Incoming WhatsApp messages from your customers will show up here."),
+                                AppColors::gold},
+                               nullptr, this);
+    m_model = new InboxListModel(m_inbox, this);
+    // Under the last row: room above the host's own bar, or a little when the host opens the rows.
+    m_model->setFooterHeight(m_params.onOpen ? 16 : 96);
+    m_list = new InboxListView(m_model, this);
+    m_list->rowDelegate()->setSelectedKey(m_params.selectedKey);
+    connect(m_list, &InboxListView::rowTapped, this, &InboxPage::_open);
+    connect(m_list, &InboxListView::rowSwiped, this, &InboxPage::deleteWithUndo);
+    connect(m_list, &InboxListView::scrolled, this, &InboxPage::_onScroll);
+    m_pull = new PullToRefresh(m_list, [inbox = m_inbox] {
+        return inbox ? inbox->refresh() : cc::readyFuture();
+    });
+    m_pull->setColor(AppColors::gold);
+    m_body->addWidget(m_spinner);
+    m_body->addWidget(m_empty);
+    m_body->addWidget(m_list);
+    root->addLayout(m_body, 1);
+}
+
+void InboxPage::setSelectedKey(std::optional<QString> key)
+{
+    m_params.selectedKey = std::move(key);
+    m_list->rowDelegate()->setSelectedKey(m_params.selectedKey);
+    m_list->viewport()->update();
+}
+
+void InboxPage::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), AppColors::cream);
+}
+
+QWidget* InboxPage::currentBody() const { return m_body->currentWidget(); }
+
+void InboxPage::_setQuery(const QString& query)
+{
+    _query = query;
+    m_model->setQuery(query);
+    _refreshBody();
+}
+
+void InboxPage::_selectSegment(int index)
+{
+    _segment = index;
+    auto options = m_segments->options();
+    options.selectedIndex = index;
+    m_segments->setOptions(options);
+    // Every tap reloads the first page, also on the segment already selected.
+    if (m_inbox) m_inbox->refresh(index == 1 ? QStringLiteral("unread") : QStringLiteral("all"));
+}
+
+void InboxPage::_onScroll()
+{
+    const QScrollBar* bar = m_list->verticalScrollBar();
+    if (m_inbox && bar->value() >= bar->maximum() - kPagingReach) m_inbox->loadMore();
+}
+
+void InboxPage::_refreshBody()
+{
+    const bool aiOn = m_inbox ? m_inbox->ai().enabled : true;
+    m_banner->setVisible(!aiOn);
+    QWidget* body = m_list;
+    if (m_inbox && m_inbox->loading() && m_inbox->count() == 0) {
+        body = m_spinner;
+    } else if (m_model->visibleCount() == 0) {
+        body = m_empty;
+    }
+    if (m_body->currentWidget() != body) m_body->setCurrentWidget(body);
+    m_list->viewport()->update();
+}
+
+void InboxPage::_open(const Conversation& conversation)
+{
+    if (m_params.onOpen) return m_params.onOpen(conversation);
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator) return;
+    navigator->push(new ConversationPage(threadParams(conversation, false), m_inbox));
+}
+
+void InboxPage::deleteWithUndo(const Conversation& conversation)
+{
+    // The delete runs to its end with the inbox and the bar host it starts with, also after this
+    // page has gone.
+    QPointer<InboxProvider> inbox = m_inbox;
+    if (!inbox) return;
+    QPointer<OverlayHost> host = OverlayHost::of(this);
+    const int index = inbox->removeLocally(conversation);
+    if (index < 0) {
+        // A row without a phone (or an Instagram row without an id) cannot be deleted on the backend:
+        // it never leaves the list, and the operator hears why the swipe came back.
+        if (!hasDeleteKey(conversation))
+            host->showSnackBar(creamBar(QStringLiteral("Couldn’t delete chat — restored"), kFailureMs));
+        return;
+    }
+    if (m_params.onDeleted) m_params.onDeleted(conversation);
+
+    // A bar already on screen (an earlier delete's) closes first, which sends that delete.
+    host->hideCurrentSnackBar();
+    auto undone = std::make_shared<bool>(false);
+    SnackBar bar = creamBar(QStringLiteral("Chat deleted"), kUndoMs);
+    bar.action = SnackBarAction{QStringLiteral("Undo"), [inbox, conversation, index, undone] {
+                                    *undone = true;
+                                    if (inbox) inbox->restoreLocally(conversation, index);
+                                }};
+    bar.onClosed = [inbox, host, conversation, index, undone](SnackBarClosedReason) {
+        if (*undone || !inbox) return;
+        cc::onResult(inbox->commitDelete(conversation), [inbox, host, conversation, index](bool gone) {
+            if (gone || !inbox) return;
+            inbox->restoreLocally(conversation, index);
+            if (host) host->showSnackBar(creamBar(QStringLiteral("Couldn’t delete chat — restored"), kFailureMs));
+        });
+    };
+    host->showSnackBar(bar);
+}
