@@ -132,3 +132,15 @@ void CommandCenterTheme::apply(QApplication& app)
     QApplication::setFont(theme.font);
     app.setStyleSheet(theme.styleSheet);
 }
+
+SnackBar CommandCenterTheme::neutralSnackBar(const QString& text, const QColor& actionColor)
+{
+    SnackBar bar;
+    bar.text = text;
+    bar.background = AppColors::paper;
+    bar.textColor = AppColors::ink;
+    bar.actionColor = actionColor;
+    bar.borderColor = AppColors::hairline;
+    bar.radius = 13;
+    return bar;
+}

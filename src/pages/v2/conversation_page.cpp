@@ -11,6 +11,7 @@
 #include "platform/navigator.h"
 #include "platform/overlay_host.h"
 #include "provider/inbox_provider.h"
+#include "theme/command_center_theme.h"
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
 #include "theme/icons.h"
@@ -1341,13 +1342,7 @@ void ConversationPage::_scrollToBottom()
 void ConversationPage::_toast(const QString& text)
 {
     if (m_disposed || !isVisible()) return;
-    SnackBar bar;
-    bar.text = text;
-    bar.background = AppColors::paper;
-    bar.textColor = AppColors::ink;
-    bar.borderColor = AppColors::hairline;
-    bar.radius = 13;
-    OverlayHost::of(this)->showSnackBar(bar);
+    OverlayHost::of(this)->showSnackBar(CommandCenterTheme::neutralSnackBar(text));
 }
 
 void ConversationPage::_updateCanSend()

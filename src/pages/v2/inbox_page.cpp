@@ -8,6 +8,7 @@
 #include "platform/overlay_host.h"
 #include "platform/pull_to_refresh.h"
 #include "provider/inbox_provider.h"
+#include "theme/command_center_theme.h"
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
 #include "theme/icons.h"
@@ -75,14 +76,8 @@ QWidget* centredSpinner(QWidget* parent)
 // The inbox's neutral cream snack bar.
 SnackBar creamBar(const QString& text, int durationMs)
 {
-    SnackBar bar;
-    bar.text = text;
+    SnackBar bar = CommandCenterTheme::neutralSnackBar(text, AppColors::goldDeep);
     bar.durationMs = durationMs;
-    bar.background = AppColors::paper;
-    bar.textColor = AppColors::ink;
-    bar.actionColor = AppColors::goldDeep;
-    bar.borderColor = AppColors::hairline;
-    bar.radius = 13;
     return bar;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/dialogs.h"
 #include "platform/future_utils.h"
 #include "platform/overlay_host.h"
+#include "theme/command_center_theme.h"
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
 #include "theme/icons.h"
@@ -327,14 +328,7 @@ void MediaAttachmentPicker::closeLoadingDialog()
 void MediaAttachmentPicker::showSnackBar(const QString& text) const
 {
     if (!hostShown()) return;
-    SnackBar bar;
-    bar.text = text;
-    bar.background = AppColors::paper;
-    bar.textColor = AppColors::ink;
-    bar.actionColor = AppColors::gold;
-    bar.borderColor = AppColors::hairline;
-    bar.radius = 13;
-    OverlayHost::of(m_context)->showSnackBar(bar);
+    OverlayHost::of(m_context)->showSnackBar(CommandCenterTheme::neutralSnackBar(text, AppColors::gold));
 }
 
 void MediaAttachmentPicker::_showMaxAttachmentsDialog()
