@@ -119,10 +119,10 @@ AlertDialog::AlertDialog(QWidget* parent, const AlertOptions& options) : ModalDi
 
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    for (const AlertButton& spec : options.buttons) {
-        auto* button = new QPushButton(withoutMnemonic(spec.label), this);
+    for (const AlertButton& entry : options.buttons) {
+        auto* button = new QPushButton(withoutMnemonic(entry.label), this);
         button->setAutoDefault(false);
-        connect(button, &QPushButton::clicked, this, [this, value = spec.value] { finishWith(value); });
+        connect(button, &QPushButton::clicked, this, [this, value = entry.value] { finishWith(value); });
         row->addWidget(button);
         m_buttons.append(button);
     }

@@ -127,11 +127,11 @@ void OverlayHost::updateMask()
     show();
 }
 
-void OverlayHost::showSnackBar(SnackBar spec)
+void OverlayHost::showSnackBar(SnackBar wanted)
 {
     close(SnackBarClosedReason::Replaced);
 
-    auto* bar = new SnackBarWidget(spec, this);
+    auto* bar = new SnackBarWidget(wanted, this);
     m_current = bar;
     if (bar->m_action) {
         connect(bar->m_action, &QPushButton::clicked, this, [this, guard = QPointer<SnackBarWidget>(bar)] {
@@ -166,7 +166,7 @@ void OverlayHost::showSnackBar(SnackBar spec)
     bar->show();
     updateMask();
     if (bar->m_animation) bar->m_animation->start();
-    if (spec.durationMs > 0) bar->m_timer->start(scaled(spec.durationMs));
+    if (wanted.durationMs > 0) bar->m_timer->start(scaled(wanted.durationMs));
 }
 
 void OverlayHost::hideCurrentSnackBar() { close(SnackBarClosedReason::Dismissed); }
@@ -179,8 +179,8 @@ void OverlayHost::close(SnackBarClosedReason reason)
     m_current = nullptr;
     bar->m_closing = true;
     bar->m_timer->stop();
-    const SnackBar spec = bar->m_bar;
-    if (reason == SnackBarClosedReason::Action && spec.action && spec.action->onPressed) spec.action->onPressed();
+    const SnackBar wanted = bar->m_bar;
+    if (reason == SnackBarClosedReason::Action && wanted.action && wanted.action->onPressed) wanted.action->onPressed();
 
     if (reason == SnackBarClosedReason::Replaced || Motion::reduced()) {
         bar->hide();
@@ -205,5 +205,5 @@ void OverlayHost::close(SnackBarClosedReason reason)
         });
         exit->start();
     }
-    if (spec.onClosed) spec.onClosed(reason);
+    if (wanted.onClosed) wanted.onClosed(reason);
 }

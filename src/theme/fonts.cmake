@@ -10,9 +10,9 @@ if(NOT EXISTS ${CC_NODE_MODULES}/@fontsource/plus-jakarta-sans OR NOT EXISTS ${C
 endif()
 
 set(cc_font_files)
-foreach(spec "plus-jakarta-sans;latin" "fraunces;latin" "jetbrains-mono;latin" "tajawal;arabic" "amiri;arabic")
-  list(GET spec 0 family)
-  list(GET spec 1 subset)
+foreach(family_subset "plus-jakarta-sans;latin" "fraunces;latin" "jetbrains-mono;latin" "tajawal;arabic" "amiri;arabic")
+  list(GET family_subset 0 family)
+  list(GET family_subset 1 subset)
   file(GLOB found CONFIGURE_DEPENDS ${CC_NODE_MODULES}/@fontsource/${family}/files/${family}-${subset}-[0-9]*-normal.woff2)
   if(NOT found)
     message(FATAL_ERROR "No ${subset} font files for ${family} under node_modules/@fontsource.")
