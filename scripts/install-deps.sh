@@ -5,6 +5,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 pkgs=(
   build-essential cmake ninja-build ccache pkg-config
+  clang libclang-rt-14-dev lld
   qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-svg-dev qt6-httpserver-dev
   qt6-webengine-dev qt6-image-formats-plugins qt6-l10n-tools libqt6svg6
   qtkeychain-qt6-dev libsecret-1-dev

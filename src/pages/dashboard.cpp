@@ -202,7 +202,7 @@ void DashboardPage::_rebuild()
     m_retryRow->setVisible(m_link.offersRetry());
     auto* next = new AuthorizationWidget(m_link.qrImage, m_link.isLinked, m_link.qrShown, m_linkingPage);
     if (m_authorization) {
-        m_linkingColumn->replaceWidget(m_authorization, next);
+        delete m_linkingColumn->replaceWidget(m_authorization, next);  // the layout hands back the old item
         delete m_authorization;
     } else {
         m_linkingColumn->insertWidget(m_linkingColumn->count() - 1, next);

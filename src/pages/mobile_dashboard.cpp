@@ -381,7 +381,7 @@ void MobileDashboard::_rebuild()
     m_retryRow->setVisible(m_link.offersRetry());
     auto* next = new MobileAuthorizationWidget(m_link.qrImage, m_link.isLinked, m_link.qrShown, m_body);
     if (m_authorization) {
-        m_column->replaceWidget(m_authorization, next);
+        delete m_column->replaceWidget(m_authorization, next);  // the layout hands back the old item
         delete m_authorization;
     } else {
         m_column->insertWidget(m_column->count() - 1, next);

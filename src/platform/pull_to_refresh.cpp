@@ -102,8 +102,8 @@ void PullToRefresh::placeIndicator()
 
 bool PullToRefresh::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!m_area) return false;
-    if (watched == m_area) {
+    // Compared as a plain object: a half-destroyed area is no longer a scroll area.
+    if (watched == parent()) {
         if (event->type() == QEvent::Resize) placeIndicator();
         return false;
     }

@@ -5,7 +5,6 @@
 #include <QColor>
 #include <QFuture>
 #include <QObject>
-#include <QPointer>
 #include <functional>
 
 class QAbstractScrollArea;
@@ -39,7 +38,9 @@ private:
     bool atTop() const;
     void placeIndicator();
 
-    QPointer<QAbstractScrollArea> m_area;
+    // The owner: it outlives this object, but it is torn down (viewport first) while this filter
+    // still sees events, so the filter only compares objects until an input event says it is whole.
+    QAbstractScrollArea* const m_area;
     Refresh m_onRefresh;
     QWidget* m_indicator = nullptr;
     QTimer* m_wheelIdle = nullptr;

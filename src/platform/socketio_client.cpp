@@ -145,85 +145,114 @@ void SocketIoWebSocketClient::dial()
     ws->open(m_endpoint);
 }
 
-void SocketIoWebSocketClient::onText(const QString& frame)
+SocketIoFrame SocketIoFrame::decode(QStringView frame)
 {
-    if (frame.isEmpty()) return;
-    if (m_engineOpen) armSilenceTimer();
-    onEnginePacket(frame.at(0), QStringView(frame).mid(1));
+    using K = Kind;
+    SocketIoFrame out;
+    if (frame.isEmpty()) return out;
+    const QStringView data = frame.mid(1);
+    switch (frame.at(0).unicode()) {
+    case u'0': { // open
+        const auto doc = parseJson(data);
+        if (!doc || !doc->isObject()) return out;
+        const QJsonObject o = doc->object();
+        out.silenceMs = announcedMs(o, u"pingInterval", kDefaultPingIntervalMs)
+            + announcedMs(o, u"pingTimeout", kDefaultPingTimeoutMs);
+        out.kind = K::Open;
+        return out;
+    }
+    case u'1': // the server closes the transport
+        out.kind = K::Close;
+        return out;
+    case u'2': // ping: answered with a pong carrying the same data
+        out.kind = K::Ping;
+        out.pingData = data.toString();
+        return out;
+    case u'4':
+        break;
+    default: // pong, upgrade, noop and anything unknown
+        return out;
+    }
+    // A Socket.IO packet.
+    if (data.isEmpty()) return out;
+    const QChar type = data.at(0);
+    QStringView rest = data.mid(1);
+    // Binary events and acks announce attachments that follow as binary frames: not used, ignored.
+    if (type == u'5' || type == u'6') return out;
+    if (rest.startsWith(u'/')) {
+        const qsizetype comma = rest.indexOf(u',');
+        const QStringView nsp = comma < 0 ? rest : rest.left(comma);
+        if (nsp != u"/") return out; // another namespace
+        rest = comma < 0 ? QStringView() : rest.mid(comma + 1);
+    }
+    switch (type.unicode()) {
+    case u'0': // the namespace's connect reply: 40{"sid":...}
+        if (!rest.isEmpty()) {
+            const auto doc = parseJson(rest);
+            if (!doc || !doc->isObject()) return out;
+        }
+        out.kind = K::NamespaceConnected;
+        return out;
+    case u'1': // the server disconnected the namespace
+        out.kind = K::NamespaceClosed;
+        return out;
+    case u'2': { // event, possibly asking for an ack (not answered: the console's events have none)
+        qsizetype i = 0;
+        while (i < rest.size() && rest.at(i).isDigit()) ++i;
+        const auto doc = parseJson(rest.mid(i));
+        if (!doc || !doc->isArray()) return out;
+        const QJsonArray args = doc->array();
+        if (args.isEmpty() || !args.at(0).isString()) return out;
+        out.kind = K::Event;
+        out.event = args.at(0).toString();
+        out.argument = args.size() > 1 ? args.at(1) : QJsonValue();
+        return out;
+    }
+    case u'4': // the server refused the namespace
+        out.kind = K::NamespaceRefused;
+        return out;
+    default: // acks and unknown types
+        return out;
+    }
 }
 
-void SocketIoWebSocketClient::onEnginePacket(QChar type, QStringView data)
+void SocketIoWebSocketClient::onText(const QString& text)
 {
-    switch (type.unicode()) {
-    case u'0': { // open
+    if (text.isEmpty()) return;
+    if (m_engineOpen) armSilenceTimer();
+    const SocketIoFrame frame = SocketIoFrame::decode(text);
+    using K = SocketIoFrame::Kind;
+    // Socket.IO packets count only inside an open Engine.IO link.
+    const bool socketPacket = frame.kind == K::NamespaceConnected || frame.kind == K::NamespaceClosed
+        || frame.kind == K::NamespaceRefused || frame.kind == K::Event;
+    if (socketPacket && !m_engineOpen) return;
+    switch (frame.kind) {
+    case K::Open:
         if (m_engineOpen) return;
-        const auto doc = parseJson(data);
-        if (!doc || !doc->isObject()) return;
-        const QJsonObject o = doc->object();
-        m_silenceMs = announcedMs(o, u"pingInterval", kDefaultPingIntervalMs)
-            + announcedMs(o, u"pingTimeout", kDefaultPingTimeoutMs);
+        m_silenceMs = frame.silenceMs;
         m_engineOpen = true;
         armSilenceTimer();
         sendFrame(QStringLiteral("40"));
         return;
-    }
-    case u'1': // the server closes the transport
+    case K::Close:
+    case K::NamespaceClosed:
         lose();
         return;
-    case u'2': // ping: answer with a pong carrying the same data
-        if (m_engineOpen) sendFrame(QStringLiteral("3") + data.toString());
+    case K::Ping:
+        if (m_engineOpen) sendFrame(QStringLiteral("3") + frame.pingData);
         return;
-    case u'4':
-        if (m_engineOpen) onSocketPacket(data);
+    case K::NamespaceConnected:
+        if (!m_connected) onNamespaceConnected();
         return;
-    default: // pong, upgrade, noop and anything unknown
+    case K::Event:
+        if (m_connected) emit eventReceived(frame.event, frame.argument);
         return;
-    }
-}
-
-void SocketIoWebSocketClient::onSocketPacket(QStringView packet)
-{
-    if (packet.isEmpty()) return;
-    const QChar type = packet.at(0);
-    QStringView rest = packet.mid(1);
-    // Binary events and acks announce attachments that follow as binary frames: not used, ignored.
-    if (type == u'5' || type == u'6') return;
-    if (rest.startsWith(u'/')) {
-        const qsizetype comma = rest.indexOf(u',');
-        const QStringView nsp = comma < 0 ? rest : rest.left(comma);
-        if (nsp != u"/") return; // another namespace
-        rest = comma < 0 ? QStringView() : rest.mid(comma + 1);
-    }
-    switch (type.unicode()) {
-    case u'0': { // the namespace's connect reply: 40{"sid":...}
-        if (m_connected) return;
-        if (!rest.isEmpty()) {
-            const auto doc = parseJson(rest);
-            if (!doc || !doc->isObject()) return;
-        }
-        onNamespaceConnected();
-        return;
-    }
-    case u'1': // the server disconnected the namespace
-        lose();
-        return;
-    case u'2': { // event, possibly asking for an ack (not answered: the console's events have none)
-        if (!m_connected) return;
-        qsizetype i = 0;
-        while (i < rest.size() && rest.at(i).isDigit()) ++i;
-        const auto doc = parseJson(rest.mid(i));
-        if (!doc || !doc->isArray()) return;
-        const QJsonArray args = doc->array();
-        if (args.isEmpty() || !args.at(0).isString()) return;
-        emit eventReceived(args.at(0).toString(), args.size() > 1 ? args.at(1) : QJsonValue());
-        return;
-    }
-    case u'4': // the server refused the namespace: try again later
+    case K::NamespaceRefused: // try again later
         if (m_connected) return;
         qWarning("The socket server refused the connection; retrying");
         lose();
         return;
-    default: // acks and unknown types
+    case K::Ignored:
         return;
     }
 }

@@ -13,6 +13,21 @@
 
 class QWebSocket;
 
+// One text frame from the server as the client reads it, apart from the link's state: Engine.IO
+// packets, and the Socket.IO packets of the default namespace inside them. Anything the client does
+// not act on (pong, upgrade, noop, binary announcements, acks, other namespaces, unreadable JSON,
+// unknown types) reads as Ignored. Any text is safe to decode.
+struct SocketIoFrame {
+    enum class Kind { Ignored, Open, Close, Ping, NamespaceConnected, NamespaceClosed, NamespaceRefused, Event };
+    Kind kind = Kind::Ignored;
+    qint64 silenceMs = 0;  // Open: how long the link may stay silent (ping interval plus timeout)
+    QString pingData;      // Ping: what the pong carries back
+    QString event;         // Event: its name and first argument (null when it has none)
+    QJsonValue argument;
+
+    static SocketIoFrame decode(QStringView frame);
+};
+
 struct SocketIoOptions {
     // Reconnection: the delay doubles from the first to the cap, then each delay is spread by
     // +/- randomizationFactor of itself (and never exceeds the cap).
@@ -73,8 +88,6 @@ public:
 private:
     void dial();
     void onText(const QString& frame);
-    void onEnginePacket(QChar type, QStringView data);
-    void onSocketPacket(QStringView packet);
     void onNamespaceConnected();
     void armSilenceTimer();
     // The link is gone (or given up on): tear it down and, while active, schedule the next dial.

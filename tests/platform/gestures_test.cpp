@@ -221,4 +221,16 @@ TEST_F(PullTest, AnAbandonedRefreshStillEndsTheSpinner)
     EXPECT_FALSE(abandoned.indicator()->isVisible());
 }
 
+TEST_F(PullTest, AShownListGoesAwayWithItsPullWatchingIt)
+{
+    // The viewport is torn down while the area is already half destroyed: the watcher must not treat
+    // it as a scroll area any more (the sanitizer build reports the faulty cast).
+    wheel(120);
+    list->viewport()->setFocus();
+    delete list;
+    list = nullptr;
+    pull = nullptr;
+    QCoreApplication::processEvents();
+}
+
 } // namespace

@@ -4,15 +4,24 @@
 #include <QDeadlineTimer>
 #include <QFuture>
 #include <QThread>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace testutil {
 
+// The sanitizer build runs the console several times slower: its suites stretch every bound by
+// CC_TEST_WAIT_SCALE (a whole number, 1 when unset).
+inline int scaledBound(int ms)
+{
+    static const int scale = std::max(1, qEnvironmentVariableIntValue("CC_TEST_WAIT_SCALE"));
+    return ms * scale;
+}
+
 // Spins the event loop until the condition holds or the time is up; gives the condition's value.
 inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000)
 {
-    QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer deadline(scaledBound(timeoutMs));
     while (!condition()) {
         if (deadline.hasExpired()) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

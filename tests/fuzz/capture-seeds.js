@@ -1,0 +1,117 @@
+#!/usr/bin/env node
+'use strict';
+// Refreshes the fuzz targets' seed corpora from what the local backend really sends: it starts
+// devbackend/server.js on free ports, reads its HTTP replies, listens on a raw websocket to its live
+// session while the control port makes customers write, drafts arrive and the link drop, and writes
+// one file per input under tests/fuzz/corpus/<target>/seed-*. Inputs that a fuzz run found (other
+// names) are left as they are.
+//   node tests/fuzz/capture-seeds.js
+const { spawn, execFileSync } = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const WebSocket = require('ws');
+
+const root = path.resolve(__dirname, '..', '..');
+const corpus = path.join(__dirname, 'corpus');
+const seeds = {};
+const add = (target, value) => {
+  const text = typeof value === 'string' ? value : JSON.stringify(value);
+  (seeds[target] ||= new Set()).add(text);
+};
+
+function startBackend() {
+  const child = spawn(process.execPath, [path.join(root, 'devbackend/server.js'), '--port', '0', '--control-port', '0',
+    '--manual-link', '--quiet'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  return new Promise((resolve, reject) => {
+    let out = '';
+    child.stdout.on('data', (d) => {
+      out += d;
+      const m = out.match(/devbackend ready api=(\d+) control=(\d+)/);
+      if (m) resolve({ child, api: +m[1], control: +m[2], id: out.match(/instance id (\S+)/)[1], token: out.match(/token (\S+)/)[1] });
+    });
+    child.on('exit', (code) => reject(new Error(`the backend stopped (${code})`)));
+  });
+}
+
+async function main() {
+  const b = await startBackend();
+  const api = (p) => fetch(`http://127.0.0.1:${b.api}/api/${b.id}/${p}${p.includes('?') ? '&' : '?'}token=${b.token}`).then((r) => r.json());
+  const say = (...args) => execFileSync(process.execPath, [path.join(root, 'devbackend/say'), '--control-port', String(b.control), ...args]);
+  try {
+    const frames = [];
+    const ws = new WebSocket(`ws://127.0.0.1:${b.api}/socket.io/?EIO=4&transport=websocket`);
+    ws.on('message', (data) => {
+      const frame = data.toString();
+      frames.push(frame);
+      if (frame.startsWith('0')) ws.send('40');
+      if (frame.startsWith('40')) ws.send(`42${JSON.stringify(['join', b.id])}`);
+      if (frame === '2') ws.send('3');
+    });
+    await new Promise((r) => ws.on('open', r));
+
+    const pages = [];
+    for (const q of ['conversations?page=1', 'conversations?page=2', 'conversations?filter=unread&page=1', 'conversations?page=9']) {
+      pages.push(await api(q));
+    }
+    for (const page of pages) {
+      add('conversation', page);
+      add('ai_state', page.ai);
+      for (const row of page.data) {
+        add('conversation', row);
+        if (row.pendingSuggestion) add('draft', row.pendingSuggestion);
+      }
+    }
+    const rows = pages[0].data;
+    const wa = rows.find((r) => r.channel !== 'instagram');
+    const ig = rows.find((r) => r.channel === 'instagram');
+    for (const t of [await api(`conversations/${encodeURIComponent(wa.customerPhone)}/thread`),
+      await api(`ig/conversations/${encodeURIComponent(ig.conversationId)}/thread`)]) {
+      add('thread', t);
+      if (t.ai) add('ai_state', t.ai);
+      if (t.conversation?.pendingSuggestion) add('draft', t.conversation.pendingSuggestion);
+    }
+    const qr = await api('instance/qrCode');
+    if (qr.qrCodeUrl) add('qr_image', qr.qrCodeUrl);
+
+    say('inbound', wa.customerPhone, 'Is Thursday still free?');
+    say('inbound', '--ig', ig.conversationId, 'مرحبا، هل الموعد متاح؟');
+    say('draft', wa.customerPhone);
+    say('draft', wa.customerPhone, 'Yes, 16:30 is free.', '--weak');
+    say('draft', wa.customerPhone, '--handoff', 'refund');
+    say('draft', '--ig', ig.conversationId, '--lang', 'ar');
+    say('autosent', wa.customerPhone, 'See you then');
+    say('qr');
+    say('ready');
+    say('disconnect');
+    await new Promise((r) => setTimeout(r, 800));
+    ws.close();
+
+    for (const f of frames) {
+      add('socketio_frame', f);
+      const m = f.match(/^42(\[.*)$/s);
+      if (!m) continue;
+      const [event, payload] = JSON.parse(m[1]);
+      if (event === 'aiSuggestionReady') add('draft', payload);
+      if (event === 'qrCode' && payload?.qrCodeUrl) add('qr_image', payload.qrCodeUrl);
+    }
+    // The shapes that the decoder must refuse or skip, which a quiet demo session never sends.
+    for (const f of ['1', '2', '2probe', '6', '41', '44{"message":"refused"}', '40/admin,{"sid":"x"}', '421["e",1]', '451-["b",{"_placeholder":true,"num":0}]']) {
+      add('socketio_frame', f);
+    }
+  } finally {
+    b.child.kill();
+  }
+
+  for (const [target, set] of Object.entries(seeds)) {
+    const dir = path.join(corpus, target);
+    fs.mkdirSync(dir, { recursive: true });
+    for (const f of fs.readdirSync(dir)) if (f.startsWith('seed-')) fs.unlinkSync(path.join(dir, f));
+    [...set].forEach((text, i) => fs.writeFileSync(path.join(dir, `seed-${String(i).padStart(3, '0')}`), text));
+    console.log(`${target}: ${set.size} seeds`);
+  }
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
