@@ -79,6 +79,21 @@ protected:
     }
 };
 
+// The menu's sheet: paper cream with a hairline edge.
+class MenuFrame : public QFrame {
+public:
+    MenuFrame() : QFrame(nullptr, Qt::Popup | Qt::FramelessWindowHint) { setAttribute(Qt::WA_DeleteOnClose); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(QPen(AppColors::hairline, 1));
+        p.setBrush(AppColors::paper);
+        p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+};
+
 } // namespace
 
 CCDropDown::CCDropDown(Options options, QWidget* parent) : QAbstractButton(parent), m_options(std::move(options))
@@ -153,11 +168,8 @@ QList<int> CCDropDown::matching(const QList<Entry>& entries, const QString& quer
 void CCDropDown::openMenu()
 {
     if (m_menu) return;
-    auto* menu = new QFrame(nullptr, Qt::Popup | Qt::FramelessWindowHint);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
+    auto* menu = new MenuFrame;
     menu->setObjectName(QStringLiteral("dropDownMenu"));
-    menu->setStyleSheet(QStringLiteral("QFrame#dropDownMenu { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                            .arg(AppColors::paper.name(), AppColors::hairline.name()));
     auto* column = new QVBoxLayout(menu);
     column->setContentsMargins(kPad, kPad, kPad, kPad);
     column->setSpacing(kPad);
@@ -187,7 +199,7 @@ void CCDropDown::openMenu()
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->viewport()->setAutoFillBackground(false);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    m_list->setAutoFillBackground(false);
     m_model = new QStringListModel(m_list);
     m_list->setModel(m_model);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) { chooseRow(index.row()); });
@@ -196,7 +208,9 @@ void CCDropDown::openMenu()
     m_noData->setAlignment(Qt::AlignCenter);
     m_noData->setFixedHeight(kNoDataHeight);
     m_noData->setFont(AppType::body().font());
-    m_noData->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::muted.name()));
+    QPalette muted = m_noData->palette();
+    muted.setColor(QPalette::WindowText, AppColors::muted);
+    m_noData->setPalette(muted);
     stack->addWidget(m_list);
     stack->addWidget(m_noData);
     column->addLayout(stack, 1);

@@ -127,13 +127,14 @@ TEST_F(DropDownTest, AValueOutsideTheTableStillShowsAsTheChoice)
     EXPECT_EQ(d->shownLabels().size(), 413) << "the table is offered unchanged";
 }
 
-CC_SCREENSHOT(TimeZoneDropDown, 360, 130)
+CC_SCREENSHOT(TimeZoneDropDown, 400, 170)
 {
     auto* page = new QWidget;
+    page->setFixedSize(340, 116);
     auto* chosen = new CCDropDown(CCDropDown::timeZoneOptions(QStringLiteral("Asia/Dubai"), QStringLiteral("Select your timezone"), {}), page);
-    chosen->setGeometry(20, 16, 320, chosen->sizeHint().height());
+    chosen->setGeometry(10, 6, 320, chosen->sizeHint().height());
     auto* empty = new CCDropDown(CCDropDown::timeZoneOptions(QString(), QStringLiteral("Select your timezone"), {}), page);
-    empty->setGeometry(20, 70, 320, empty->sizeHint().height());
+    empty->setGeometry(10, 62, 320, empty->sizeHint().height());
     return page;
 }
 
