@@ -11,7 +11,7 @@ const { Live } = require('./lib/live');
 const { createApi } = require('./lib/api');
 const { createControl } = require('./lib/control');
 const { Faults } = require('./lib/faults');
-const { parseSpec } = require('./lib/generate');
+const { parseCounts } = require('./lib/generate');
 
 const HOST = '127.0.0.1';
 const USAGE = `node devbackend/server.js [options]
@@ -22,7 +22,7 @@ const USAGE = `node devbackend/server.js [options]
   --manual-link         never scan by itself: wait for "devbackend/say ready"
   --linked              start with the WhatsApp number already linked
   --campaign-pace-ms N  one campaign message per N ms (default 1500)
-  --generate SPEC       add generated records to the demo data: "pages" (more than one page of
+  --generate WHAT       add generated records to the demo data: "pages" (more than one page of
                         every list), "large" (10,000 conversations, 50,000 contacts, …) and/or
                         counts such as conversations=10000,contacts=50000,reports=20000,
                         knowledge=60 (per type),lists=120,members=200 (per list),campaigns=24,schedules=35
@@ -49,7 +49,7 @@ function parseArgs(argv, env) {
       opts.help = true;
     } else throw new Error(`unknown option ${argv[i]}`);
   }
-  if (opts.generate !== null) opts.generate = parseSpec(opts.generate);
+  if (opts.generate !== null) opts.generate = parseCounts(opts.generate);
   for (const k of ['port', 'controlPort', 'linkDelayMs', 'campaignPaceMs', 'seed']) {
     if (!/^\d+$/.test(String(opts[k]))) throw new Error(`${k} must be a whole number`);
     opts[k] = Number(opts[k]);

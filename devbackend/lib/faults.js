@@ -12,35 +12,35 @@ const { HttpError } = require('./state');
 //   hangMs  wait this long first (then answer `status`, or as usual without one)
 //   drop    close the connection without an answer (after `hangMs`, if given)
 //   times   how many requests the rule serves (default: until it is cleared)
-function checkRule(spec) {
+function checkRule(asked) {
   const fail = (m) => { throw new HttpError(400, m); };
-  const method = spec.method === undefined ? '*' : String(spec.method).toUpperCase();
+  const method = asked.method === undefined ? '*' : String(asked.method).toUpperCase();
   if (!/^(\*|[A-Z]+)$/.test(method)) fail('method must be an HTTP method or "*"');
-  if (typeof spec.path !== 'string' || spec.path.trim() === '') fail('path is required, e.g. "campaigns" or "knowledge/*/images"');
-  const pattern = spec.path.split('?')[0].split('/').filter(Boolean);
+  if (typeof asked.path !== 'string' || asked.path.trim() === '') fail('path is required, e.g. "campaigns" or "knowledge/*/images"');
+  const pattern = asked.path.split('?')[0].split('/').filter(Boolean);
   if (pattern[0] === 'api') pattern.shift();
   const rule = { method, path: pattern.join('/'), pattern };
-  if (spec.status !== undefined) {
-    if (!Number.isInteger(spec.status) || spec.status < 100 || spec.status > 599) fail('status must be a whole number from 100 to 599');
-    rule.status = spec.status;
+  if (asked.status !== undefined) {
+    if (!Number.isInteger(asked.status) || asked.status < 100 || asked.status > 599) fail('status must be a whole number from 100 to 599');
+    rule.status = asked.status;
   }
-  if (spec.body !== undefined) {
+  if (asked.body !== undefined) {
     if (rule.status === undefined) fail('body goes with a status');
-    rule.body = spec.body;
+    rule.body = asked.body;
   }
-  if (spec.hangMs !== undefined) {
-    if (!Number.isInteger(spec.hangMs) || spec.hangMs < 0 || spec.hangMs > 600000) fail('hangMs must be a whole number of milliseconds up to 600000');
-    rule.hangMs = spec.hangMs;
+  if (asked.hangMs !== undefined) {
+    if (!Number.isInteger(asked.hangMs) || asked.hangMs < 0 || asked.hangMs > 600000) fail('hangMs must be a whole number of milliseconds up to 600000');
+    rule.hangMs = asked.hangMs;
   }
-  if (spec.drop !== undefined && spec.drop !== false) {
-    if (spec.drop !== true) fail('drop must be true or false');
+  if (asked.drop !== undefined && asked.drop !== false) {
+    if (asked.drop !== true) fail('drop must be true or false');
     if (rule.status !== undefined) fail('a dropped request has no status');
     rule.drop = true;
   }
   if (rule.status === undefined && rule.hangMs === undefined && !rule.drop) fail('give a status, hangMs or drop');
-  if (spec.times !== undefined && spec.times !== null) {
-    if (!Number.isInteger(spec.times) || spec.times < 1) fail('times must be a whole number from 1');
-    rule.remaining = spec.times;
+  if (asked.times !== undefined && asked.times !== null) {
+    if (!Number.isInteger(asked.times) || asked.times < 1) fail('times must be a whole number from 1');
+    rule.remaining = asked.times;
   }
   return rule;
 }
@@ -61,8 +61,8 @@ class Faults {
     this.nextId = 1;
   }
 
-  add(spec) {
-    const rule = { id: this.nextId++, ...checkRule(spec ?? {}), served: 0 };
+  add(asked) {
+    const rule = { id: this.nextId++, ...checkRule(asked ?? {}), served: 0 };
     this.rules.push(rule);
     return this.view(rule);
   }

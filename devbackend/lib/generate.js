@@ -14,7 +14,7 @@ const PRESETS = {
 const LIMITS = { conversations: 1000000, contacts: 1000000, reports: 1000000, knowledge: 1000, lists: 10000, members: 10000, campaigns: 1000, schedules: 10000 };
 
 // "large", "pages" or "conversations=10000,contacts=50000" (a preset may be followed by overrides).
-function parseSpec(text) {
+function parseCounts(text) {
   const counts = {};
   for (const part of String(text ?? '').split(/[,\s]+/).filter(Boolean)) {
     if (PRESETS[part]) { Object.assign(counts, PRESETS[part]); continue; }
@@ -246,4 +246,4 @@ function generate(counts, seed) {
   };
 }
 
-module.exports = { generate, parseSpec, threadFor, KEYS };
+module.exports = { generate, parseCounts, threadFor, KEYS };

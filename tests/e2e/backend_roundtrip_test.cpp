@@ -762,7 +762,7 @@ protected:
         backend.useAsApiBase();
         stores.signIn(backend.instanceId(), backend.token());
     }
-    QJsonObject rule(const QJsonObject& spec) const { return backend.control("faults", spec).value(u"rule").toObject(); }
+    QJsonObject rule(const QJsonObject& asked) const { return backend.control("faults", asked).value(u"rule").toObject(); }
 
     DevBackend backend{{QStringLiteral("--manual-link")}};
     ScopedFakeStores stores;
