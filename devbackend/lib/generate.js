@@ -246,4 +246,4 @@ function generate(counts, seed) {
   };
 }
 
-module.exports = { generate, parseCounts, threadFor, KEYS };
+module.exports = { generate, parseCounts, threadFor };

@@ -881,4 +881,4 @@ function validTimeZone(tz) {
   }
 }
 
-module.exports = { State, HttpError, digits, memberForm, hasArabic, KNOWLEDGE_TYPES, MODES };
+module.exports = { State, HttpError, digits, hasArabic, KNOWLEDGE_TYPES, MODES };
