@@ -270,8 +270,9 @@ void CCDropDown::chooseRow(int row)
 
 bool CCDropDown::eventFilter(QObject* watched, QEvent* event)
 {
-    // Down from the search field walks into the list.
-    if (watched == m_search && event->type() == QEvent::KeyPress && m_list) {
+    // Down from the search field walks into the list. The event's kind is tested first: the field
+    // sends focus events while it is torn down, when it is no longer a line edit to compare with.
+    if (event->type() == QEvent::KeyPress && watched == m_search && m_list) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Down && !m_shown.isEmpty()) {
             m_list->setFocus();
