@@ -52,10 +52,19 @@ public:
     // connectAndListen opens it again.
     void leaveSession();
 
+    // Whether the link has come up since connectAndListen (or since leaveSession).
+    bool hasConnected() const { return m_hasConnected; }
+
     // Absent until connectAndListen first runs.
     SocketIoClient* socket() const { return m_socket; }
     // The instance whose room the session joins.
     std::optional<QString> instanceId() const { return m_instanceId; }
+
+signals:
+    // The link itself came back after a drop (not its first connect, and not the backend's
+    // "authStatus" words about the WhatsApp link) and has rejoined the room. Events pushed while it
+    // was down are lost, so whatever shows live data reloads it.
+    void reconnected();
 
 private:
     void onConnected();
@@ -66,4 +75,5 @@ private:
     std::optional<QString> m_instanceId;
     // Counts connects and closes, so a login-record read that finishes late joins nothing.
     quint64 m_generation = 0;
+    bool m_hasConnected = false;
 };
