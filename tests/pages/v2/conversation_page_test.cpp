@@ -461,6 +461,9 @@ TEST_F(ConversationPageTest, AfterTheLinkRejoinsTheThreadAndTheInboxShowWhatArri
     spin(50);
     EXPECT_TRUE(labels().isEmpty());
     EXPECT_EQ(filters.size(), 2);
+    // The inbox's backend reads this test's locals.
+    page.reset();
+    inbox.reset();
 }
 
 TEST_F(ConversationPageTest, LiveDraftAndAutomaticSend)
