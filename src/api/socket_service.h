@@ -52,9 +52,6 @@ public:
     // connectAndListen opens it again.
     void leaveSession();
 
-    // Whether the link has come up since connectAndListen (or since leaveSession).
-    bool hasConnected() const { return m_hasConnected; }
-
     // Absent until connectAndListen first runs.
     SocketIoClient* socket() const { return m_socket; }
     // The instance whose room the session joins.
@@ -75,5 +72,6 @@ private:
     std::optional<QString> m_instanceId;
     // Counts connects and closes, so a login-record read that finishes late joins nothing.
     quint64 m_generation = 0;
+    // The link came up since connectAndListen or leaveSession: the next connect is a reconnect.
     bool m_hasConnected = false;
 };
