@@ -93,10 +93,12 @@ CCChip::Layout CCChip::layout(const QSizeF& size, const Options& options)
     const qreal natural = CCPaint::textSize(options.label, labelStyle(options, true)).width();
     const qreal icon = options.icon ? kIconSize + iconGap : 0;
     const qreal remove = options.onRemove ? iconGap + removeSize : 0;
-    const qreal room = std::max<qreal>(0, size.width() - 2 * padX - icon - remove);
+    // A square chip is narrow: its short label may come close to the edges.
+    const qreal pad = options.square ? 4 : padX;
+    const qreal room = std::max<qreal>(0, size.width() - 2 * pad - icon - remove);
     const qreal label = std::min(natural, room);
     // The content is centred (square and stretched chips have room to spare).
-    qreal x = std::max<qreal>(padX, (size.width() - (icon + label + remove)) / 2);
+    qreal x = std::max<qreal>(pad, (size.width() - (icon + label + remove)) / 2);
     auto place = [&](qreal width) {
         const QRectF r(rtl ? size.width() - x - width : x, 0, width, size.height());
         x += width;

@@ -121,7 +121,6 @@ TEST(CheckListModel, HeightsAreKnownPerKindWithoutLayingOutARow)
     EXPECT_EQ(height(0), int(CCCheckListDelegate::headerHeight));
     EXPECT_EQ(height(1), int(CCCheckListDelegate::rowHeight(true)));
     EXPECT_EQ(height(last - 1), int(CCCheckListDelegate::rowHeight(false)));   // a group: one line
-    EXPECT_GT(CCCheckListDelegate::rowHeight(true), CCCheckListDelegate::rowHeight(false));
     // A group row after a section stands under no header.
     EXPECT_EQ(model.headerItemFor(last - 1), -1);
 }

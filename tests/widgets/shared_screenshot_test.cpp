@@ -14,37 +14,29 @@
 #include <QBoxLayout>
 #include <QTimer>
 
+using screenshots::atRest;
+
 namespace {
 
-QWidget* atRest(QWidget* widget)
-{
-    const bool was = Motion::reduced();
-    Motion::setReduced(true);
-    QObject::connect(widget, &QObject::destroyed, [was] { Motion::setReduced(was); });
-    return widget;
-}
-
-QWidget* column(std::initializer_list<QLayoutItem*> rows, int width)
+QWidget* column(std::initializer_list<QWidget*> rows, int width)
 {
     auto* box = new QWidget;
     box->setAttribute(Qt::WA_TranslucentBackground);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
-    for (QLayoutItem* row : rows) layout->addItem(row);
+    for (QWidget* row : rows) layout->addWidget(row);
     box->setFixedWidth(width);
     return box;
 }
 
-QLayoutItem* item(QWidget* widget) { return new QWidgetItem(widget); }
-
-QLayoutItem* flow(std::initializer_list<QWidget*> widgets)
+QWidget* flow(std::initializer_list<QWidget*> widgets)
 {
     auto* holder = new QWidget;
     holder->setAttribute(Qt::WA_TranslucentBackground);
     auto* layout = new FlowLayout(holder, 8, 8);
     for (QWidget* w : widgets) layout->addWidget(w);
-    return new QWidgetItem(holder);
+    return holder;
 }
 
 CCChip* chip(const QString& label, bool selected, CCChip::Look look = CCChip::Look::Tint, QColor color = AppColors::gold)
@@ -116,7 +108,7 @@ CC_SCREENSHOT(SharedChips, 460, 420)
     CCChip::Options arabic = group;
     arabic.label = QString::fromUtf8("العائلة");
     return atRest(column(
-        {item(choice),
+        {choice,
          flow({chip("7 days", false), chip("30 days", true), chip("90 days", false), chip("Name A-Z", false)}),
          flow({chip("Once", false, CCChip::Look::Solid), chip("Daily", true, CCChip::Look::Solid),
                chip("Weekly", false, CCChip::Look::Solid), chip("Monthly", false, CCChip::Look::Solid),
@@ -148,7 +140,7 @@ CC_SCREENSHOT(SharedTextFields, 460, 470)
     webhook.trailingLabel = "Clear";
     auto* hook = new CCTextField(webhook);
     hook->setText("https://example.com/hooks/whatsapp");
-    return atRest(column({item(new CCTextField(name)), item(arabic), item(new CCTextField(phone)), item(hook)}, 420));
+    return atRest(column({new CCTextField(name), arabic, new CCTextField(phone), hook}, 420));
 }
 
 CC_SCREENSHOT(SharedSnackBarError, 460, 160)

@@ -39,9 +39,12 @@ QVBoxLayout* frame(ModalDialog* dialog, const QString& overline, QLabel*& headli
         "QPushButton#pickerOk { color: %3; font-weight: 700; }"
         "QToolButton { background: transparent; border: none; color: %4; padding: 4px; }"
         "QToolButton:disabled { color: %5; }"
-        "QToolButton:hover { background: %6; border-radius: 8px; }")
+        "QToolButton:hover { background: %6; border-radius: 8px; }"
+        "QSpinBox { background: %7; color: %8; border: 1px solid %5; border-radius: 13px; padding: 4px 8px; }"
+        "QSpinBox:focus { border-color: %9; }")
                               .arg(hex(AppColors::paper), hex(AppColors::muted), hex(AppColors::goldDeep),
-                                   hex(AppColors::inkSoft), hex(AppColors::hairline), hex(AppColors::goldSplash)));
+                                   hex(AppColors::inkSoft), hex(AppColors::hairline), hex(AppColors::goldSplash),
+                                   hex(AppColors::panel), hex(AppColors::ink), hex(AppColors::gold)));
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(22, 18, 22, 12);
     layout->setSpacing(6);
