@@ -11,6 +11,8 @@
 #include "support/await.h"
 #include "support/test_window.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -23,6 +25,13 @@
 namespace {
 
 class SharedControls : public WindowTest {};
+
+// Types text as a keyboard would (QTest::keyClicks takes Latin letters only).
+void typeText(QWidget* input, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+    QApplication::sendEvent(input, &press);
+}
 
 // ---- CCSwitch
 
@@ -150,7 +159,7 @@ TEST_F(SharedControls, AFieldFollowsTheDirectionOfItsOwnTextAfterEveryEdit)
         field->resize(300, field->height());
         field->show();
         EXPECT_EQ(field->textDirection(), Qt::LeftToRight);
-        QTest::keyClicks(field->input(), QString::fromUtf8("مرحبا"));
+        typeText(field->input(), QString::fromUtf8("مرحبا"));
         EXPECT_EQ(field->textDirection(), Qt::RightToLeft);
         EXPECT_EQ(seen.last(), QString::fromUtf8("مرحبا"));
         field->setText("Glow Salon");
