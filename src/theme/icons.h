@@ -26,6 +26,16 @@ class QPainter;
     X(campaigns, "rocket", 57990)                         \
     X(businessProfile, "store", 58340)                    \
     X(knowledge, "book-open", 57439)                      \
+    X(kbBusinessInfo, "building-2", 58000)                \
+    X(kbProduct, "package", 57641)                        \
+    X(kbFaq, "message-circle-question", 58728)            \
+    X(kbPolicy, "scroll-text", 58463)                     \
+    X(kbExampleReply, "message-square-quote", 58738)      \
+    X(kbOffer, "badge-percent", 58489)                    \
+    X(kbHandoffRule, "hand", 57815)                       \
+    X(autoReply, "zap", 57780)                            \
+    X(noMatch, "search-x", 58541)                         \
+    X(customerQuestion, "user-round", 58472)              \
     X(aiAssistant, "bot", 57787)                          \
     X(instagram, "camera", 57444)                         \
     X(interval, "timer", 57824)                           \
