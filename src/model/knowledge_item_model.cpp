@@ -10,16 +10,16 @@ namespace KnowledgeTypes {
 const QList<KnowledgeTypeMeta>& all()
 {
     static const QList<KnowledgeTypeMeta> types{
-        {"business_info", "Business info", "Address, branches, hours, parking, contact", Icon::kbBusinessInfo,
+        {"business_info", "Business info", "Address, branches, hours, parking, contact", Icon::knowledgeBusinessInfo,
          AppColors::gold},
-        {"product", "Products & services", "Name, price, duration, availability, terms", Icon::kbProduct,
+        {"product", "Products & services", "Name, price, duration, availability, terms", Icon::knowledgeProduct,
          AppColors::slate},
-        {"faq", "FAQ", "Question, answer, alternative phrasings", Icon::kbFaq, AppColors::green},
-        {"policy", "Policies", "Refund, cancellation, booking, payment", Icon::kbPolicy, AppColors::amber},
-        {"example_reply", "Example replies", "Teaches the AI your tone & style", Icon::kbExampleReply,
+        {"faq", "FAQ", "Question, answer, alternative phrasings", Icon::knowledgeFaq, AppColors::green},
+        {"policy", "Policies", "Refund, cancellation, booking, payment", Icon::knowledgePolicy, AppColors::amber},
+        {"example_reply", "Example replies", "Teaches the AI your tone & style", Icon::knowledgeExampleReply,
          AppColors::gold},
-        {"offer", "Offers", "Name, dates, terms, eligibility", Icon::kbOffer, AppColors::slate},
-        {"handoff_rule", "Handoff rules", "When to escalate to a human", Icon::kbHandoffRule, AppColors::rose},
+        {"offer", "Offers", "Name, dates, terms, eligibility", Icon::knowledgeOffer, AppColors::slate},
+        {"handoff_rule", "Handoff rules", "When to escalate to a human", Icon::knowledgeHandoffRule, AppColors::rose},
     };
     return types;
 }

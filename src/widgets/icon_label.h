@@ -4,8 +4,6 @@
 #include "theme/icons.h"
 
 #include <QColor>
-
-class QLabel;
-class QWidget;
+#include <QLabel>
 
 QLabel* iconLabel(Icon icon, qreal size, const QColor& color, QWidget* parent = nullptr);

@@ -217,7 +217,8 @@ void TestYourAiPage::_run()
     if (question.isEmpty() || _running) return;
     _setRunning(true);
     _question->clearFocus();
-    cc::whenDone(APIService::testAi(question), this, [this, question](const ReplyMap& reply) {
+    cc::whenDone(APIService::testAi(question), this, [this, question](QFuture<ReplyMap> done) {
+        const ReplyMap reply = done.resultCount() > 0 ? done.result() : ApiTransport::_networkError();
         _setRunning(false);
         if (!Reply::ok(reply)) {
             _snack(Reply::message(reply, QStringLiteral("Test failed — try again.")));
@@ -311,7 +312,7 @@ QWidget* TestYourAiPage::_resultBlock(const TestResult& result)
 
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    header->addWidget(iconLabel(Icon::customerQuestion, 13, AppColors::muted, block), 0, Qt::AlignTop);
+    header->addWidget(iconLabel(Icon::contacts, 13, AppColors::muted, block), 0, Qt::AlignTop);
     auto* question = new StyledLabel(result.question, AppType::body().withWeight(600).withColor(AppColors::inkSoft), block);
     question->setObjectName(QStringLiteral("resultQuestion"));
     question->setWordWrap(true);
