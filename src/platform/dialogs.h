@@ -6,6 +6,7 @@
 // window: a Qt modal window swallows clicks on the window below, so an outside click could not be
 // seen). Opening never runs a nested event loop.
 #include "platform/future_utils.h"
+#include "platform/modal_barrier.h"
 
 #include <QDialog>
 #include <QList>
@@ -13,7 +14,6 @@
 #include <QString>
 #include <QVariant>
 
-class ModalBarrier;
 class QPushButton;
 
 class ModalDialog : public QDialog {
@@ -24,6 +24,8 @@ public:
 
     bool isDismissible() const { return m_dismissible; }
     void setDismissible(bool dismissible) { m_dismissible = dismissible; }
+    // The dimming under the dialog, taken when it is presented (the risk dialog's is darker).
+    void setBarrierColor(const QColor& color) { m_barrierColor = color; }
 
     // Shows the dialog; the future completes when it closes: with the value given to finishWith,
     // or invalid when it was dismissed or rejected. The dialog deletes itself afterwards.
@@ -44,6 +46,7 @@ private:
     void removeBarrier();
 
     bool m_dismissible;
+    QColor m_barrierColor = ModalBarrier::defaultColor();
     QVariant m_value;
     cc::Deferred<QVariant> m_result;
     QPointer<ModalBarrier> m_barrier;
