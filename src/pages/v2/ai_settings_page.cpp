@@ -6,17 +6,17 @@
 #include "platform/bottom_sheet.h"
 #include "platform/dialogs.h"
 #include "platform/future_utils.h"
-#include "platform/overlay_host.h"
 #include "provider/app_providers.h"
 #include "provider/inbox_provider.h"
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
-#include "theme/command_center_theme.h"
 #include "widgets/cc_background.h"
 #include "widgets/cc_buttons.h"
 #include "widgets/cc_check.h"
 #include "widgets/cc_panel.h"
 #include "widgets/cc_pill.h"
+#include "widgets/cc_snack.h"
+#include "widgets/cc_switch.h"
 #include "widgets/flat_top_bar.h"
 #include "widgets/icon_label.h"
 #include "widgets/styled_label.h"
@@ -41,47 +41,6 @@ ReplyMap replyOf(const QFuture<ReplyMap>& done)
 {
     return done.resultCount() > 0 ? done.result() : ApiTransport::_networkError();
 }
-
-// The row's switch: a rounded track with a knob, in the row's colour when on. It is not checkable:
-// a tap only asks the row for the other state.
-class ToggleSwitch : public QAbstractButton {
-public:
-    explicit ToggleSwitch(QWidget* parent) : QAbstractButton(parent)
-    {
-        setFixedSize(46, 28);
-        setCursor(Qt::PointingHandCursor);
-    }
-    void set(bool on, const QColor& color, qreal opacity)
-    {
-        m_on = on;
-        m_color = color;
-        m_opacity = opacity;
-        update();
-    }
-    bool isOn() const { return m_on; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setOpacity(m_opacity);
-        const QRectF track = QRectF(rect()).adjusted(1, 3, -1, -3);
-        p.setPen(m_on ? Qt::NoPen : QPen(AppColors::hairline, 1));
-        p.setBrush(m_on ? m_color : AppColors::sunken);
-        p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
-        const qreal knob = track.height() - 4;
-        const qreal x = m_on ? track.right() - 2 - knob : track.left() + 2;
-        p.setPen(Qt::NoPen);
-        p.setBrush(m_on ? QColor(Qt::white) : AppColors::faint);
-        p.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
-    }
-
-private:
-    bool m_on = false;
-    QColor m_color;
-    qreal m_opacity = 1;
-};
 
 QString rgba(const QColor& c) { return c.name(QColor::HexArgb); }
 
@@ -266,25 +225,25 @@ private:
 AiSwitchRow::AiSwitchRow(Icon icon, const QString& title, const QColor& color, QWidget* parent)
     : QWidget(parent), m_icon(icon), m_title(title), m_color(color)
 {
-    auto* toggle = new ToggleSwitch(this);
-    toggle->setAccessibleName(title);
-    m_switch = toggle;
-    connect(toggle, &QAbstractButton::clicked, this, [this] {
-        if (m_state.active && m_state.accepts) emit toggleRequested(!m_state.on);
-    });
+    m_switch = new CCSwitch({false, color, {}, title}, this);
     setMinimumHeight(64);
 }
 
 void AiSwitchRow::setState(const State& state)
 {
     m_state = state;
-    static_cast<ToggleSwitch*>(m_switch)->set(state.on, m_color, opacity());
+    m_switch->setOptions({state.on, m_color,
+                          [this](bool value) {
+                              if (m_state.active && m_state.accepts) emit toggleRequested(value);
+                          },
+                          m_title});
     m_switch->setEnabled(state.active && state.accepts);
-    m_switch->setCursor(m_switch->isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     update();
 }
 
 QSize AiSwitchRow::sizeHint() const { return {320, 64}; }
+
+QAbstractButton* AiSwitchRow::switchButton() const { return m_switch; }
 
 void AiSwitchRow::resizeEvent(QResizeEvent*)
 {
@@ -572,12 +531,9 @@ QFuture<bool> AiSettingsPage::_confirmAutoReply()
 
 void AiSettingsPage::_snack(const QString& text, bool withRetry)
 {
-    SnackBar bar = CommandCenterTheme::neutralSnackBar(text, Qt::white);
-    bar.background = AppColors::rose;
-    bar.textColor = Qt::white;
-    bar.borderColor = QColor();
+    SnackOptions options;
     if (withRetry) {
-        bar.action = SnackBarAction{QStringLiteral("Retry"), [page = QPointer<AiSettingsPage>(this)] {
+        options.action = SnackBarAction{QStringLiteral("Retry"), [page = QPointer<AiSettingsPage>(this)] {
                                         if (!page) return;
                                         page->_loading = true;
                                         page->m_loadFailed = false;
@@ -585,7 +541,7 @@ void AiSettingsPage::_snack(const QString& text, bool withRetry)
                                         page->_load();
                                     }};
     }
-    OverlayHost::of(this)->showSnackBar(bar);
+    ccSnack(this, text, SnackTone::Error, options);
 }
 
 AiSettingsPage::Readiness AiSettingsPage::_kbReadiness(int activeCount)

@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <optional>
 
+class CCSwitch;
 class InboxProvider;
 class QAbstractButton;
 class QStackedLayout;
@@ -37,7 +38,7 @@ public:
     void setState(const State& state);
     const State& state() const { return m_state; }
     QString title() const { return m_title; }
-    QAbstractButton* switchButton() const { return m_switch; }
+    QAbstractButton* switchButton() const;
     qreal opacity() const { return m_state.active ? 1.0 : 0.55; }
 
     QSize sizeHint() const override;
@@ -54,7 +55,7 @@ private:
     QString m_title;
     QColor m_color;
     State m_state;
-    QAbstractButton* m_switch;
+    CCSwitch* m_switch;
 };
 
 class AiSettingsPage : public QWidget {

@@ -6,15 +6,14 @@
 #include "pages/v2/busy_spinner.h"
 #include "platform/future_utils.h"
 #include "platform/navigator.h"
-#include "platform/overlay_host.h"
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
-#include "theme/command_center_theme.h"
 #include "widgets/cc_background.h"
 #include "widgets/cc_buttons.h"
 #include "widgets/cc_common.h"
 #include "widgets/cc_effects.h"
 #include "widgets/cc_empty_state.h"
+#include "widgets/cc_snack.h"
 #include "widgets/flat_top_bar.h"
 #include "widgets/icon_label.h"
 #include "widgets/styled_label.h"
@@ -394,7 +393,7 @@ QList<QWidget*> TestYourAiPage::resultBlocks() const
 
 void TestYourAiPage::_snack(const QString& text)
 {
-    OverlayHost::of(this)->showSnackBar(CommandCenterTheme::neutralSnackBar(text));
+    ccSnack(this, text, SnackTone::Neutral);
 }
 
 void TestYourAiPage::paintEvent(QPaintEvent*)
