@@ -409,7 +409,7 @@ void AiSettingsPage::_load()
         if (!m_loadFailed) _adopt(reply);
         _loading = false;
         _refresh();
-        if (m_loadFailed) _snack(Reply::message(reply, QStringLiteral("Could not load AI settings")), true);
+        if (m_loadFailed) _snack(Reply::messageOnly(reply, QStringLiteral("Could not load AI settings")), true);
     });
 }
 
@@ -445,7 +445,7 @@ void AiSettingsPage::_saveSwitch(const OrderedJson& body)
         if (Reply::ok(reply) && JsonRead::object(reply, u"ai")) {
             _adopt(reply);
         } else {
-            _snack(Reply::message(reply, QStringLiteral("Could not save the setting")));
+            _snack(Reply::messageOnly(reply, QStringLiteral("Could not save the setting")));
         }
         _refresh();
     });

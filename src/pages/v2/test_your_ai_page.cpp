@@ -220,7 +220,7 @@ void TestYourAiPage::_run()
         const ReplyMap reply = done.resultCount() > 0 ? done.result() : ApiTransport::_networkError();
         _setRunning(false);
         if (!Reply::ok(reply)) {
-            _snack(Reply::message(reply, QStringLiteral("Test failed — try again.")));
+            _snack(Reply::messageOnly(reply, QStringLiteral("Test failed — try again.")));
             return;
         }
         const QJsonValue skipped = reply.value(u"skipped");

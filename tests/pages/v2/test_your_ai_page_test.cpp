@@ -117,6 +117,7 @@ TEST(TestYourAiReading, DraftKeepsTheRestWhenAListIsMalformed)
     EXPECT_EQ(full.language, "ar");
     EXPECT_EQ(full.grounded, true);
     ASSERT_EQ(full.knowledgeItemsUsed.size(), 1);
+    EXPECT_EQ(full.knowledgeItemsUsed[0].id, "k1");
     EXPECT_EQ(full.knowledgeItemsUsed[0].title, "Hair colour");
     EXPECT_EQ(full.topScore, 0.82);
     EXPECT_TRUE(full.strongMatch);
