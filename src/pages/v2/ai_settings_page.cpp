@@ -20,6 +20,7 @@
 #include "widgets/flat_top_bar.h"
 #include "widgets/icon_label.h"
 #include "widgets/styled_label.h"
+#include "widgets/tinted_notice.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -142,10 +143,10 @@ public:
 
         if (activeCount) {
             const AiSettingsPage::Readiness level = AiSettingsPage::_kbReadiness(*activeCount);
-            column->addWidget(tintedBox(QStringLiteral("readinessBadge"), Icon::knowledge, level.color,
+            column->addWidget(tintedNotice(QStringLiteral("readinessBadge"), Icon::knowledge, level.color,
                                         AiSettingsPage::readinessText(*activeCount), body));
         }
-        column->addWidget(tintedBox(QStringLiteral("consentWarning"), Icon::warning, AppColors::amber,
+        column->addWidget(tintedNotice(QStringLiteral("consentWarning"), Icon::warning, AppColors::amber,
                                     QStringLiteral("A poorly populated Knowledge Base may result in inaccurate or "
                                                    "incomplete replies."),
                                     body));
@@ -195,25 +196,6 @@ public:
     }
 
 private:
-    static QWidget* tintedBox(const QString& name, Icon icon, const QColor& tone, const QString& text, QWidget* parent)
-    {
-        auto* box = new QWidget(parent);
-        box->setObjectName(name);
-        box->setAttribute(Qt::WA_StyledBackground);
-        box->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
-                               .arg(name, rgba(AppColors::withOpacity(tone, 0.10)),
-                                    rgba(AppColors::withOpacity(tone, 0.30))));
-        auto* row = new QHBoxLayout(box);
-        row->setContentsMargins(12, 10, 12, 10);
-        row->setSpacing(10);
-        row->addWidget(iconLabel(icon, 16, tone, box), 0, Qt::AlignTop);
-        auto* label = new StyledLabel(text, AppType::body().withWeight(600).withColor(AppColors::ink), box);
-        label->setObjectName(name + QStringLiteral("Text"));
-        label->setWordWrap(true);
-        row->addWidget(label, 1);
-        return box;
-    }
-
     ConsentBox* m_box;
     QPushButton* m_enable;
 };
@@ -542,6 +524,12 @@ void AiSettingsPage::_snack(const QString& text, bool withRetry)
                                     }};
     }
     ccSnack(this, text, SnackTone::Error, options);
+}
+
+void AiSettingsPage::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    CommandCenterBackground::paint(p, QRectF(rect()));
 }
 
 AiSettingsPage::Readiness AiSettingsPage::_kbReadiness(int activeCount)

@@ -87,6 +87,9 @@ public:
 
     void _onAutoReplyToggle(bool value);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void _load();
     void _adopt(const ReplyMap& reply);

@@ -17,6 +17,7 @@
 #include "widgets/flat_top_bar.h"
 #include "widgets/icon_label.h"
 #include "widgets/styled_label.h"
+#include "widgets/tinted_notice.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -340,17 +341,7 @@ QWidget* TestYourAiPage::_resultBlock(const TestResult& result)
 QWidget* TestYourAiPage::_verdictPanel(const PendingSuggestion& suggestion)
 {
     const Verdict verdict = verdictOf(suggestion);
-    QWidget* panel = roundedBox(QStringLiteral("verdictPanel"), AppColors::withOpacity(verdict.tone, 0.08),
-                                AppColors::withOpacity(verdict.tone, 0.25), nullptr);
-    auto* row = new QHBoxLayout(panel);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(10);
-    row->addWidget(iconLabel(verdict.icon, 16, verdict.tone, panel), 0, Qt::AlignTop);
-    auto* text = new StyledLabel(verdict.text, AppType::body().withSize(12.5).withColor(AppColors::ink), panel);
-    text->setObjectName(QStringLiteral("verdictText"));
-    text->setWordWrap(true);
-    row->addWidget(text, 1);
-    return panel;
+    return tintedNotice(QStringLiteral("verdict"), verdict.icon, verdict.tone, verdict.text);
 }
 
 QWidget* TestYourAiPage::_noKnowledgePanel()
