@@ -7,6 +7,7 @@
 #include "theme/icons.h"
 #include "widgets/cc_common.h"
 #include "widgets/cc_paint.h"
+#include "widgets/icon_label.h"
 #include "widgets/text_block.h"
 
 #include <QAbstractButton>
@@ -40,16 +41,6 @@ QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent)
     l->setTextFormat(Qt::PlainText);
     l->setFont(style.font());
     l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(px(style.color)));
-    return l;
-}
-
-QLabel* iconLabel(Icon icon, qreal size, const QColor& color, QWidget* parent)
-{
-    auto* l = new QLabel(Icons::text(icon), parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(Icons::font(size));
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(px(color)));
-    l->setAlignment(Qt::AlignCenter);
     return l;
 }
 
