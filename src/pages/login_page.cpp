@@ -232,7 +232,14 @@ void LoginPage::_submit()
             }
             return;
         }
-        AlertDialog::ask(self, AlertOptions{QStringLiteral("Morvik"), kFailure, {AlertButton{tr("OK"), true}}, true});
+        AlertOptions failure;
+        failure.title = QStringLiteral("Morvik");
+        failure.message = kFailure;
+        AlertButton ok;
+        ok.label = tr("OK");
+        ok.value = true;
+        failure.buttons = {ok};
+        AlertDialog::ask(self, failure);
     });
 }
 

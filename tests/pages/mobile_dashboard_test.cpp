@@ -356,8 +356,18 @@ TEST_F(Mobile, TheOptionsMenusLogoutSignsOutAtOnceAndReplacesTheWholeStack)
     SharedService::setLogoutNavigation([&] {
         navigator.pushAndRemoveUntil(login, QStringLiteral("Login"), [](const RouteInfo&) { return false; });
     });
+    // The menu on screen: a dismissed one may still exist until its deletion runs.
+    auto shownMenu = [&]() -> PopupMenu* {
+        PopupMenu* found = nullptr;
+        waitFor([&] {
+            for (PopupMenu* m : s->findChildren<PopupMenu*>())
+                if (m->isVisible()) found = m;
+            return found != nullptr;
+        });
+        return found;
+    };
     QTest::mouseClick(s->optionsButton(), Qt::LeftButton);
-    auto* menu = s->findChild<PopupMenu*>();
+    auto* menu = shownMenu();
     ASSERT_TRUE(menu);
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions().first()->text(), "Logout");
@@ -367,7 +377,7 @@ TEST_F(Mobile, TheOptionsMenusLogoutSignsOutAtOnceAndReplacesTheWholeStack)
     EXPECT_TRUE(stores.secrets.values.contains(SharedService::kLoginKey));
 
     QTest::mouseClick(s->optionsButton(), Qt::LeftButton);
-    menu = s->findChild<PopupMenu*>();
+    menu = shownMenu();
     ASSERT_TRUE(menu);
     menu->actions().first()->trigger();
     ASSERT_TRUE(waitFor([&] { return navigator.currentPage() == login; }));

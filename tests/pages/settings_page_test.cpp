@@ -311,7 +311,7 @@ TEST_F(Hub, ARefusedDeletionKeepsTheRecordAndTheOperatorSignedIn)
     EXPECT_EQ(backend.count("customer-delete-account"), 1);
     EXPECT_FALSE(dialogShown(QStringLiteral("deleteProgressDialog")));
     EXPECT_TRUE(error->isDismissible());
-    EXPECT_EQ(error->findChild<QLabel*>(QStringLiteral("message"))->text(), "Failed to delete account. Please try again.");
+    EXPECT_EQ(error->findChild<QLabel*>(QStringLiteral("alertMessage"))->text(), "Failed to delete account. Please try again.");
     click(error->findChild<QAbstractButton*>(QStringLiteral("okButton")));
     testutil::spin(100);
     EXPECT_FALSE(dialogShown(QStringLiteral("deleteErrorDialog")));
