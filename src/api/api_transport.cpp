@@ -4,6 +4,7 @@
 #include "platform/future_utils.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QMimeDatabase>
 #include <QStringDecoder>

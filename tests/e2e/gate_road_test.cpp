@@ -18,6 +18,7 @@
 #include "support/dev_backend.h"
 #include "support/socketio_peer.h"
 
+#include <QJsonDocument>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>

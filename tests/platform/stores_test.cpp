@@ -6,6 +6,7 @@
 #include "platform/url_encoding.h"
 #include "support/await.h"
 
+#include <QJsonObject>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

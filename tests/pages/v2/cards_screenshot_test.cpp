@@ -5,6 +5,7 @@
 #include "platform/future_utils.h"
 #include "support/screenshots.h"
 
+#include <QAbstractButton>
 #include <QImage>
 #include <QJsonArray>
 #include <QPainter>

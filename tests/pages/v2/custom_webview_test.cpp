@@ -6,6 +6,7 @@
 #include "support/recording_http_server.h"
 #include "support/test_window.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTest>
