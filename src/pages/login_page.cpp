@@ -235,10 +235,7 @@ void LoginPage::_submit()
         AlertOptions failure;
         failure.title = QStringLiteral("Morvik");
         failure.message = kFailure;
-        AlertButton ok;
-        ok.label = tr("OK");
-        ok.value = true;
-        failure.buttons = {ok};
+        failure.buttons = {AlertButton(tr("OK"), true)};
         AlertDialog::ask(self, failure);
     });
 }

@@ -129,7 +129,11 @@ AlertDialog* resultDialog(QWidget* parent, const ResultDialog& r)
     o.message = r.message;
     o.centred = true;
     o.buttonHeight = 45;
-    AlertButton ok{QStringLiteral("OK"), true, r.tone, r.okLabel, true, QStringLiteral("okButton")};
+    AlertButton ok(QStringLiteral("OK"), true);
+    ok.fill = r.tone;
+    ok.labelColor = r.okLabel;
+    ok.bold = true;
+    ok.objectName = QStringLiteral("okButton");
     o.buttons = {ok};
     return new AlertDialog(parent, o);
 }
@@ -480,10 +484,8 @@ bool SettingsPage::_launchUrlInBrowser(const QString& path)
     if (!opened) {
         qDebug().noquote() << "Could not launch" << url.toString() + QStringLiteral(": the desktop did not open it");
         // A click that does nothing looks broken: say so.
-        if (isVisible()) {
-            OverlayHost::of(this)->showSnackBar(
-                CommandCenterTheme::neutralSnackBar(QStringLiteral("Could not open the page in a browser.")));
-        }
+        if (OverlayHost* host = OverlayHost::of(this))
+            host->showSnackBar(CommandCenterTheme::neutralSnackBar(QStringLiteral("Could not open the page in a browser.")));
     }
     return opened;
 }

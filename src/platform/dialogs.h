@@ -53,6 +53,9 @@ private:
 };
 
 struct AlertButton {
+    AlertButton() = default;
+    AlertButton(QString label, QVariant value) : label(std::move(label)), value(std::move(value)) {}
+
     QString label;
     QVariant value;       // what the dialog's future gives when this button closes it
     QColor fill;          // invalid: a bare text button; else a filled rounded box

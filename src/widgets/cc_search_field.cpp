@@ -40,7 +40,7 @@ public:
         }();
         // The pill around it is the field's one frame: the theme's input border, padding and fill
         // stay off (set before the style, which then wraps it).
-        setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
+        setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: 0px; padding: 0; }"));
         setStyle(style);
         setFrame(false);
         setAttribute(Qt::WA_MacShowFocusRect, false);

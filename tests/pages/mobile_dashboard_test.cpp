@@ -7,6 +7,7 @@
 #include "pages/settings_page.h"
 #include "pages/v2/inbox_page.h"
 #include "platform/navigator.h"
+#include "platform/overlay_host.h"
 #include "platform/popup_menu.h"
 #include "provider/app_providers.h"
 #include "provider/inbox_provider.h"
@@ -331,6 +332,21 @@ TEST_F(Mobile, AWaitingScreenWithNothingToWaitForOffersToAskAgainOrToLogOut)
     QTest::mouseClick(s.retryRow()->logoutButton(), Qt::LeftButton);
     EXPECT_TRUE(waitFor([&] { return navigations == 1; }));
     EXPECT_FALSE(stores.secrets.values.contains(SharedService::kLoginKey));
+}
+
+TEST_F(Mobile, SnackBarsFloatAboveTheBottomBar)
+{
+    MobileDashboard& s = buildLinked();
+    OverlayHost* host = OverlayHost::of(&s);
+    SnackBar bar;
+    bar.text = "Chat deleted";
+    bar.durationMs = 0;
+    host->showSnackBar(bar);
+    QWidget* nav = s.bottomNav();
+    const QRect navRect(nav->mapTo(&window, QPoint(0, 0)), nav->size());
+    const QRect barRect(host->currentSnackBar()->mapTo(&window, QPoint(0, 0)), host->currentSnackBar()->size());
+    EXPECT_LT(barRect.bottom(), navRect.top());
+    host->hideCurrentSnackBar();
 }
 
 TEST_F(Mobile, TheOptionsMenusLogoutSignsOutAtOnceAndReplacesTheWholeStack)

@@ -23,10 +23,10 @@ AlertOptions ConfirmDialog::alertOptions(const ConfirmOptions& options)
                           ? options.direction
                           : ccDirOf(options.title.isEmpty() ? options.message : options.title);
 
-    AlertButton cancel{options.cancelLabel, kCancel};
+    AlertButton cancel(options.cancelLabel, kCancel);
     cancel.labelColor = AppColors::inkSoft;
     cancel.objectName = QStringLiteral("cancelButton");
-    AlertButton confirm{options.confirmLabel, kConfirm};
+    AlertButton confirm(options.confirmLabel, kConfirm);
     confirm.objectName = QStringLiteral("confirmButton");
     confirm.bold = true;
     if (options.confirmStyle == ConfirmStyle::FilledButton) {

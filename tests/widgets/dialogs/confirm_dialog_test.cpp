@@ -192,9 +192,7 @@ CC_SCREENSHOT(LoginFailureAlert, 400, 200)
     AlertOptions o;
     o.title = "Morvik";
     o.message = "Invalid Instance Details or Instance Expired";
-    AlertButton ok;
-    ok.label = "OK";
-    o.buttons = {ok};
+    o.buttons = {AlertButton("OK", true)};
     return dialogShot(o);
 }
 
