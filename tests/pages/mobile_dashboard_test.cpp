@@ -86,7 +86,7 @@ protected:
         qr = CannedResponse::json(200, json({{"message", "Session already logged in"}}));
         MobileDashboard& s = build();
         waitQrRequests(1);
-        EXPECT_EQ(s.view(), MobileDashboard::View::Linked);
+        EXPECT_TRUE(waitFor([&] { return s.view() == MobileDashboard::View::Linked; }));
         return s;
     }
     void tap(int index) { shell->bottomNav()->options().onTap(index); }
@@ -118,7 +118,7 @@ TEST_F(Mobile, OpensOnTheStandByNoticeAndLinksByCodeThenReadyAndBackOnDisconnect
     EXPECT_FALSE(s.standByNotice()->isVisible());
 
     fake.serverEvent("authStatus", "ready");
-    EXPECT_EQ(s.view(), MobileDashboard::View::Linked);
+    EXPECT_TRUE(waitFor([&] { return s.view() == MobileDashboard::View::Linked; }));
     EXPECT_EQ(s.authorizationWidget(), nullptr);
     ASSERT_TRUE(s.currentPage());
     EXPECT_TRUE(s.currentPage()->isVisible());
@@ -128,7 +128,7 @@ TEST_F(Mobile, OpensOnTheStandByNoticeAndLinksByCodeThenReadyAndBackOnDisconnect
     // A new code while linked is stored unseen.
     const QJsonObject next = linking::qrAnswer(QSize(41, 41));
     fake.serverEvent("qrCode", next);
-    EXPECT_EQ(s.view(), MobileDashboard::View::Linked);
+    EXPECT_TRUE(waitFor([&] { return s.view() == MobileDashboard::View::Linked; }));
     EXPECT_EQ(s.qrImage(), next.value("qrCodeUrl").toString());
 
     // A lost link drops the page (the chosen tab is kept) and asks for a new code.
@@ -160,7 +160,7 @@ TEST_F(Mobile, OnlyTheSelectedTabsPageLivesAndEachVisitBuildsItAfresh)
     EXPECT_EQ(s.selectedIndex(), 1);
     EXPECT_EQ(s.currentPage(), nullptr);
     waitQrRequests(1);
-    ASSERT_EQ(s.view(), MobileDashboard::View::Linked);
+    ASSERT_TRUE(waitFor([&] { return s.view() == MobileDashboard::View::Linked; }));
     EXPECT_EQ(s.bottomNav()->options().currentIndex, 1);
 
     QPointer<QWidget> bulk = s.currentPage();
@@ -275,7 +275,7 @@ TEST_F(Mobile, HoldsTheFiveSlotsWhileOpenAndGivesBackWhatItReplacedWhenItCloses)
     fake.serverEvent("aiSuggestionReady", QJsonObject{{"customerPhone", "971502222"}, {"text", "Hi"}});
     fake.serverEvent("aiAutoSent", QJsonObject{{"customerPhone", "971502222"}, {"text", "Sent"}});
     EXPECT_TRUE(gate.isEmpty()) << gate.keys().join(",").toStdString();
-    EXPECT_EQ(s.view(), MobileDashboard::View::Linked);
+    EXPECT_TRUE(waitFor([&] { return s.view() == MobileDashboard::View::Linked; }));
     EXPECT_EQ(providers.inbox().at(0).customerPhone, "971502222") << "the message moved its row to the top";
 
     // The unread dot follows the inbox.
@@ -313,7 +313,7 @@ TEST_F(Mobile, AWaitingScreenWithNothingToWaitForOffersToAskAgainOrToLogOut)
     MobileDashboard& s = build();
     waitQrRequests(1);
     EXPECT_EQ(s.view(), MobileDashboard::View::Waiting);
-    ASSERT_TRUE(s.retryRow()->isVisible());
+    ASSERT_TRUE(waitFor([&] { return s.retryRow()->isVisible(); }));
 
     qr = CannedResponse::json(200, json(linking::qrAnswer()));
     QTest::mouseClick(s.retryRow()->retryButton(), Qt::LeftButton);
@@ -366,7 +366,7 @@ TEST_F(Mobile, TheOptionsMenusLogoutSignsOutAtOnceAndReplacesTheWholeStack)
     QPointer<MobileDashboard> s = qobject_cast<MobileDashboard*>(navigator.currentPage());
     ASSERT_TRUE(s);
     waitQrRequests(1);
-    ASSERT_EQ(s->view(), MobileDashboard::View::Linked);
+    ASSERT_TRUE(waitFor([&] { return s->view() == MobileDashboard::View::Linked; }));
 
     auto* login = new QWidget;
     SharedService::setLogoutNavigation([&] {

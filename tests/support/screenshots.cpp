@@ -1,8 +1,10 @@
 #include "support/screenshots.h"
 
 #include "support/await.h"
+#include "theme/command_center_theme.h"
 #include "widgets/cc_background.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -13,6 +15,8 @@ QString outputDir() { return QStringLiteral(CC_BINARY_DIR "/screenshots"); }
 
 QImage render(const Builder& build, const QSize& size)
 {
+    // What the operator sees: the console's theme (fonts, palette, style sheet, alert look).
+    CommandCenterTheme::apply(*qApp);
     // The control sits centred on the page background, with room for its shadows.
     auto* stage = new CommandCenterBackground();
     auto* layout = qobject_cast<QVBoxLayout*>(stage->layout());

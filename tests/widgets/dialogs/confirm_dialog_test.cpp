@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
+#include <QVBoxLayout>
 #include <optional>
 
 namespace {
@@ -180,7 +181,8 @@ QWidget* dialogShot(const AlertOptions& o)
     auto* dialog = new AlertDialog(page, o);
     auto* card = new QLabel(page);
     card->setPixmap(dialog->grab());
-    card->move(30, 30);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(card);
     dialog->deleteLater();
     return page;
 }
