@@ -175,7 +175,7 @@ TEST_F(Gate, DisconnectDropsTheShellWaitsForANewCodeAndTheNextReadyBuildsAFreshS
     EXPECT_FALSE(g.adminBanner()->isVisible());
 
     waitQrRequests(2);
-    EXPECT_EQ(g.view(), DashboardPage::View::Linking);
+    EXPECT_TRUE(waitFor([&] { return g.view() == DashboardPage::View::Linking; }));
     EXPECT_EQ(g.authorizationWidget()->qrCode().size(), QSize(45, 45));
 
     fake.serverEvent("authStatus", "ready");
@@ -233,7 +233,7 @@ TEST_F(Gate, AWaitingScreenWithNothingToWaitForOffersToAskAgainOrToLogOut)
         QTest::mouseClick(g.retryButton(), Qt::LeftButton);
         EXPECT_FALSE(g.retryRow()->isVisible()) << "hidden while asking";
         waitQrRequests(2);
-        EXPECT_EQ(g.view(), DashboardPage::View::Linking);
+        EXPECT_TRUE(waitFor([&] { return g.view() == DashboardPage::View::Linking; }));
         EXPECT_FALSE(g.retryRow()->isVisible());
         qr = answer;
     }

@@ -140,7 +140,7 @@ TEST_F(Mobile, OpensOnTheStandByNoticeAndLinksByCodeThenReadyAndBackOnDisconnect
     EXPECT_EQ(s.currentPage(), nullptr);
     EXPECT_EQ(s.selectedIndex(), 3);
     waitQrRequests(2);
-    EXPECT_EQ(s.view(), MobileDashboard::View::Linking);
+    EXPECT_TRUE(waitFor([&] { return s.view() == MobileDashboard::View::Linking; }));
 
     // An unknown status and payloads of the wrong kind change nothing.
     const QString shown = s.qrImage();
@@ -319,7 +319,7 @@ TEST_F(Mobile, AWaitingScreenWithNothingToWaitForOffersToAskAgainOrToLogOut)
     QTest::mouseClick(s.retryRow()->retryButton(), Qt::LeftButton);
     EXPECT_FALSE(s.retryRow()->isVisible()) << "hidden while the request is on its way";
     waitQrRequests(2);
-    EXPECT_EQ(s.view(), MobileDashboard::View::Linking);
+    EXPECT_TRUE(waitFor([&] { return s.view() == MobileDashboard::View::Linking; }));
     EXPECT_FALSE(s.retryRow()->isVisible());
 
     // A lost link whose new request fails offers the way out again; logging out needs no link.
