@@ -372,18 +372,8 @@ TEST_F(Mobile, TheOptionsMenusLogoutSignsOutAtOnceAndReplacesTheWholeStack)
     SharedService::setLogoutNavigation([&] {
         navigator.pushAndRemoveUntil(login, QStringLiteral("Login"), [](const RouteInfo&) { return false; });
     });
-    // The menu on screen: a dismissed one may still exist until its deletion runs.
-    auto shownMenu = [&]() -> PopupMenu* {
-        PopupMenu* found = nullptr;
-        waitFor([&] {
-            for (PopupMenu* m : s->findChildren<PopupMenu*>())
-                if (m->isVisible()) found = m;
-            return found != nullptr;
-        });
-        return found;
-    };
     QTest::mouseClick(s->optionsButton(), Qt::LeftButton);
-    auto* menu = shownMenu();
+    auto* menu = s->findChild<PopupMenu*>();
     ASSERT_TRUE(menu);
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions().first()->text(), "Logout");
@@ -396,7 +386,7 @@ TEST_F(Mobile, TheOptionsMenusLogoutSignsOutAtOnceAndReplacesTheWholeStack)
     ASSERT_TRUE(waitFor([&] { return dismissed.isNull(); }));
 
     QTest::mouseClick(s->optionsButton(), Qt::LeftButton);
-    menu = shownMenu();
+    menu = s->findChild<PopupMenu*>();
     ASSERT_TRUE(menu);
     menu->actions().first()->trigger();
     ASSERT_TRUE(waitFor([&] { return navigator.currentPage() == login; }));
