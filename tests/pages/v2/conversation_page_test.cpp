@@ -314,7 +314,8 @@ TEST_F(ConversationPageTest, InstagramLoadFailureIsToldAndAThreadWithoutIdIsNeve
     EXPECT_EQ(toast(), "Couldn't load this conversation. Pull to refresh.");
     EXPECT_EQ(labels(), (QStringList{"thread", "read"}));
     EXPECT_TRUE(requestsOf("read").first().path.endsWith("/ig/conversations/c1/read"));
-    EXPECT_EQ(row(1).unreadCount, 0);
+    // The local mark follows the backend's answer to the read mark.
+    EXPECT_TRUE(waitFor([&] { return row(1).unreadCount == 0; }));
 
     clearRequests();
     page.reset();
