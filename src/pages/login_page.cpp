@@ -220,7 +220,11 @@ void LoginPage::_submit()
     if (m_checking) return;
     if (!_validate()) return;
     const auto alert = [this](const QString& text) {
-        AlertDialog::ask(this, AlertOptions{QStringLiteral("Morvik"), text, {AlertButton{tr("OK"), true}}, true});
+        AlertOptions failure;
+        failure.title = QStringLiteral("Morvik");
+        failure.message = text;
+        failure.buttons = {AlertButton(tr("OK"), true)};
+        AlertDialog::ask(this, failure);
     };
     // The token would cross a network in the clear: say which setting to change, send nothing.
     if (const QString problem = AppConfig::addressProblem(); !problem.isEmpty()) {

@@ -2,8 +2,10 @@
 
 #include "platform/motion.h"
 #include "support/await.h"
+#include "theme/command_center_theme.h"
 #include "widgets/cc_background.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -22,6 +24,8 @@ QWidget* atRest(QWidget* widget)
 
 QImage render(const Builder& build, const QSize& size)
 {
+    // What the operator sees: the console's theme (fonts, palette, style sheet, alert look).
+    CommandCenterTheme::apply(*qApp);
     // The control sits centred on the page background, with room for its shadows.
     auto* stage = new CommandCenterBackground();
     auto* layout = qobject_cast<QVBoxLayout*>(stage->layout());
