@@ -1,5 +1,7 @@
 #include "pages/mobile_dashboard.h"
 
+#include "platform/overlay_host.h"
+
 #include "api/api_service.h"
 #include "api/shared_service.h"
 #include "api/socket_service.h"
@@ -260,6 +262,7 @@ void MobileDashboard::_start()
     _inbox = &AppProviders::current().inbox();
     _socket = &SocketService::instance();
     _fillSlots();
+    if (_inbox) _inbox->followReconnects(_socket);
     _socket->connectAndListen();
 
     m_link.startAsking();
@@ -487,6 +490,13 @@ void MobileDashboard::_placeBottomNav()
     const int h = int(CCBottomNav::height());
     m_nav->setGeometry(0, height() - h - kNavGapBelow, width(), h);
     m_nav->raise();
+}
+
+void MobileDashboard::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Snack bars float above the bottom bar, never over it.
+    if (m_nav) OverlayHost::of(this)->keepAboveBottomWidget(m_nav);
 }
 
 void MobileDashboard::resizeEvent(QResizeEvent* event)

@@ -132,7 +132,7 @@ TEST_F(Gate, AlreadyLoggedInLinksAtOnceAndTheBannerShowsTheAdminTextAsPlainText)
     admin = CannedResponse::json(200, json({{"data", "<b>Maintenance</b> at 22:00 & later"}}));
     DashboardPage& g = build();
     waitQrRequests(1);
-    EXPECT_EQ(g.view(), DashboardPage::View::Linked);
+    EXPECT_TRUE(waitFor([&] { return g.view() == DashboardPage::View::Linked; }));
     EXPECT_EQ(homesBuilt, 1);
     ASSERT_TRUE(g.homeShell());
     EXPECT_TRUE(g.homeShell()->isVisible());
@@ -154,7 +154,7 @@ TEST_F(Gate, AlreadyLoggedInLinksAtOnceAndTheBannerShowsTheAdminTextAsPlainText)
     EXPECT_EQ(g.homeShell(), shell);
     EXPECT_EQ(homesBuilt, 1);
     EXPECT_EQ(g.qrImage(), dataUrl(QSize(41, 41)));
-    EXPECT_EQ(g.view(), DashboardPage::View::Linked);
+    EXPECT_TRUE(waitFor([&] { return g.view() == DashboardPage::View::Linked; }));
 }
 
 TEST_F(Gate, DisconnectDropsTheShellWaitsForANewCodeAndTheNextReadyBuildsAFreshShell)
@@ -162,7 +162,7 @@ TEST_F(Gate, DisconnectDropsTheShellWaitsForANewCodeAndTheNextReadyBuildsAFreshS
     DashboardPage& g = build();
     waitQrRequests(1);
     fake.serverEvent("authStatus", "ready");
-    ASSERT_EQ(g.view(), DashboardPage::View::Linked);
+    ASSERT_TRUE(waitFor([&] { return g.view() == DashboardPage::View::Linked; }));
     QPointer<QWidget> first = g.homeShell();
     ASSERT_TRUE(first);
 
@@ -175,11 +175,11 @@ TEST_F(Gate, DisconnectDropsTheShellWaitsForANewCodeAndTheNextReadyBuildsAFreshS
     EXPECT_FALSE(g.adminBanner()->isVisible());
 
     waitQrRequests(2);
-    EXPECT_EQ(g.view(), DashboardPage::View::Linking);
+    EXPECT_TRUE(waitFor([&] { return g.view() == DashboardPage::View::Linking; }));
     EXPECT_EQ(g.authorizationWidget()->qrCode().size(), QSize(45, 45));
 
     fake.serverEvent("authStatus", "ready");
-    EXPECT_EQ(g.view(), DashboardPage::View::Linked);
+    EXPECT_TRUE(waitFor([&] { return g.view() == DashboardPage::View::Linked; }));
     EXPECT_EQ(homesBuilt, 2);
     ASSERT_TRUE(g.homeShell());
     EXPECT_EQ(g.homeShell()->objectName(), "home");
@@ -210,7 +210,7 @@ TEST_F(Gate, EventsItCannotReadChangeNothingAndReadyNeedsNoCodeFirst)
     EXPECT_EQ(count("/instance/qrCode"), 1);
 
     fake.serverEvent("authStatus", "ready");
-    EXPECT_EQ(g.view(), DashboardPage::View::Linked);
+    EXPECT_TRUE(waitFor([&] { return g.view() == DashboardPage::View::Linked; }));
     EXPECT_EQ(homesBuilt, 1);
 }
 
@@ -226,14 +226,14 @@ TEST_F(Gate, AWaitingScreenWithNothingToWaitForOffersToAskAgainOrToLogOut)
         DashboardPage& g = build();
         waitQrRequests(1);
         ASSERT_EQ(g.view(), DashboardPage::View::Waiting) << answer.body.toStdString();
-        EXPECT_TRUE(g.retryRow()->isVisible()) << answer.body.toStdString();
+        EXPECT_TRUE(waitFor([&] { return g.retryRow()->isVisible(); })) << answer.body.toStdString();
         EXPECT_TRUE(g.standByNotice()->isVisible());
 
         qr = CannedResponse::json(200, json(qrAnswer()));
         QTest::mouseClick(g.retryButton(), Qt::LeftButton);
         EXPECT_FALSE(g.retryRow()->isVisible()) << "hidden while asking";
         waitQrRequests(2);
-        EXPECT_EQ(g.view(), DashboardPage::View::Linking);
+        EXPECT_TRUE(waitFor([&] { return g.view() == DashboardPage::View::Linking; }));
         EXPECT_FALSE(g.retryRow()->isVisible());
         qr = answer;
     }

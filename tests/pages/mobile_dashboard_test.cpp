@@ -7,6 +7,7 @@
 #include "pages/settings_page.h"
 #include "pages/v2/inbox_page.h"
 #include "platform/navigator.h"
+#include "platform/overlay_host.h"
 #include "platform/popup_menu.h"
 #include "provider/app_providers.h"
 #include "provider/inbox_provider.h"
@@ -85,7 +86,7 @@ protected:
         qr = CannedResponse::json(200, json({{"message", "Session already logged in"}}));
         MobileDashboard& s = build();
         waitQrRequests(1);
-        EXPECT_EQ(s.view(), MobileDashboard::View::Linked);
+        EXPECT_TRUE(waitFor([&] { return s.view() == MobileDashboard::View::Linked; }));
         return s;
     }
     void tap(int index) { shell->bottomNav()->options().onTap(index); }
@@ -117,7 +118,7 @@ TEST_F(Mobile, OpensOnTheStandByNoticeAndLinksByCodeThenReadyAndBackOnDisconnect
     EXPECT_FALSE(s.standByNotice()->isVisible());
 
     fake.serverEvent("authStatus", "ready");
-    EXPECT_EQ(s.view(), MobileDashboard::View::Linked);
+    EXPECT_TRUE(waitFor([&] { return s.view() == MobileDashboard::View::Linked; }));
     EXPECT_EQ(s.authorizationWidget(), nullptr);
     ASSERT_TRUE(s.currentPage());
     EXPECT_TRUE(s.currentPage()->isVisible());
@@ -127,7 +128,7 @@ TEST_F(Mobile, OpensOnTheStandByNoticeAndLinksByCodeThenReadyAndBackOnDisconnect
     // A new code while linked is stored unseen.
     const QJsonObject next = linking::qrAnswer(QSize(41, 41));
     fake.serverEvent("qrCode", next);
-    EXPECT_EQ(s.view(), MobileDashboard::View::Linked);
+    EXPECT_TRUE(waitFor([&] { return s.view() == MobileDashboard::View::Linked; }));
     EXPECT_EQ(s.qrImage(), next.value("qrCodeUrl").toString());
 
     // A lost link drops the page (the chosen tab is kept) and asks for a new code.
@@ -139,7 +140,7 @@ TEST_F(Mobile, OpensOnTheStandByNoticeAndLinksByCodeThenReadyAndBackOnDisconnect
     EXPECT_EQ(s.currentPage(), nullptr);
     EXPECT_EQ(s.selectedIndex(), 3);
     waitQrRequests(2);
-    EXPECT_EQ(s.view(), MobileDashboard::View::Linking);
+    EXPECT_TRUE(waitFor([&] { return s.view() == MobileDashboard::View::Linking; }));
 
     // An unknown status and payloads of the wrong kind change nothing.
     const QString shown = s.qrImage();
@@ -159,7 +160,7 @@ TEST_F(Mobile, OnlyTheSelectedTabsPageLivesAndEachVisitBuildsItAfresh)
     EXPECT_EQ(s.selectedIndex(), 1);
     EXPECT_EQ(s.currentPage(), nullptr);
     waitQrRequests(1);
-    ASSERT_EQ(s.view(), MobileDashboard::View::Linked);
+    ASSERT_TRUE(waitFor([&] { return s.view() == MobileDashboard::View::Linked; }));
     EXPECT_EQ(s.bottomNav()->options().currentIndex, 1);
 
     QPointer<QWidget> bulk = s.currentPage();
@@ -274,7 +275,7 @@ TEST_F(Mobile, HoldsTheFiveSlotsWhileOpenAndGivesBackWhatItReplacedWhenItCloses)
     fake.serverEvent("aiSuggestionReady", QJsonObject{{"customerPhone", "971502222"}, {"text", "Hi"}});
     fake.serverEvent("aiAutoSent", QJsonObject{{"customerPhone", "971502222"}, {"text", "Sent"}});
     EXPECT_TRUE(gate.isEmpty()) << gate.keys().join(",").toStdString();
-    EXPECT_EQ(s.view(), MobileDashboard::View::Linked);
+    EXPECT_TRUE(waitFor([&] { return s.view() == MobileDashboard::View::Linked; }));
     EXPECT_EQ(providers.inbox().at(0).customerPhone, "971502222") << "the message moved its row to the top";
 
     // The unread dot follows the inbox.
@@ -312,13 +313,13 @@ TEST_F(Mobile, AWaitingScreenWithNothingToWaitForOffersToAskAgainOrToLogOut)
     MobileDashboard& s = build();
     waitQrRequests(1);
     EXPECT_EQ(s.view(), MobileDashboard::View::Waiting);
-    ASSERT_TRUE(s.retryRow()->isVisible());
+    ASSERT_TRUE(waitFor([&] { return s.retryRow()->isVisible(); }));
 
     qr = CannedResponse::json(200, json(linking::qrAnswer()));
     QTest::mouseClick(s.retryRow()->retryButton(), Qt::LeftButton);
     EXPECT_FALSE(s.retryRow()->isVisible()) << "hidden while the request is on its way";
     waitQrRequests(2);
-    EXPECT_EQ(s.view(), MobileDashboard::View::Linking);
+    EXPECT_TRUE(waitFor([&] { return s.view() == MobileDashboard::View::Linking; }));
     EXPECT_FALSE(s.retryRow()->isVisible());
 
     // A lost link whose new request fails offers the way out again; logging out needs no link.
@@ -331,6 +332,21 @@ TEST_F(Mobile, AWaitingScreenWithNothingToWaitForOffersToAskAgainOrToLogOut)
     QTest::mouseClick(s.retryRow()->logoutButton(), Qt::LeftButton);
     EXPECT_TRUE(waitFor([&] { return navigations == 1; }));
     EXPECT_FALSE(stores.secrets.values.contains(SharedService::kLoginKey));
+}
+
+TEST_F(Mobile, SnackBarsFloatAboveTheBottomBar)
+{
+    MobileDashboard& s = buildLinked();
+    OverlayHost* host = OverlayHost::of(&s);
+    SnackBar bar;
+    bar.text = "Chat deleted";
+    bar.durationMs = 0;
+    host->showSnackBar(bar);
+    QWidget* nav = s.bottomNav();
+    const QRect navRect(nav->mapTo(&window, QPoint(0, 0)), nav->size());
+    const QRect barRect(host->currentSnackBar()->mapTo(&window, QPoint(0, 0)), host->currentSnackBar()->size());
+    EXPECT_LT(barRect.bottom(), navRect.top());
+    host->hideCurrentSnackBar();
 }
 
 TEST_F(Mobile, TheOptionsMenusLogoutSignsOutAtOnceAndReplacesTheWholeStack)
@@ -350,7 +366,7 @@ TEST_F(Mobile, TheOptionsMenusLogoutSignsOutAtOnceAndReplacesTheWholeStack)
     QPointer<MobileDashboard> s = qobject_cast<MobileDashboard*>(navigator.currentPage());
     ASSERT_TRUE(s);
     waitQrRequests(1);
-    ASSERT_EQ(s->view(), MobileDashboard::View::Linked);
+    ASSERT_TRUE(waitFor([&] { return s->view() == MobileDashboard::View::Linked; }));
 
     auto* login = new QWidget;
     SharedService::setLogoutNavigation([&] {

@@ -178,14 +178,15 @@ TEST(SocketIoClientTest, AnswersEveryPingAndStaysUpWhileTheServerPings)
 {
     ScriptedServer server;
     server.ping = true;
+    // Pings every 40 ms; silence of 440 ms would end the link. Fifteen answered pings (600 ms or
+    // more) show the pings keeping it up, with room for a loaded machine's stalls.
     server.pingInterval = 40;
-    server.pingTimeout = 40;
+    server.pingTimeout = 400;
     TestClient t(server.origin());
     ASSERT_TRUE(t.connect());
     server.send(QStringLiteral("2probe"));
-    spin(400); // five times interval plus timeout
+    EXPECT_TRUE(waitFor([&] { return server.last().received.count(QStringLiteral("3")) >= 15; }, 10000));
     const QStringList received = server.last().received;
-    EXPECT_GE(received.count(QStringLiteral("3")), 5);
     EXPECT_TRUE(received.contains(QStringLiteral("3probe")));
     EXPECT_TRUE(t.client.isConnected());
     EXPECT_EQ(t.disconnects, 0);
@@ -392,9 +393,11 @@ TEST_F(SocketIoClientPeerTest, TextObjectAndArabicPayloadsTravelBothWays)
 
 TEST_F(SocketIoClientPeerTest, ShortServerPingsKeepTheSessionUp)
 {
-    SocketIoPeer peer(0, 50, 50);
+    // Pings every 50 ms; the server drops a client that leaves one unanswered for 400 ms (short
+    // enough to be seen in a second, long enough for a loaded machine's stalls).
+    SocketIoPeer peer(0, 50, 400);
     ASSERT_NO_FATAL_FAILURE(connectTo(peer));
-    spin(600); // six ping rounds: the server drops a client that fails to pong within 50 ms
+    spin(1000); // twenty ping rounds
     EXPECT_EQ(t->disconnects, 0);
     EXPECT_EQ(t->connects, 1);
     for (const QString& l : peer.lines()) EXPECT_FALSE(l.startsWith(u"disconnect")) << l.toStdString();

@@ -1,8 +1,11 @@
 #include "support/screenshots.h"
 
+#include "platform/motion.h"
 #include "support/await.h"
+#include "theme/command_center_theme.h"
 #include "widgets/cc_background.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -11,8 +14,18 @@ namespace screenshots {
 
 QString outputDir() { return QStringLiteral(CC_BINARY_DIR "/screenshots"); }
 
+QWidget* atRest(QWidget* widget)
+{
+    const bool was = Motion::reduced();
+    Motion::setReduced(true);
+    QObject::connect(widget, &QObject::destroyed, [was] { Motion::setReduced(was); });
+    return widget;
+}
+
 QImage render(const Builder& build, const QSize& size)
 {
+    // What the operator sees: the console's theme (fonts, palette, style sheet, alert look).
+    CommandCenterTheme::apply(*qApp);
     // The control sits centred on the page background, with room for its shadows.
     auto* stage = new CommandCenterBackground();
     auto* layout = qobject_cast<QVBoxLayout*>(stage->layout());

@@ -7,6 +7,7 @@
 #include "theme/icons.h"
 #include "widgets/cc_common.h"
 #include "widgets/cc_paint.h"
+#include "widgets/icon_label.h"
 #include "widgets/text_block.h"
 
 #include <QAbstractButton>
@@ -40,16 +41,6 @@ QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent)
     l->setTextFormat(Qt::PlainText);
     l->setFont(style.font());
     l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(px(style.color)));
-    return l;
-}
-
-QLabel* iconLabel(Icon icon, qreal size, const QColor& color, QWidget* parent)
-{
-    auto* l = new QLabel(Icons::text(icon), parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(Icons::font(size));
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(px(color)));
-    l->setAlignment(Qt::AlignCenter);
     return l;
 }
 
@@ -264,9 +255,10 @@ AiSuggestionCard::AiSuggestionCard(const PendingSuggestion& suggestion, bool rea
     m_edit->setFrameShape(QFrame::NoFrame);
     m_edit->setFont(AppType::body().font());
     m_edit->setTabChangesFocus(true);
-    m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_edit->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: %1;"
+    // The edit box is the field's one frame: the theme's input border and padding stay off.
+    m_edit->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: %1; border: none; padding: 0;"
                                          " selection-background-color: %2; }")
                               .arg(px(AppColors::ink), px(AppColors::withOpacity(AppColors::gold, 0.3))));
     m_edit->setCursorWidth(2);
@@ -648,6 +640,7 @@ void AiSuggestionCard::fitEditHeight()
     int lines = 0;
     for (QTextBlock b = m_edit->document()->begin(); b.isValid(); b = b.next())
         lines += std::max(1, b.layout() ? b.layout()->lineCount() : 1);
+    m_edit->setVerticalScrollBarPolicy(lines > 8 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     lines = std::clamp(lines, 2, 8);
     const int margins = int(m_edit->document()->documentMargin() * 2) + m_edit->contentsMargins().top() +
                         m_edit->contentsMargins().bottom();

@@ -11,6 +11,7 @@
 #include "pages/v2/thread_message_view.h"
 #include "platform/bottom_sheet.h"
 #include "platform/overlay_host.h"
+#include "theme/command_center_theme.h"
 #include "provider/inbox_provider.h"
 #include "support/await.h"
 #include "support/fake_socketio_client.h"
@@ -25,6 +26,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPlainTextEdit>
+#include <QApplication>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -310,7 +314,8 @@ TEST_F(ConversationPageTest, InstagramLoadFailureIsToldAndAThreadWithoutIdIsNeve
     EXPECT_EQ(toast(), "Couldn't load this conversation. Pull to refresh.");
     EXPECT_EQ(labels(), (QStringList{"thread", "read"}));
     EXPECT_TRUE(requestsOf("read").first().path.endsWith("/ig/conversations/c1/read"));
-    EXPECT_EQ(row(1).unreadCount, 0);
+    // The local mark follows the backend's answer to the read mark.
+    EXPECT_TRUE(waitFor([&] { return row(1).unreadCount == 0; }));
 
     clearRequests();
     page.reset();
@@ -397,6 +402,73 @@ TEST_F(ConversationPageTest, LiveInstagramMessageReloadsSilently)
     ASSERT_TRUE(settle(2));
     EXPECT_EQ(labels(), (QStringList{"thread", "read"}));
     EXPECT_EQ(page->messages().size(), 2);
+}
+
+TEST_F(ConversationPageTest, AfterTheLinkRejoinsTheThreadAndTheInboxShowWhatArrivedWhileItWasDown)
+{
+    // An inbox whose backend answers with what the server holds at the time of asking.
+    QJsonArray rows{QJsonObject{{"customerPhone", "+971 50 123 456"}, {"customerName", "Sara"}, {"lastMessage", "Hi"}},
+                    QJsonObject{{"customerPhone", "971509999"}, {"customerName", "Omar"}, {"lastMessage", "Thanks"}}};
+    QStringList filters;
+    InboxProvider::Backend backend;
+    backend.getConversations = [&](const QString& filter, int) {
+        filters << filter;
+        return cc::readyFuture(ReplyMap{{"_ok", true}, {"_status", 200}, {"data", rows}, {"total", rows.size()}});
+    };
+    backend.getAvatars = [](const QStringList&) { return cc::readyFuture(ReplyMap{{"_ok", false}}); };
+    backend.deleteConversation = [](const QString&) { return cc::readyFuture(ReplyMap{}); };
+    backend.igDeleteConversation = backend.deleteConversation;
+    inbox = std::make_unique<InboxProvider>(backend);
+    inbox->followReconnects(session.get());
+    await(inbox->refresh(QStringLiteral("unread")));
+    session->onMessage = GateHandler{1, &log, inbox.get()};
+    responses["thread"] = ok(QJsonObject{{"data", QJsonArray{msg("inbound", "Hi")}}});
+    open(waParams());
+    clearRequests();
+    filters.clear();
+
+    // The link drops; meanwhile this customer and another one write, and nothing is pushed.
+    client->serverDrop();
+    responses["thread"] = ok(QJsonObject{{"data", QJsonArray{msg("inbound", "Hi"), msg("inbound", "Are you there?")}}});
+    rows = {QJsonObject{{"customerPhone", "971509999"}, {"customerName", "Omar"}, {"lastMessage", "New order"}, {"unreadCount", 1}},
+            QJsonObject{{"customerPhone", "+971 50 123 456"}, {"customerName", "Sara"}, {"lastMessage", "Are you there?"},
+                        {"unreadCount", 1}}};
+    client->serverConnect();
+    ASSERT_TRUE(waitFor([&] { return labels() == QStringList({"thread", "read"}); }));
+    spin(20);
+    ASSERT_EQ(page->messages().size(), 2);
+    EXPECT_EQ(page->messages().last().text, "Are you there?");
+    EXPECT_EQ(filters, QStringList{"unread"});
+    ASSERT_EQ(inbox->count(), 2);
+    EXPECT_EQ(inbox->at(0).customerName.value_or(QString()), "Omar");
+    EXPECT_EQ(inbox->at(0).lastMessage, "New order");
+    EXPECT_EQ(inbox->at(0).unreadCount, 1);
+    // The open thread was marked read again, on both sides.
+    EXPECT_EQ(inbox->at(1).unreadCount, 0);
+
+    // A live message after the rejoin is added once; another rejoin without news duplicates nothing.
+    liveEvent("message", QJsonObject{{"fromPhone", kPhone}, {"body", "Hello?"}});
+    ASSERT_EQ(page->messages().size(), 3);
+    ASSERT_TRUE(settle(3));  // its read mark
+    clearRequests();
+    responses["thread"] = ok(QJsonObject{{"data", QJsonArray{msg("inbound", "Hi"), msg("inbound", "Are you there?"),
+                                                             msg("inbound", "Hello?")}}});
+    client->serverDrop();
+    client->serverConnect();
+    ASSERT_TRUE(waitFor([&] { return labels() == QStringList({"thread", "read"}); }));
+    spin(20);
+    EXPECT_EQ(page->messages().size(), 3);
+    EXPECT_EQ(inbox->count(), 2);
+    // The backend's words about the WhatsApp link are not a rejoin of the socket.
+    clearRequests();
+    liveEvent("authStatus", QStringLiteral("disconnect"));
+    liveEvent("authStatus", QStringLiteral("ready"));
+    spin(50);
+    EXPECT_TRUE(labels().isEmpty());
+    EXPECT_EQ(filters.size(), 2);
+    // The inbox's backend reads this test's locals.
+    page.reset();
+    inbox.reset();
 }
 
 TEST_F(ConversationPageTest, LiveDraftAndAutomaticSend)
@@ -888,6 +960,69 @@ TEST_F(ConversationPageTest, ALongThreadIsPaintedNotBuiltFromWidgetsAndEndsAtIts
     // Bubbles are stacked in order without overlap.
     for (int i = 1; i < 400; ++i)
         ASSERT_GE(page->threadView()->bubbleRect(i).top(), page->threadView()->bubbleRect(i - 1).bottom()) << i;
+}
+
+TEST_F(ConversationPageTest, TheNewestMessageStaysInViewWhileTheDraftCardComesGrowsAndShrinks)
+{
+    QJsonArray many;
+    for (int i = 0; i < 40; ++i) many.append(msg(i % 2 ? "inbound" : "outbound", QStringLiteral("Message number %1").arg(i)));
+    responses["thread"] = CannedResponse::json(200, threadBody(many));
+    open(waParams());
+    ThreadMessageView* view = page->threadView();
+    // The last bubble (its time is its last line) lies wholly inside the visible thread, and the
+    // visible thread ends above the card.
+    const auto lastInView = [&] {
+        const QRectF last = view->bubbleRect(int(page->messages().size()) - 1);
+        const bool inside = last.bottom() - view->scrollOffset() <= view->viewport()->height() &&
+                            last.top() - view->scrollOffset() >= 0;
+        const bool aboveCard = !page->card() || !page->card()->isVisible() ||
+                               view->viewport()->mapTo(page.get(), QPoint(0, view->viewport()->height())).y() <=
+                                   page->card()->mapTo(page.get(), QPoint(0, 0)).y();
+        return inside && aboveCard;
+    };
+    ASSERT_TRUE(waitFor(lastInView));
+
+    liveEvent("aiSuggestionReady", QJsonObject{{"customerPhone", "+97150123456"}, {"text", "A draft that takes some room"},
+                                               {"aiRequestId", "a"}, {"strongMatch", true}});
+    ASSERT_TRUE(page->card() && page->card()->isVisible());
+    EXPECT_TRUE(waitFor(lastInView)) << "the card appeared";
+    clickCard("Edit");
+    page->card()->findChild<QPlainTextEdit*>("editField")->setPlainText("line\nline\nline\nline\nline\nline");
+    EXPECT_TRUE(waitFor(lastInView)) << "the card grew into edit mode";
+    clickCard("Cancel edit");
+    EXPECT_TRUE(waitFor(lastInView)) << "the card shrank";
+
+    // Scrolled up on purpose, the thread stays where the operator left it.
+    view->verticalScrollBar()->setValue(0);
+    clickCard("Edit");
+    spin(20);
+    EXPECT_EQ(view->scrollOffset(), 0);
+}
+
+TEST_F(ConversationPageTest, TheComposerIsOneFrameWithoutAScrollBarStubAndNoSnackBarCoversIt)
+{
+    CommandCenterTheme::apply(*qApp);
+    open(waParams());
+    QPlainTextEdit* input = page->input();
+    EXPECT_EQ(input->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, input), 0)
+        << "the rounded box is the field's only frame";
+    input->setPlainText("one\ntwo\nthree\nfour");  // a composer grown to four lines
+    spin(10);
+    EXPECT_FALSE(input->verticalScrollBar()->isVisible()) << "no scroll bar while the text fits";
+    input->setPlainText("1\n2\n3\n4\n5\n6\n7\n8");
+    spin(10);
+    EXPECT_TRUE(input->verticalScrollBar()->isVisible()) << "past five lines it scrolls";
+    input->setPlainText("one\ntwo\nthree\nfour");
+    responses["chat"] = CannedResponse::json(500, R"({"message":"Unsuccessful"})");
+    page->sendButton()->click();
+    ASSERT_TRUE(waitFor([&] { return toast() == "Unsuccessful"; }));
+    SnackBarWidget* bar = OverlayHost::of(&window)->currentSnackBar();
+    QWidget* composer = page->input()->parentWidget()->parentWidget();
+    const QRect composerRect(composer->mapTo(&window, QPoint(0, 0)), composer->size());
+    const QRect barRect(bar->mapTo(&window, QPoint(0, 0)), bar->size());
+    EXPECT_FALSE(barRect.intersects(composerRect)) << "bar " << barRect.y() << "+" << barRect.height()
+                                                   << " composer " << composerRect.y();
+    EXPECT_LT(barRect.bottom(), composerRect.top());
 }
 
 TEST_F(ConversationPageTest, TheAttachmentSendTellsARefusalFromAnAcceptance)
