@@ -73,6 +73,34 @@ class QPainter;
     X(pending, "clock", 57479)                            \
     X(media, "paperclip", 57645)                          \
     X(more, "ellipsis-vertical", 57527)                   \
+    X(chevronsLeft, "chevrons-left", 57458)               \
+    X(chevronsRight, "chevrons-right", 57459)             \
+    X(knowledgeBusinessInfo, "building-2", 58000)         \
+    X(knowledgeProduct, "package", 57641)                 \
+    X(knowledgeFaq, "message-circle-question", 58728)     \
+    X(knowledgePolicy, "scroll-text", 58463)              \
+    X(knowledgeExampleReply, "message-square-quote", 58738)\
+    X(knowledgeOffer, "badge-percent", 58489)             \
+    X(knowledgeHandoffRule, "headset", 58813)             \
+    X(aiSpark, "sparkles", 58386)                         \
+    X(photo, "image", 57590)                              \
+    X(calendar, "calendar", 57443)                        \
+    X(clock, "clock", 57479)                              \
+    X(autoReply, "zap", 57780)                            \
+    X(noMatch, "search-x", 58541)                         \
+    X(linkOff, "link-2-off", 57604)                       \
+    X(bin, "trash-2", 57742)                              \
+    X(delivered, "check-check", 58254)                    \
+    X(pause, "pause", 57646)                              \
+    X(resume, "play", 57660)                              \
+    X(stop, "circle-stop", 57475)                         \
+    X(pausedCircle, "circle-pause", 57471)                \
+    X(inbox, "inbox", 57591)                              \
+    X(offline, "cloud-off", 57485)                        \
+    X(exportFile, "file-down", 58136)                     \
+    X(filter, "funnel", 57564)                            \
+    X(sort, "arrow-up-down", 58237)                       \
+    X(trendUp, "trending-up", 57745)                      \
     X(adminNotice, "megaphone", 57909)
 
 enum class Icon {
