@@ -10,6 +10,8 @@ const { State } = require('./lib/state');
 const { Live } = require('./lib/live');
 const { createApi } = require('./lib/api');
 const { createControl } = require('./lib/control');
+const { Faults } = require('./lib/faults');
+const { parseCounts } = require('./lib/generate');
 
 const HOST = '127.0.0.1';
 const USAGE = `node devbackend/server.js [options]
@@ -20,15 +22,21 @@ const USAGE = `node devbackend/server.js [options]
   --manual-link         never scan by itself: wait for "devbackend/say ready"
   --linked              start with the WhatsApp number already linked
   --campaign-pace-ms N  one campaign message per N ms (default 1500)
+  --generate WHAT       add generated records to the demo data: "pages" (more than one page of
+                        every list), "large" (10,000 conversations, 50,000 contacts, …) and/or
+                        counts such as conversations=10000,contacts=50000,reports=20000,
+                        knowledge=60 (per type),lists=120,members=200 (per list),campaigns=24,schedules=35
+  --seed N              seed of the generated records (default 1): the same seed, the same data
   --quiet               do not print each request`;
 
 function parseArgs(argv, env) {
   const opts = {
     port: env.PORT ?? '8787', controlPort: env.CONTROL_PORT ?? '8788',
     data: path.join(__dirname, 'demo-data.json'), linkDelayMs: '4000', campaignPaceMs: '1500',
-    manualLink: false, linked: false, quiet: false,
+    manualLink: false, linked: false, quiet: false, generate: null, seed: '1',
   };
-  const names = { '--port': 'port', '--control-port': 'controlPort', '--data': 'data', '--link-delay-ms': 'linkDelayMs', '--campaign-pace-ms': 'campaignPaceMs' };
+  const names = { '--port': 'port', '--control-port': 'controlPort', '--data': 'data', '--link-delay-ms': 'linkDelayMs', '--campaign-pace-ms': 'campaignPaceMs',
+    '--generate': 'generate', '--seed': 'seed' };
   const flags = { '--manual-link': 'manualLink', '--linked': 'linked', '--quiet': 'quiet' };
   for (let i = 0; i < argv.length; i++) {
     const [k, inline] = argv[i].split(/=(.*)/s, 2);
@@ -41,7 +49,8 @@ function parseArgs(argv, env) {
       opts.help = true;
     } else throw new Error(`unknown option ${argv[i]}`);
   }
-  for (const k of ['port', 'controlPort', 'linkDelayMs', 'campaignPaceMs']) {
+  if (opts.generate !== null) opts.generate = parseCounts(opts.generate);
+  for (const k of ['port', 'controlPort', 'linkDelayMs', 'campaignPaceMs', 'seed']) {
     if (!/^\d+$/.test(String(opts[k]))) throw new Error(`${k} must be a whole number`);
     opts[k] = Number(opts[k]);
   }
@@ -91,7 +100,7 @@ async function main() {
   const log = [];
   let seq = 0;
   const ctx = {
-    state: null, live: null,
+    state: null, live: null, faults: new Faults(), demoIgAccounts: [],
     nextSeq: () => ++seq,
     record: (entry) => {
       log.push(entry);
@@ -139,7 +148,8 @@ async function main() {
   }
   const origin = `http://${HOST}:${apiPort}`;
   try {
-    ctx.state = State.load(opts.data, { publicOrigin: origin, campaignPaceMs: opts.campaignPaceMs });
+    ctx.state = State.load(opts.data, { publicOrigin: origin, campaignPaceMs: opts.campaignPaceMs, generate: opts.generate, seed: opts.seed });
+    ctx.demoIgAccounts = JSON.parse(JSON.stringify(ctx.state.igAccounts));
   } catch (e) {
     console.error(`devbackend: cannot read the demo data ${opts.data}: ${e.message}`);
     process.exit(1);
@@ -153,6 +163,7 @@ async function main() {
     `  Public site           ${origin}/site/`,
     `  Control port          http://${HOST}:${controlPort}/   (drive it with devbackend/say)`,
     `  Sign in with          instance id ${id}   token ${token}`,
+    ...(opts.generate ? [`  Generated (seed ${opts.seed})  ${Object.entries(opts.generate).map(([k, v]) => `${k}=${v}`).join(', ')}`] : []),
     opts.manualLink ? '  Linking               waits for "devbackend/say ready"'
       : `  Linking               the QR code counts as scanned ${opts.linkDelayMs} ms after it is shown`,
     `devbackend ready api=${apiPort} control=${controlPort}`,

@@ -1,6 +1,7 @@
 'use strict';
 // The HTTP API under "/api/": the session endpoints, the instance's endpoints (token in the query)
 // and the direct calls that pass "instanceId" and "tokenId".
+const http = require('http');
 const { HttpError, digits } = require('./state');
 const { parseMultipart } = require('./multipart');
 
@@ -230,6 +231,7 @@ function instanceRoutes(ctx) {
     ['POST', 'ai/test', (s, r) => {
       const q = r.json().q;
       if (typeof q !== 'string' || q.trim() === '') throw new HttpError(400, 'Ask a question');
+      if (s.aiTestSkipped) return ok({ skipped: s.aiTestSkipped });
       const started = Date.now();
       const a = s.answer(q);
       return ok({
@@ -406,10 +408,40 @@ function analytics(s, fromText, toText) {
   };
 }
 
+// The calls outside an instance's path that carry credentials, and where they carry them.
+const TOP_LEVEL_CREDENTIALS = {
+  'customer-delete-account': (r) => [r.q('instanceId'), r.q('token')],
+  'all-contacts': (r) => [r.q('instanceId'), r.q('tokenId')],
+  'schedule-messages': (r) => [r.q('instanceId'), r.q('tokenId')],
+  'message-reports': (r) => [r.q('instanceId'), r.q('tokenId')],
+  'schedule-message': (r) => [r.field('instanceId'), r.field('token')],
+};
+const OPEN_CALLS = new Set(['validate-instance', 'admin-message']);
+
+// Whether a request carries the instance's credentials (calls open to all always do).
+function admitted(s, r) {
+  const name = r.segments[1];
+  if (OPEN_CALLS.has(name)) return true;
+  try {
+    const [id, token] = TOP_LEVEL_CREDENTIALS[name]?.(r) ?? [name, r.q('token')];
+    s.checkCredentials(id, token);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+// The path a failure rule is matched against: under the instance, or under /api/ for the calls
+// outside it.
+function rulePath(r) {
+  const name = r.segments[1];
+  return OPEN_CALLS.has(name) || TOP_LEVEL_CREDENTIALS[name] ? r.segments.slice(1) : r.segments.slice(2);
+}
+
 // The routes outside an instance's path.
 async function topLevel(ctx, s, r) {
   const name = r.segments[1];
-  const creds = (idKey, tokenKey) => s.checkCredentials(r.q(idKey), r.q(tokenKey));
+  const creds = () => s.checkCredentials(...TOP_LEVEL_CREDENTIALS[name](r));
   const page = () => r.intQuery('page', 1);
 
   if (name === 'validate-instance' && r.method === 'GET' && r.segments.length === 2) {
@@ -424,13 +456,13 @@ async function topLevel(ctx, s, r) {
     return ok({ data: s.adminMessage });
   }
   if (name === 'customer-delete-account' && r.method === 'GET' && r.segments.length === 2) {
-    creds('instanceId', 'token');
+    creds();
     s.instance.deleted = true;
     ctx.live.accountDeleted();
     return ok({ message: 'Your account has been deleted' });
   }
   if (name === 'all-contacts' && r.method === 'GET' && r.segments.length === 2) {
-    creds('instanceId', 'tokenId');
+    creds();
     const pageSize = r.intQuery('pageSize', 25, { max: 100 });
     const sort = r.q('sort'), order = r.q('order');
     if (sort !== undefined && !['name', 'username'].includes(sort)) throw new HttpError(400, 'sort must be name or username');
@@ -439,25 +471,25 @@ async function topLevel(ctx, s, r) {
     return { status: 200, body: { total, page: page(), pageSize, result: data.length, message: 'Contacts fetched', data } };
   }
   if (name === 'schedule-message' && r.method === 'POST' && r.segments.length === 2) {
-    s.checkCredentials(r.field('instanceId'), r.field('token'));
+    creds();
     const row = s.addSchedule(r.multipart().fields, r.multipart().files);
     return ok({ message: 'Message scheduled successfully', data: row });
   }
   if (name === 'schedule-messages' && r.method === 'GET' && r.segments.length === 2) {
-    creds('instanceId', 'tokenId');
+    creds();
     const pageSize = 10;
     const rows = s.schedules.slice((page() - 1) * pageSize, page() * pageSize);
     return { status: 200, body: { total: s.schedules.length, page: page(), pageSize, result: rows.length, message: 'Scheduled messages fetched', data: rows } };
   }
   if (name === 'schedule-messages' && r.method === 'DELETE' && r.segments.length === 3) {
-    creds('instanceId', 'tokenId');
+    creds();
     const before = s.schedules.length;
     s.schedules = s.schedules.filter((x) => x._id !== r.segments[2]);
     if (s.schedules.length === before) throw new HttpError(404, 'Scheduled message not found');
     return ok({ message: 'Scheduled message deleted' });
   }
   if (name === 'message-reports' && r.method === 'GET' && r.segments.length === 2) {
-    creds('instanceId', 'tokenId');
+    creds();
     const pageSize = r.intQuery('pageSize', 25, { max: 100 });
     const start = r.q('startDate') ? parseLocal(r.q('startDate'), 'startDate') : null;
     const end = r.q('endDate') ? parseLocal(r.q('endDate'), 'endDate') : null;
@@ -507,15 +539,33 @@ function createApi(ctx) {
     return found.route.handler(s, r, found.params);
   }
 
+  // A failure rule's answer: its status and body, or the usual answer after its wait; none for a
+  // dropped connection.
+  async function injected(rule, r) {
+    if (rule.hangMs) await new Promise((done) => setTimeout(done, rule.hangMs));
+    if (rule.drop) return null;
+    if (rule.status === undefined) return dispatch(r);
+    const body = rule.body === undefined ? { success: rule.status < 400, message: http.STATUS_CODES[rule.status] || 'Injected answer' } : rule.body;
+    if (typeof body === 'string') return { status: rule.status, raw: Buffer.from(body), type: 'text/plain; charset=utf-8' };
+    return { status: rule.status, body };
+  }
+
   // Answers one request under /api/ and records it for the control port.
   return async function handle(req, res) {
     const seq = ctx.nextSeq();
     let r = null;
     let reply;
+    let rule = null;
     try {
       const raw = await readBody(req);
       r = new ApiRequest(req, raw);
-      reply = await dispatch(r);
+      rule = r.segments[0] === 'api' && r.segments.length >= 2 ? ctx.faults.take(r.method, rulePath(r), () => admitted(ctx.state, r)) : null;
+      reply = rule ? await injected(rule, r) : await dispatch(r);
+      if (reply === null) {
+        req.socket.destroy();
+        ctx.record({ seq, ...r.summary(), status: 0, fault: rule.id });
+        return;
+      }
     } catch (e) {
       if (e instanceof HttpError) reply = { status: e.status, body: { success: false, message: e.message, ...e.extra } };
       else {
@@ -534,7 +584,7 @@ function createApi(ctx) {
       }
     }
     const entry = r ? r.summary() : { method: req.method, path: String(req.url).split('?')[0], query: [], body: null };
-    ctx.record({ seq, ...entry, status: reply.status });
+    ctx.record({ seq, ...entry, status: reply.status, ...(rule ? { fault: rule.id } : {}) });
   };
 }
 

@@ -12,7 +12,34 @@ const HELP = `Control port of the demo backend. POST a JSON body:
   /disconnect, /ready                                           "authStatus"
   /qr                                                           a fresh "qrCode"
 GET /requests[?since=N] lists the API requests received; DELETE /requests forgets them.
+
+Failures on demand (API requests only; the control port itself never fails):
+  POST /faults {method, path, status[, body] | hangMs | drop[, times]}   a rule; its id comes back
+       path: under the instance ("campaigns", "knowledge/*/images") or under /api/ for the calls
+       outside it ("message-reports"); "*" is one segment, "**" any number of them
+  GET /faults lists the rules; DELETE /faults clears them all, DELETE /faults/ID one
+Feature answers:
+  POST /features {photos, campaigns, instagram, aiAvailable, aiEnabled, autoReplyEnabled: true|false,
+                  knowledgeGate: "open" | "closed" | N, aiTestSkipped: TEXT | null}
+  GET /features shows them
+  POST /ig-accounts {preset: "every-state" | "demo"} or {accounts: [...]}
 `;
+
+// Instagram accounts in every session state the accounts page tells apart, one of them without a
+// user name.
+const IG_EVERY_STATE = [
+  { id: 'iga_active', igUsername: 'glowsalon.dxb', igUserId: '17841400000000001', tokenStatus: 'active' },
+  { id: 'iga_no_status', igUsername: 'glow.kids', igUserId: '17841400000000003' },
+  { id: 'iga_challenge', igUsername: 'glow.nails', igUserId: '17841400000000004', tokenStatus: 'challenge' },
+  { id: 'iga_expired', igUsername: 'glow.bridal', igUserId: '17841400000000002', tokenStatus: 'expired' },
+  { id: 'iga_banned', igUsername: 'glow.offers', igUserId: '17841400000000005', tokenStatus: 'banned' },
+  { id: 'iga_disconnected', igUsername: 'glow.spa', igUserId: '17841400000000006', tokenStatus: 'disconnected' },
+  { id: 'iga_unknown', igUsername: 'glow.henna', igUserId: '17841400000000007', tokenStatus: 'rate_limited' },
+  { id: 'iga_no_name', igUserId: '17841400000000008', tokenStatus: 'active' },
+];
+
+const FEATURE_FLAGS = ['photos', 'campaigns', 'instagram'];
+const AI_FLAGS = { aiAvailable: 'autoReplyAvailable', aiEnabled: 'enabled', autoReplyEnabled: 'autoReplyEnabled' };
 
 async function readJson(req) {
   const text = (await readBody(req, 1024 * 1024)).toString('utf8');
@@ -27,6 +54,48 @@ async function readJson(req) {
 function createControl(ctx) {
   // The state and the live session exist once the ports listen.
   const live = () => ctx.live;
+  const demoIgAccounts = () => ctx.demoIgAccounts;
+
+  const featureView = () => {
+    const s = ctx.state;
+    return {
+      ...Object.fromEntries(FEATURE_FLAGS.map((k) => [k, s.features[k]])),
+      ...Object.fromEntries(Object.entries(AI_FLAGS).map(([k, v]) => [k, s.ai[v]])),
+      knowledgeGate: s.knowledgeGateCount ?? 'open', activeKnowledge: s.activeKnowledge().length,
+      aiTestSkipped: s.aiTestSkipped, igAccounts: s.igAccounts.length,
+    };
+  };
+
+  const setFeatures = (b) => {
+    const s = ctx.state;
+    const flags = [...FEATURE_FLAGS, ...Object.keys(AI_FLAGS)];
+    for (const k of Object.keys(b)) {
+      if (![...flags, 'knowledgeGate', 'aiTestSkipped'].includes(k)) throw new HttpError(400, `Unknown feature "${k}"`);
+      if (flags.includes(k) && typeof b[k] !== 'boolean') throw new HttpError(400, `${k} must be true or false`);
+    }
+    const gate = b.knowledgeGate;
+    if (gate !== undefined && !['open', 'closed'].includes(gate) && !(Number.isInteger(gate) && gate >= 0)) {
+      throw new HttpError(400, 'knowledgeGate must be "open", "closed" or a count of active items');
+    }
+    if (b.aiTestSkipped !== undefined && b.aiTestSkipped !== null && (typeof b.aiTestSkipped !== 'string' || b.aiTestSkipped === '')) {
+      throw new HttpError(400, 'aiTestSkipped must be a reason such as "budget", or null');
+    }
+    for (const k of FEATURE_FLAGS) if (k in b) s.features[k] = b[k];
+    for (const [k, v] of Object.entries(AI_FLAGS)) if (k in b) s.ai[v] = b[k];
+    if (gate !== undefined) s.knowledgeGateCount = gate === 'open' ? null : gate === 'closed' ? 0 : gate;
+    if (b.aiTestSkipped !== undefined) s.aiTestSkipped = b.aiTestSkipped;
+    return { features: featureView() };
+  };
+
+  const setIgAccounts = (b) => {
+    let accounts;
+    if (b.preset === 'every-state') accounts = IG_EVERY_STATE;
+    else if (b.preset === 'demo') accounts = demoIgAccounts();
+    else if (Array.isArray(b.accounts) && b.accounts.every((a) => a && typeof a === 'object' && !Array.isArray(a))) accounts = b.accounts;
+    else throw new HttpError(400, 'Give preset "every-state" or "demo", or accounts: a list of objects');
+    ctx.state.igAccounts = JSON.parse(JSON.stringify(accounts));
+    return { accounts: ctx.state.igAccounts };
+  };
 
   const conversationOf = (body) => {
     if (body.conversationId !== undefined) {
@@ -78,6 +147,9 @@ function createControl(ctx) {
     disconnect: () => { live().setLinked(false); return { emitted: 'authStatus', payload: 'disconnect' }; },
     ready: () => { live().setLinked(true); return { emitted: 'authStatus', payload: 'ready' }; },
     qr: async () => ({ emitted: 'qrCode', payload: { qrCode: (await live().pushQr()).qrCode } }),
+    faults: (b) => ({ rule: ctx.faults.add(b) }),
+    features: setFeatures,
+    'ig-accounts': setIgAccounts,
   };
 
   return async function handle(req, res) {
@@ -97,6 +169,13 @@ function createControl(ctx) {
       } else if (name === 'requests' && req.method === 'DELETE') {
         ctx.clearRequests();
         body = { ok: true };
+      } else if (name === 'faults' && req.method === 'GET') {
+        body = { ok: true, rules: ctx.faults.list() };
+      } else if (/^faults(\/\d+)?$/.test(name) && req.method === 'DELETE') {
+        const id = name.includes('/') ? Number(name.split('/')[1]) : undefined;
+        body = { ok: true, cleared: ctx.faults.clear(id) };
+      } else if (name === 'features' && req.method === 'GET') {
+        body = { ok: true, features: featureView() };
       } else if (req.method === 'POST' && Object.hasOwn(actions, name)) {
         body = { ok: true, ...(await actions[name](await readJson(req))) };
       } else {

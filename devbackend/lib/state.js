@@ -4,6 +4,7 @@
 const crypto = require('crypto');
 const fs = require('fs');
 const { avatarPng, swatchPng } = require('./images');
+const { generate, threadFor } = require('./generate');
 
 const MODES = ['off', 'suggest', 'auto', 'human'];
 const KNOWLEDGE_TYPES = ['business_info', 'product', 'faq', 'policy', 'example_reply', 'offer', 'handoff_rule'];
@@ -18,6 +19,9 @@ const STOP_WORDS = new Set(['the', 'and', 'you', 'your', 'are', 'have', 'has', '
   'need', 'like', 'about', 'will', 'still', 'هل', 'يوجد', 'عندكم', 'لديكم', 'ممكن', 'مرحبا', 'السلام', 'عليكم']);
 
 const digits = (v) => String(v ?? '').replace(/\D/g, '');
+// Broadcast list members are stored as contact usernames are, digits only, so that the contact
+// picker, which compares numbers as it reads usernames, ticks the members it lists.
+const memberForm = digits;
 const iso = (ms) => new Date(ms).toISOString();
 const newId = (prefix) => `${prefix}${crypto.randomBytes(6).toString('hex')}`;
 const hasArabic = (t) => /[\u0590-\u05FF\u0600-\u06FF\u0750-\u077F\u08A0-\u08FF\uFB1D-\uFDFF\uFE70-\uFEFF]/.test(t || '');
@@ -55,10 +59,15 @@ class State {
     this.campaignPaceMs = campaignPaceMs;
     const t0 = now();
     const at = (minutesAgo) => iso(t0 - (Number(minutesAgo) || 0) * 60000);
+    this.at = at;
 
     this.instance = { id: String(seed.instance.id), token: String(seed.instance.token), deleted: false };
     this.adminMessage = seed.adminMessage ?? '';
     this.features = { campaigns: true, instagram: true, photos: true, ...(seed.features || {}) };
+    // Switched from the control port: the active-item count the knowledge gate is told (none: the
+    // real count) and the reason the AI test page is told the test was skipped (none: it runs).
+    this.knowledgeGateCount = null;
+    this.aiTestSkipped = null;
     this.ai = { enabled: true, autoReplyEnabled: false, autoReplyAvailable: true, ...(seed.ai || {}) };
     this.autoReplyAcknowledgedAt = seed.autoReplyAcknowledgedAt ?? null;
     this.profile = {};
@@ -68,12 +77,14 @@ class State {
     this.idempotency = new Map();
 
     this.conversations = (seed.conversations || []).map((c) => this._seedConversation(c, at));
+    this._phoneIndex = null;
     this.contacts = clone(seed.contacts || []);
+    this._contactOrders = new Map();
     this.excluded = new Set((seed.excludedPhones || []).map(digits));
     this.groups = clone(seed.groups || []);
     this.lists = (seed.broadcastLists || []).map((l) => ({
       _id: l._id || newId('bl_'), name: l.name, description: l.description || '',
-      members: (l.members || []).map(String), createdAt: at(l.minutesAgo),
+      members: (l.members || []).map(memberForm), createdAt: at(l.minutesAgo),
     }));
     this.knowledge = (seed.knowledge || []).map((k) => this._seedKnowledge(k, at));
     this.igAccounts = clone(seed.igAccounts || []);
@@ -97,8 +108,14 @@ class State {
     }));
   }
 
-  static load(file, options) {
-    return new State(JSON.parse(fs.readFileSync(file, 'utf8')), options);
+  // The demo data file, with generated records after its own when `generate` gives counts.
+  static load(file, { generate: counts, seed = 1, ...options }) {
+    const data = JSON.parse(fs.readFileSync(file, 'utf8'));
+    if (!counts) return new State(data, options);
+    for (const [key, rows] of Object.entries(generate(counts, seed))) data[key] = [...(data[key] || []), ...rows];
+    const state = new State(data, options);
+    state.reports.sort((a, b) => (a.createdAt < b.createdAt ? 1 : a.createdAt > b.createdAt ? -1 : 0));
+    return state;
   }
 
   // ---- credentials -------------------------------------------------------------------------
@@ -152,13 +169,11 @@ class State {
       channelAccountId: c.channelAccountId ?? null,
       threadId: c.threadId ?? null,
       avatarUrl: null,
-      messages: (c.messages || []).map((m) => ({
-        id: newId('m_'), direction: m.direction === 'outbound' ? 'outbound' : 'inbound', text: m.text ?? '',
-        messageType: m.messageType || (m.direction === 'outbound' ? 'TEXT' : 'conversation'), hasMedia: m.hasMedia === true,
-        status: m.status || (m.direction === 'outbound' ? 'READ' : 'received'), at: at(m.minutesAgo),
-      })),
+      // A generated conversation's thread is made when first read (messagesOf); until then its
+      // row comes from `generated`.
+      messages: c.generated ? null : this._seedMessages(c.messages || [], at),
+      generated: c.generated ? { ...c.generated, lastAt: at(c.generated.minutesAgo), lastInboundAt: at(c.generated.inboundMinutesAgo) } : null,
     };
-    conv.messages.sort((a, b) => a.at.localeCompare(b.at));
     if (c.avatarColor) {
       const png = avatarPng(c.avatarColor);
       if (ig) {
@@ -171,8 +186,36 @@ class State {
     return conv;
   }
 
+  _seedMessages(messages, at) {
+    return messages.map((m) => ({
+      id: newId('m_'), direction: m.direction === 'outbound' ? 'outbound' : 'inbound', text: m.text ?? '',
+      messageType: m.messageType || (m.direction === 'outbound' ? 'TEXT' : 'conversation'), hasMedia: m.hasMedia === true,
+      status: m.status || (m.direction === 'outbound' ? 'READ' : 'received'), at: at(m.minutesAgo),
+    })).sort((a, b) => a.at.localeCompare(b.at));
+  }
+
+  messagesOf(conv) {
+    if (conv.messages === null) {
+      conv.messages = this._seedMessages(threadFor(conv.generated), this.at);
+      conv.generated = null;
+    }
+    return conv.messages;
+  }
+
+  lastMessageOf(conv) {
+    if (conv.messages) return conv.messages[conv.messages.length - 1];
+    const g = conv.generated;
+    return { text: g.lastText, at: g.lastAt, direction: g.lastDirection, hasMedia: false };
+  }
+
+  lastInboundAt(conv) {
+    if (!conv.messages) return conv.generated.lastInboundAt;
+    for (let i = conv.messages.length - 1; i >= 0; i--) if (conv.messages[i].direction === 'inbound') return conv.messages[i].at;
+    return null;
+  }
+
   rowOf(conv) {
-    const last = conv.messages[conv.messages.length - 1];
+    const last = this.lastMessageOf(conv);
     return {
       customerPhone: conv.customerPhone,
       customerName: conv.customerName,
@@ -198,17 +241,23 @@ class State {
   listConversations(filter, page, pageSize) {
     let rows = this.conversations;
     if (filter === 'unread') rows = rows.filter((c) => c.unreadCount > 0);
-    rows = [...rows].sort((a, b) => (this.rowOf(b).lastMessageAt || '').localeCompare(this.rowOf(a).lastMessageAt || ''));
-    return { total: rows.length, data: rows.slice((page - 1) * pageSize, page * pageSize).map((c) => this.rowOf(c)) };
+    const keyed = rows.map((c) => [this.lastMessageOf(c)?.at || '', c]);
+    keyed.sort((a, b) => (a[0] < b[0] ? 1 : a[0] > b[0] ? -1 : 0));
+    return { total: keyed.length, data: keyed.slice((page - 1) * pageSize, page * pageSize).map(([, c]) => this.rowOf(c)) };
   }
 
   // A WhatsApp conversation by the phone as the console holds it, or by its digits.
   findByPhone(phone) {
-    const wa = this.conversations.filter((c) => c.channel !== 'instagram');
-    const exact = wa.find((c) => c.customerPhone === phone);
-    if (exact) return exact;
+    if (!this._phoneIndex) {
+      this._phoneIndex = new Map();
+      for (const c of this.conversations) {
+        if (c.channel === 'instagram') continue;
+        const d = digits(c.customerPhone);
+        if (!this._phoneIndex.has(d)) this._phoneIndex.set(d, c);
+      }
+    }
     const d = digits(phone);
-    return d ? wa.find((c) => digits(c.customerPhone) === d) || null : null;
+    return d ? this._phoneIndex.get(d) || null : null;
   }
 
   findIg(conversationId) {
@@ -221,7 +270,7 @@ class State {
 
   threadReply(conv, limit) {
     return {
-      data: conv.messages.slice(-limit).map(({ id, ...m }) => ({ id, ...m })),
+      data: this.messagesOf(conv).slice(-limit).map(({ id, ...m }) => ({ id, ...m })),
       conversation: { mode: conv.mode, lastAiAction: conv.lastAiAction, pendingSuggestion: clone(conv.pendingSuggestion) },
       ai: this.aiState(),
     };
@@ -229,7 +278,7 @@ class State {
 
   appendMessage(conv, message) {
     const m = { id: newId('m_'), hasMedia: false, at: iso(this.now()), ...message };
-    conv.messages.push(m);
+    this.messagesOf(conv).push(m);
     return m;
   }
 
@@ -245,6 +294,7 @@ class State {
       if (!conv) {
         conv = this._seedConversation({ channel: 'whatsapp', customerPhone: String(phone), customerName: name ?? null }, () => iso(this.now()));
         this.conversations.push(conv);
+        this._phoneIndex = null;
       }
     }
     this.appendMessage(conv, { direction: 'inbound', text, messageType: 'conversation', status: 'received' });
@@ -264,6 +314,7 @@ class State {
 
   deleteConversation(conv) {
     this.conversations = this.conversations.filter((c) => c !== conv);
+    this._phoneIndex = null;
   }
 
   setMode(conv, mode) {
@@ -367,7 +418,7 @@ class State {
   }
 
   lastInbound(conv) {
-    return [...conv.messages].reverse().find((m) => m.direction === 'inbound')?.text || '';
+    return [...this.messagesOf(conv)].reverse().find((m) => m.direction === 'inbound')?.text || '';
   }
 
   // A fresh draft for a conversation: from the options given, else from the knowledge base.
@@ -398,6 +449,11 @@ class State {
     return { enabled: this.ai.enabled, autoReplyEnabled: this.ai.autoReplyEnabled, autoReplyAvailable: this.ai.autoReplyAvailable };
   }
 
+  // The active-item count behind the auto-reply gate.
+  gateCount() {
+    return this.knowledgeGateCount ?? this.activeKnowledge().length;
+  }
+
   autoReplyUsable() {
     return this.ai.enabled && this.ai.autoReplyEnabled && this.ai.autoReplyAvailable;
   }
@@ -408,7 +464,7 @@ class State {
     return {
       profile: { instanceId: this.instance.id, ...clone(this.profile), autoReplyAcknowledgedAt: this.autoReplyAcknowledgedAt },
       ai: this.aiState(),
-      kb: { activeCount: this.activeKnowledge().length },
+      kb: { activeCount: this.gateCount() },
     };
   }
 
@@ -422,7 +478,7 @@ class State {
       if (body.autoReplyEnabled) {
         if (!this.ai.autoReplyAvailable) throw new HttpError(409, 'Auto-reply is temporarily unavailable for this account.');
         if (!this.ai.enabled) throw new HttpError(409, 'Turn on the AI Assistant first.');
-        if (this.activeKnowledge().length < 3) throw new HttpError(409, 'At least 3 active Knowledge Base items are required before enabling Auto Reply.');
+        if (this.gateCount() < 3) throw new HttpError(409, 'At least 3 active Knowledge Base items are required before enabling Auto Reply.');
         if (body.acknowledgeAutoReply === true) this.autoReplyAcknowledgedAt = iso(this.now());
         else if (!this.autoReplyAcknowledgedAt) throw new HttpError(409, 'Please confirm that you understand how Auto Reply works.');
       }
@@ -611,13 +667,14 @@ class State {
       }
       this.addReport(d, text, messageType);
     }
-    if (valid.length >= 2) this.startCampaign(valid, messageType, text);
+    // The campaigns list knows two kinds: a text, or "DOCUMENT" for any file.
+    if (valid.length >= 2) this.startCampaign(valid, hasMedia ? 'DOCUMENT' : 'TEXT', text);
     return valid.length;
   }
 
   startCampaign(numbers, messageType, text) {
     if (!this.features.campaigns) return null;
-    const preview = this.preview(numbers, text, messageType === 'TEXT' ? false : true);
+    const preview = this.preview(numbers, text, messageType !== 'TEXT');
     const running = this.campaigns.some((c) => c.status === 'running');
     const campaign = {
       id: newId('cmp_'), messageType, status: running ? 'queued' : 'running', pauseReason: '',
@@ -670,10 +727,10 @@ class State {
   band(phone) {
     const d = digits(phone);
     if (this.excluded.has(d)) return 'excluded';
-    const conv = this.conversations.find((c) => c.channel !== 'instagram' && digits(c.customerPhone) === d);
-    const lastIn = conv ? [...conv.messages].reverse().find((m) => m.direction === 'inbound') : null;
+    const conv = this.findByPhone(d);
+    const lastIn = conv ? this.lastInboundAt(conv) : null;
     if (!lastIn) return 'cold';
-    return this.now() - Date.parse(lastIn.at) <= 7 * 86400000 ? 'hot' : 'warm';
+    return this.now() - Date.parse(lastIn) <= 7 * 86400000 ? 'hot' : 'warm';
   }
 
   preview(numbers, message, hasMedia) {
@@ -694,7 +751,9 @@ class State {
     if (counts.excluded > 0) reasons.push(`${counts.excluded} recipient(s) opted out and will be skipped`);
     if (hasLink) reasons.push('The message contains a link, which raises the risk of being reported');
     const dripProjectedDays = counts.cold > COLD_DAILY_CAP ? Math.ceil(counts.cold / COLD_DAILY_CAP) : 0;
-    const riskLevel = coldShare >= 0.5 || (hasLink && counts.cold > 0) ? 'HIGH' : coldShare >= 0.2 ? 'MEDIUM' : 'LOW';
+    // A link sent to people who mostly never wrote is what gets a number banned.
+    const riskLevel = hasLink && coldShare >= 0.5 ? 'EXTREME'
+      : coldShare >= 0.5 || (hasLink && counts.cold > 0) ? 'HIGH' : coldShare >= 0.2 ? 'MEDIUM' : 'LOW';
     return {
       recipientsTotal: numbers.length, ...counts, riskLevel, reasons, dripProjectedDays,
       dripPacingOn: true, forceDrip: hasLink && counts.cold > 0, contentRiskOn: true, hasMedia: hasMedia === true,
@@ -715,15 +774,15 @@ class State {
     return row;
   }
 
-  // Splits a pasted numbers text, one per line (commas and semicolons also separate).
+  // Splits a pasted numbers text at commas, blanks and new lines (semicolons too), as the paste
+  // dialog tells the operator; members are kept in the form of contact usernames.
   parseNumbers(text) {
     const valid = [];
     let invalid = 0;
-    for (const piece of String(text ?? '').split(/[\r\n,;]+/)) {
-      const t = piece.trim();
+    for (const t of String(text ?? '').split(/[\s,;]+/)) {
       if (!t) continue;
       const d = digits(t);
-      if (/^\+?[\d\s().-]+$/.test(t) && d.length >= 8 && d.length <= 15) valid.push(`+${d}`);
+      if (/^\+?[\d().-]+$/.test(t) && d.length >= 8 && d.length <= 15) valid.push(memberForm(d));
       else invalid += 1;
     }
     return { valid, invalid };
@@ -790,15 +849,23 @@ class State {
 
   // ---- contacts ------------------------------------------------------------------------------
 
+  // The contacts in one order, sorted once (the contacts do not change while the backend runs).
+  contactsIn(sort, order) {
+    if (sort !== 'name' && sort !== 'username') return this.contacts;
+    const key = `${sort} ${order === 'desc' ? 'desc' : 'asc'}`;
+    if (!this._contactOrders.has(key)) {
+      const dir = order === 'desc' ? -1 : 1;
+      const compare = new Intl.Collator().compare;
+      this._contactOrders.set(key, [...this.contacts].sort((a, b) => dir * compare(String(a[sort] || ''), String(b[sort] || ''))));
+    }
+    return this._contactOrders.get(key);
+  }
+
   listContacts({ search, sort, order, page, pageSize }) {
-    let rows = this.contacts;
+    let rows = this.contactsIn(sort, order);
     if (search) {
       const s = search.toLowerCase();
       rows = rows.filter((c) => String(c.name || '').toLowerCase().includes(s) || String(c.username || '').includes(s));
-    }
-    if (sort === 'name' || sort === 'username') {
-      const dir = order === 'desc' ? -1 : 1;
-      rows = [...rows].sort((a, b) => dir * String(a[sort] || '').localeCompare(String(b[sort] || '')));
     }
     return { total: rows.length, data: rows.slice((page - 1) * pageSize, page * pageSize).map((c) => ({ name: c.name ?? '', username: String(c.username ?? '0'), shortName: c.shortName ?? '' })) };
   }

@@ -10,6 +10,7 @@
 #include "support/await.h"
 #include "support/dev_backend.h"
 #include "support/fake_stores.h"
+#include "support/qt_printers.h"
 #include "support/socket_events.h"
 #include "support/socketio_peer.h"
 
@@ -17,7 +18,9 @@
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
+#include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QSet>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -475,12 +478,14 @@ TEST_F(BackendRoundTrip, ListsCampaignsSchedulesAndReportOperations)
              ASSERT_TRUE(r.value(u"group")[u"members"].isArray()) << op;
              expectListKept(r.value(u"group"), op);
          }},
-        {"createContactGroup with numbers", [] {
-             return APIService::createContactGroup("Henna clients", "", QStringLiteral("+971501234567\n971501234567\nnot a number\n+971 55 234 7810")); }, 201,
+        // Pasted numbers are split at commas, blanks and new lines, and kept as contact usernames are.
+        {"createContactGroup with pasted numbers", [] {
+             return APIService::createContactGroup("Henna clients", "", QStringLiteral("+971501234567, 971552347810  971509876543\r\n971501234567;not-a-number")); }, 201,
          [](const ReplyMap& r, const std::string& op) {
-             EXPECT_EQ(r.value(u"added").toInt(), 2) << op;
+             EXPECT_EQ(r.value(u"added").toInt(), 3) << op;
              EXPECT_EQ(r.value(u"duplicates").toInt(), 1) << op;
              EXPECT_EQ(r.value(u"invalid").toInt(), 1) << op;
+             EXPECT_EQ(r.value(u"group")[u"members"], QJsonArray({"971501234567", "971552347810", "971509876543"})) << op;
          }},
         {"createContactGroup without numbers", [] { return APIService::createContactGroup("Empty", "d"); }, 201,
          [](const ReplyMap& r, const std::string& op) { EXPECT_FALSE(r.contains(u"added")) << op; }},
@@ -499,6 +504,8 @@ TEST_F(BackendRoundTrip, ListsCampaignsSchedulesAndReportOperations)
         {"getContactGroup deleted", [] { return APIService::getContactGroup("bl_lapsed"); }, 404, {}},
         {"listCampaigns", [] { return APIService::listCampaigns(); }, 200,
          [](const ReplyMap& r, const std::string& op) {
+             // The newest campaign is the file sent to the list above: media campaigns are "DOCUMENT".
+             EXPECT_EQ(firstOf(r, "campaigns")[u"messageType"].toString(), QStringLiteral("DOCUMENT")) << op;
              for (const QJsonValue& c : r.value(u"campaigns").toArray())
                  expectShape(c, {{"id", Kind::Text}, {"messageType", Kind::Text}, {"status", Kind::Text}, {"pauseReason", Kind::Text},
                                  {"recipientsTotal", Kind::Number}, {"sentCount", Kind::Number}, {"failedCount", Kind::Number},
@@ -519,7 +526,12 @@ TEST_F(BackendRoundTrip, ListsCampaignsSchedulesAndReportOperations)
              expectShape(r, {{"recipientsTotal", Kind::Number}, {"cold", Kind::Number}, {"neutral", Kind::Number}, {"warm", Kind::Number},
                              {"excluded", Kind::Number}, {"riskLevel", Kind::Text}, {"reasons", Kind::List}, {"dripProjectedDays", Kind::Number},
                              {"dripPacingOn", Kind::Bool}, {"forceDrip", Kind::Bool}, {"contentRiskOn", Kind::Bool}}, op);
+             EXPECT_EQ(r.value(u"riskLevel").toString(), QStringLiteral("EXTREME")) << op;
          }},
+        {"previewCampaign to people who wrote lately", [] { return APIService::previewCampaign({"971501234567", "971552347810"}, "TEXT", "Hello", false); }, 200,
+         [](const ReplyMap& r, const std::string& op) { EXPECT_EQ(r.value(u"riskLevel").toString(), QStringLiteral("LOW")) << op; }},
+        {"previewCampaign half cold, no link", [] { return APIService::previewCampaign({"971501234567", "971500000099"}, "TEXT", "Hello", false); }, 200,
+         [](const ReplyMap& r, const std::string& op) { EXPECT_EQ(r.value(u"riskLevel").toString(), QStringLiteral("HIGH")) << op; }},
         {"getAnalyticsSummary", [] { return APIService::getAnalyticsSummary("", ""); }, 200,
          [](const ReplyMap& r, const std::string& op) {
              EXPECT_EQ(r.value(u"success"), QJsonValue(true)) << op;
@@ -543,6 +555,13 @@ TEST_F(BackendRoundTrip, ListsCampaignsSchedulesAndReportOperations)
     }
     const RowsResult contacts = await(APIService::getContacts());
     ASSERT_TRUE(contacts.isRows());
+    // A list member that is a saved contact is stored exactly as the contact's username, the form
+    // the contact picker compares.
+    QSet<QString> usernames;
+    for (const QJsonValue& c : contacts.rows) usernames.insert(c[u"username"].toString());
+    const QJsonArray vip = await(APIService::getContactGroup("bl_vip")).value(u"group")[u"members"].toArray();
+    ASSERT_FALSE(vip.isEmpty());
+    for (const QJsonValue& m : vip) EXPECT_TRUE(usernames.contains(m.toString())) << m.toString().toStdString();
     const ReplyMap firstPage = await(direct("GET", {"all-contacts"}, [](const LoginRecord& l) { return creds(l, {{"page", "1"}, {"pageSize", "25"}}); }));
     EXPECT_EQ(contacts.rows.size(), firstPage.value(u"total").toInt());
     expectShape(contacts.rows.first(), {{"name", Kind::Text}, {"username", Kind::Text}, {"shortName", Kind::Text}}, "getContacts");
@@ -731,6 +750,264 @@ TEST(BackendSession, SignInLinkAdminMessageAndAccountDeletion)
     InstanceCall list;
     list.path = {QStringLiteral("conversations")};
     EXPECT_EQ(Reply::status(await(APIService::callInstance(list))), 403);
+}
+
+// Failures injected from the control port, as the console's own client sees them; each on a backend
+// of its own, so the rules and switches reach no other test.
+class BackendFailures : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(backend.start()) << backend.error().toStdString();
+        backend.useAsApiBase();
+        stores.signIn(backend.instanceId(), backend.token());
+    }
+    QJsonObject rule(const QJsonObject& asked) const { return backend.control("faults", asked).value(u"rule").toObject(); }
+
+    DevBackend backend{{QStringLiteral("--manual-link")}};
+    ScopedFakeStores stores;
+};
+
+TEST_F(BackendFailures, StatusHangAndDropReachTheClient)
+{
+    // A status with a body, served the given number of times, then the usual answer.
+    ASSERT_FALSE(rule({{"method", "GET"}, {"path", "campaigns"}, {"status", 503}, {"body", QJsonObject{{"message", "Resting"}}}, {"times", 2}}).isEmpty());
+    for (int i = 0; i < 2; ++i) {
+        const ReplyMap r = await(APIService::listCampaigns());
+        EXPECT_EQ(Reply::status(r), 503);
+        EXPECT_EQ(Reply::message(r, {}), QStringLiteral("Resting"));
+    }
+    EXPECT_EQ(Reply::status(await(APIService::listCampaigns())), 200);
+
+    // A rule does not answer for the token: a wrong one is refused as usual and the rule stays.
+    rule({{"path", "knowledge/summary"}, {"status", 500}, {"times", 1}});
+    stores.signIn(backend.instanceId(), QStringLiteral("wrong-token"));
+    EXPECT_EQ(Reply::status(await(APIService::getKnowledgeSummary())), 401);
+    stores.signIn(backend.instanceId(), backend.token());
+    EXPECT_EQ(Reply::status(await(APIService::getKnowledgeSummary())), 500);
+
+    // A hang shorter than any timeout: the usual answer, late.
+    rule({{"path", "knowledge/summary"}, {"hangMs", 400}, {"times", 1}});
+    QElapsedTimer clock;
+    clock.start();
+    const ReplyMap late = await(APIService::getKnowledgeSummary(), 15000);
+    EXPECT_GE(clock.elapsed(), 400);
+    EXPECT_EQ(Reply::status(late), 200);
+    EXPECT_TRUE(late.value(u"counts").isObject());
+
+    // A dropped connection is a failure without response, on an instance call and on a direct one;
+    // with "*" in the path, for any list id.
+    rule({{"method", "POST"}, {"path", "contact-groups/*/send"}, {"drop", true}});
+    const ReplyMap dropped = await(APIService::sendToContactGroup("bl_vip", "Hello"));
+    EXPECT_EQ(Reply::status(dropped), 0);
+    EXPECT_EQ(Reply::message(dropped, {}), QStringLiteral("Network error. Please try again."));
+    rule({{"path", "all-contacts"}, {"drop", true}});
+    EXPECT_EQ(await(APIService::getContacts()).kind, RowsResult::Kind::Failed);
+    backend.clearFaults();
+    EXPECT_TRUE(Reply::ok(await(APIService::sendToContactGroup("bl_vip", "Hello"))));
+    EXPECT_TRUE(await(APIService::getContacts()).isRows());
+
+    // The request log names the rule that answered, and never the token.
+    const QJsonArray log = backend.requests();
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.first()[u"fault"].toInt(), 1);
+    EXPECT_FALSE(QJsonDocument(log).toJson().contains(backend.token().toUtf8()));
+
+    // A rule the control port cannot take is refused with the reason.
+    const QJsonObject refused = backend.control("faults", {{"path", "campaigns"}, {"status", 42}});
+    EXPECT_EQ(refused.value(u"ok"), QJsonValue(false));
+    EXPECT_FALSE(refused.value(u"message").toString().isEmpty());
+}
+
+TEST_F(BackendFailures, FeatureAnswersSwitchAtRunTime)
+{
+    QTemporaryDir dir;
+    const QString productId = await(APIService::listKnowledge(1, "product")).value(u"items")[0][u"_id"].toString();
+    ASSERT_FALSE(productId.isEmpty());
+    const QJsonObject set = backend.control("features", {{"photos", false}, {"campaigns", false}, {"instagram", false}, {"aiAvailable", false},
+                                                         {"knowledgeGate", 2}, {"aiTestSkipped", "budget"}});
+    ASSERT_EQ(set.value(u"ok"), QJsonValue(true)) << QJsonDocument(set).toJson().toStdString();
+
+    EXPECT_EQ(Reply::status(await(APIService::uploadKnowledgeImage(productId, writeFile(dir, "a.png", pngBytes())))), 503);
+    EXPECT_EQ(Reply::status(await(APIService::listCampaigns())), 404);
+    EXPECT_EQ(Reply::status(await(APIService::igListAccounts())), 404);
+    const ReplyMap profile = await(APIService::getCompanyProfile());
+    EXPECT_EQ(profile.value(u"ai")[u"autoReplyAvailable"], QJsonValue(false));
+    EXPECT_EQ(profile.value(u"kb")[u"activeCount"].toInt(), 2);
+    EXPECT_EQ(await(APIService::testAi("Is there parking?")).value(u"skipped").toString(), QStringLiteral("budget"));
+
+    // The gate alone keeps auto-reply off while the AI is available.
+    backend.control("features", {{"aiAvailable", true}, {"knowledgeGate", "closed"}});
+    const ReplyMap gated = await(APIService::saveCompanyProfile(OrderedJson::object().insert("autoReplyEnabled", true).insert("acknowledgeAutoReply", true)));
+    EXPECT_EQ(Reply::status(gated), 409);
+    EXPECT_EQ(await(APIService::getCompanyProfile()).value(u"kb")[u"activeCount"].toInt(), 0);
+
+    // Back on: every answer as before.
+    backend.control("features", {{"photos", true}, {"campaigns", true}, {"instagram", true}, {"knowledgeGate", "open"}, {"aiTestSkipped", QJsonValue()}});
+    EXPECT_EQ(Reply::status(await(APIService::uploadKnowledgeImage(productId, writeFile(dir, "b.png", pngBytes())))), 201);
+    EXPECT_EQ(Reply::status(await(APIService::listCampaigns())), 200);
+    EXPECT_GE(await(APIService::getCompanyProfile()).value(u"kb")[u"activeCount"].toInt(), 3);
+    EXPECT_FALSE(await(APIService::testAi("Is there parking?")).contains(u"skipped"));
+
+    // Instagram accounts in every session state, one without a status and one without a user name.
+    ASSERT_EQ(backend.control("ig-accounts", {{"preset", "every-state"}}).value(u"ok"), QJsonValue(true));
+    const QJsonArray accounts = await(APIService::igListAccounts()).value(u"accounts").toArray();
+    QSet<QString> states;
+    int withoutStatus = 0, withoutName = 0;
+    for (const QJsonValue& a : accounts) {
+        EXPECT_TRUE(a[u"id"].isString() && a[u"igUserId"].isString());
+        if (a[u"tokenStatus"].isString()) states.insert(a[u"tokenStatus"].toString());
+        else ++withoutStatus;
+        if (!a[u"igUsername"].isString()) ++withoutName;
+    }
+    for (const char* state : {"active", "challenge", "expired", "banned", "disconnected"}) EXPECT_TRUE(states.contains(QLatin1String(state))) << state;
+    EXPECT_EQ(states.size(), 6) << "one state outside the table";
+    EXPECT_EQ(withoutStatus, 1);
+    EXPECT_EQ(withoutName, 1);
+    EXPECT_TRUE(Reply::ok(await(APIService::igDisconnect("iga_banned"))));
+    EXPECT_EQ(await(APIService::igListAccounts()).value(u"accounts").toArray().size(), accounts.size() - 1);
+}
+
+// The demo data file's own count of a collection, so that generated counts can be told apart.
+qsizetype demoCount(const char* key)
+{
+    QFile f(QStringLiteral(CC_SOURCE_DIR "/devbackend/demo-data.json"));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return QJsonDocument::fromJson(f.readAll()).object().value(QLatin1String(key)).toArray().size();
+}
+
+// Every page of a paged list, walked as a page does: the totals agree with the rows served, and no
+// row comes twice.
+struct Walked {
+    qsizetype total = -1;
+    QJsonArray rows;
+    bool distinct = true;
+};
+
+Walked walk(const std::function<QFuture<ReplyMap>(int)>& page, const char* rowsKey, const char* idKey)
+{
+    Walked w;
+    QSet<QString> ids;
+    for (int p = 1; p < 1000; ++p) {
+        const ReplyMap r = await(page(p), 15000);
+        if (w.total < 0) w.total = r.value(u"total").toInteger(-1);
+        EXPECT_EQ(r.value(u"total").toInteger(-1), w.total) << "the total moved on page " << p;
+        const QJsonArray rows = r.value(QLatin1String(rowsKey)).toArray();
+        for (const QJsonValue& row : rows) {
+            w.rows.append(row);
+            const QString id = row[QLatin1String(idKey)].toString();
+            if (ids.contains(id)) w.distinct = false;
+            ids.insert(id);
+        }
+        if (rows.isEmpty() || w.rows.size() >= w.total) break;
+    }
+    return w;
+}
+
+qsizetype countWithPrefix(const QJsonArray& rows, const char* key, const QString& prefix)
+{
+    return std::count_if(rows.begin(), rows.end(), [&](const QJsonValue& r) { return r[QLatin1String(key)].toString().startsWith(prefix); });
+}
+
+TEST(BackendAtScale, GeneratedRecordsPageLikeTheDemo)
+{
+    DevBackend backend({QStringLiteral("--manual-link"), QStringLiteral("--generate"), QStringLiteral("pages,reports=130"),
+                        QStringLiteral("--seed"), QStringLiteral("7")});
+    ASSERT_TRUE(backend.start()) << backend.error().toStdString();
+    backend.useAsApiBase();
+    ScopedFakeStores stores;
+    stores.signIn(backend.instanceId(), backend.token());
+    const auto direct = [](const char* path, QueryItems extra) {
+        return [=](int page) {
+            return APIService::toReplyMap(APIService::sendWithLogin([=](const LoginRecord& l) -> std::optional<HttpRequest> {
+                return HttpRequest{"GET", *APIService::apiUrl({QString::fromLatin1(path)}, QueryItems{{"page", QString::number(page)}} + extra +
+                                                              QueryItems{{"instanceId", l.instanceId}, {"tokenId", l.tokenId}}), {}, {}};
+            }));
+        };
+    };
+
+    const Walked conversations = walk([](int p) { return APIService::getConversations("all", p); }, "data", "customerPhone");
+    EXPECT_EQ(conversations.total, demoCount("conversations") + 60);
+    EXPECT_EQ(conversations.rows.size(), conversations.total);
+    EXPECT_EQ(countWithPrefix(conversations.rows, "customerPhone", "+96650"), 60);
+    // Newest first across the pages.
+    for (qsizetype i = 1; i < conversations.rows.size(); ++i)
+        EXPECT_GE(conversations.rows[i - 1][u"lastMessageAt"].toString(), conversations.rows[i][u"lastMessageAt"].toString()) << i;
+
+    // A generated conversation's thread, made when first read, ends with its row's last message and
+    // reads the same the second time.
+    const QJsonValue row = *std::find_if(conversations.rows.begin(), conversations.rows.end(),
+                                         [](const QJsonValue& r) { return r[u"customerPhone"].toString().startsWith(u"+96650"); });
+    const ReplyMap thread = await(APIService::getConversationThread(row[u"customerPhone"].toString()));
+    ASSERT_GE(thread.value(u"data").toArray().size(), 2);
+    const QJsonValue last = thread.value(u"data").toArray().last();
+    EXPECT_EQ(last[u"text"], row[u"lastMessage"]);
+    EXPECT_EQ(last[u"at"], row[u"lastMessageAt"]);
+    EXPECT_EQ(last[u"direction"], row[u"lastMessageDirection"]);
+    EXPECT_EQ(await(APIService::getConversationThread(row[u"customerPhone"].toString())).value(u"data"), thread.value(u"data"));
+
+    const Walked contacts = walk(direct("all-contacts", {{"pageSize", "100"}}), "data", "username");
+    EXPECT_EQ(contacts.total, demoCount("contacts") + 300);
+    EXPECT_EQ(contacts.rows.size(), contacts.total);
+    EXPECT_TRUE(contacts.distinct);
+    EXPECT_EQ(await(direct("all-contacts", {{"pageSize", "25"}, {"strSearch", "9665"}})(1)).value(u"total").toInt(), 300);
+
+    const Walked reports = walk(direct("message-reports", {{"pageSize", "25"}}), "data", "messageId");
+    EXPECT_EQ(reports.total, demoCount("reports") + 130);
+    EXPECT_TRUE(reports.distinct);
+    QSet<QString> statuses, types;
+    for (const QJsonValue& r : reports.rows) {
+        statuses.insert(r[u"status"].toString());
+        types.insert(r[u"messageType"].toString());
+    }
+    for (const char* st : {"SENT", "DELIVERED", "READ", "ERROR", "FAILED", "UNDELIVERED", "PENDING"}) EXPECT_TRUE(statuses.contains(QLatin1String(st))) << st;
+    EXPECT_EQ(types, (QSet<QString>{"TEXT", "MEDIA", "DOCUMENT"}));
+
+    // More than one page of knowledge items of each type, and of broadcast lists.
+    for (const char* type : {"business_info", "product", "faq", "policy", "example_reply", "offer", "handoff_rule"}) {
+        const Walked items = walk([=](int p) { return APIService::listKnowledge(p, QLatin1String(type)); }, "items", "_id");
+        EXPECT_GT(items.total, 50) << type;
+        EXPECT_EQ(items.rows.size(), items.total) << type;
+        EXPECT_TRUE(items.distinct) << type;
+    }
+    EXPECT_EQ(await(APIService::getKnowledgeSummary()).value(u"total").toInt(), demoCount("knowledge") + 7 * 55);
+    const Walked lists = walk([](int p) { return APIService::listContactGroups(p); }, "data", "_id");
+    EXPECT_EQ(lists.total, demoCount("broadcastLists") + 60);
+    EXPECT_EQ(lists.rows.size(), lists.total);
+    EXPECT_EQ(await(APIService::getContactGroup("bl_gen_00000")).value(u"group")[u"members"].toArray().size(), 30);
+
+    // Schedules of all five kinds over more than one page of ten.
+    const Walked schedules = walk(direct("schedule-messages", {}), "data", "_id");
+    EXPECT_EQ(schedules.total, demoCount("schedules") + 25);
+    EXPECT_EQ(schedules.rows.size(), schedules.total);
+    QSet<QString> kinds;
+    for (const QJsonValue& r : schedules.rows) kinds.insert(r[u"recurrence"][u"type"].toString());
+    EXPECT_EQ(kinds, (QSet<QString>{"daily", "weekly", "monthly", "specific_days", "specific_date"}));
+
+    // Every campaign status and pause reason the campaigns page tells apart.
+    QSet<QString> campaignStates;
+    for (const QJsonValue& c : await(APIService::listCampaigns()).value(u"campaigns").toArray())
+        campaignStates.insert(c[u"status"].toString() + ":" + c[u"pauseReason"].toString());
+    for (const char* st : {"queued:", "paused:breaker_reports", "paused:manual", "paused:session_not_connected", "paused:governor",
+                           "paused:cold_daily_cap", "paused:", "paused:maintenance", "failed:", "cancelled:", "RUNNING:"})
+        EXPECT_TRUE(campaignStates.contains(QLatin1String(st))) << st;
+    EXPECT_TRUE(std::any_of(campaignStates.begin(), campaignStates.end(), [](const QString& s) { return s.startsWith(u"running:"); }));
+
+    // The same seed gives the same records.
+    DevBackend again({QStringLiteral("--manual-link"), QStringLiteral("--generate"), QStringLiteral("pages,reports=130"),
+                      QStringLiteral("--seed"), QStringLiteral("7")});
+    ASSERT_TRUE(again.start()) << again.error().toStdString();
+    again.useAsApiBase();
+    stores.signIn(again.instanceId(), again.token());
+    EXPECT_EQ(walk(direct("all-contacts", {{"pageSize", "100"}}), "data", "username").rows, contacts.rows);
+    // Times are counted back from each backend's start; the rest is the same.
+    const auto people = [](const QJsonArray& rows) {
+        QStringList out;
+        for (const QJsonValue& r : rows)
+            out << r[u"customerPhone"].toString() + "|" + r[u"customerName"].toString() + "|" + r[u"lastMessage"].toString();
+        return out;
+    };
+    EXPECT_EQ(people(walk([](int p) { return APIService::getConversations("all", p); }, "data", "customerPhone").rows), people(conversations.rows));
 }
 
 } // namespace

@@ -99,8 +99,10 @@ TEST_F(GateRoad, SignInLinkWorkAndLoseTheLink)
 
     // The inbox list is a later screen: load what it would show, as it will on its first build.
     InboxProvider& inbox = root->providers().inbox();
-    if (inbox.count() == 0) testutil::await(inbox.refresh(), kWait);
-    ASSERT_GE(inbox.count(), 3) << "the demo conversations";
+    // A load the shell starts meanwhile supersedes this one (whose future then ends unapplied), so
+    // wait for the rows rather than for this load.
+    if (inbox.count() == 0) inbox.refresh();
+    ASSERT_TRUE(waitFor([&] { return inbox.count() >= 3; }, kWait)) << "the demo conversations";
     shot(QStringLiteral("03-linked-shell"));
 
     // A customer of the third row writes: that row goes to the top with one more unread.

@@ -84,3 +84,5 @@ QJsonArray DevBackend::requests(int since) const
 }
 
 void DevBackend::clearRequests() const { controlRequest("DELETE", QStringLiteral("requests"), {}); }
+
+void DevBackend::clearFaults() const { controlRequest("DELETE", QStringLiteral("faults"), {}); }

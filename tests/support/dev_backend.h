@@ -29,12 +29,15 @@ public:
     // Points the console's API base (and so the socket origin) at this server.
     void useAsApiBase() const;
 
-    // A control call ("inbound", "draft", "autosent", "disconnect", "ready", "qr"); the reply body,
-    // or an empty object when the call failed.
+    // A control call ("inbound", "draft", "autosent", "disconnect", "ready", "qr", "faults" to add a
+    // failure rule, "features", "ig-accounts"); the reply body, or an empty object when the call
+    // failed.
     QJsonObject control(const QString& action, const QJsonObject& body = {}) const;
     // The API requests received after the given sequence number, oldest first.
     QJsonArray requests(int since = 0) const;
     void clearRequests() const;
+    // Clears every failure rule added with control("faults", …).
+    void clearFaults() const;
 
 private:
     QJsonObject controlRequest(const QByteArray& method, const QString& path, const QJsonObject& body) const;
