@@ -38,6 +38,18 @@ CampaignCard* cardOf(const CampaignsPage& page, const QString& id)
     return nullptr;
 }
 
+// Clicks the card's button for the action once it is laid out on screen.
+void press(const CampaignsPage& page, const QString& id, const QString& action)
+{
+    CampaignActionButton* button = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        CampaignCard* card = cardOf(page, id);
+        button = card ? card->actionButton(action) : nullptr;
+        return button && button->isVisible() && !button->rect().isEmpty();
+    })) << action.toStdString();
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
 } // namespace
 
 TEST_F(CampaignsRoad, SendPauseResumeUntilDone)
@@ -88,15 +100,16 @@ TEST_F(CampaignsRoad, SendPauseResumeUntilDone)
         return !id.isEmpty() && shownStatus(*page, id) == u"SENDING";
     }, 10000));
 
-    QTest::mouseClick(cardOf(*page, id)->actionButton(QStringLiteral("pause")), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return shownStatus(*page, id) == u"PAUSED"; }, 10000));
+    press(*page, id, QStringLiteral("pause"));
+    ASSERT_TRUE(waitFor([&] { return shownStatus(*page, id) == u"PAUSED"; }, 10000))
+        << shownStatus(*page, id).toStdString() << " " << cardOf(*page, id)->progressText().toStdString();
     EXPECT_EQ(cardOf(*page, id)->detailText(), QStringLiteral("Paused by you."));
     // Nothing runs or waits now, so the page stops polling; the counts stand still.
     EXPECT_FALSE(page->pollPending());
     const int sentWhilePaused = cardOf(*page, id)->campaign().sentCount;
     EXPECT_LT(sentWhilePaused, cardOf(*page, id)->campaign().recipientsTotal);
 
-    QTest::mouseClick(cardOf(*page, id)->actionButton(QStringLiteral("resume")), Qt::LeftButton);
+    press(*page, id, QStringLiteral("resume"));
     ASSERT_TRUE(waitFor([&] { return shownStatus(*page, id) == u"SENDING"; }, 10000));
     ASSERT_TRUE(waitFor([&] { return shownStatus(*page, id) == u"DONE"; }, 30000));
     const CampaignCard* done = cardOf(*page, id);
