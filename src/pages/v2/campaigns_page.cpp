@@ -13,6 +13,7 @@
 #include "theme/command_center_theme.h"
 #include "widgets/cc_background.h"
 #include "widgets/cc_common.h"
+#include "widgets/cc_glyph.h"
 #include "widgets/cc_panel.h"
 #include "widgets/cc_pill.h"
 #include "widgets/flat_top_bar.h"
@@ -44,34 +45,6 @@ ActionLook actionLook(const QString& action)
     if (action == u"resume") return {Icon::resume, QStringLiteral("Resume")};
     return {Icon::stop, QStringLiteral("Cancel")};
 }
-
-// A glyph of the icon font in a fixed square.
-class Glyph : public QWidget {
-public:
-    Glyph(Icon icon, qreal size, const QColor& color, QWidget* parent = nullptr)
-        : QWidget(parent), m_icon(icon), m_size(size), m_color(color)
-    {
-        setFixedSize(int(size) + 4, int(size) + 4);
-    }
-    void set(Icon icon, const QColor& color)
-    {
-        m_icon = icon;
-        m_color = color;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        Icons::paint(p, QRectF(rect()), m_icon, m_size, m_color);
-    }
-
-private:
-    Icon m_icon;
-    qreal m_size;
-    QColor m_color;
-};
 
 StyledLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent)
 {
@@ -176,11 +149,6 @@ private:
     bool m_media = false;
 };
 
-class CampaignCard::DetailGlyph : public Glyph {
-public:
-    using Glyph::Glyph;
-};
-
 CampaignCard::CampaignCard(const Campaign& campaign, QWidget* parent) : QWidget(parent), m_campaign(campaign)
 {
     setObjectName(QStringLiteral("campaignCard"));
@@ -211,7 +179,7 @@ CampaignCard::CampaignCard(const Campaign& campaign, QWidget* parent) : QWidget(
     auto* detail = new QHBoxLayout(m_detailRow);
     detail->setContentsMargins(0, 0, 0, 0);
     detail->setSpacing(6);
-    m_detailGlyph = new DetailGlyph(Icon::clock, 14, AppColors::muted, m_detailRow);
+    m_detailGlyph = new CCGlyph(Icon::clock, 14, AppColors::muted, m_detailRow);
     m_detail = plainLabel(QString(), AppType::caption().withSize(12), m_detailRow);
     m_detail->setWordWrap(true);
     detail->addWidget(m_detailGlyph, 0, Qt::AlignTop);
@@ -319,7 +287,7 @@ public:
         column->setContentsMargins(24, 24, 24, 24);
         column->setSpacing(10);
         column->addStretch(1);
-        m_glyph = new Glyph(Icon::inbox, 44, AppColors::muted, this);
+        m_glyph = new CCGlyph(Icon::inbox, 44, AppColors::muted, this);
         column->addWidget(m_glyph, 0, Qt::AlignHCenter);
         column->addSpacing(4);
         m_title = plainLabel(QString(), AppType::displayMd().withColor(AppColors::ink), this);
@@ -342,7 +310,7 @@ public:
     QString text() const { return m_text->text(); }
 
 private:
-    Glyph* m_glyph;
+    CCGlyph* m_glyph;
     StyledLabel* m_title;
     StyledLabel* m_text;
 };

@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <optional>
 
+class CCGlyph;
 class CCPanel;
 class CCPill;
 class FlatTopBar;
@@ -88,7 +89,6 @@ private:
     Campaign m_campaign;
     CCPanel* m_panel = nullptr;
     class KindTile;
-    class DetailGlyph;
     KindTile* m_tile = nullptr;
     StyledLabel* m_title = nullptr;
     StyledLabel* m_recipients = nullptr;
@@ -97,7 +97,7 @@ private:
     CampaignProgressBar* m_bar = nullptr;
     StyledLabel* m_progress = nullptr;
     QWidget* m_detailRow = nullptr;
-    DetailGlyph* m_detailGlyph = nullptr;
+    CCGlyph* m_detailGlyph = nullptr;
     StyledLabel* m_detail = nullptr;
     QWidget* m_actionsRow = nullptr;
     QList<CampaignActionButton*> m_buttons;

@@ -49,13 +49,19 @@ struct Backend {
     RecordingHttpServer server;
     QList<CannedResponse> lists{list({})};
     QList<CannedResponse> actions{CannedResponse::json(200, R"({"message":"Campaign paused"})")};
+    // When given: the list reply after n actions (the last one repeats), however often polled.
+    QList<CannedResponse> listsByActions;
     int listsServed = 0;
     int actionsServed = 0;
 
     Backend()
     {
         server.setHandler([this](const RecordedRequest& r) {
-            if (r.path.endsWith("/campaigns")) return lists.at(qMin(listsServed++, int(lists.size()) - 1));
+            if (r.path.endsWith("/campaigns")) {
+                ++listsServed;
+                if (!listsByActions.isEmpty()) return listsByActions.at(qMin(actionsServed, int(listsByActions.size()) - 1));
+                return lists.at(qMin(listsServed - 1, int(lists.size()) - 1));
+            }
             if (r.path.contains("/campaigns/")) return actions.at(qMin(actionsServed++, int(actions.size()) - 1));
             return CannedResponse::json(404, "{}");
         });
@@ -101,9 +107,11 @@ protected:
     }
     // Waits until the page has ended n loads in all (counted from the page's opening).
     bool loadsEnded(int n) { return waitFor([&] { return ended >= n; }); }
+    // Clicks the button once it is laid out on screen (a card made by the latest load may not be).
     static void click(QAbstractButton* button)
     {
         ASSERT_TRUE(button);
+        ASSERT_TRUE(waitFor([&] { return button->isVisible() && !button->rect().isEmpty(); }));
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     }
     static ModalDialog* shownDialog()
@@ -368,8 +376,9 @@ TEST_F(CampaignsPageTest, PollUpdatesCardsInPlace)
 
 TEST_F(CampaignsPageTest, PauseAndResumeSendTheActionAndReload)
 {
-    backend.lists = {list({campaign("c/1", "running")}), list({campaign("c/1", "paused", R"(,"pauseReason":"manual")")}),
-                     list({campaign("c/1", "running")})};
+    backend.listsByActions = {list({campaign("c/1", "running")}),
+                              list({campaign("c/1", "paused", R"(,"pauseReason":"manual")")}),
+                              list({campaign("c/1", "running")})};
     CampaignsPage& p = open();
     click(p.cards()[0]->actionButton("pause"));
     ASSERT_TRUE(waitFor([&] { return p.cards().value(0) && p.cards()[0]->statusLabel() == "PAUSED"; }));
