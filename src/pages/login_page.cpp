@@ -232,7 +232,11 @@ void LoginPage::_submit()
             }
             return;
         }
-        AlertDialog::ask(self, AlertOptions{QStringLiteral("Morvik"), kFailure, {AlertButton{tr("OK"), true}}, true});
+        AlertOptions failure;
+        failure.title = QStringLiteral("Morvik");
+        failure.message = kFailure;
+        failure.buttons = {AlertButton(tr("OK"), true)};
+        AlertDialog::ask(self, failure);
     });
 }
 

@@ -1,5 +1,7 @@
 #include "pages/mobile_dashboard.h"
 
+#include "platform/overlay_host.h"
+
 #include "api/api_service.h"
 #include "api/shared_service.h"
 #include "api/socket_service.h"
@@ -487,6 +489,13 @@ void MobileDashboard::_placeBottomNav()
     const int h = int(CCBottomNav::height());
     m_nav->setGeometry(0, height() - h - kNavGapBelow, width(), h);
     m_nav->raise();
+}
+
+void MobileDashboard::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Snack bars float above the bottom bar, never over it.
+    if (m_nav) OverlayHost::of(this)->keepAboveBottomWidget(m_nav);
 }
 
 void MobileDashboard::resizeEvent(QResizeEvent* event)

@@ -12,17 +12,18 @@
 #include "pages/v2/message_interval_screen.h"
 #include "pages/v2/webhook_settings_screen.h"
 #include "platform/app_config.h"
-#include "platform/modal_barrier.h"  // dialogs.h needs it complete
-#include "platform/dialogs.h"
 #include "platform/future_utils.h"
 #include "platform/motion.h"
 #include "platform/navigator.h"
+#include "platform/overlay_host.h"
 #include "platform/page_opener.h"
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
+#include "theme/command_center_theme.h"
 #include "widgets/box_shadow_effect.h"
 #include "widgets/cc_background.h"
 #include "widgets/cc_panel.h"
+#include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/flat_top_bar.h"
 #include "widgets/outlined_button.h"
 #include "widgets/styled_label.h"
@@ -30,7 +31,6 @@
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
@@ -47,47 +47,6 @@ constexpr int kTile = 36;
 constexpr int kTileRadius = 10;
 constexpr int kRowPadding = 14;
 constexpr int kDividerIndent = 62;
-
-// A dialog button: a filled rounded box (or bare text) with a centred label.
-class DialogButton : public QAbstractButton {
-public:
-    DialogButton(const QString& label, const QColor& fill, const TextStyle& style, int height, QWidget* parent)
-        : QAbstractButton(parent), m_fill(fill), m_style(style)
-    {
-        setText(label);
-        setAccessibleName(label);
-        setFixedHeight(height);
-        setCursor(Qt::PointingHandCursor);
-        setMinimumWidth(QFontMetrics(style.font()).horizontalAdvance(label) + 32);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box(rect());
-        if (m_fill.isValid()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(m_fill);
-            p.drawRoundedRect(box, 8, 8);
-        }
-        if (underMouse() || isDown()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(m_fill.isValid() ? QColor(255, 255, 255, isDown() ? 50 : 28) : AppColors::goldSplash);
-            p.drawRoundedRect(box, 8, 8);
-        }
-        p.setFont(m_style.font());
-        p.setPen(m_style.color);
-        p.drawText(box, Qt::AlignCenter, text());
-    }
-    void enterEvent(QEnterEvent*) override { update(); }
-    void leaveEvent(QEvent*) override { update(); }
-
-private:
-    QColor m_fill;
-    TextStyle m_style;
-};
 
 // A glyph of the icon font at a fixed size.
 class GlyphView : public QWidget {
@@ -143,39 +102,10 @@ private:
     qreal m_angle = 0;
 };
 
-// A deletion dialog on paper with rounded corners (16), laid out as a column.
-ModalDialog* makeDialog(QWidget* parent, bool dismissible, const QString& name, QVBoxLayout** column)
+// A deletion dialog's picture: a glyph of the icon font.
+std::function<QWidget*(QWidget*)> glyph(Icon icon, int size, const QColor& color)
 {
-    auto* dialog = new ModalDialog(parent, dismissible);
-    dialog->setObjectName(name);
-    dialog->setWindowTitle(QStringLiteral("Delete Account"));
-    dialog->setWindowFlag(Qt::FramelessWindowHint, true);
-    QPalette pal = dialog->palette();
-    pal.setColor(QPalette::Window, AppColors::paper);
-    dialog->setPalette(pal);
-    dialog->setAutoFillBackground(true);
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(24, 22, 24, 18);
-    layout->setSpacing(12);
-    *column = layout;
-    return dialog;
-}
-
-// Rounds the frameless dialog's window once its size is known.
-void roundDialog(ModalDialog* dialog)
-{
-    dialog->adjustSize();
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(dialog->rect()), 16, 16);
-    dialog->setMask(QRegion(shape.toFillPolygon().toPolygon()));
-}
-
-StyledLabel* centredLabel(const QString& text, const TextStyle& style, QWidget* parent)
-{
-    auto* label = new StyledLabel(text, style, parent);
-    label->setAlignment(Qt::AlignHCenter);
-    label->setWordWrap(true);
-    return label;
+    return [=](QWidget* parent) { return new GlyphView(icon, size, color, parent); };
 }
 
 struct ResultDialog {
@@ -189,23 +119,23 @@ struct ResultDialog {
 };
 
 // A result of the deletion: a glyph, a title, the message and a full-width OK that closes it.
-ModalDialog* resultDialog(QWidget* parent, const ResultDialog& r)
+AlertDialog* resultDialog(QWidget* parent, const ResultDialog& r)
 {
-    QVBoxLayout* column = nullptr;
-    ModalDialog* dialog = makeDialog(parent, r.dismissible, r.name, &column);
-    column->addWidget(new GlyphView(r.icon, 48, r.tone, dialog), 0, Qt::AlignHCenter);
-    column->addWidget(centredLabel(r.title, AppType::displayMd(), dialog));
-    auto* text = centredLabel(r.message, AppType::body(), dialog);
-    text->setObjectName(QStringLiteral("message"));
-    column->addWidget(text);
-    auto* ok = new DialogButton(QStringLiteral("OK"), r.tone, AppType::buttonLg().withColor(r.okLabel), 45, dialog);
-    ok->setObjectName(QStringLiteral("okButton"));
-    column->addSpacing(6);
-    column->addWidget(ok);
-    dialog->setFixedWidth(340);
-    QObject::connect(ok, &QAbstractButton::clicked, dialog, [dialog] { dialog->finishWith(true); });
-    roundDialog(dialog);
-    return dialog;
+    AlertOptions o;
+    o.objectName = r.name;
+    o.dismissible = r.dismissible;
+    o.icon = glyph(r.icon, 48, r.tone);
+    o.title = r.title;
+    o.message = r.message;
+    o.centred = true;
+    o.buttonHeight = 45;
+    AlertButton ok(QStringLiteral("OK"), true);
+    ok.fill = r.tone;
+    ok.labelColor = r.okLabel;
+    ok.bold = true;
+    ok.objectName = QStringLiteral("okButton");
+    o.buttons = {ok};
+    return new AlertDialog(parent, o);
 }
 
 } // namespace
@@ -551,7 +481,12 @@ bool SettingsPage::_launchUrlInBrowser(const QString& path)
 {
     const QUrl url = publicPageUrl(path);
     const bool opened = PageOpener::instance().openInBrowser(url);
-    if (!opened) qDebug().noquote() << "Could not launch" << url.toString() + QStringLiteral(": the desktop did not open it");
+    if (!opened) {
+        qDebug().noquote() << "Could not launch" << url.toString() + QStringLiteral(": the desktop did not open it");
+        // A click that does nothing looks broken: say so.
+        if (OverlayHost* host = OverlayHost::of(this))
+            host->showSnackBar(CommandCenterTheme::neutralSnackBar(QStringLiteral("Could not open the page in a browser.")));
+    }
     return opened;
 }
 
@@ -586,55 +521,30 @@ QAbstractButton* SettingsPage::_buildDeleteButton()
 
 void SettingsPage::_showDeleteAccountDialog()
 {
-    QVBoxLayout* column = nullptr;
-    ModalDialog* dialog = makeDialog(this, false, QStringLiteral("deleteConfirmDialog"), &column);
-
-    auto* titleRow = new QHBoxLayout;
-    titleRow->setSpacing(10);
-    titleRow->addWidget(new GlyphView(Icon::danger, 28, AppColors::rose, dialog));
-    titleRow->addWidget(new StyledLabel(QStringLiteral("Delete Account"), AppType::displayMd(), dialog), 1);
-    column->addLayout(titleRow);
-    auto* question = new StyledLabel(QStringLiteral("Are you sure you want to delete your account?"),
-                                     AppType::body().withColor(AppColors::ink), dialog);
-    question->setWordWrap(true);
-    column->addWidget(question);
-    auto* warning = new StyledLabel(QStringLiteral("This action cannot be undone and all your data will be permanently removed."),
-                                    AppType::caption(), dialog);
-    warning->setWordWrap(true);
-    column->addWidget(warning);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new DialogButton(QStringLiteral("Cancel"), QColor(), AppType::body(), 38, dialog);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    auto* confirm = new DialogButton(QStringLiteral("Delete"), AppColors::rose,
-                                     AppType::body().withColor(Qt::white).withSize(16), 38, dialog);
-    confirm->setObjectName(QStringLiteral("confirmButton"));
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    column->addSpacing(6);
-    column->addLayout(buttons);
-    dialog->setFixedWidth(380);
-    connect(cancel, &QAbstractButton::clicked, dialog, [dialog] { dialog->finishWith(false); });
-    connect(confirm, &QAbstractButton::clicked, dialog, [dialog] { dialog->finishWith(true); });
-    roundDialog(dialog);
-
-    cc::whenDone(dialog->present(), this, [this](QFuture<QVariant> answer) {
-        if (answer.resultCount() > 0 && answer.result().toBool()) _deleteAccount();
+    ConfirmOptions o;
+    o.objectName = QStringLiteral("deleteConfirmDialog");
+    o.title = QStringLiteral("Delete Account");
+    o.message = QStringLiteral("Are you sure you want to delete your account?");
+    o.detail = QStringLiteral("This action cannot be undone and all your data will be permanently removed.");
+    o.confirmStyle = ConfirmStyle::FilledButton;
+    o.dismissible = false;
+    o.icon = glyph(Icon::danger, 28, AppColors::rose);
+    o.radius = 16;
+    o.width = 380;
+    cc::whenDone(ConfirmDialog::ask(this, o), this, [this](QFuture<ConfirmResult> answer) {
+        if (ConfirmDialog::confirmed(answer)) _deleteAccount();
     });
 }
 
 void SettingsPage::_deleteAccount()
 {
-    QVBoxLayout* column = nullptr;
-    QPointer<ModalDialog> progress = makeDialog(this, false, QStringLiteral("deleteProgressDialog"), &column);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(16);
-    row->addWidget(new Spinner(progress));
-    row->addWidget(new StyledLabel(QStringLiteral("Deleting account..."), AppType::body(), progress), 1);
-    column->addLayout(row);
-    progress->setFixedWidth(300);
-    roundDialog(progress);
+    AlertOptions o;
+    o.objectName = QStringLiteral("deleteProgressDialog");
+    o.dismissible = false;
+    o.message = QStringLiteral("Deleting account...");
+    o.icon = [](QWidget* parent) { return new Spinner(parent); };
+    o.width = 300;
+    QPointer<AlertDialog> progress = new AlertDialog(this, o);
     progress->present();
 
     auto closeProgress = [progress] {
@@ -666,7 +576,7 @@ void SettingsPage::_deleteAccount()
 
 void SettingsPage::_showSuccessDialog()
 {
-    ModalDialog* dialog = resultDialog(this, {QStringLiteral("deleteSuccessDialog"), false, Icon::success, AppColors::green,
+    AlertDialog* dialog = resultDialog(this, {QStringLiteral("deleteSuccessDialog"), false, Icon::success, AppColors::green,
                                               QStringLiteral("Account Deleted"),
                                               QStringLiteral("Your account has been successfully deleted."), kOkOnGreen});
     cc::whenDone(dialog->present(), this, [](QFuture<QVariant> answer) {

@@ -84,8 +84,60 @@ OverlayHost::OverlayHost(QWidget* window) : WindowLayer(window)
     hide();
 }
 
+void OverlayHost::keepAboveBottomWidget(QWidget* widget)
+{
+    if (!widget) return;
+    for (const QPointer<QWidget>& known : m_bottomWidgets)
+        if (known == widget) return;
+    m_bottomWidgets.append(widget);
+    widget->installEventFilter(this);
+    connect(widget, &QObject::destroyed, this, [this] {
+        m_bottomWidgets.removeAll(nullptr);
+        placeAll();
+    });
+    placeAll();
+}
+
+void OverlayHost::releaseBottomWidget(QWidget* widget)
+{
+    if (!widget) return;
+    widget->removeEventFilter(this);
+    m_bottomWidgets.removeAll(widget);
+    placeAll();
+}
+
+int OverlayHost::bottomEdge() const
+{
+    int edge = height() - kMargin;
+    for (const QPointer<QWidget>& widget : m_bottomWidgets) {
+        if (!widget || !widget->isVisible() || widget->window() != window()) continue;
+        edge = qMin(edge, widget->mapTo(window(), QPoint(0, 0)).y() - kMargin / 2);
+    }
+    return edge;
+}
+
+void OverlayHost::placeAll()
+{
+    const auto bars = findChildren<SnackBarWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (SnackBarWidget* bar : bars) place(bar);
+    updateMask();
+}
+
 bool OverlayHost::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched != parentWidget()) {
+        // A registered bottom widget moved, grew or was shown or hidden: the bar follows it.
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            if (m_current) placeAll();
+            break;
+        default: break;
+        }
+        return false;
+    }
     // Whatever is added to the window later (a page, a barrier) stays below the snack bar.
     if (watched == parentWidget() && event->type() == QEvent::ChildAdded
         && static_cast<QChildEvent*>(event)->child() != this) {
@@ -94,12 +146,7 @@ bool OverlayHost::eventFilter(QObject* watched, QEvent* event)
     return WindowLayer::eventFilter(watched, event);
 }
 
-void OverlayHost::windowResized()
-{
-    const auto bars = findChildren<SnackBarWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    for (SnackBarWidget* bar : bars) place(bar);
-    updateMask();
-}
+void OverlayHost::windowResized() { placeAll(); }
 
 int OverlayHost::scaled(int ms) const { return qMax(1, qRound(ms * m_timeScale)); }
 
@@ -107,7 +154,7 @@ void OverlayHost::place(SnackBarWidget* bar) const
 {
     const int w = qMax(0, qMin(width() - 2 * kMargin, kMaxWidth));
     const int h = bar->layout()->hasHeightForWidth() ? bar->layout()->heightForWidth(w) : bar->sizeHint().height();
-    bar->setGeometry((width() - w) / 2, height() - kMargin - h + bar->m_offset, w, h);
+    bar->setGeometry((width() - w) / 2, qMax(kMargin, bottomEdge() - h) + bar->m_offset, w, h);
 }
 
 void OverlayHost::updateMask()

@@ -9,6 +9,7 @@
 #include "platform/window_layer.h"
 
 #include <QColor>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -53,6 +54,13 @@ public:
     static OverlayHost* of(QWidget* widget);
 
     void showSnackBar(SnackBar bar);
+    // A page's bottom controls (the thread's composer, the compact shell's bottom bar): while such
+    // a widget is shown, bars float above its top edge, so they never cover the field the operator
+    // types in. Several may be registered (a page over a shell); the highest shown one counts. A
+    // widget leaves the list when it is destroyed or through releaseBottomWidget.
+    void keepAboveBottomWidget(QWidget* widget);
+    void releaseBottomWidget(QWidget* widget);
+
     // Closes the current bar (reason Dismissed); nothing when there is none.
     void hideCurrentSnackBar();
     // The bar on screen (nullptr when none); for tests and for callers that check what shows.
@@ -72,8 +80,11 @@ private:
     void place(SnackBarWidget* bar) const;
     void updateMask();
     int scaled(int ms) const;
+    int bottomEdge() const;
+    void placeAll();
 
     QPointer<SnackBarWidget> m_current;
+    QList<QPointer<QWidget>> m_bottomWidgets;
     double m_timeScale = 1.0;
 };
 

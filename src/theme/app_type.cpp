@@ -30,7 +30,7 @@ const QStringList& AppType::arFallback()
 {
     static const QStringList list = [] {
         FontLoader::load();
-        return QStringList{FontLoader::familyName(tajawal)};
+        return QStringList{FontLoader::familyName(tajawal), emoji};
     }();
     return list;
 }
@@ -39,7 +39,7 @@ const QStringList& AppType::arSerifFallback()
 {
     static const QStringList list = [] {
         FontLoader::load();
-        return QStringList{FontLoader::familyName(amiri), FontLoader::familyName(tajawal)};
+        return QStringList{FontLoader::familyName(amiri), FontLoader::familyName(tajawal), emoji};
     }();
     return list;
 }

@@ -50,9 +50,12 @@ public:
     static inline const QString jetbrainsMono = QStringLiteral("JetBrains Mono");
     static inline const QString tajawal = QStringLiteral("Tajawal");
     static inline const QString amiri = QStringLiteral("Amiri");
+    // The colour-emoji face of the system (Debian's fonts-noto-color-emoji), last in every list.
+    static inline const QString emoji = QStringLiteral("Noto Color Emoji");
 
     // Fallbacks for the characters a face lacks (how Arabic script is drawn): Tajawal for the sans
-    // and monospaced styles; Amiri then Tajawal for the serif styles. Built once, on first use.
+    // and monospaced styles; Amiri then Tajawal for the serif styles; then the emoji face, so "✨" in
+    // a name or a preview draws as the emoji and not as a stray glyph. Built once, on first use.
     static const QStringList& arFallback();
     static const QStringList& arSerifFallback();
 

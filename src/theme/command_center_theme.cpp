@@ -114,11 +114,21 @@ AppTheme CommandCenterTheme::dark()
             "QMenu::item:selected { background: %9; }\n"
             "QToolTip { background: %1; border: 1px solid %7; %8 }\n"
             "QProgressBar { background: %10; border: none; border-radius: 2px; }\n"
-            "QProgressBar::chunk { background: %4; border-radius: 2px; }\n")
+            "QProgressBar::chunk { background: %4; border-radius: 2px; }\n"
+            // Thin scroll bars in the theme, without arrow buttons, in every list, thread and page.
+            "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 1px; border: none; }\n"
+            "QScrollBar:horizontal { background: transparent; height: 8px; margin: 1px 2px; border: none; }\n"
+            "QScrollBar::handle { background: %11; border-radius: 3px; }\n"
+            "QScrollBar::handle:hover, QScrollBar::handle:pressed { background: %12; }\n"
+            "QScrollBar::handle:vertical { min-height: 28px; margin: 0 1px; }\n"
+            "QScrollBar::handle:horizontal { min-width: 28px; margin: 1px 0; }\n"
+            "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }\n"
+            "QScrollBar::add-page, QScrollBar::sub-page { background: none; }\n")
             .arg(css(AppColors::paper), css(AppColors::panel), _inputBorder(AppColors::hairline), css(AppColors::gold),
                  _inputBorder(AppColors::gold), _inputBorder(AppColors::rose), css(AppColors::hairline), bodyInk,
                  css(AppColors::goldSplash))
-            .arg(css(AppColors::sunken));
+            .arg(css(AppColors::sunken), css(AppColors::withOpacity(AppColors::muted, 0.35)),
+                 css(AppColors::withOpacity(AppColors::muted, 0.6)));
     return theme;
 }
 
@@ -131,6 +141,25 @@ void CommandCenterTheme::apply(QApplication& app)
     QApplication::setPalette(theme.palette);
     QApplication::setFont(theme.font);
     app.setStyleSheet(theme.styleSheet);
+    AlertDialog::setLook(alertLook());
+}
+
+AlertLook CommandCenterTheme::alertLook()
+{
+    AlertLook look;
+    look.background = AppColors::paper;
+    look.border = AppColors::hairline;
+    look.radius = 20;
+    look.titleFont = AppType::displayMd().font();
+    look.titleColor = AppType::displayMd().color;
+    look.messageFont = AppType::body().font();
+    look.messageColor = AppColors::ink;
+    look.detailFont = AppType::caption().font();
+    look.detailColor = AppType::caption().color;
+    look.buttonFont = AppType::body().withSize(14).withWeight(600).font();
+    look.accent = AppColors::goldDeep;
+    look.pressTint = AppColors::goldSplash;
+    return look;
 }
 
 SnackBar CommandCenterTheme::neutralSnackBar(const QString& text, const QColor& actionColor)

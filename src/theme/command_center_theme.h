@@ -1,6 +1,7 @@
 #pragma once
 // The application theme, built from AppColors and AppType. It is the only theme: the console looks
 // the same whatever the desktop's own theme or brightness (despite its name, it is light).
+#include "platform/dialogs.h"
 #include "platform/overlay_host.h"
 #include "theme/app_type.h"
 
@@ -46,6 +47,10 @@ public:
     // An outlined input border: radius 13, a 1 px side of `color` (style sheet declarations).
     static QString _inputBorder(const QColor& color);
     static TextTheme _textTheme(const TextTheme& base);
+
+    // How alerts and confirmations are drawn (apply() installs it): paper, radius 20, a hairline
+    // side, the title in displayMd and the texts in body.
+    static AlertLook alertLook();
 
     // The neutral cream snack bar of the inbox, the thread and the attachment picker.
     static SnackBar neutralSnackBar(const QString& text, const QColor& actionColor = QColor());

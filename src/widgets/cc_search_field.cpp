@@ -38,6 +38,9 @@ public:
             s->setParent(qApp);
             return s;
         }();
+        // The pill around it is the field's one frame: the theme's input border, padding and fill
+        // stay off (set before the style, which then wraps it).
+        setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: 0px; padding: 0; }"));
         setStyle(style);
         setFrame(false);
         setAttribute(Qt::WA_MacShowFocusRect, false);

@@ -7,6 +7,7 @@
 #include "pages/settings_page.h"
 #include "pages/v2/inbox_page.h"
 #include "platform/navigator.h"
+#include "platform/overlay_host.h"
 #include "platform/popup_menu.h"
 #include "provider/app_providers.h"
 #include "provider/inbox_provider.h"
@@ -333,6 +334,21 @@ TEST_F(Mobile, AWaitingScreenWithNothingToWaitForOffersToAskAgainOrToLogOut)
     EXPECT_FALSE(stores.secrets.values.contains(SharedService::kLoginKey));
 }
 
+TEST_F(Mobile, SnackBarsFloatAboveTheBottomBar)
+{
+    MobileDashboard& s = buildLinked();
+    OverlayHost* host = OverlayHost::of(&s);
+    SnackBar bar;
+    bar.text = "Chat deleted";
+    bar.durationMs = 0;
+    host->showSnackBar(bar);
+    QWidget* nav = s.bottomNav();
+    const QRect navRect(nav->mapTo(&window, QPoint(0, 0)), nav->size());
+    const QRect barRect(host->currentSnackBar()->mapTo(&window, QPoint(0, 0)), host->currentSnackBar()->size());
+    EXPECT_LT(barRect.bottom(), navRect.top());
+    host->hideCurrentSnackBar();
+}
+
 TEST_F(Mobile, TheOptionsMenusLogoutSignsOutAtOnceAndReplacesTheWholeStack)
 {
     // The stack as the wizard leaves it: the gate (here a stand-in) below the shell.
@@ -356,8 +372,18 @@ TEST_F(Mobile, TheOptionsMenusLogoutSignsOutAtOnceAndReplacesTheWholeStack)
     SharedService::setLogoutNavigation([&] {
         navigator.pushAndRemoveUntil(login, QStringLiteral("Login"), [](const RouteInfo&) { return false; });
     });
+    // The menu on screen: a dismissed one may still exist until its deletion runs.
+    auto shownMenu = [&]() -> PopupMenu* {
+        PopupMenu* found = nullptr;
+        waitFor([&] {
+            for (PopupMenu* m : s->findChildren<PopupMenu*>())
+                if (m->isVisible()) found = m;
+            return found != nullptr;
+        });
+        return found;
+    };
     QTest::mouseClick(s->optionsButton(), Qt::LeftButton);
-    auto* menu = s->findChild<PopupMenu*>();
+    auto* menu = shownMenu();
     ASSERT_TRUE(menu);
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions().first()->text(), "Logout");
@@ -367,7 +393,7 @@ TEST_F(Mobile, TheOptionsMenusLogoutSignsOutAtOnceAndReplacesTheWholeStack)
     EXPECT_TRUE(stores.secrets.values.contains(SharedService::kLoginKey));
 
     QTest::mouseClick(s->optionsButton(), Qt::LeftButton);
-    menu = s->findChild<PopupMenu*>();
+    menu = shownMenu();
     ASSERT_TRUE(menu);
     menu->actions().first()->trigger();
     ASSERT_TRUE(waitFor([&] { return navigator.currentPage() == login; }));

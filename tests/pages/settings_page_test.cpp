@@ -15,14 +15,18 @@
 #include "platform/modal_barrier.h"
 #include "platform/dialogs.h"
 #include "platform/navigator.h"
+#include "platform/overlay_host.h"
 #include "support/await.h"
 #include "support/fake_page_opener.h"
 #include "support/fake_stores.h"
 #include "support/recording_http_server.h"
+#include "support/screenshots.h"
 #include "support/test_window.h"
+#include "theme/command_center_theme.h"
 #include "widgets/flat_top_bar.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
@@ -51,10 +55,18 @@ struct Backend {
     }
 };
 
+// A dialog as the operator sees it, beside the other pictures.
+void shoot(QWidget* dialog, const char* name)
+{
+    QDir().mkpath(screenshots::outputDir());
+    EXPECT_TRUE(dialog->grab().save(screenshots::outputDir() + "/" + name + ".png"));
+}
+
 class Hub : public WindowTest {
 protected:
     void SetUp() override
     {
+        CommandCenterTheme::apply(*qApp);  // the dialogs are drawn in the design
         WindowTest::SetUp();
         stores.signIn(QStringLiteral("inst-42"), QStringLiteral("secret-token"));
         auto* layout = new QVBoxLayout(&window);
@@ -269,12 +281,19 @@ TEST_F(Hub, ThePublicPagesOpenInTheBrowserUnderTheSiteAddress)
     EXPECT_EQ(browser.opener.opened[0].fragment(), "work");
     EXPECT_EQ(browser.opener.opened[0].path(), "/site/index-en.html");
 
-    // A base without its trailing slash still gets the page after it; a refusal stays quiet.
+    OverlayHost* host = OverlayHost::of(&s);
+    EXPECT_EQ(host->currentSnackBar(), nullptr) << "an opened page says nothing";
+
+    // A base without its trailing slash still gets the page after it; a browser that does not open
+    // it is told in a snack bar, not a click that seems to do nothing.
     AppConfig::setSiteBaseUrl(QUrl(QStringLiteral("http://127.0.0.1:8787/public")));
     browser.opener.succeed = false;
     click(s.row(QStringLiteral("FAQ")));
     EXPECT_EQ(browser.opener.opened.last().toString(), "http://127.0.0.1:8787/public/index-en.html#faq");
     EXPECT_EQ(nav->size(), 1);
+    ASSERT_NE(host->currentSnackBar(), nullptr);
+    EXPECT_EQ(host->currentSnackBar()->text(), "Could not open the page in a browser.");
+    host->hideCurrentSnackBar();
     AppConfig::setSiteBaseUrl(QUrl());
 }
 
@@ -295,6 +314,7 @@ TEST_F(Hub, CancellingTheDeletionSendsNothing)
     ModalDialog* confirm = dialog(QStringLiteral("deleteConfirmDialog"));
     ASSERT_TRUE(confirm);
     EXPECT_FALSE(confirm->isDismissible());
+    shoot(confirm, "SettingsDeleteConfirmDialog");
     click(confirm->findChild<QAbstractButton*>(QStringLiteral("cancelButton")));
     testutil::spin(100);
     EXPECT_FALSE(dialogShown(QStringLiteral("deleteConfirmDialog")));
@@ -308,10 +328,11 @@ TEST_F(Hub, ARefusedDeletionKeepsTheRecordAndTheOperatorSignedIn)
     SettingsPage& s = confirmDeletion(500);
     ModalDialog* error = dialog(QStringLiteral("deleteErrorDialog"));
     ASSERT_TRUE(error);
+    shoot(error, "SettingsDeleteErrorDialog");
     EXPECT_EQ(backend.count("customer-delete-account"), 1);
     EXPECT_FALSE(dialogShown(QStringLiteral("deleteProgressDialog")));
     EXPECT_TRUE(error->isDismissible());
-    EXPECT_EQ(error->findChild<QLabel*>(QStringLiteral("message"))->text(), "Failed to delete account. Please try again.");
+    EXPECT_EQ(error->findChild<QLabel*>(QStringLiteral("alertMessage"))->text(), "Failed to delete account. Please try again.");
     click(error->findChild<QAbstractButton*>(QStringLiteral("okButton")));
     testutil::spin(100);
     EXPECT_FALSE(dialogShown(QStringLiteral("deleteErrorDialog")));
@@ -325,6 +346,7 @@ TEST_F(Hub, AConfirmedDeletionDropsTheRecordBeforeOkAndOkSignsOut)
     confirmDeletion(200);
     ModalDialog* success = dialog(QStringLiteral("deleteSuccessDialog"));
     ASSERT_TRUE(success);
+    shoot(success, "SettingsDeleteSuccessDialog");
     const RecordedRequest& sent = backend.server.requests.last();
     EXPECT_EQ(sent.queryValue(QStringLiteral("instanceId")), "inst-42");
     // The credentials of the deleted account are gone already; nothing has navigated yet.

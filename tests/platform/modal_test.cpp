@@ -14,6 +14,16 @@
 
 namespace {
 
+AlertOptions alert(const QString& title, const QString& message, const QList<AlertButton>& buttons, bool dismissible)
+{
+    AlertOptions o;
+    o.title = title;
+    o.message = message;
+    o.buttons = buttons;
+    o.dismissible = dismissible;
+    return o;
+}
+
 enum class Outside { Escape, EscapeFromAControl, Click, WindowClose };
 
 struct DismissCase {
@@ -39,7 +49,7 @@ TEST_P(DialogDismissal, FollowsTheCallersRule)
 {
     const DismissCase c = GetParam();
     QPointer<AlertDialog> dialog = new AlertDialog(
-        &window, AlertOptions{"Error", "Could not delete the account.", {{"OK", "ok"}}, c.dismissible});
+        &window, alert("Error", "Could not delete the account.", {{"OK", "ok"}}, c.dismissible));
     QFuture<QVariant> result = dialog->present();
     ASSERT_TRUE(dialog->isVisible());
     ASSERT_NE(dialog->barrier(), nullptr);
@@ -75,7 +85,7 @@ using AlertTest = WindowTest;
 TEST_F(AlertTest, ShowsCallersTextPlainAndGivesTheButtonsValue)
 {
     QFuture<QVariant> result = AlertDialog::ask(
-        &window, AlertOptions{"<b>Done</b>", "Saved <i>3</i> items", {{"Cancel", false}, {"Delete", true}}, true});
+        &window, alert("<b>Done</b>", "Saved <i>3</i> items", {{"Cancel", false}, {"Delete", true}}, true));
     auto* dialog = window.findChild<AlertDialog*>();
     ASSERT_NE(dialog, nullptr);
     const auto labels = dialog->findChildren<QLabel*>();

@@ -186,3 +186,38 @@ TEST_F(OverlayHostTest, WithMotionTheBarFadesInAndOutWithinScaledTimes)
 }
 
 } // namespace
+
+TEST_F(OverlayHostTest, ABarFloatsAboveTheHighestShownBottomWidget)
+{
+    // A page's composer at the window's bottom edge and, over it, a taller bottom bar of a shell.
+    auto* composer = new QWidget(&window);
+    composer->setGeometry(0, window.height() - 70, window.width(), 70);
+    composer->show();
+    auto* shellBar = new QWidget(&window);
+    shellBar->setGeometry(0, window.height() - 120, window.width(), 120);
+    shellBar->hide();
+    host()->keepAboveBottomWidget(composer);
+    host()->keepAboveBottomWidget(shellBar);
+    host()->keepAboveBottomWidget(composer);  // twice is once
+
+    QList<Reason> closed;
+    host()->showSnackBar(bar("Message not sent", 0, &closed));
+    SnackBarWidget* shown = host()->currentSnackBar();
+    ASSERT_NE(shown, nullptr);
+    const auto clearOf = [&](QWidget* bottom) {
+        return !shown->geometry().intersects(bottom->geometry()) && shown->geometry().bottom() < bottom->y();
+    };
+    EXPECT_TRUE(clearOf(composer)) << "a hidden bottom widget does not count";
+    EXPECT_GT(shown->geometry().bottom(), window.height() - 120);
+
+    shellBar->show();
+    EXPECT_TRUE(clearOf(shellBar)) << "the bar follows a bottom widget that appears";
+    shellBar->hide();
+    composer->setGeometry(0, window.height() - 200, window.width(), 200);  // the composer grows
+    EXPECT_TRUE(clearOf(composer));
+
+    host()->releaseBottomWidget(composer);
+    delete shellBar;
+    EXPECT_GT(shown->geometry().bottom(), window.height() - 30) << "with none left, it sits at the window's edge";
+    host()->hideCurrentSnackBar();
+}

@@ -50,3 +50,36 @@ TEST(Fonts, EachStyleDrawsLatinInItsFaceAndArabicInItsFallback)
         EXPECT_EQ(facesDrawing(c.style, arabic), QStringList{c.arabicFace}) << c.name;
     }
 }
+
+TEST(Fonts, EveryCharacterTheConsoleWritesHasAFaceThatDrawsIt)
+{
+    // The console's own marks ("✨" before an auto-sent preview, the dashes and dots of its texts)
+    // and the emoji that the business pages write: each must come from a face of the theme's lists
+    // that holds the glyph, never from Qt's last-resort box.
+    ASSERT_TRUE(QFontDatabase::hasFamily(AppType::emoji)) << "the colour-emoji font is not installed";
+    struct Case { QString text; QString face; };
+    const Case cases[] = {
+        {QStringLiteral("✨"), AppType::emoji},  {QStringLiteral("🔥"), AppType::emoji},
+        {QStringLiteral("😴"), AppType::emoji},  {QStringLiteral("🚫"), AppType::emoji},
+        {QStringLiteral("—"), AppType::jakarta}, {QStringLiteral("·"), AppType::jakarta},
+        {QStringLiteral("…"), AppType::jakarta}, {QStringLiteral("’"), AppType::jakarta},
+    };
+    for (const TextStyle& style : {AppType::body(), AppType::titleMd(), AppType::mono(), AppType::displayMd()}) {
+        for (const Case& c : cases) {
+            QTextLayout layout(c.text, style.font());
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            const QList<QGlyphRun> runs = layout.glyphRuns();
+            ASSERT_EQ(runs.size(), 1) << c.text.toStdString();
+            const QString face = runs.first().rawFont().familyName();
+            if (c.face == AppType::emoji) {
+                EXPECT_EQ(face, AppType::emoji) << c.text.toStdString();
+            } else {
+                // The serif and monospaced faces may carry the mark themselves.
+                EXPECT_TRUE(face == c.face || face == style.families.first()) << c.text.toStdString() << " in " << face.toStdString();
+            }
+            for (quint32 glyph : runs.first().glyphIndexes()) EXPECT_NE(glyph, 0u) << c.text.toStdString();
+        }
+    }
+}

@@ -3,9 +3,14 @@
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
 #include "theme/command_center_theme.h"
+#include "widgets/cc_search_field.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
+#include <QTest>
 #include <gtest/gtest.h>
 
 TEST(Theme, ADarkDesktopPaletteIsReplacedByTheLightOne)
@@ -71,5 +76,60 @@ TEST(Theme, GlowsSetTheColoursOpacityAndKeepZeroOffset)
         EXPECT_EQ(c.shadow.blurRadius, c.blur);
         EXPECT_EQ(c.shadow.spreadRadius, c.spread);
         EXPECT_EQ(c.shadow.offset, QPointF());
+    }
+}
+
+TEST(Theme, ScrollBarsAreThinThemedAndHaveNoArrowButtons)
+{
+    CommandCenterTheme::apply(*qApp);
+    QScrollArea area;
+    auto* content = new QWidget;
+    content->setFixedSize(180, 2000);
+    area.setWidget(content);
+    area.resize(200, 300);
+    area.show();
+    QScrollBar* bar = area.verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    EXPECT_LE(bar->width(), 8);
+    EXPECT_GT(bar->width(), 0);
+
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = Qt::Vertical;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->value();
+    option.pageStep = bar->pageStep();
+    option.subControls = QStyle::SC_All;
+    for (QStyle::SubControl arrow : {QStyle::SC_ScrollBarAddLine, QStyle::SC_ScrollBarSubLine}) {
+        const QRect r = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, arrow, bar);
+        EXPECT_TRUE(r.isEmpty() || r.height() == 0) << "an arrow button of " << r.height() << " px";
+    }
+    // The handle is drawn in the theme's muted tone.
+    const QImage picture = bar->grab().toImage();
+    const QRect handle = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    ASSERT_FALSE(handle.isEmpty());
+    const QColor onHandle = picture.pixelColor(handle.center());
+    EXPECT_LT(std::abs(onHandle.hsvHue() - AppColors::muted.hsvHue()), 25) << onHandle.name().toStdString();
+}
+
+TEST(Theme, TheSearchFieldDrawsOneFrame)
+{
+    CommandCenterTheme::apply(*qApp);
+    // The theme gives stock inputs a bordered box; inside the designed pill the inner field must not
+    // draw a second one: at the inner field's edges the picture shows the pill's own fill.
+    CCSearchField search(CCSearchField::Options{});
+    search.resize(360, 44);
+    search.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&search));
+    QLineEdit* inner = search.controller();
+    ASSERT_TRUE(inner);
+    const QImage picture = search.grab().toImage();
+    const QRect at(inner->mapTo(&search, QPoint(0, 0)), inner->size());
+    const QColor fill = picture.pixelColor(at.left() + 3, at.top() + 3);
+    for (const QPoint& edge : {QPoint(at.left(), at.center().y()), QPoint(at.right(), at.center().y()),
+                               QPoint(at.center().x(), at.top()), QPoint(at.center().x(), at.bottom())}) {
+        EXPECT_LT(std::abs(picture.pixelColor(edge).lightness() - fill.lightness()), 6)
+            << "a line at " << edge.x() << "," << edge.y();
     }
 }

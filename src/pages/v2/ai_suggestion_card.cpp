@@ -264,9 +264,10 @@ AiSuggestionCard::AiSuggestionCard(const PendingSuggestion& suggestion, bool rea
     m_edit->setFrameShape(QFrame::NoFrame);
     m_edit->setFont(AppType::body().font());
     m_edit->setTabChangesFocus(true);
-    m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_edit->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: %1;"
+    // The edit box is the field's one frame: the theme's input border and padding stay off.
+    m_edit->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: %1; border: none; padding: 0;"
                                          " selection-background-color: %2; }")
                               .arg(px(AppColors::ink), px(AppColors::withOpacity(AppColors::gold, 0.3))));
     m_edit->setCursorWidth(2);
@@ -648,6 +649,7 @@ void AiSuggestionCard::fitEditHeight()
     int lines = 0;
     for (QTextBlock b = m_edit->document()->begin(); b.isValid(); b = b.next())
         lines += std::max(1, b.layout() ? b.layout()->lineCount() : 1);
+    m_edit->setVerticalScrollBarPolicy(lines > 8 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     lines = std::clamp(lines, 2, 8);
     const int margins = int(m_edit->document()->documentMargin() * 2) + m_edit->contentsMargins().top() +
                         m_edit->contentsMargins().bottom();

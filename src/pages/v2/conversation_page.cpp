@@ -1206,9 +1206,12 @@ QWidget* ConversationPage::_composer()
     _input->setPlaceholderText(QStringLiteral("Reply…"));
     _input->setFont(AppType::body().withSize(14).withColor(AppColors::ink).font());
     _input->setFrameShape(QFrame::NoFrame);
-    _input->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: %1; }").arg(AppColors::ink.name()));
+    // The rounded box is the field's one frame: the theme's input border and padding stay off.
+    _input->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: %1; border: none; padding: 0; }")
+                              .arg(AppColors::ink.name()));
     _input->setTabChangesFocus(true);
-    _input->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    _input->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _input->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(_input, &QPlainTextEdit::textChanged, this, [this] { _fitInput(); });
     _fitInput();
     boxLayout->addWidget(_input);
@@ -1227,7 +1230,10 @@ void ConversationPage::_fitInput()
 {
     // One to five lines: it grows with its text, then scrolls. The text reads in its own direction;
     // empty, in the thread's.
-    const int lines = std::clamp(int(_input->document()->size().height()), 1, 5);
+    const int wanted = int(_input->document()->size().height());
+    const int lines = std::clamp(wanted, 1, 5);
+    // A scroll bar only once the text is taller than the field (else Qt shows a collapsed stub).
+    _input->setVerticalScrollBarPolicy(wanted > 5 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     const int line = QFontMetrics(_input->font()).lineSpacing();
     _input->setFixedHeight(lines * line + 2 * int(_input->document()->documentMargin()) + 4);
     const QString text = _input->toPlainText();
@@ -1337,6 +1343,13 @@ void ConversationPage::_scrollToBottom()
     QTimer::singleShot(0, this, [this] {
         if (!m_disposed && m_area->currentWidget() == m_thread) m_thread->scrollToBottom();
     });
+}
+
+void ConversationPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Snack bars float above the composer, never over the text being typed.
+    if (m_composerRow) OverlayHost::of(this)->keepAboveBottomWidget(m_composerRow);
 }
 
 void ConversationPage::_toast(const QString& text)

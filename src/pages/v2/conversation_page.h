@@ -93,6 +93,9 @@ public:
     // "now" of the local echoes: UTC, ISO-8601.
     static QString nowText();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     // The hand-over of the socket's slots.
     struct SlotHandler;

@@ -141,8 +141,8 @@ void InboxListModel::sync()
             if (matches(m_inbox->at(i), m_needle)) m_visible.push_back(i);
         m_rows = int(m_visible.size());
     }
-    // The spinner follows what the inbox holds, whatever the search hides.
-    m_spinner = m_inbox && held < m_inbox->total();
+    // The paging spinner shows while a next page is on its way, never under search results.
+    m_spinner = m_inbox && m_needle.isEmpty() && m_inbox->loadingMore();
     endResetModel();
 }
 

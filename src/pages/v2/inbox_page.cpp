@@ -20,6 +20,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <cmath>
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QTimer>
@@ -38,18 +39,27 @@ public:
     explicit AiOffBanner(QWidget* parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("aiOffBanner"));
-        setFixedHeight(36);
+        // It wraps in a narrow list (340 px) instead of cutting the text: its height follows its width.
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setFixedHeight(36);
         setAccessibleName(kBannerText);
     }
     static TextStyle style() { return AppType::body().withSize(12).withWeight(600).withColor(AppColors::amber); }
-    // The text as drawn in `width` (cut with an ellipsis when too long).
-    static QString shownText(qreal width)
+    static constexpr int kTextStart = 36;
+    static constexpr int kTextEnd = 10;
+    static constexpr int kPad = 9;
+    static int heightFor(int width)
     {
-        return QFontMetricsF(style().font()).elidedText(kBannerText, Qt::ElideRight, qMax<qreal>(0, width - 46));
+        const QSizeF text = CCPaint::textSize(kBannerText, style(), qMax(1, width - kTextStart - kTextEnd));
+        return qMax(36, int(std::ceil(text.height())) + 2 * kPad);
     }
 
 protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        const int wanted = heightFor(width());
+        if (height() != wanted) setFixedHeight(wanted);
+    }
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
@@ -58,8 +68,9 @@ protected:
         p.setPen(QPen(AppColors::withOpacity(AppColors::amber, 0.22), 1));
         p.setBrush(AppColors::withOpacity(AppColors::amber, 0.10));
         p.drawRoundedRect(box, 12, 12);
-        Icons::paint(p, QRectF(12, (height() - 16) / 2.0, 16, 16), Icon::aiDraft, 14, AppColors::amber);
-        CCPaint::text(p, QRectF(36, 0, width() - 46, height()), shownText(width()), style(), Qt::AlignLeading);
+        Icons::paint(p, QRectF(12, kPad + 1, 16, 16), Icon::aiDraft, 14, AppColors::amber);
+        CCPaint::text(p, QRectF(kTextStart, kPad, width() - kTextStart - kTextEnd, height() - 2 * kPad), kBannerText,
+                      style(), Qt::AlignLeading, Qt::LeftToRight, true);
     }
 };
 

@@ -101,6 +101,7 @@ public:
         setTabChangesFocus(true);
         setFont(AppType::body().font());
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3;"
                                      " border-radius: 13px; padding: 6px 8px; }"
                                      "QPlainTextEdit:focus { border-color: %4; }")
@@ -115,6 +116,8 @@ private:
         int lines = 0;
         for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
             lines += std::max(1, b.layout() ? b.layout()->lineCount() : 1);
+        // A scroll bar only past three lines (else Qt shows a collapsed stub beside the text).
+        setVerticalScrollBarPolicy(lines > 3 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
         lines = std::clamp(lines, 1, 3);
         const qreal line = QFontMetricsF(font()).lineSpacing();
         setFixedHeight(int(std::ceil(lines * line + 2 * document()->documentMargin())) + 12 + 2);

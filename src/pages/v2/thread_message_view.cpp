@@ -257,8 +257,11 @@ void ThreadMessageView::scrollToBottom()
 void ThreadMessageView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    // Judged on the range of the old size: a thread shown to its end (the newest message) stays at
+    // its end when the area grows or shrinks, as when the draft card below it appears or grows.
     const bool atEnd = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
     relayout();
+    updateRange();
     if (atEnd) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 
@@ -319,6 +322,11 @@ void ThreadMessageView::layoutFrom(int first)
         m_items.append(item);
     }
     m_contentHeight = int(std::ceil(y + 8));
+    updateRange();
+}
+
+void ThreadMessageView::updateRange()
+{
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setRange(0, std::max(0, m_contentHeight - viewport()->height()));
 }

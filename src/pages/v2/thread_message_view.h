@@ -67,6 +67,7 @@ private:
     };
 
     void relayout();
+    void updateRange();
     // Lays out the bubbles from index `first` on, keeping those before it.
     void layoutFrom(int first);
     void paintItem(QPainter& painter, const ThreadMessage& message, const Item& item, qreal dy) const;

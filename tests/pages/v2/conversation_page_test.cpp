@@ -11,6 +11,7 @@
 #include "pages/v2/thread_message_view.h"
 #include "platform/bottom_sheet.h"
 #include "platform/overlay_host.h"
+#include "theme/command_center_theme.h"
 #include "provider/inbox_provider.h"
 #include "support/await.h"
 #include "support/fake_socketio_client.h"
@@ -25,6 +26,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPlainTextEdit>
+#include <QApplication>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -888,6 +892,69 @@ TEST_F(ConversationPageTest, ALongThreadIsPaintedNotBuiltFromWidgetsAndEndsAtIts
     // Bubbles are stacked in order without overlap.
     for (int i = 1; i < 400; ++i)
         ASSERT_GE(page->threadView()->bubbleRect(i).top(), page->threadView()->bubbleRect(i - 1).bottom()) << i;
+}
+
+TEST_F(ConversationPageTest, TheNewestMessageStaysInViewWhileTheDraftCardComesGrowsAndShrinks)
+{
+    QJsonArray many;
+    for (int i = 0; i < 40; ++i) many.append(msg(i % 2 ? "inbound" : "outbound", QStringLiteral("Message number %1").arg(i)));
+    responses["thread"] = CannedResponse::json(200, threadBody(many));
+    open(waParams());
+    ThreadMessageView* view = page->threadView();
+    // The last bubble (its time is its last line) lies wholly inside the visible thread, and the
+    // visible thread ends above the card.
+    const auto lastInView = [&] {
+        const QRectF last = view->bubbleRect(int(page->messages().size()) - 1);
+        const bool inside = last.bottom() - view->scrollOffset() <= view->viewport()->height() &&
+                            last.top() - view->scrollOffset() >= 0;
+        const bool aboveCard = !page->card() || !page->card()->isVisible() ||
+                               view->viewport()->mapTo(page.get(), QPoint(0, view->viewport()->height())).y() <=
+                                   page->card()->mapTo(page.get(), QPoint(0, 0)).y();
+        return inside && aboveCard;
+    };
+    ASSERT_TRUE(waitFor(lastInView));
+
+    liveEvent("aiSuggestionReady", QJsonObject{{"customerPhone", "+97150123456"}, {"text", "A draft that takes some room"},
+                                               {"aiRequestId", "a"}, {"strongMatch", true}});
+    ASSERT_TRUE(page->card() && page->card()->isVisible());
+    EXPECT_TRUE(waitFor(lastInView)) << "the card appeared";
+    clickCard("Edit");
+    page->card()->findChild<QPlainTextEdit*>("editField")->setPlainText("line\nline\nline\nline\nline\nline");
+    EXPECT_TRUE(waitFor(lastInView)) << "the card grew into edit mode";
+    clickCard("Cancel edit");
+    EXPECT_TRUE(waitFor(lastInView)) << "the card shrank";
+
+    // Scrolled up on purpose, the thread stays where the operator left it.
+    view->verticalScrollBar()->setValue(0);
+    clickCard("Edit");
+    spin(20);
+    EXPECT_EQ(view->scrollOffset(), 0);
+}
+
+TEST_F(ConversationPageTest, TheComposerIsOneFrameWithoutAScrollBarStubAndNoSnackBarCoversIt)
+{
+    CommandCenterTheme::apply(*qApp);
+    open(waParams());
+    QPlainTextEdit* input = page->input();
+    EXPECT_EQ(input->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, input), 0)
+        << "the rounded box is the field's only frame";
+    input->setPlainText("one\ntwo\nthree\nfour");  // a composer grown to four lines
+    spin(10);
+    EXPECT_FALSE(input->verticalScrollBar()->isVisible()) << "no scroll bar while the text fits";
+    input->setPlainText("1\n2\n3\n4\n5\n6\n7\n8");
+    spin(10);
+    EXPECT_TRUE(input->verticalScrollBar()->isVisible()) << "past five lines it scrolls";
+    input->setPlainText("one\ntwo\nthree\nfour");
+    responses["chat"] = CannedResponse::json(500, R"({"message":"Unsuccessful"})");
+    page->sendButton()->click();
+    ASSERT_TRUE(waitFor([&] { return toast() == "Unsuccessful"; }));
+    SnackBarWidget* bar = OverlayHost::of(&window)->currentSnackBar();
+    QWidget* composer = page->input()->parentWidget()->parentWidget();
+    const QRect composerRect(composer->mapTo(&window, QPoint(0, 0)), composer->size());
+    const QRect barRect(bar->mapTo(&window, QPoint(0, 0)), bar->size());
+    EXPECT_FALSE(barRect.intersects(composerRect)) << "bar " << barRect.y() << "+" << barRect.height()
+                                                   << " composer " << composerRect.y();
+    EXPECT_LT(barRect.bottom(), composerRect.top());
 }
 
 TEST_F(ConversationPageTest, TheAttachmentSendTellsARefusalFromAnAcceptance)

@@ -12,6 +12,7 @@
 #include "support/inbox_fixture.h"
 #include "support/qt_printers.h"
 #include "support/test_window.h"
+#include "support/widget_probes.h"
 #include "theme/app_colors.h"
 #include "widgets/cc_empty_state.h"
 #include "widgets/cc_search_field.h"
@@ -158,8 +159,8 @@ TEST_F(InboxPageTest, SearchFiltersLoadedRowsWithoutAsking)
         EXPECT_EQ(page->query(), c.typed);
         EXPECT_EQ(shownNames(page), c.shown) << c.typed.toStdString();
         EXPECT_EQ(page->currentBody(), page->listView());
-        // The inbox holds 3 of 10: the spinner item stays whatever the search hides.
-        EXPECT_TRUE(page->listModel()->showsSpinner());
+        // The inbox holds 3 of 10, but nothing is loading: no paging spinner under the results.
+        EXPECT_FALSE(page->listModel()->showsSpinner());
     }
 
     input->clear();
@@ -198,8 +199,16 @@ TEST_F(InboxPageTest, NextPageLoadsWithin320PixelsOfTheEndAndKeepsThePosition)
     bar->setValue(bar->maximum() - InboxPage::kPagingReach - 1);
     testutil::spin(20);
     EXPECT_EQ(fx.pageCalls.size(), 1) << "not yet within reach of the end";
+    EXPECT_FALSE(page->listModel()->showsSpinner()) << "rows are left to load, but none is on its way";
     const int position = bar->maximum() - InboxPage::kPagingReach;
+    fx.holdPages = true;
     bar->setValue(position);
+    ASSERT_TRUE(waitFor([&] { return fx.pageCalls.size() == 2; }));
+    EXPECT_TRUE(page->listModel()->showsSpinner()) << "the next page is on its way";
+    QTest::keyClicks(page->searchField()->controller(), "1");
+    EXPECT_FALSE(page->listModel()->showsSpinner()) << "not under search results";
+    page->searchField()->clearButton()->click();
+    fx.release();
     ASSERT_TRUE(waitFor([&] { return fx.inbox->count() == 40; }));
     EXPECT_EQ(fx.pageCalls.last().page, 2);
     testutil::spin(20);
@@ -243,6 +252,17 @@ TEST_F(InboxPageTest, AiOffNoticeFollowsTheInboxSwitches)
     EXPECT_EQ(page->aiOffBanner()->accessibleName(), "AI Assistant is off — drafts are paused. Manage in Settings.");
     fx.inbox->setInstanceAiLocally({false, false, false});
     EXPECT_TRUE(page->aiOffBanner()->isVisible());
+
+    // In the split view's 340 px list the notice wraps onto a second line instead of being cut.
+    window.resize(340, 600);
+    QWidget* banner = page->aiOffBanner();
+    ASSERT_TRUE(waitFor([&] { return banner->width() <= 340 && banner->height() > 40; })) << banner->height();
+    const QImage picture = banner->grab().toImage();
+    const QColor fill = picture.pixelColor(banner->width() / 2, 2);
+    const QRect secondLine(40, banner->height() / 2 + 2, banner->width() - 50, banner->height() / 2 - 6);
+    EXPECT_GT(testutil::colourDistance(testutil::strongestIn(picture, secondLine, fill), fill), 60)
+        << "text on the second line";
+
     fx.inbox->setInstanceAiLocally({true, false, false});
     EXPECT_TRUE(page->aiOffBanner()->isHidden());
 }
@@ -308,6 +328,41 @@ TEST(InboxRowTest, ModeBadgeTextAndColour)
         EXPECT_EQ(l.modeText, c.text) << c.mode.toStdString();
         EXPECT_EQ(l.modeColor, c.color) << c.mode.toStdString();
     }
+}
+
+TEST(InboxRowTest, TheSparklePrefixDrawsAsTheColourEmojiNotAStrayGlyph)
+{
+    Conversation row;
+    row.customerPhone = "+971 50 1";
+    row.customerName = QStringLiteral("Sara ✨");
+    row.lastMessage = "Thanks, received it.";
+    row.lastAiAction = "auto_sent";
+    const QRectF item(0, 0, 400, 84);
+    const auto l = InboxRowDelegate::layout(item, row, {}, QDateTime::currentDateTime());
+    const QImage picture = testutil::painted(item.size().toSize(), AppColors::cream, [&](QPainter& p) {
+        InboxRowDelegate::paintRow(p, item, row, {{}, std::nullopt, QDateTime::currentDateTime(), {}});
+    });
+    // The emoji is yellow; a missing-glyph box would be drawn in the text's own grey.
+    const auto hasYellow = [](const QImage& image, const QRect& area) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.hsvSaturation() > 140 && c.hsvHue() >= 30 && c.hsvHue() <= 60 && c.value() > 150) return true;
+            }
+        }
+        return false;
+    };
+    const QRect prefix = l.message.toAlignedRect().intersected(picture.rect());
+    const QRect lead(prefix.left(), prefix.top(), 18, prefix.height());
+    EXPECT_TRUE(hasYellow(picture, lead)) << "the preview's prefix";
+    EXPECT_TRUE(hasYellow(picture, l.name.toAlignedRect().intersected(picture.rect()))) << "the emoji in the name";
+    Conversation plain = row;
+    plain.lastAiAction = "suggested";
+    plain.customerName = "Sara";
+    const QImage without = testutil::painted(item.size().toSize(), AppColors::cream, [&](QPainter& p) {
+        InboxRowDelegate::paintRow(p, item, plain, {{}, std::nullopt, QDateTime::currentDateTime(), {}});
+    });
+    EXPECT_FALSE(hasYellow(without, lead)) << "the probe sees the emoji, not the row's own colours";
 }
 
 TEST(InboxRowTest, LastLineTextDirectionAndMarks)
