@@ -36,7 +36,7 @@ void ModalDialog::removeBarrier()
 QFuture<QVariant> ModalDialog::present()
 {
     if (parentWidget() && !m_barrier) {
-        m_barrier = new ModalBarrier(parentWidget());
+        m_barrier = new ModalBarrier(parentWidget(), m_barrierColor);
         connect(m_barrier, &ModalBarrier::outsideClicked, this, &ModalDialog::dismiss);
         connect(m_barrier, &ModalBarrier::escapePressed, this, &ModalDialog::dismiss);
         m_barrier->show();

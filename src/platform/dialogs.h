@@ -27,6 +27,8 @@ public:
 
     bool isDismissible() const { return m_dismissible; }
     void setDismissible(bool dismissible) { m_dismissible = dismissible; }
+    // The dimming under the dialog, taken when it is presented (the risk dialog's is darker).
+    void setBarrierColor(const QColor& color) { m_barrierColor = color; }
 
     // Shows the dialog; the future completes when it closes: with the value given to finishWith,
     // or invalid when it was dismissed or rejected. The dialog deletes itself afterwards.
@@ -47,6 +49,7 @@ private:
     void removeBarrier();
 
     bool m_dismissible;
+    QColor m_barrierColor = ModalBarrier::defaultColor();
     QVariant m_value;
     cc::Deferred<QVariant> m_result;
     QPointer<ModalBarrier> m_barrier;

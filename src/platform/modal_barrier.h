@@ -10,7 +10,8 @@ class ModalBarrier : public WindowLayer {
     Q_OBJECT
 public:
     // Covers widget's host window (WindowLayer::hostWindow).
-    explicit ModalBarrier(QWidget* widget, QColor color = QColor(0, 0, 0, 0x8A));
+    explicit ModalBarrier(QWidget* widget, QColor color = defaultColor());
+    static QColor defaultColor() { return QColor(0, 0, 0, 0x8A); }
 
 signals:
     // A click on the barrier itself (outside what it carries).

@@ -1,8 +1,10 @@
 #include "platform/pickers.h"
 
 #include "platform/future_utils.h"
+#include "widgets/dialogs/cc_date_time_pickers.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
@@ -57,6 +59,37 @@ Pickers& Pickers::instance()
 }
 
 void Pickers::setInstance(Pickers* pickers) { g_override = pickers; }
+
+DatePickRequest DatePickRequest::clamped(QDate initial, QDate first, QDate last, QDate today)
+{
+    if (!initial.isValid()) initial = today;
+    if (!first.isValid()) first = std::min(initial, last.isValid() ? last : initial);
+    if (!last.isValid() || last < first) last = first;
+    return {std::clamp(initial, first, last), first, last};
+}
+
+QDate movingLastDate(QDate fixedLast, QDate today) { return std::max(fixedLast, today.addYears(5)); }
+
+QFuture<std::optional<QDate>> Pickers::pickDate(QDate initial, QDate first, QDate last, QWidget* parent)
+{
+    return openDatePicker(DatePickRequest::clamped(initial, first, last), parent);
+}
+
+QFuture<std::optional<QTime>> Pickers::pickTime(QTime initial, QWidget* parent)
+{
+    const QTime start = initial.isValid() ? QTime(initial.hour(), initial.minute()) : QTime(9, 0);
+    return openTimePicker(start, parent);
+}
+
+QFuture<std::optional<QDate>> FileDialogPickers::openDatePicker(const DatePickRequest& request, QWidget* parent)
+{
+    return CCDatePickerDialog::open(parent ? parent : QApplication::activeWindow(), request);
+}
+
+QFuture<std::optional<QTime>> FileDialogPickers::openTimePicker(QTime initial, QWidget* parent)
+{
+    return CCTimePickerDialog::open(parent ? parent : QApplication::activeWindow(), initial);
+}
 
 QString FileDialogPickers::nameFilter(const QString& label, const QStringList& extensions)
 {

@@ -49,6 +49,8 @@ public:
 
     // `color` with its opacity replaced by `opacity` (0..1); its own opacity is not kept.
     static QColor withOpacity(const QColor& color, qreal opacity);
+    // The colour `t` of the way from `from` to `to` (0..1), opacity included: animated fills.
+    static QColor mix(const QColor& from, const QColor& to, qreal t);
 
     // The glow shadows: zero offset, the colour at a fixed opacity.
     static BoxShadow statusDotGlow(const QColor& color);  // 0.45, blur 6, spread 0

@@ -31,12 +31,6 @@ qreal textBlockHeight(const CCCheckableListTile::Options& options)
     return height;
 }
 
-QColor mix(const QColor& from, const QColor& to, qreal t)
-{
-    auto lerp = [t](float a, float b) { return a + (b - a) * float(t); };
-    return QColor::fromRgbF(lerp(from.redF(), to.redF()), lerp(from.greenF(), to.greenF()),
-                            lerp(from.blueF(), to.blueF()), lerp(from.alphaF(), to.alphaF()));
-}
 
 QRectF mirrored(const QRectF& r, const QRectF& within)
 {
@@ -228,8 +222,8 @@ void CCCheckableListTile::paintGlow(QPainter& painter, const QRectF& box, const 
 void CCCheckableListTile::paint(QPainter& painter, const Layout& geometry, const Options& options, qreal selection)
 {
     const qreal amount = std::clamp<qreal>(selection, 0, 1);
-    const QColor fill = mix(AppColors::panel, AppColors::withOpacity(options.accent, 0.14), amount);
-    const QColor edge = mix(AppColors::hairline, AppColors::withOpacity(options.accent, 0.53), amount);
+    const QColor fill = AppColors::mix(AppColors::panel, AppColors::withOpacity(options.accent, 0.14), amount);
+    const QColor edge = AppColors::mix(AppColors::hairline, AppColors::withOpacity(options.accent, 0.53), amount);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(edge, border));

@@ -24,15 +24,18 @@ PickResult FakePickers::failure(const QString& error, bool unavailable)
     return result;
 }
 
-QFuture<PickResult> FakePickers::answer(Call call)
+template <class T>
+QFuture<T> FakePickers::answerWith(Call call, QList<T>& answers)
 {
     calls.append(std::move(call));
-    const PickResult result = results.isEmpty() ? PickResult{} : results.takeFirst();
-    if (!hold) return cc::readyFuture(result);
-    cc::Deferred<PickResult> later;
-    m_waiting.append([later, result] { later.resolve(result); });
+    const T value = answers.isEmpty() ? T{} : answers.takeFirst();
+    if (!hold) return cc::readyFuture(value);
+    cc::Deferred<T> later;
+    m_waiting.append([later, value] { later.resolve(value); });
     return later.future();
 }
+
+QFuture<PickResult> FakePickers::answer(Call call) { return answerWith(std::move(call), results); }
 
 QFuture<PickResult> FakePickers::pickFiles(const QStringList& allowedExtensions)
 {
@@ -56,10 +59,20 @@ QFuture<PickResult> FakePickers::pickImage(ImageSource source, int quality)
 
 QFuture<std::optional<QString>> FakePickers::saveFile(const QString& suggestedName, const QStringList& allowedExtensions)
 {
-    calls.append(Call{QStringLiteral("saveFile"), allowedExtensions, ImageSource::Gallery, 100, suggestedName});
-    const std::optional<QString> path = savePaths.isEmpty() ? std::nullopt : savePaths.takeFirst();
-    if (!hold) return cc::readyFuture(path);
-    cc::Deferred<std::optional<QString>> later;
-    m_waiting.append([later, path] { later.resolve(path); });
-    return later.future();
+    return answerWith(Call{QStringLiteral("saveFile"), allowedExtensions, ImageSource::Gallery, 100, suggestedName},
+                      savePaths);
+}
+
+QFuture<std::optional<QDate>> FakePickers::openDatePicker(const DatePickRequest& request, QWidget*)
+{
+    Call call{QStringLiteral("pickDate")};
+    call.date = request;
+    return answerWith(std::move(call), dates);
+}
+
+QFuture<std::optional<QTime>> FakePickers::openTimePicker(QTime initial, QWidget*)
+{
+    Call call{QStringLiteral("pickTime")};
+    call.time = initial;
+    return answerWith(std::move(call), times);
 }

@@ -10,11 +10,14 @@
 class FakePickers final : public Pickers {
 public:
     struct Call {
-        QString operation;          // "pickFiles", "pickFile", "pickGalleryImages", "pickImage", "saveFile"
+        QString operation;          // "pickFiles", "pickFile", "pickGalleryImages", "pickImage", "saveFile",
+                                    // "pickDate", "pickTime"
         QStringList extensions;
         ImageSource source = ImageSource::Gallery;
         int quality = 100;
         QString suggestedName;
+        DatePickRequest date = {};  // pickDate: the request as the picker received it (clamped)
+        QTime time = {};            // pickTime: the time it opened at
     };
 
     QList<Call> calls;
@@ -22,6 +25,9 @@ public:
     QList<PickResult> results;
     // The answers to the save dialogs, in order; when none is left the dialog is cancelled.
     QList<std::optional<QString>> savePaths;
+    // The answers to the date and time pickers, in order; when none is left the picker is cancelled.
+    QList<std::optional<QDate>> dates;
+    QList<std::optional<QTime>> times;
     // While set, requests wait until release() (to see what a screen shows meanwhile).
     bool hold = false;
 
@@ -40,8 +46,14 @@ public:
     QFuture<std::optional<QString>> saveFile(const QString& suggestedName,
                                              const QStringList& allowedExtensions) override;
 
+protected:
+    QFuture<std::optional<QDate>> openDatePicker(const DatePickRequest& request, QWidget* parent) override;
+    QFuture<std::optional<QTime>> openTimePicker(QTime initial, QWidget* parent) override;
+
 private:
     QFuture<PickResult> answer(Call call);
+    template <class T>
+    QFuture<T> answerWith(Call call, QList<T>& answers);
     QList<std::function<void()>> m_waiting;
 };
 

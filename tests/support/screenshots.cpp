@@ -1,5 +1,6 @@
 #include "support/screenshots.h"
 
+#include "platform/motion.h"
 #include "support/await.h"
 #include "widgets/cc_background.h"
 
@@ -10,6 +11,14 @@
 namespace screenshots {
 
 QString outputDir() { return QStringLiteral(CC_BINARY_DIR "/screenshots"); }
+
+QWidget* atRest(QWidget* widget)
+{
+    const bool was = Motion::reduced();
+    Motion::setReduced(true);
+    QObject::connect(widget, &QObject::destroyed, [was] { Motion::setReduced(was); });
+    return widget;
+}
 
 QImage render(const Builder& build, const QSize& size)
 {

@@ -24,6 +24,8 @@ QString outputDir();
 QImage render(const Builder& build, const QSize& size);
 // render() and save as outputDir()/<name>.png; gives the file path ("" when it could not be written).
 QString capture(const QString& name, const QSize& size, const Builder& build);
+// Reduced motion while `widget` lives, so a picture shows its resting state; gives `widget`.
+QWidget* atRest(QWidget* widget);
 
 } // namespace screenshots
 

@@ -20,16 +20,9 @@
 #include <QBoxLayout>
 #include <QLineEdit>
 
-namespace {
+using screenshots::atRest;
 
-// Reduced motion while the pictured widget lives.
-QWidget* atRest(QWidget* widget)
-{
-    const bool was = Motion::reduced();
-    Motion::setReduced(true);
-    QObject::connect(widget, &QObject::destroyed, [was] { Motion::setReduced(was); });
-    return widget;
-}
+namespace {
 
 // The items one under the other (or side by side), `width` wide.
 QWidget* stacked(std::initializer_list<QWidget*> items, int width, bool across = false, int spacing = 12)
