@@ -12,14 +12,21 @@
 namespace Reply {
 bool ok(const ReplyMap& map) { return map.value(u"_ok").toBool(); }
 int status(const ReplyMap& map) { return map.value(u"_status").toInt(); }
+namespace {
+std::optional<QString> nonEmptyText(const ReplyMap& map, QStringView key)
+{
+    const QJsonValue v = map.value(key);
+    if (v.isString() && !v.toString().isEmpty()) return v.toString();
+    return std::nullopt;
+}
+} // namespace
+
 QString message(const ReplyMap& map, const QString& fallback)
 {
-    for (const auto key : {u"message", u"error"}) {
-        const QJsonValue v = map.value(key);
-        if (v.isString() && !v.toString().isEmpty()) return v.toString();
-    }
-    return fallback;
+    return nonEmptyText(map, u"message").value_or(nonEmptyText(map, u"error").value_or(fallback));
 }
+
+QString messageOnly(const ReplyMap& map, const QString& fallback) { return nonEmptyText(map, u"message").value_or(fallback); }
 } // namespace Reply
 
 QNetworkAccessManager& ApiTransport::client() { return HttpClient::manager(); }

@@ -21,6 +21,9 @@ bool ok(const ReplyMap& map);
 int status(const ReplyMap& map);
 // The body's "message" (or "error") when it is a non-empty text, else the fallback.
 QString message(const ReplyMap& map, const QString& fallback);
+// The body's "message" when it is a non-empty text, else the fallback; "error" is never read. The
+// business tools' pages show refusals with this one.
+QString messageOnly(const ReplyMap& map, const QString& fallback);
 } // namespace Reply
 
 // One request to an instance's endpoint: "api/" + instance id + "/" + path segments, with the query

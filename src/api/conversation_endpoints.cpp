@@ -1,9 +1,8 @@
 #include "api/conversation_endpoints.h"
 
+#include "api/endpoint_calls.h"
 #include "platform/future_utils.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <chrono>
 
@@ -222,21 +221,14 @@ QFuture<ConversationEndpoints::SendResult> ConversationEndpoints::sendMessageAtt
                                      : QStringList{QStringLiteral("messages"), QStringLiteral("document")},
                           {{QStringLiteral("interval"), QString::number(interval)}});
     auto response = ApiTransport::sendWithLogin([c, recipients, caption, filePath](const LoginRecord& login) -> std::optional<HttpRequest> {
-        QFile file(filePath);
-        if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-        const QByteArray data = file.readAll();
-        if (file.error() != QFileDevice::NoError) return std::nullopt;
         auto req = ApiTransport::instanceRequest(login, c);
         if (!req) return std::nullopt;
         MultipartBody form;
         form.addField(QStringLiteral("numbers"), recipients);
         form.addField(QStringLiteral("message"), QString());
         form.addField(QStringLiteral("caption"), caption);
-        form.addFile(QStringLiteral("file"), QFileInfo(filePath).fileName(),
-                     ApiTransport::getMimeType(filePath).toUtf8(), data);
-        req->headers.append({"Content-Type", form.contentType()});
-        req->body = form.toBytes();
-        return req;
+        if (!Endpoint::addFile(form, QStringLiteral("file"), filePath)) return std::nullopt;
+        return Endpoint::multipartPost(req->url, form);
     });
     return cc::mapFuture(response, [](std::optional<HttpResponse> r) -> SendResult {
         if (!r) return {kAttachmentFailed, false};

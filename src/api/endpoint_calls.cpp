@@ -1,6 +1,5 @@
 #include "api/endpoint_calls.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace Endpoint {
@@ -42,14 +41,7 @@ std::optional<HttpRequest> jsonHeaderGet(const std::optional<QUrl>& url)
 
 bool addFile(MultipartBody& body, const QString& partName, const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile()) return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) return false;
-    body.addFile(partName, info.fileName(), ApiTransport::getMimeType(path).toUtf8(), data);
-    return true;
+    return body.addFile(partName, QFileInfo(path).fileName(), ApiTransport::getMimeType(path).toUtf8(), path);
 }
 
 HttpRequest multipartPost(const QUrl& url, const MultipartBody& body)
@@ -58,7 +50,7 @@ HttpRequest multipartPost(const QUrl& url, const MultipartBody& body)
     req.method = "POST";
     req.url = url;
     req.headers.append({"Content-Type", body.contentType()});
-    req.body = body.toBytes();
+    req.multipart = body;
     return req;
 }
 

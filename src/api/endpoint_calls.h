@@ -1,7 +1,8 @@
 #pragma once
 // Short forms of the requests that the endpoint families send to an instance's endpoints, and the
-// multipart uploads of local files. A file part carries the file's bytes, the last component of its
-// path as file name, and the type that ApiTransport::getMimeType gives for the path.
+// multipart uploads of local files. A file part carries the file's bytes (read from disk while the
+// request is sent), the last component of its path as file name, and the type that
+// ApiTransport::getMimeType gives for the path.
 #include "api/api_transport.h"
 
 #include <QFuture>

@@ -102,18 +102,61 @@ std::optional<QJsonArray> list(const QJsonValue& value)
     return value.toArray();
 }
 
-std::optional<int> parseInteger(const QString& text)
+namespace {
+// Optional sign and ASCII decimal digits, within 64 bits.
+std::optional<qint64> parseInteger64(const QString& text)
 {
     const QString t = text.trimmed();
-    int start = 0;
-    if (t.startsWith(u'+') || t.startsWith(u'-')) start = 1;
+    const int start = (t.startsWith(u'+') || t.startsWith(u'-')) ? 1 : 0;
     if (t.size() <= start) return std::nullopt;
-    for (int i = start; i < t.size(); ++i)
+    for (qsizetype i = start; i < t.size(); ++i)
         if (t[i] < u'0' || t[i] > u'9') return std::nullopt;
     bool ok = false;
     const qlonglong n = t.toLongLong(&ok);
-    if (!ok || n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) return std::nullopt;
-    return int(n);
+    if (!ok) return std::nullopt;
+    return n;
+}
+} // namespace
+
+std::optional<int> parseInteger(const QString& text)
+{
+    const auto n = parseInteger64(text);
+    if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max()) return std::nullopt;
+    return int(*n);
+}
+
+double realFromText(const QString& text)
+{
+    const QString t = text.trimmed();
+    // Only decimal notation: toDouble also takes "nan" and "inf", which must read as 0 here.
+    for (const QChar c : t)
+        if (!((c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E')) return 0;
+    bool ok = false;
+    const double d = QLocale::c().toDouble(t, &ok);
+    return ok && std::isfinite(d) ? d : 0;
+}
+
+double realOf(const QJsonValue& value)
+{
+    if (value.isDouble()) {
+        const double d = value.toDouble();
+        return std::isfinite(d) ? d : 0;
+    }
+    if (isAbsent(value)) return 0;
+    return realFromText(textForm(value));
+}
+
+qint64 integerOf(const QJsonValue& value)
+{
+    if (value.isDouble()) {
+        const QVariant v = value.toVariant();
+        if (v.typeId() == QMetaType::LongLong) return v.toLongLong();
+        const double d = std::trunc(value.toDouble());
+        if (!std::isfinite(d)) return 0;
+        return qint64(std::clamp<double>(d, -9.2e18, 9.2e18));
+    }
+    if (isAbsent(value)) return 0;
+    return parseInteger64(textForm(value)).value_or(0);
 }
 
 } // namespace JsonRead

@@ -42,6 +42,17 @@ std::optional<QJsonArray> list(const QJsonValue& value);
 // The integer that a text spells (optional sign, decimal digits), or nothing.
 std::optional<int> parseInteger(const QString& text);
 
+// Numbers typed by the operator or sent as text. A text that is not a finite decimal number
+// ("", "abc", "nan", "inf", "1e999") reads as 0, so nothing non-finite ever reaches a body or a
+// figure. Surrounding white space is ignored.
+double realFromText(const QString& text);
+// A JSON number as it is (a non-finite one as 0); any other value read from its text form as
+// realFromText does (absent and null read as 0).
+double realOf(const QJsonValue& value);
+// A JSON number truncated toward zero (clamped to 64 bits; non-finite as 0); any other value read
+// from its text form as a decimal integer (optional sign, digits), 0 when it is none.
+qint64 integerOf(const QJsonValue& value);
+
 namespace detail {
 template <class T>
 struct IsOptional : std::false_type {};

@@ -4,7 +4,7 @@
 
 KnowledgeRef KnowledgeRef::fromJson(const QJsonObject& map)
 {
-    return KnowledgeRef{JsonRead::text(map, u"title"), JsonRead::real(map, u"score")};
+    return KnowledgeRef{JsonRead::text(map, u"id"), JsonRead::text(map, u"title"), JsonRead::real(map, u"score")};
 }
 
 std::optional<SuggestionSafety> SuggestionSafety::fromJson(const QJsonObject& map)

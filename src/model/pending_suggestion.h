@@ -9,6 +9,7 @@
 
 // One knowledge item that a draft used.
 struct KnowledgeRef {
+    QString id;  // the item's id in the knowledge base; "" when absent
     QString title;
     std::optional<double> score;
 

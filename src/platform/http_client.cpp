@@ -2,11 +2,14 @@
 
 #include "platform/future_utils.h"
 
-#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
+#include <cstring>
+#include <vector>
 
 QByteArray HttpResponse::header(const QByteArray& name) const
 {
@@ -14,6 +17,65 @@ QByteArray HttpResponse::header(const QByteArray& name) const
         if (k.compare(name, Qt::CaseInsensitive) == 0) return v;
     return {};
 }
+
+namespace {
+// The parts of a multipart body back to back, the files read where their bytes fall. Random access
+// (the network layer may rewind it to resend), unbuffered so that reads follow the offset it keeps.
+class MultipartDevice : public QIODevice {
+public:
+    struct Piece {
+        QByteArray bytes;
+        std::unique_ptr<QFile> file;
+        qint64 start = 0;
+        qint64 size = 0;
+    };
+
+    explicit MultipartDevice(std::vector<Piece> pieces) : m_pieces(std::move(pieces))
+    {
+        for (const Piece& p : m_pieces) m_size += p.size;
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_size; }
+    bool seek(qint64 pos) override
+    {
+        if (pos < 0 || pos > m_size || !QIODevice::seek(pos)) return false;
+        m_offset = pos;
+        return true;
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        qint64 done = 0;
+        auto piece = m_pieces.begin();
+        while (done < maxSize && m_offset < m_size) {
+            while (piece != m_pieces.end() && m_offset >= piece->start + piece->size) ++piece;
+            if (piece == m_pieces.end()) break;
+            const qint64 within = m_offset - piece->start;
+            qint64 n = std::min(maxSize - done, piece->size - within);
+            if (piece->file) {
+                if (!piece->file->seek(within)) return done > 0 ? done : -1;
+                n = piece->file->read(data + done, n);
+                // A file that shrank while it was sent cannot fill its declared length.
+                if (n <= 0) return done > 0 ? done : -1;
+            } else {
+                std::memcpy(data + done, piece->bytes.constData() + within, size_t(n));
+            }
+            done += n;
+            m_offset += n;
+        }
+        return done;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    std::vector<Piece> m_pieces;
+    qint64 m_size = 0;
+    qint64 m_offset = 0;
+};
+} // namespace
 
 MultipartBody::MultipartBody()
 {
@@ -32,30 +94,57 @@ QByteArray MultipartBody::quoteParameter(const QString& value)
     return out;
 }
 
-void MultipartBody::addField(const QString& name, const QString& value)
+void MultipartBody::addBytes(const QByteArray& bytes)
 {
-    m_data += "--" + m_boundary + "\r\n";
-    m_data += "Content-Disposition: form-data; name=\"" + quoteParameter(name) + "\"\r\n\r\n";
-    m_data += value.toUtf8();
-    m_data += "\r\n";
+    if (!m_segments.isEmpty() && m_segments.last().path.isEmpty()) m_segments.last().bytes += bytes;
+    else m_segments.append({bytes, {}, 0});
 }
 
-void MultipartBody::addFile(const QString& name, const QString& fileName, const QByteArray& mimeType,
-                            const QByteArray& data)
+void MultipartBody::addField(const QString& name, const QString& value)
 {
+    addBytes("--" + m_boundary + "\r\n" + "Content-Disposition: form-data; name=\"" + quoteParameter(name) + "\"\r\n\r\n" +
+             value.toUtf8() + "\r\n");
+}
+
+bool MultipartBody::addFile(const QString& name, const QString& fileName, const QByteArray& mimeType, const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable()) return false;
+    QFile probe(path);
+    if (!probe.open(QIODevice::ReadOnly)) return false;
     QByteArray type = mimeType;
     type.replace('\r', "").replace('\n', "");
-    m_data += "--" + m_boundary + "\r\n";
-    m_data += "Content-Disposition: form-data; name=\"" + quoteParameter(name) + "\"; filename=\"" +
-              quoteParameter(fileName) + "\"\r\n";
-    m_data += "Content-Type: " + type + "\r\n\r\n";
-    m_data += data;
-    m_data += "\r\n";
+    addBytes("--" + m_boundary + "\r\n" + "Content-Disposition: form-data; name=\"" + quoteParameter(name) +
+             "\"; filename=\"" + quoteParameter(fileName) + "\"\r\n" + "Content-Type: " + type + "\r\n\r\n");
+    m_segments.append({{}, path, probe.size()});
+    addBytes("\r\n");
+    return true;
 }
 
 QByteArray MultipartBody::contentType() const { return "multipart/form-data; boundary=" + m_boundary; }
 
-QByteArray MultipartBody::toBytes() const { return m_data + "--" + m_boundary + "--\r\n"; }
+std::unique_ptr<QIODevice> MultipartBody::open() const
+{
+    std::vector<MultipartDevice::Piece> pieces;
+    qint64 at = 0;
+    auto add = [&](MultipartDevice::Piece piece) {
+        piece.start = at;
+        at += piece.size;
+        pieces.push_back(std::move(piece));
+    };
+    for (const Segment& s : m_segments) {
+        if (s.path.isEmpty()) {
+            add({s.bytes, nullptr, 0, s.bytes.size()});
+            continue;
+        }
+        auto file = std::make_unique<QFile>(s.path);
+        if (!file->open(QIODevice::ReadOnly) || file->size() != s.fileSize) return nullptr;
+        add({{}, std::move(file), 0, s.fileSize});
+    }
+    const QByteArray closing = "--" + m_boundary + "--\r\n";
+    add({closing, nullptr, 0, closing.size()});
+    return std::make_unique<MultipartDevice>(std::move(pieces));
+}
 
 QNetworkAccessManager& HttpClient::manager()
 {
@@ -79,7 +168,15 @@ QFuture<HttpResponse> HttpClient::send(const HttpRequest& request)
 
     QNetworkReply* reply = nullptr;
     const bool hasBody = !request.body.isEmpty() || request.method == "POST" || request.method == "PUT";
-    if (hasBody) {
+    if (request.multipart) {
+        std::unique_ptr<QIODevice> body = request.multipart->open();
+        if (!body) {
+            d.resolve(HttpResponse{});  // a file went away since the request was built: nothing sent
+            return d.future();
+        }
+        reply = manager().sendCustomRequest(req, request.method, body.get());
+        body.release()->setParent(reply);
+    } else if (hasBody) {
         reply = manager().sendCustomRequest(req, request.method, request.body);
     } else {
         reply = manager().sendCustomRequest(req, request.method);

@@ -7,16 +7,51 @@
 #include <QPair>
 #include <QString>
 #include <QUrl>
+#include <memory>
+#include <optional>
+
+class QIODevice;
 
 class QNetworkAccessManager;
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// A multipart/form-data body, parts in the order they are added. A file part is only described
+// here: its bytes are read from the file while the request is sent, so a large upload never sits in
+// memory.
+class MultipartBody {
+public:
+    MultipartBody();
+    void addField(const QString& name, const QString& value);
+    // False, with the body unchanged, when the path is not a readable file.
+    bool addFile(const QString& name, const QString& fileName, const QByteArray& mimeType, const QString& path);
+    QByteArray contentType() const;
+
+    // The whole body as one readable, seekable device (for the network layer), reading each file
+    // when its bytes are due. Nothing when a file can no longer be opened or changed its size.
+    std::unique_ptr<QIODevice> open() const;
+
+    // A text made safe for a quoted header parameter: quote, CR and LF are percent-escaped.
+    static QByteArray quoteParameter(const QString& value);
+
+private:
+    struct Segment {
+        QByteArray bytes;  // framing and field values
+        QString path;      // a file's contents, when not empty
+        qint64 fileSize = 0;
+    };
+    void addBytes(const QByteArray& bytes);
+
+    QByteArray m_boundary;
+    QList<Segment> m_segments;
+};
 
 struct HttpRequest {
     QByteArray method = "GET";
     QUrl url;
     HttpHeaders headers;
     QByteArray body;  // sent when non-empty, or always for POST and PUT
+    std::optional<MultipartBody> multipart;  // sent in place of body, streamed
 };
 
 struct HttpResponse {
@@ -26,23 +61,6 @@ struct HttpResponse {
     QByteArray body;
 
     QByteArray header(const QByteArray& name) const;
-};
-
-// A multipart/form-data body, parts in the order they are added.
-class MultipartBody {
-public:
-    MultipartBody();
-    void addField(const QString& name, const QString& value);
-    void addFile(const QString& name, const QString& fileName, const QByteArray& mimeType, const QByteArray& data);
-    QByteArray contentType() const;
-    QByteArray toBytes() const;
-
-    // A text made safe for a quoted header parameter: quote, CR and LF are percent-escaped.
-    static QByteArray quoteParameter(const QString& value);
-
-private:
-    QByteArray m_boundary;
-    QByteArray m_data;
 };
 
 class HttpClient {

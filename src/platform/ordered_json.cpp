@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
 
 OrderedJson::OrderedJson(const QStringList& list) : m_value(Array{})
 {
@@ -52,6 +54,79 @@ OrderedJson OrderedJson::fromJsonValue(const QJsonValue& value)
     default:
         return OrderedJson();
     }
+}
+
+namespace {
+OrderedJson fromParsed(const nlohmann::ordered_json& j)
+{
+    using T = nlohmann::ordered_json::value_t;
+    switch (j.type()) {
+    case T::boolean:
+        return OrderedJson(j.get<bool>());
+    case T::number_integer:
+        return OrderedJson(qint64(j.get<std::int64_t>()));
+    case T::number_unsigned: {
+        const auto u = j.get<std::uint64_t>();
+        if (u <= std::uint64_t(std::numeric_limits<qint64>::max())) return OrderedJson(qint64(u));
+        return OrderedJson(double(u));
+    }
+    case T::number_float:
+        return OrderedJson(j.get<double>());
+    case T::string:
+        return OrderedJson(QString::fromStdString(j.get_ref<const std::string&>()));
+    case T::array: {
+        OrderedJson a = OrderedJson::array();
+        for (const auto& e : j) a.append(fromParsed(e));
+        return a;
+    }
+    case T::object: {
+        // The parser has already kept one value per key, in the text's order.
+        OrderedJson o = OrderedJson::object();
+        for (const auto& [k, v] : j.items()) o.insert(QString::fromStdString(k), fromParsed(v));
+        return o;
+    }
+    default:
+        return OrderedJson();
+    }
+}
+} // namespace
+
+std::optional<OrderedJson> OrderedJson::parse(const QByteArray& utf8)
+{
+    const auto parsed = nlohmann::ordered_json::parse(utf8.cbegin(), utf8.cend(), nullptr, /*allow_exceptions=*/false);
+    if (parsed.is_discarded()) return std::nullopt;
+    return fromParsed(parsed);
+}
+
+const OrderedJson* OrderedJson::find(QStringView key) const
+{
+    if (const Object* obj = asObject())
+        for (const auto& [k, v] : *obj)
+            if (k == key) return &v;
+    return nullptr;
+}
+
+QString OrderedJson::textForm() const
+{
+    return std::visit(
+        [this](const auto& v) -> QString {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, std::monostate>) {
+                return QString();
+            } else if constexpr (std::is_same_v<V, bool>) {
+                return v ? QStringLiteral("true") : QStringLiteral("false");
+            } else if constexpr (std::is_same_v<V, qint64>) {
+                return QString::number(v);
+            } else if constexpr (std::is_same_v<V, double>) {
+                if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e21) return QString::number(v, 'f', 0);
+                return QString::number(v, 'g', QLocale::FloatingPointShortest);
+            } else if constexpr (std::is_same_v<V, QString>) {
+                return v;
+            } else {
+                return QString::fromUtf8(toJson());
+            }
+        },
+        m_value);
 }
 
 OrderedJson& OrderedJson::insert(const QString& key, OrderedJson value)

@@ -1,6 +1,8 @@
 #pragma once
 // A JSON value whose objects keep their keys in insertion order. Request bodies are written with it
-// because the backend's endpoints list their keys in a fixed order and QJsonObject sorts them.
+// because the backend's endpoints list their keys in a fixed order and QJsonObject sorts them; and
+// replies whose key order matters (an export's columns follow the first record's keys) are read
+// with parse().
 #include <QByteArray>
 #include <QJsonValue>
 #include <QList>
@@ -8,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -30,6 +33,9 @@ public:
     static OrderedJson array();
     // Converts a parsed value; object keys come in QJsonObject's (sorted) order.
     static OrderedJson fromJsonValue(const QJsonValue& value);
+    // Parses JSON text in UTF-8, every object keeping its keys in the text's order (of a repeated
+    // key the last value counts); nothing when the text is not JSON.
+    static std::optional<OrderedJson> parse(const QByteArray& utf8);
 
     // Adds a key at the end of an object (a null value becomes an object first); an existing key is
     // replaced where it stands.
@@ -43,6 +49,11 @@ public:
     const Object* asObject() const { return std::get_if<Object>(&m_value); }
     const Array* asArray() const { return std::get_if<Array>(&m_value); }
     QStringList keys() const;
+    // An object's value for the key; nullptr when this is no object or has no such key.
+    const OrderedJson* find(QStringView key) const;
+    // The value as text: a text unchanged, an integral number without a fraction and any other in
+    // its shortest decimal form, true/false as words, null as "", arrays and objects as compact JSON.
+    QString textForm() const;
 
     // Compact JSON text in UTF-8; non-finite numbers are written as null.
     QByteArray toJson() const;

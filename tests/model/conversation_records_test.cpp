@@ -165,7 +165,7 @@ TEST(ConversationRecordTest, PageFixtureDropsOnlyTheBadRows)
     EXPECT_TRUE(d.strongMatch);
     EXPECT_DOUBLE_EQ(*d.topScore, 0.82);
     EXPECT_EQ(d.aiRequestId, "991");
-    EXPECT_EQ(d.knowledgeItemsUsed, (QList<KnowledgeRef>{{"Delivery times", 0.8}, {"7", std::nullopt}}));
+    EXPECT_EQ(d.knowledgeItemsUsed, (QList<KnowledgeRef>{{"", "Delivery times", 0.8}, {"", "7", std::nullopt}}));
     EXPECT_EQ(d.effectiveSafety(), (SuggestionSafety{"weak", {"unverified_number", "3"}}));
 
     const Conversation& ig = rows->at(3);
@@ -207,6 +207,13 @@ TEST(SuggestionRecordTest, ReadingAndFailures)
     EXPECT_FALSE(oddSafety->safety);
     EXPECT_FALSE(oddSafety->grounded);
     EXPECT_FALSE(oddSafety->topScore);
+
+    // Each object of the used items carries the item's id; other elements are skipped.
+    const auto used = PendingSuggestion::fromJson(
+        parse(R"({"knowledgeItemsUsed":[{"id":"kn_1","title":"Prices","score":0.8},{"title":"Hours"},7]})"));
+    ASSERT_TRUE(used);
+    EXPECT_EQ(used->knowledgeItemsUsed,
+              (QList<KnowledgeRef>{{"kn_1", "Prices", 0.8}, {"", "Hours", std::nullopt}}));
 
     // A whole "aiSuggestionReady" payload reads as a draft; the routing keys are ignored.
     const auto event = PendingSuggestion::fromJson(

@@ -388,9 +388,12 @@ TEST_F(Mobile, TheOptionsMenusLogoutSignsOutAtOnceAndReplacesTheWholeStack)
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions().first()->text(), "Logout");
     // Dismissing the menu does nothing.
+    QPointer<PopupMenu> dismissed = menu;
     menu->hide();
     testutil::spin(30);
     EXPECT_TRUE(stores.secrets.values.contains(SharedService::kLoginKey));
+    // The closed menu deletes itself; until it has, findChild below could find it instead of the new one.
+    ASSERT_TRUE(waitFor([&] { return dismissed.isNull(); }));
 
     QTest::mouseClick(s->optionsButton(), Qt::LeftButton);
     menu = shownMenu();
