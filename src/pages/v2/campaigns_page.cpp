@@ -1,39 +1,35 @@
 #include "pages/v2/campaigns_page.h"
 
 #include "api/broadcast_endpoints.h"
-#include "model/json_read.h"
 #include "pages/v2/busy_spinner.h"
-#include "platform/dialogs.h"
-#include "platform/modal_barrier.h"
 #include "platform/future_utils.h"
-#include "platform/overlay_host.h"
 #include "platform/pull_to_refresh.h"
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
-#include "theme/command_center_theme.h"
 #include "widgets/cc_background.h"
 #include "widgets/cc_common.h"
 #include "widgets/cc_glyph.h"
 #include "widgets/cc_panel.h"
 #include "widgets/cc_pill.h"
+#include "widgets/cc_snack.h"
 #include "widgets/flat_top_bar.h"
 #include "widgets/glyph_label.h"
+#include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/styled_label.h"
 
 #include <QHBoxLayout>
-#include <algorithm>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
 const QString kCancel = QStringLiteral("cancel");
 constexpr int kEntranceCap = 9;  // from the tenth card on, no further delay
 
-// Icon, label and whether an action is the destructive one.
+// The glyph and label of an action's button.
 struct ActionLook {
     Icon icon;
     QString label;
@@ -132,7 +128,6 @@ public:
         m_media = media;
         update();
     }
-    bool media() const { return m_media; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -509,15 +504,15 @@ void CampaignsPage::_confirmAction(const Campaign& campaign, const QString& acti
         _action(campaign, action);
         return;
     }
-    AlertOptions dialog;
+    ConfirmOptions dialog;
     dialog.title = QStringLiteral("Cancel campaign?");
     dialog.message = QStringLiteral("Recipients not yet sent will be stopped. This cannot be undone.");
-    dialog.buttons = {{QStringLiteral("Keep sending"), false}, {QStringLiteral("Cancel campaign"), true}};
-    auto* alert = new AlertDialog(this, dialog);
-    alert->setObjectName(QStringLiteral("cancelCampaignDialog"));
+    dialog.cancelLabel = QStringLiteral("Keep sending");
+    dialog.confirmLabel = QStringLiteral("Cancel campaign");
+    dialog.objectName = QStringLiteral("cancelCampaignDialog");
     // Closing it any other way than "Cancel campaign" keeps the campaign.
-    cc::whenDone(alert->present(), this, [this, campaign](const QFuture<QVariant>& f) {
-        if (f.resultCount() > 0 && f.result().toBool()) _action(campaign, kCancel);
+    cc::whenDone(ConfirmDialog::ask(this, dialog), this, [this, campaign](const QFuture<ConfirmResult>& f) {
+        if (ConfirmDialog::confirmed(f)) _action(campaign, kCancel);
     });
 }
 
@@ -526,8 +521,7 @@ void CampaignsPage::_action(const Campaign& campaign, const QString& action)
     cc::whenDone(BroadcastEndpoints::campaignAction(campaign.id, action), this, [this](const QFuture<ReplyMap>& f) {
         const ReplyMap reply = f.resultCount() > 0 ? f.result() : ApiTransport::_networkError();
         if (!Reply::ok(reply)) {
-            const QString text = JsonRead::nonEmptyText(reply, u"message").value_or(kActionFailedText);
-            OverlayHost::of(this)->showSnackBar(CommandCenterTheme::neutralSnackBar(text));
+            ccSnack(this, Reply::messageOnly(reply, kActionFailedText), SnackTone::Neutral);
         }
         _load();
     });

@@ -124,11 +124,9 @@ protected:
         });
         return found;
     }
-    static QPushButton* dialogButton(ModalDialog* dialog, const QString& label)
+    static QAbstractButton* dialogButton(ModalDialog* dialog, const QString& name)
     {
-        for (QPushButton* b : dialog->findChildren<QPushButton*>())
-            if (b->text() == label) return b;
-        return nullptr;
+        return dialog->findChild<QAbstractButton*>(name);
     }
     QString snackText()
     {
@@ -406,7 +404,10 @@ TEST_F(CampaignsPageTest, CancelAsksFirst)
     ModalDialog* dialog = shownDialog();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->objectName(), "cancelCampaignDialog");
-    click(dialogButton(dialog, "Keep sending"));
+    QAbstractButton* keep = dialogButton(dialog, "cancelButton");
+    ASSERT_TRUE(keep);
+    EXPECT_EQ(keep->text(), "Keep sending");
+    click(keep);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     click(p.cards()[0]->actionButton("cancel"));
     dialog = shownDialog();
@@ -423,7 +424,10 @@ TEST_F(CampaignsPageTest, CancelAsksFirst)
     click(p.cards()[0]->actionButton("cancel"));
     dialog = shownDialog();
     ASSERT_TRUE(dialog);
-    click(dialogButton(dialog, "Cancel campaign"));
+    QAbstractButton* confirm = dialogButton(dialog, "confirmButton");
+    ASSERT_TRUE(confirm);
+    EXPECT_EQ(confirm->text(), "Cancel campaign");
+    click(confirm);
     ASSERT_TRUE(waitFor([&] { return p.cards().value(0) && p.cards()[0]->statusLabel() == "CANCELLED"; }));
     ASSERT_EQ(backend.actionRequests().size(), 1);
     EXPECT_EQ(backend.actionRequests()[0].path, "/api/inst-1/campaigns/c1/cancel");
