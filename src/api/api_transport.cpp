@@ -90,6 +90,8 @@ QByteArray ApiTransport::jsonContentType(bool withBody)
 
 std::optional<QUrl> ApiTransport::apiUrl(const QStringList& segments, const QueryItems& query)
 {
+    // A base that would carry the token in the clear across a network gives no address at all.
+    if (!AppConfig::mayCarryCredentials(AppConfig::apiBaseUrl())) return std::nullopt;
     const auto path = UrlEncoding::path(QStringList{QStringLiteral("api")} + segments);
     if (!path) return std::nullopt;
     return UrlEncoding::build(AppConfig::apiBaseUrl(), *path, query);
@@ -115,6 +117,7 @@ std::optional<HttpRequest> ApiTransport::instanceRequest(const LoginRecord& logi
 
 QFuture<std::optional<HttpResponse>> ApiTransport::sendPlain(const HttpRequest& request)
 {
+    if (!AppConfig::mayCarryCredentials(request.url)) return cc::readyFuture(std::optional<HttpResponse>());
     return cc::mapFuture(HttpClient::send(request), [](HttpResponse r) -> std::optional<HttpResponse> {
         if (!r.received) return std::nullopt;
         return r;

@@ -60,6 +60,10 @@ void fetchContactsPage(const std::shared_ptr<ContactsFetch>& fetch)
                                                                    {QStringLiteral("instanceId"), fetch->login.instanceId},
                                                                    {QStringLiteral("tokenId"), fetch->login.tokenId},
                                                                    {QStringLiteral("priority"), QStringLiteral("10")}}));
+    if (!req) {
+        fetch->done.resolve(RowsResult::failed());
+        return;
+    }
     cc::onResult(ApiTransport::sendPlain(*req), [fetch](std::optional<HttpResponse> r) {
         if (!r) {
             fetch->done.resolve(RowsResult::failed());

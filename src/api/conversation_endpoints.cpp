@@ -58,10 +58,12 @@ std::optional<QString> bodyMessage(const HttpResponse& response)
     return m.toString();
 }
 
-// The pair that avatar addresses use; both empty until primed.
+// The pair that avatar addresses use; both empty until primed. Every change of the stored record
+// bumps the change count, so a read of the record that started before the change is not cached.
 struct IgPair {
     QString instanceId;
     QString token;
+    quint64 changes = 0;
 };
 IgPair& igPair()
 {
@@ -240,14 +242,28 @@ QFuture<void> ConversationEndpoints::primeIgCredentials()
 {
     cc::Deferred<void> d;
     // Until the record has been read, addresses keep using the pair already held.
-    cc::onResult(SharedService::loginDetails(), [d](std::optional<LoginRecord> login) {
-        if (login) igPair() = {login->instanceId, login->tokenId};
+    const quint64 changes = igPair().changes;
+    cc::onResult(SharedService::loginDetails(), [d, changes](std::optional<LoginRecord> login) {
+        if (login && changes == igPair().changes) {
+            igPair().instanceId = login->instanceId;
+            igPair().token = login->tokenId;
+        }
         d.resolve();
     });
     return d.future();
 }
 
-void ConversationEndpoints::forgetIgCredentials() { igPair() = {}; }
+void ConversationEndpoints::holdIgCredentials(const LoginRecord& login)
+{
+    IgPair& pair = igPair();
+    pair = {login.instanceId, login.tokenId, pair.changes + 1};
+}
+
+void ConversationEndpoints::forgetIgCredentials()
+{
+    IgPair& pair = igPair();
+    pair = {QString(), QString(), pair.changes + 1};
+}
 
 QString ConversationEndpoints::igAvatarUrl(const QString& avatarRef)
 {

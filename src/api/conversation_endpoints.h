@@ -69,7 +69,9 @@ public:
     // Caches the signed-in instance id and token for avatar addresses. It reads the login record each
     // time, so a new sign-in replaces the pair; without a record the pair stays as it was.
     static QFuture<void> primeIgCredentials();
-    // Empties the cached pair, as at start.
+    // The stored login record changed: a new record replaces the pair, logging out empties it. A
+    // prime still reading the record from before the change caches nothing.
+    static void holdIgCredentials(const LoginRecord& login);
     static void forgetIgCredentials();
     // The address of an Instagram avatar, "" until the pair is cached. It carries the token: hand it
     // to the image loader only, never to a log or a diagnostic.

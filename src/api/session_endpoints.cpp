@@ -6,29 +6,32 @@
 
 #include <QJsonObject>
 
-QFuture<bool> SessionEndpoints::validateInstance(const QString& instanceId, const QString& token)
+QFuture<SignInOutcome> SessionEndpoints::validateInstance(const QString& instanceId, const QString& token)
 {
-    cc::Deferred<bool> d;
     const auto req = Endpoint::jsonHeaderGet(ApiTransport::apiUrl(
         {QStringLiteral("validate-instance")}, {{QStringLiteral("instanceId"), instanceId}, {QStringLiteral("token"), token}}));
+    if (!req) return cc::readyFuture(SignInOutcome::Refused);
+    cc::Deferred<SignInOutcome> d;
     cc::onResult(ApiTransport::sendPlain(*req), [d, instanceId, token](std::optional<HttpResponse> r) {
         if (!r || r->status != 200) {
-            d.resolve(false);
+            d.resolve(SignInOutcome::Refused);
             return;
         }
         const auto body = ApiTransport::parseBody(*r);
         const QJsonValue data = body && body->isObject() ? body->toObject().value(u"data") : QJsonValue();
         if (!data.isObject()) {
-            d.resolve(false);
+            d.resolve(SignInOutcome::Refused);
             return;
         }
         const QJsonObject o = data.toObject();
         if (o.value(u"status").toString() != u"valid" || o.value(u"isDeactivated") == QJsonValue(true)) {
-            d.resolve(false);
+            d.resolve(SignInOutcome::Refused);
             return;
         }
-        // Without the protected store the console cannot stay signed in, so the sign-in fails.
-        cc::onResult(SharedService::setLoginDetails(instanceId, token), [d](bool stored) { d.resolve(stored); });
+        // Without the protected store the console cannot stay signed in; the caller says why.
+        cc::onResult(SharedService::setLoginDetails(instanceId, token), [d](bool stored) {
+            d.resolve(stored ? SignInOutcome::Valid : SignInOutcome::NotStored);
+        });
     });
     return d.future();
 }
@@ -47,6 +50,7 @@ QFuture<std::optional<QJsonValue>> SessionEndpoints::getQRCode()
 QFuture<QString> SessionEndpoints::adminMessage()
 {
     const auto req = Endpoint::jsonHeaderGet(ApiTransport::apiUrl({QStringLiteral("admin-message")}));
+    if (!req) return cc::readyFuture(QString());
     return cc::mapFuture(ApiTransport::sendPlain(*req), [](std::optional<HttpResponse> r) -> QString {
         if (!r || r->status != 200) return {};
         const auto body = ApiTransport::parseBody(*r);

@@ -6,11 +6,17 @@
 #include <QString>
 #include <optional>
 
+// How a sign-in ended: Valid once the pair was accepted and the login record stored; Refused when
+// the backend did not accept the pair (or gave no answer, or nothing could be sent); NotStored when
+// the backend accepted it but the protected store would not take the record, so the console cannot
+// stay signed in.
+enum class SignInOutcome { Valid, Refused, NotStored };
+
 class SessionEndpoints {
 public:
-    // True when the pair is valid and the instance is not deactivated; the login record is stored
-    // before the result is given.
-    static QFuture<bool> validateInstance(const QString& instanceId, const QString& token);
+    // Checks the pair: valid and the instance not deactivated; the login record is stored before the
+    // outcome is given.
+    static QFuture<SignInOutcome> validateInstance(const QString& instanceId, const QString& token);
     // The decoded reply body on HTTP 200, else nothing.
     static QFuture<std::optional<QJsonValue>> getQRCode();
     // The reply's text "data" on HTTP 200, else "".

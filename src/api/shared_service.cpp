@@ -1,5 +1,7 @@
 #include "api/shared_service.h"
 
+#include "api/conversation_endpoints.h"
+
 #include "platform/future_utils.h"
 #include "platform/ordered_json.h"
 #include "platform/preferences.h"
@@ -39,12 +41,18 @@ QFuture<std::optional<LoginRecord>> SharedService::loginDetails()
     cc::Deferred<std::optional<LoginRecord>> d;
     cc::onResult(SecretStore::instance().read(kLoginKey), [d](SecretReadResult r) {
         if (r.ok && r.value) {
+            // The protected store holds the record, so a plaintext copy left in the preferences
+            // (by an older version, or a move whose removal was missed) has no reason to stay.
+            Preferences& prefs = Preferences::instance();
+            if (prefs.contains(kLoginKey)) prefs.remove(kLoginKey);
             d.resolve(decode(*r.value));
             return;
         }
         const auto legacy = Preferences::instance().stringValue(kLoginKey);
-        if (!legacy) {
-            d.resolve(std::nullopt);
+        if (!legacy || !r.ok) {
+            // A protected store that could not be read may still hold a newer record: the old copy
+            // is not written over it (nor removed), only used for this call.
+            d.resolve(legacy ? decode(*legacy) : std::nullopt);
             return;
         }
         // Move the old copy into the protected store; drop it from the preferences only once the
@@ -60,7 +68,12 @@ QFuture<std::optional<LoginRecord>> SharedService::loginDetails()
 
 QFuture<bool> SharedService::setLoginDetails(const QString& instanceId, const QString& token)
 {
-    return SecretStore::instance().write(kLoginKey, encode(LoginRecord{instanceId, token}));
+    const LoginRecord record{instanceId, token};
+    return cc::mapFuture(SecretStore::instance().write(kLoginKey, encode(record)), [record](bool stored) {
+        // Avatar addresses answer at once from a cached pair; it follows the record stored now.
+        if (stored) ConversationEndpoints::holdIgCredentials(record);
+        return stored;
+    });
 }
 
 QFuture<bool> SharedService::isLoggedIn()
@@ -70,6 +83,7 @@ QFuture<bool> SharedService::isLoggedIn()
 
 QFuture<bool> SharedService::removeLoginDetails()
 {
+    ConversationEndpoints::forgetIgCredentials();
     Preferences::instance().remove(kLoginKey);
     return SecretStore::instance().remove(kLoginKey);
 }

@@ -63,6 +63,7 @@ void SocketService::scheduleMessage()
 void SocketService::leaveSession()
 {
     ++m_generation;
+    m_hasConnected = false;
     m_instanceId.reset();
     if (m_socket) m_socket->close();
 }
@@ -71,12 +72,16 @@ void SocketService::onConnected()
 {
     qInfo("Connected to socket");
     // The room follows whoever is signed in now: the record is read afresh for every connect.
+    const bool rejoin = std::exchange(m_hasConnected, true);
     const quint64 generation = ++m_generation;
-    cc::whenDone(SharedService::loginDetails(), this, [this, generation](QFuture<std::optional<LoginRecord>> f) {
+    cc::whenDone(SharedService::loginDetails(), this, [this, generation, rejoin](QFuture<std::optional<LoginRecord>> f) {
         const std::optional<LoginRecord> record = f.resultCount() ? f.result() : std::nullopt;
         if (generation != m_generation || !m_socket || !m_socket->isConnected() || !record) return;
         m_instanceId = record->instanceId;
         m_socket->emitEvent(QStringLiteral("join"), record->instanceId);
+        // Announced after the join, so an event the backend pushes while the screens reload still
+        // reaches them.
+        if (rejoin) emit reconnected();
     });
 }
 

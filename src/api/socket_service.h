@@ -57,6 +57,12 @@ public:
     // The instance whose room the session joins.
     std::optional<QString> instanceId() const { return m_instanceId; }
 
+signals:
+    // The link itself came back after a drop (not its first connect, and not the backend's
+    // "authStatus" words about the WhatsApp link) and has rejoined the room. Events pushed while it
+    // was down are lost, so whatever shows live data reloads it.
+    void reconnected();
+
 private:
     void onConnected();
     void forward(const QString& event, const QJsonValue& payload);
@@ -66,4 +72,6 @@ private:
     std::optional<QString> m_instanceId;
     // Counts connects and closes, so a login-record read that finishes late joins nothing.
     quint64 m_generation = 0;
+    // The link came up since connectAndListen or leaveSession: the next connect is a reconnect.
+    bool m_hasConnected = false;
 };

@@ -6,6 +6,9 @@
 #include "pages/desktop_v2/desk_dashboard.h"
 #include "pages/qr_linking.h"
 #include "pages/page_frame.h"
+#include "platform/app_config.h"
+#include "platform/dialogs.h"
+#include "platform/modal_barrier.h"
 #include "platform/future_utils.h"
 #include "provider/app_providers.h"
 #include "provider/inbox_provider.h"
@@ -136,6 +139,17 @@ void DashboardPage::_start()
     _socket->onAiAutoSent = [self](const QJsonValue& payload) {
         if (self && self->_inbox) self->_inbox->applyAutoSentEvent(payload);
     };
+    if (_inbox) _inbox->followReconnects(_socket);
+    // A stored login with an address that would carry the token in the clear: say which setting to
+    // change; nothing is sent (the transport and the socket refuse such an address as well).
+    if (const QString problem = AppConfig::addressProblem(); !problem.isEmpty()) {
+        m_link.noLoginRecord();
+        _rebuild();
+        QMetaObject::invokeMethod(this, [self, problem] {
+            if (self) AlertDialog::ask(self, AlertOptions{QStringLiteral("Morvik"), problem, {AlertButton{tr("OK"), true}}, true});
+        }, Qt::QueuedConnection);
+        return;
+    }
     _socket->connectAndListen();
 
     m_link.startAsking();

@@ -219,24 +219,28 @@ void LoginPage::_submit()
 {
     if (m_checking) return;
     if (!_validate()) return;
+    const auto alert = [this](const QString& text) {
+        AlertDialog::ask(this, AlertOptions{QStringLiteral("Morvik"), text, {AlertButton{tr("OK"), true}}, true});
+    };
+    // The token would cross a network in the clear: say which setting to change, send nothing.
+    if (const QString problem = AppConfig::addressProblem(); !problem.isEmpty()) {
+        alert(problem);
+        return;
+    }
     m_checking = true;
     m_login->setEnabled(false);
     QPointer<LoginPage> self(this);
-    cc::onResult(APIService::validateInstance(m_instance->text(), m_token->text()), [self](bool valid) {
+    cc::onResult(APIService::validateInstance(m_instance->text(), m_token->text()), [self, alert](SignInOutcome outcome) {
         if (!self) return;
         self->m_checking = false;
         self->m_login->setEnabled(true);
-        if (valid) {
+        if (outcome == SignInOutcome::Valid) {
             if (Navigator* nav = Navigator::of(self)) {
                 nav->pushAndRemoveUntil(new DashboardPage, QString(), [](const RouteInfo&) { return false; });
             }
             return;
         }
-        AlertOptions failure;
-        failure.title = QStringLiteral("Morvik");
-        failure.message = kFailure;
-        failure.buttons = {AlertButton(tr("OK"), true)};
-        AlertDialog::ask(self, failure);
+        alert(outcome == SignInOutcome::NotStored ? kNotStored : kFailure);
     });
 }
 

@@ -14,6 +14,10 @@ class LoginPage : public QWidget {
 public:
     static inline const QString kRequired = QStringLiteral("* Required");
     static inline const QString kFailure = QStringLiteral("Invalid Instance Details or Instance Expired");
+    // The backend accepted the pair but the desktop keyring would not keep the login record.
+    static inline const QString kNotStored = QStringLiteral(
+        "Signed in, but the login could not be stored securely. Start or unlock the desktop keyring (Secret Service) "
+        "and try again.");
 
     explicit LoginPage(QWidget* parent = nullptr);
 

@@ -262,6 +262,7 @@ void MobileDashboard::_start()
     _inbox = &AppProviders::current().inbox();
     _socket = &SocketService::instance();
     _fillSlots();
+    if (_inbox) _inbox->followReconnects(_socket);
     _socket->connectAndListen();
 
     m_link.startAsking();

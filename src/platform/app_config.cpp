@@ -1,11 +1,13 @@
 #include "platform/app_config.h"
 
+#include <QHostAddress>
 #include <QProcessEnvironment>
 
 namespace {
 QUrl g_api;
 QUrl g_socket;
 QUrl g_site;
+bool g_plainToOtherHosts = false;
 
 QString optionValue(const QStringList& args, const QString& name)
 {
@@ -43,6 +45,40 @@ QUrl AppConfig::socketOrigin()
 
 QUrl AppConfig::siteBaseUrl() { return g_site.isValid() ? g_site : defaultSiteBaseUrl(); }
 
+bool AppConfig::isLoopbackHost(const QString& host)
+{
+    QString name = host.toLower();
+    if (name.endsWith(u'.')) name.chop(1);
+    if (name == u"localhost") return true;
+    // Only a literal address counts: a name such as "127.0.0.1.example.com" is another host.
+    QHostAddress address;
+    if (!address.setAddress(name)) return false;
+    return address.isLoopback();
+}
+
+bool AppConfig::mayCarryCredentials(const QUrl& url)
+{
+    if (!url.isValid() || url.host().isEmpty()) return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"https" || scheme == u"wss") return true;
+    if (scheme != u"http" && scheme != u"ws") return false;
+    return g_plainToOtherHosts || isLoopbackHost(url.host());
+}
+
+QString AppConfig::addressProblem()
+{
+    if (!mayCarryCredentials(apiBaseUrl()))
+        return QStringLiteral("The backend API base address (--api-base or MORVIK_API_BASE_URL) needs https for a host "
+                              "other than this machine. Nothing was sent.");
+    if (!mayCarryCredentials(socketOrigin()))
+        return QStringLiteral("The socket origin (--socket-origin or MORVIK_SOCKET_ORIGIN) needs wss or https for a "
+                              "host other than this machine. Nothing was sent.");
+    return {};
+}
+
+bool AppConfig::plainHttpToOtherHosts() { return g_plainToOtherHosts; }
+void AppConfig::setPlainHttpToOtherHosts(bool allowed) { g_plainToOtherHosts = allowed; }
+
 void AppConfig::setApiBaseUrl(const QUrl& url) { g_api = withSlash(url); }
 void AppConfig::setSocketOrigin(const QUrl& url) { g_socket = url; }
 void AppConfig::setSiteBaseUrl(const QUrl& url) { g_site = withSlash(url); }
@@ -60,4 +96,6 @@ void AppConfig::load(const QStringList& arguments)
         setSocketOrigin(QUrl(v));
     if (const QString v = pick(QStringLiteral("--site"), QStringLiteral("MORVIK_SITE_URL")); !v.isEmpty())
         setSiteBaseUrl(QUrl(v));
+    if (arguments.contains(QStringLiteral("--allow-plain-http")) || env.value(QStringLiteral("MORVIK_ALLOW_PLAIN_HTTP")) == u"1")
+        setPlainHttpToOtherHosts(true);
 }

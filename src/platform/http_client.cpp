@@ -146,12 +146,26 @@ std::unique_ptr<QIODevice> MultipartBody::open() const
     return std::make_unique<MultipartDevice>(std::move(pieces));
 }
 
+namespace {
+std::chrono::milliseconds g_transferTimeout = HttpClient::kDefaultTransferTimeout;
+}
+
+std::chrono::milliseconds HttpClient::transferTimeout() { return g_transferTimeout; }
+
+void HttpClient::setTransferTimeout(std::chrono::milliseconds timeout)
+{
+    g_transferTimeout = timeout.count() > 0 ? timeout : kDefaultTransferTimeout;
+    manager().setTransferTimeout(int(g_transferTimeout.count()));
+}
+
 QNetworkAccessManager& HttpClient::manager()
 {
     // Deliberately never destroyed: replies may still be in flight while the process exits.
     static auto* nam = [] {
         auto* m = new QNetworkAccessManager();
         m->setAutoDeleteReplies(false);
+        // Every request of the console (the image loader's too) gets the transfer timeout.
+        m->setTransferTimeout(int(g_transferTimeout.count()));
         return m;
     }();
     return *nam;

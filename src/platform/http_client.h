@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QString>
 #include <QUrl>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -65,7 +66,15 @@ struct HttpResponse {
 
 class HttpClient {
 public:
-    // Created on first use and kept for the life of the process.
+    // Created on first use and kept for the life of the process; every request made through it has
+    // the transfer timeout.
     static QNetworkAccessManager& manager();
+    // A request whose transfer moves no byte for this long is aborted and counts as no response,
+    // so a backend that accepts and then hangs cannot keep a screen waiting for ever.
+    static constexpr std::chrono::milliseconds kDefaultTransferTimeout{60000};
+    static std::chrono::milliseconds transferTimeout();
+    // For tests; a zero or negative value restores the default.
+    static void setTransferTimeout(std::chrono::milliseconds timeout);
+
     static QFuture<HttpResponse> send(const HttpRequest& request);
 };

@@ -1,5 +1,7 @@
 #include "platform/socketio_client.h"
 
+#include "platform/app_config.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -51,9 +53,12 @@ int SocketIoClient::reconnectDelay(const SocketIoOptions& options, int attempt, 
 }
 
 SocketIoWebSocketClient::SocketIoWebSocketClient(const QUrl& origin, SocketIoOptions options, QObject* parent)
-    : SocketIoClient(parent), m_endpoint(endpoint(origin)), m_options(std::move(options))
+    : SocketIoClient(parent),
+      m_endpoint(AppConfig::mayCarryCredentials(origin) ? endpoint(origin) : QUrl()),
+      m_options(std::move(options))
 {
-    if (!m_endpoint.isValid()) qWarning("Socket origin is not an http(s) or ws(s) address; the socket cannot connect");
+    if (!m_endpoint.isValid())
+        qWarning("Socket origin is not an https/wss address (or http/ws on this machine); the socket does not connect");
     for (QTimer* t : {&m_reconnectTimer, &m_connectTimer, &m_silenceTimer}) t->setSingleShot(true);
     connect(&m_reconnectTimer, &QTimer::timeout, this, &SocketIoWebSocketClient::dial);
     connect(&m_connectTimer, &QTimer::timeout, this, &SocketIoWebSocketClient::lose);
@@ -122,6 +127,8 @@ void SocketIoWebSocketClient::emitEvent(const QString& event, const QJsonValue& 
 
 void SocketIoWebSocketClient::dial()
 {
+    // A refused origin is never dialled: the room's instance id would cross a network in the clear.
+    if (!m_endpoint.isValid()) return;
     dropSocket(false);
     auto* ws = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     m_ws = ws;

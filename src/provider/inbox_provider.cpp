@@ -1,5 +1,7 @@
 #include "provider/inbox_provider.h"
 
+#include "api/socket_service.h"
+
 #include "api/api_service.h"
 #include "model/json_read.h"
 #include "platform/future_utils.h"
@@ -41,6 +43,15 @@ void InboxProvider::notify()
 }
 
 void InboxProvider::dispose() { m_disposed = true; }
+
+void InboxProvider::followReconnects(SocketService* session)
+{
+    disconnect(m_reconnects);
+    if (!session) return;
+    m_reconnects = connect(session, &SocketService::reconnected, this, [this] {
+        if (!m_disposed) refresh();
+    });
+}
 
 void InboxProvider::clearSession()
 {

@@ -25,6 +25,8 @@
 #include <optional>
 #include <vector>
 
+class SocketService;
+
 class InboxProvider : public QObject {
     Q_OBJECT
 public:
@@ -92,6 +94,11 @@ public:
     int removeLocally(const Conversation& conversation);
     void restoreLocally(const Conversation& conversation, int index);
     QFuture<bool> commitDelete(const Conversation& conversation);
+
+    // Reloads the first page of the current filter after every reconnect of this session's link
+    // (events pushed while it was down never arrive). Following another session stops following the
+    // previous one; nullptr stops.
+    void followReconnects(SocketService* session);
 
     void dispose();
     // At logout: forgets the rows, paging, filter, AI switches and avatars of the signed-out
@@ -169,6 +176,7 @@ private:
     QHash<QString, std::optional<QString>> m_avatars;
     QSet<QString> m_avatarRequested;
 
+    QMetaObject::Connection m_reconnects;
     quint64 m_generation = 0;       // bumped by every refresh; older replies are dropped
     quint64 m_session = 0;          // bumped by clearSession; avatar answers of an older one are dropped
     QSet<QString> m_pendingDeletes;  // keys removed locally whose delete is not settled

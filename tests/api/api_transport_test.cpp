@@ -8,6 +8,11 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkProxy>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using testutil::await;
@@ -163,7 +168,9 @@ TEST_F(TransportTest, ValidateInstance)
     for (const Case& c : cases) {
         stores.secrets.values.clear();
         server.respond(c.status, c.body);
-        EXPECT_EQ(await(APIService::validateInstance(QStringLiteral("in+st"), QStringLiteral("to&k"))), c.expected) << c.body.constData();
+        EXPECT_EQ(await(APIService::validateInstance(QStringLiteral("in+st"), QStringLiteral("to&k"))) == SignInOutcome::Valid,
+                  c.expected)
+            << c.body.constData();
         const auto stored = await(SharedService::loginDetails());
         EXPECT_EQ(stored.has_value(), c.expected);
         if (stored) EXPECT_EQ(*stored, (LoginRecord{QStringLiteral("in+st"), QStringLiteral("to&k")}));
@@ -174,11 +181,16 @@ TEST_F(TransportTest, ValidateInstance)
     EXPECT_EQ(r.header("Content-Type"), "application/json");
 }
 
-TEST_F(TransportTest, ValidateInstanceFailsWhenTheRecordCannotBeStored)
+TEST_F(TransportTest, ValidateInstanceTellsARefusalFromAStoreThatWouldNotKeepTheRecord)
 {
     stores.secrets.failWrites = true;
     server.respond(200, R"({"data":{"status":"valid"}})");
-    EXPECT_FALSE(await(APIService::validateInstance(QStringLiteral("i"), QStringLiteral("t"))));
+    EXPECT_EQ(await(APIService::validateInstance(QStringLiteral("i"), QStringLiteral("t"))), SignInOutcome::NotStored);
+    EXPECT_FALSE(await(SharedService::loginDetails()).has_value());
+    // A refusal stays a refusal even while the store is failing: nothing was accepted to store.
+    server.respond(200, R"({"data":{"status":"invalid"}})");
+    EXPECT_EQ(await(APIService::validateInstance(QStringLiteral("i"), QStringLiteral("t"))), SignInOutcome::Refused);
+    EXPECT_EQ(stores.secrets.writes, 1);
 }
 
 TEST_F(TransportTest, QrCode)
@@ -239,3 +251,114 @@ TEST(MimeType, ByExtensionIgnoringCase)
 }
 
 } // namespace
+
+// A proxy on loopback that only counts who dials it and hangs up: with the API base on another
+// host, any request that got out would come here, so these tests send nothing off this machine.
+struct CountingProxy {
+    QTcpServer server;
+    int dials = 0;
+    CountingProxy()
+    {
+        server.listen(QHostAddress::LocalHost);
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
+            while (QTcpSocket* s = server.nextPendingConnection()) {
+                ++dials;
+                s->abort();
+                s->deleteLater();
+            }
+        });
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), server.serverPort()));
+    }
+    ~CountingProxy()
+    {
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+        AppConfig::setPlainHttpToOtherHosts(false);
+    }
+};
+
+TEST_F(TransportTest, APlainBaseOnAnotherHostSendsNothingUnlessTheLabOptionAllowsIt)
+{
+    stores.signIn();
+    CountingProxy proxy;
+    AppConfig::setApiBaseUrl(QUrl(QStringLiteral("http://backend.example.invalid/")));
+    InstanceCall call;
+    call.path = {QStringLiteral("conversations")};
+    EXPECT_EQ(await(APIService::callInstance(call)), APIService::_networkError());
+    EXPECT_EQ(await(APIService::validateInstance(QStringLiteral("i"), QStringLiteral("t"))), SignInOutcome::Refused);
+    EXPECT_EQ(await(APIService::adminMessage()), QString());
+    EXPECT_FALSE(await(APIService::deleteAccount()));
+    await(APIService::primeIgCredentials());
+    EXPECT_EQ(APIService::igAvatarUrl(QStringLiteral("ref")), QString());
+    APIService::forgetIgCredentials();
+    // A request built by hand is refused by the transport as well.
+    HttpRequest raw;
+    raw.url = QUrl(QStringLiteral("ws://backend.example.invalid/api/x"));
+    EXPECT_FALSE(await(ApiTransport::sendPlain(raw)).has_value());
+    testutil::spin(50);
+    EXPECT_EQ(proxy.dials, 0);
+    EXPECT_FALSE(AppConfig::addressProblem().isEmpty());
+
+    // The same requests do leave (here, to the proxy) once plain addresses are allowed for a lab.
+    AppConfig::setPlainHttpToOtherHosts(true);
+    EXPECT_TRUE(AppConfig::addressProblem().isEmpty());
+    EXPECT_EQ(await(APIService::callInstance(call)), APIService::_networkError());
+    EXPECT_GE(proxy.dials, 1);
+}
+
+TEST_F(TransportTest, ABackendThatAcceptsAndNeverAnswersEndsInTheNetworkErrorMap)
+{
+    stores.signIn();
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket*> held;  // accepted and kept open, never answered
+    QObject::connect(&silent, &QTcpServer::newConnection, &silent, [&] {
+        while (QTcpSocket* s = silent.nextPendingConnection()) held << s;
+    });
+    AppConfig::setApiBaseUrl(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())));
+    HttpClient::setTransferTimeout(std::chrono::milliseconds(200));
+    InstanceCall call;
+    call.path = {QStringLiteral("conversations")};
+    const ReplyMap reply = await(APIService::callInstance(call));
+    const bool flag = await(APIService::deleteAccount());
+    HttpClient::setTransferTimeout({});
+    EXPECT_EQ(reply, APIService::_networkError());
+    EXPECT_FALSE(flag);
+    EXPECT_GE(held.size(), 1);
+    EXPECT_EQ(HttpClient::transferTimeout(), HttpClient::kDefaultTransferTimeout);
+}
+
+TEST_F(TransportTest, ASlowAnswerThatKeepsSendingOutlastsTheTransferTimeout)
+{
+    // The limit is on silence, not on the whole answer: a body dribbled out over five times the
+    // limit still arrives.
+    stores.signIn();
+    QTcpServer slow;
+    ASSERT_TRUE(slow.listen(QHostAddress::LocalHost));
+    const QByteArray body = R"({"data":"slow but sure"})";
+    QTimer drip;
+    QPointer<QTcpSocket> peer;
+    int sent = 0;
+    QObject::connect(&slow, &QTcpServer::newConnection, &slow, [&] {
+        peer = slow.nextPendingConnection();
+        QObject::connect(peer, &QTcpSocket::readyRead, peer, [&] {
+            peer->readAll();
+            if (drip.isActive()) return;
+            peer->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                        QByteArray::number(body.size()) + "\r\n\r\n");
+            drip.start(60);
+        });
+    });
+    QObject::connect(&drip, &QTimer::timeout, &slow, [&] {
+        if (!peer || sent >= body.size()) return drip.stop();
+        peer->write(body.mid(sent, 1));
+        ++sent;
+    });
+    AppConfig::setApiBaseUrl(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(slow.serverPort())));
+    HttpClient::setTransferTimeout(std::chrono::milliseconds(300));
+    InstanceCall call;
+    call.path = {QStringLiteral("analytics")};
+    const ReplyMap reply = await(APIService::callInstance(call), 10000);
+    HttpClient::setTransferTimeout({});
+    EXPECT_EQ(reply.value(u"data").toString(), QStringLiteral("slow but sure"));
+    EXPECT_TRUE(Reply::ok(reply));
+}

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 
 using testutil::await;
@@ -312,7 +313,7 @@ TEST_F(ConversationEndpointsTest, InstagramAvatarAddress)
     EXPECT_EQ(url.query(QUrl::FullyEncoded), "ref=a%2Fb%20c%2Bd&token=tok%2Bsecret");
     EXPECT_EQ(url.host(), "127.0.0.1");
 
-    // A later sign-in replaces the pair; a logout alone leaves it.
+    // A later record replaces the pair at the next prime; a prime that finds no record keeps it.
     stores.signIn(QStringLiteral("inst2"), QStringLiteral("t2"));
     await(APIService::primeIgCredentials());
     EXPECT_EQ(QUrl(APIService::igAvatarUrl(QStringLiteral("r"))).path(), "/api/inst2/ig/avatar");
@@ -320,6 +321,29 @@ TEST_F(ConversationEndpointsTest, InstagramAvatarAddress)
     await(APIService::primeIgCredentials());
     EXPECT_EQ(QUrl(APIService::igAvatarUrl(QStringLiteral("r"))).path(), "/api/inst2/ig/avatar");
     EXPECT_TRUE(server.requests.isEmpty());
+}
+
+TEST_F(ConversationEndpointsTest, TheAvatarPairFollowsLogoutAndTheNextSignInAtOnce)
+{
+    stores.signIn(QStringLiteral("inst1"), kToken);
+    await(APIService::primeIgCredentials());
+    ASSERT_TRUE(APIService::igAvatarUrl(QStringLiteral("r")).contains(u"inst1"));
+
+    // Logged out: no address at all, before any screen primes again.
+    await(SharedService::logout());
+    EXPECT_EQ(APIService::igAvatarUrl(QStringLiteral("r")), QString());
+
+    // Another business signs in: the very next address carries its pair, never the old token.
+    server.respond(200, R"({"data":{"status":"valid"}})");
+    ASSERT_EQ(await(APIService::validateInstance(QStringLiteral("inst2"), QStringLiteral("t2"))), SignInOutcome::Valid);
+    const QUrl url(APIService::igAvatarUrl(QStringLiteral("r")));
+    EXPECT_EQ(url.path(), "/api/inst2/ig/avatar");
+    EXPECT_EQ(QUrlQuery(url).queryItemValue(QStringLiteral("token")), QStringLiteral("t2"));
+
+    // A store that refuses the next record leaves the pair of the record it still holds.
+    stores.secrets.failWrites = true;
+    EXPECT_EQ(await(APIService::validateInstance(QStringLiteral("inst3"), QStringLiteral("t3"))), SignInOutcome::NotStored);
+    EXPECT_EQ(QUrl(APIService::igAvatarUrl(QStringLiteral("r"))).path(), "/api/inst2/ig/avatar");
 }
 
 namespace {

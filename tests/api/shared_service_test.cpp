@@ -80,6 +80,26 @@ TEST(LoginRecordMove, FailedWriteKeepsThePreferencesCopy)
     EXPECT_FALSE(stores.prefs.contains(SharedService::kLoginKey));
 }
 
+TEST(LoginRecordMove, AStalePreferencesCopyGoesOnceTheProtectedReadSucceeds)
+{
+    ScopedFakeStores stores;
+    stores.signIn(QStringLiteral("inst1"), QStringLiteral("tok1"));
+    const QString stale = QStringLiteral(R"({"instanceId":"old","tokenId":"t0"})");
+    stores.prefs.setValue(SharedService::kLoginKey, stale);
+
+    // The protected store cannot be read: the copy stays, and nothing is written over the record.
+    stores.secrets.failReads = true;
+    await(SharedService::loginDetails());
+    EXPECT_TRUE(stores.prefs.contains(SharedService::kLoginKey));
+
+    // The protected record wins and the plaintext copy is gone, without logging out.
+    stores.secrets.failReads = false;
+    EXPECT_EQ(await(SharedService::loginDetails()), (LoginRecord{QStringLiteral("inst1"), QStringLiteral("tok1")}));
+    EXPECT_FALSE(stores.prefs.contains(SharedService::kLoginKey));
+    EXPECT_EQ(SharedService::decode(stores.secrets.values.value(SharedService::kLoginKey)),
+              (LoginRecord{QStringLiteral("inst1"), QStringLiteral("tok1")}));
+}
+
 TEST(LoginRecordEncoding, KeyOrderAndAwkwardTexts)
 {
     const LoginRecord r{QStringLiteral("i\"d"), QStringLiteral("t\\ok\n")};

@@ -111,8 +111,17 @@ TEST_F(SocketServicePeerTest, JoinsTheSignedInInstanceAndForwardsEachEventToItsS
 TEST_F(SocketServicePeerTest, AfterAServerRestartItRejoinsByItselfAndSendsWhatWasHeld)
 {
     session.onMessage = [&](const QJsonValue& v) { messages.append(v); };
+    // Announced once per rejoin of the link itself, after the join went out.
+    int reconnects = 0;
+    int linkedAtReconnect = -1;
+    QObject::connect(&session, &SocketService::reconnected, &session, [&] {
+        ++reconnects;
+        linkedAtReconnect = int(session.socket()->isConnected());
+    });
     gateStart(QStringLiteral("inst-r"));
     ASSERT_TRUE(peer.waitFor(joinLine(QStringLiteral("inst-r"))));
+    spin(50);
+    EXPECT_EQ(reconnects, 0) << "the first connect is not a reconnect";
 
     peer.kill();
     ASSERT_TRUE(waitFor([&] { return !session.socket()->isConnected(); }));
@@ -126,6 +135,8 @@ TEST_F(SocketServicePeerTest, AfterAServerRestartItRejoinsByItselfAndSendsWhatWa
     peer.emitToRoom(QStringLiteral("inst-r"), QStringLiteral("message"), back);
     ASSERT_TRUE(waitFor([&] { return !messages.isEmpty(); }));
     EXPECT_EQ(messages, QList<QJsonValue>{back});
+    EXPECT_EQ(reconnects, 1);
+    EXPECT_EQ(linkedAtReconnect, 1);
 }
 
 TEST_F(SocketServicePeerTest, LeavingAtLogoutKeepsTheNextInstanceOutOfTheOldRoom)
@@ -222,6 +233,34 @@ TEST_F(SocketServiceFakeTest, TheSocketIsCreatedAndItsForwardersRegisteredOnce)
     EXPECT_EQ(fake->opens, 1);
     fake->serverEvent(QStringLiteral("message"), QStringLiteral("m"));
     EXPECT_EQ(calls, 1);
+}
+
+TEST_F(SocketServiceFakeTest, OnlyARejoinOfTheLinkItselfCountsAsAReconnect)
+{
+    int reconnects = 0;
+    QObject::connect(&session, &SocketService::reconnected, &session, [&] { ++reconnects; });
+    stores.signIn(QStringLiteral("inst-1"));
+    session.connectAndListen();
+    fake->serverConnect();
+    // The backend's words about the WhatsApp link are events, not reconnects.
+    fake->serverEvent(QStringLiteral("authStatus"), QStringLiteral("disconnect"));
+    fake->serverEvent(QStringLiteral("authStatus"), QStringLiteral("ready"));
+    spin(20);
+    EXPECT_EQ(reconnects, 0);
+
+    fake->serverDrop();
+    fake->serverConnect();
+    ASSERT_TRUE(waitFor([&] { return reconnects == 1; }, 1000));
+
+    // After logout the next session's first connect is a first connect again.
+    session.leaveSession();
+    session.connectAndListen();
+    fake->serverConnect();
+    spin(20);
+    EXPECT_EQ(reconnects, 1);
+    fake->serverDrop();
+    fake->serverConnect();
+    ASSERT_TRUE(waitFor([&] { return reconnects == 2; }, 1000));
 }
 
 TEST_F(SocketServiceFakeTest, SlotsAreReadWhenTheirEventArrives)

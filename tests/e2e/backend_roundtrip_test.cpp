@@ -616,7 +616,7 @@ TEST_F(BackendRoundTrip, CredentialsAreChecked)
     const ReplyMap other = await(APIService::getConversations("all", 1));
     EXPECT_EQ(Reply::status(other), 401);
     EXPECT_FALSE(Reply::message(other, {}).isEmpty());
-    EXPECT_FALSE(await(APIService::validateInstance(backend->instanceId(), QStringLiteral("wrong-token"))));
+    EXPECT_EQ(await(APIService::validateInstance(backend->instanceId(), QStringLiteral("wrong-token"))), SignInOutcome::Refused);
 }
 
 // Customer messages, drafts and automatic sends from the control port reach the API's state, and the
@@ -729,7 +729,7 @@ TEST(BackendSession, SignInLinkAdminMessageAndAccountDeletion)
     backend.useAsApiBase();
     ScopedFakeStores stores;
 
-    ASSERT_TRUE(await(APIService::validateInstance(backend.instanceId(), backend.token())));
+    ASSERT_EQ(await(APIService::validateInstance(backend.instanceId(), backend.token())), SignInOutcome::Valid);
     EXPECT_EQ(SharedService::decode(stores.secrets.values.value(SharedService::kLoginKey)),
               (LoginRecord{backend.instanceId(), backend.token()}));
 
@@ -746,7 +746,7 @@ TEST(BackendSession, SignInLinkAdminMessageAndAccountDeletion)
     EXPECT_FALSE(await(APIService::adminMessage()).isEmpty());
 
     EXPECT_TRUE(await(APIService::deleteAccount()));
-    EXPECT_FALSE(await(APIService::validateInstance(backend.instanceId(), backend.token())));
+    EXPECT_EQ(await(APIService::validateInstance(backend.instanceId(), backend.token())), SignInOutcome::Refused);
     InstanceCall list;
     list.path = {QStringLiteral("conversations")};
     EXPECT_EQ(Reply::status(await(APIService::callInstance(list))), 403);

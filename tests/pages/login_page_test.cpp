@@ -69,6 +69,7 @@ protected:
         app.reset();
         DashboardPage::setHomeFactory({});
         AppConfig::setSiteBaseUrl(QUrl());
+        AppConfig::setSocketOrigin(QUrl());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -199,6 +200,52 @@ TEST_F(Root, AFailedCheckOfAnyKindShowsTheSameDialogAndKeepsTheFields)
     signIn(page, "inst1", "tok1");
     ASSERT_TRUE(waitFor([] { return openAlert() != nullptr; }));
     EXPECT_TRUE(labelTexts(openAlert()).contains("Invalid Instance Details or Instance Expired"));
+}
+
+TEST_F(Root, AnAcceptedPairTheKeyringWouldNotKeepSaysSoAndKeepsTheFields)
+{
+    start();
+    LoginPage& page = *loginPage();
+    stores.secrets.failWrites = true;
+    signIn(page, "inst1", "tok1");
+    ASSERT_TRUE(waitFor([] { return openAlert() != nullptr; }));
+    const QStringList texts = labelTexts(openAlert());
+    EXPECT_TRUE(texts.contains("Morvik"));
+    EXPECT_TRUE(texts.contains("Signed in, but the login could not be stored securely. Start or unlock the desktop "
+                               "keyring (Secret Service) and try again."))
+        << texts.join(" | ").toStdString();
+    EXPECT_FALSE(texts.contains("Invalid Instance Details or Instance Expired"));
+    EXPECT_EQ(page.instanceField()->text(), "inst1");
+    EXPECT_EQ(page.tokenField()->text(), "tok1");
+    EXPECT_TRUE(page.loginButton()->isEnabled());
+    EXPECT_EQ(loginPage(), &page);
+}
+
+TEST_F(Root, APlainAddressOnAnotherHostIsNamedAndNothingIsSent)
+{
+    // The sign-in page: the setting is named before anything is sent.
+    start();
+    AppConfig::setApiBaseUrl(QUrl(QStringLiteral("http://backend.example.invalid/")));
+    signIn(*loginPage(), "inst1", "tok1");
+    ASSERT_TRUE(waitFor([] { return openAlert() != nullptr; }));
+    EXPECT_TRUE(labelTexts(openAlert()).join(" ").contains("--api-base")) << labelTexts(openAlert()).join(" | ").toStdString();
+    openAlert()->close();
+    ASSERT_TRUE(waitFor([] { return openAlert() == nullptr; }));
+    EXPECT_EQ(loginPage()->tokenField()->text(), "tok1");
+    app.reset();
+
+    // A stored login: the gate names the socket origin and opens no socket.
+    server.useAsApiBase();
+    AppConfig::setSocketOrigin(QUrl(QStringLiteral("ws://backend.example.invalid:8788")));
+    stores.signIn(QStringLiteral("inst1"), QStringLiteral("tok1"));
+    start();
+    ASSERT_TRUE(gate());
+    ASSERT_TRUE(waitFor([] { return openAlert() != nullptr; }));
+    EXPECT_TRUE(labelTexts(openAlert()).join(" ").contains("--socket-origin"));
+    AppConfig::setSocketOrigin(QUrl());
+    testutil::spin(50);
+    EXPECT_EQ(fake.clientsMade, 0);
+    EXPECT_TRUE(server.requests.isEmpty());
 }
 
 TEST_F(Root, ASignInReplacesTheWholeStackWithTheGate)

@@ -372,6 +372,10 @@ ConversationPage::ConversationPage(Params params, InboxProvider* inbox, SocketSe
     if (m_inbox) connect(m_inbox, &InboxProvider::changed, this, [this] { _refreshHeader(); });
 
     _hookLive();
+    // Messages that arrived while the socket was down were never pushed: reload and mark read.
+    if (m_socket) connect(m_socket, &SocketService::reconnected, this, [this] {
+        if (!m_disposed) _load(true);
+    });
     _load();
     if (isInstagram()) {
         then(APIService::primeIgCredentials(), this, [this] { _refreshHeader(); });

@@ -403,6 +403,73 @@ TEST_F(ConversationPageTest, LiveInstagramMessageReloadsSilently)
     EXPECT_EQ(page->messages().size(), 2);
 }
 
+TEST_F(ConversationPageTest, AfterTheLinkRejoinsTheThreadAndTheInboxShowWhatArrivedWhileItWasDown)
+{
+    // An inbox whose backend answers with what the server holds at the time of asking.
+    QJsonArray rows{QJsonObject{{"customerPhone", "+971 50 123 456"}, {"customerName", "Sara"}, {"lastMessage", "Hi"}},
+                    QJsonObject{{"customerPhone", "971509999"}, {"customerName", "Omar"}, {"lastMessage", "Thanks"}}};
+    QStringList filters;
+    InboxProvider::Backend backend;
+    backend.getConversations = [&](const QString& filter, int) {
+        filters << filter;
+        return cc::readyFuture(ReplyMap{{"_ok", true}, {"_status", 200}, {"data", rows}, {"total", rows.size()}});
+    };
+    backend.getAvatars = [](const QStringList&) { return cc::readyFuture(ReplyMap{{"_ok", false}}); };
+    backend.deleteConversation = [](const QString&) { return cc::readyFuture(ReplyMap{}); };
+    backend.igDeleteConversation = backend.deleteConversation;
+    inbox = std::make_unique<InboxProvider>(backend);
+    inbox->followReconnects(session.get());
+    await(inbox->refresh(QStringLiteral("unread")));
+    session->onMessage = GateHandler{1, &log, inbox.get()};
+    responses["thread"] = ok(QJsonObject{{"data", QJsonArray{msg("inbound", "Hi")}}});
+    open(waParams());
+    clearRequests();
+    filters.clear();
+
+    // The link drops; meanwhile this customer and another one write, and nothing is pushed.
+    client->serverDrop();
+    responses["thread"] = ok(QJsonObject{{"data", QJsonArray{msg("inbound", "Hi"), msg("inbound", "Are you there?")}}});
+    rows = {QJsonObject{{"customerPhone", "971509999"}, {"customerName", "Omar"}, {"lastMessage", "New order"}, {"unreadCount", 1}},
+            QJsonObject{{"customerPhone", "+971 50 123 456"}, {"customerName", "Sara"}, {"lastMessage", "Are you there?"},
+                        {"unreadCount", 1}}};
+    client->serverConnect();
+    ASSERT_TRUE(waitFor([&] { return labels() == QStringList({"thread", "read"}); }));
+    spin(20);
+    ASSERT_EQ(page->messages().size(), 2);
+    EXPECT_EQ(page->messages().last().text, "Are you there?");
+    EXPECT_EQ(filters, QStringList{"unread"});
+    ASSERT_EQ(inbox->count(), 2);
+    EXPECT_EQ(inbox->at(0).customerName.value_or(QString()), "Omar");
+    EXPECT_EQ(inbox->at(0).lastMessage, "New order");
+    EXPECT_EQ(inbox->at(0).unreadCount, 1);
+    // The open thread was marked read again, on both sides.
+    EXPECT_EQ(inbox->at(1).unreadCount, 0);
+
+    // A live message after the rejoin is added once; another rejoin without news duplicates nothing.
+    liveEvent("message", QJsonObject{{"fromPhone", kPhone}, {"body", "Hello?"}});
+    ASSERT_EQ(page->messages().size(), 3);
+    ASSERT_TRUE(settle(3));  // its read mark
+    clearRequests();
+    responses["thread"] = ok(QJsonObject{{"data", QJsonArray{msg("inbound", "Hi"), msg("inbound", "Are you there?"),
+                                                             msg("inbound", "Hello?")}}});
+    client->serverDrop();
+    client->serverConnect();
+    ASSERT_TRUE(waitFor([&] { return labels() == QStringList({"thread", "read"}); }));
+    spin(20);
+    EXPECT_EQ(page->messages().size(), 3);
+    EXPECT_EQ(inbox->count(), 2);
+    // The backend's words about the WhatsApp link are not a rejoin of the socket.
+    clearRequests();
+    liveEvent("authStatus", QStringLiteral("disconnect"));
+    liveEvent("authStatus", QStringLiteral("ready"));
+    spin(50);
+    EXPECT_TRUE(labels().isEmpty());
+    EXPECT_EQ(filters.size(), 2);
+    // The inbox's backend reads this test's locals.
+    page.reset();
+    inbox.reset();
+}
+
 TEST_F(ConversationPageTest, LiveDraftAndAutomaticSend)
 {
     open(waParams());
