@@ -53,14 +53,14 @@ QWidget* ccEntrance(const QWidget* context, QWidget* child, int index)
 
 EntranceEffect::Frame EntranceEffect::frameAt(int elapsedMs, int index)
 {
-    const int t = elapsedMs - index * kStaggerMs;
+    const int t = elapsedMs - qBound(0, index, kStaggerCap) * kStaggerMs;
     if (t <= 0) return {0, kRise};
     if (t >= kDurationMs) return {1, 0};
     const qreal progress = qreal(t) / kDurationMs;
     return {progress, kRise * (1 - QEasingCurve(QEasingCurve::OutCubic).valueForProgress(progress))};
 }
 
-EntranceEffect::EntranceEffect(QWidget* target, int index) : QGraphicsEffect(target), m_target(target), m_index(qMax(0, index))
+EntranceEffect::EntranceEffect(QWidget* target, int index) : QGraphicsEffect(target), m_target(target), m_index(qBound(0, index, kStaggerCap))
 {
     target->installEventFilter(this);
     if (target->isVisible()) QTimer::singleShot(0, this, &EntranceEffect::start);

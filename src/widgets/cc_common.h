@@ -26,6 +26,8 @@ class EntranceEffect : public QGraphicsEffect {
     Q_OBJECT
 public:
     static constexpr int kStaggerMs = 40;
+    // From the tenth item on the delay stops growing, so a long list does not trickle in.
+    static constexpr int kStaggerCap = 9;
     static constexpr int kDurationMs = 400;
     static constexpr qreal kRise = 10;
 

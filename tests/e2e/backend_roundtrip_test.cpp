@@ -6,6 +6,7 @@
 #include "model/contact_group.h"
 #include "model/conversation.h"
 #include "model/conversation_thread.h"
+#include "platform/http_client.h"
 #include "platform/socketio_client.h"
 #include "support/await.h"
 #include "support/dev_backend.h"
@@ -794,6 +795,15 @@ TEST_F(BackendFailures, StatusHangAndDropReachTheClient)
     EXPECT_GE(clock.elapsed(), 400);
     EXPECT_EQ(Reply::status(late), 200);
     EXPECT_TRUE(late.value(u"counts").isObject());
+
+    // A hang past the client's transfer timeout ends in the network-error map, not in a wait for
+    // ever; the request after it is answered as usual.
+    rule({{"path", "knowledge/summary"}, {"hangMs", 5000}, {"times", 1}});
+    HttpClient::setTransferTimeout(std::chrono::milliseconds(300));
+    const ReplyMap timedOut = await(APIService::getKnowledgeSummary(), 15000);
+    HttpClient::setTransferTimeout({});
+    EXPECT_EQ(timedOut, APIService::_networkError());
+    EXPECT_EQ(Reply::status(await(APIService::getKnowledgeSummary(), 15000)), 200);
 
     // A dropped connection is a failure without response, on an instance call and on a direct one;
     // with "*" in the path, for any list id.

@@ -75,7 +75,10 @@ TEST(Entrance, FramesStartAfterTheStaggerFadeLinearlyAndRiseEasingOut)
     EXPECT_EQ(EntranceEffect::frameAt(119, 3), (F{0, 10}));
     EXPECT_EQ(EntranceEffect::frameAt(120, 3), (F{0, 10}));
     EXPECT_EQ(EntranceEffect::frameAt(520, 3), (F{1, 0}));
-    EXPECT_EQ(EntranceEffect::frameAt(800, 20), (F{0, 10}));  // no bound on the delay
+    // From the tenth item on the delay no longer grows: item 20 starts with item 9.
+    EXPECT_EQ(EntranceEffect::frameAt(360, 20), (F{0, 10}));
+    EXPECT_EQ(EntranceEffect::frameAt(760, 20), (F{1, 0}));
+    EXPECT_EQ(EntranceEffect::frameAt(560, 20), EntranceEffect::frameAt(560, 9));
     const F half = EntranceEffect::frameAt(200, 0);
     EXPECT_DOUBLE_EQ(half.opacity, 0.5);
     EXPECT_NEAR(half.offset, 10 * 0.125, 1e-9);  // out-cubic: 1 - (1 - 0.5)^3 of the way up

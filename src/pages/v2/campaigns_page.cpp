@@ -27,7 +27,6 @@
 namespace {
 
 const QString kCancel = QStringLiteral("cancel");
-constexpr int kEntranceCap = 9;  // from the tenth card on, no further delay
 
 // The glyph and label of an action's button.
 struct ActionLook {
@@ -483,7 +482,7 @@ void CampaignsPage::_showList()
             // The card reports its action with the campaign it shows at the time of the tap.
             connect(card, &CampaignCard::actionRequested, this,
                     [this, card](const QString& action) { _confirmAction(card->campaign(), action); });
-            ccEntrance(this, card, qMin(i, kEntranceCap));
+            ccEntrance(this, card, i);
         }
         next << card;
     }

@@ -183,7 +183,9 @@ TEST_F(AiSettings, TheKnowledgeGateRefusesBelowThreeActiveItems)
         {"0", "Please add Knowledge Base content before enabling Auto Reply."},
         {"2.9", "At least 3 active Knowledge Base items are required before enabling Auto Reply."},
     };
-    for (const auto& [count, text] : refusals) {
+    for (const auto& refusal : refusals) {
+        const QByteArray& count = refusal.first;
+        const QString& text = refusal.second;
         AiSettingsPage& p = open("{" + kAvailable + R"(,"kb":{"activeCount":)" + count + "}}");
         tap(p.autoReplyRow());
         ASSERT_TRUE(testutil::waitFor([&] { return snack() == text; })) << count.constData();
