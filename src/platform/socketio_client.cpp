@@ -25,7 +25,9 @@ qint64 announcedMs(const QJsonObject& open, QStringView key, qint64 fallback)
 {
     const double v = open.value(key).toDouble(-1);
     if (!std::isfinite(v) || v <= 0) return fallback;
-    return std::min<qint64>(kLongestPingMs, std::max<qint64>(1, qint64(v)));
+    // Compared as a real first: converting a value past qint64's range is undefined.
+    if (v >= double(kLongestPingMs)) return kLongestPingMs;
+    return std::max<qint64>(1, qint64(v));
 }
 
 std::optional<QJsonDocument> parseJson(QStringView text)

@@ -218,7 +218,7 @@ void CampaignCard::apply(bool rebuildActions)
         auto* next = new CCPill(pill, m_title->parentWidget());
         next->setObjectName(QStringLiteral("statusPill"));
         if (m_pill) {
-            m_headRow->replaceWidget(m_pill, next);
+            delete m_headRow->replaceWidget(m_pill, next);  // the layout hands back the old item
             delete m_pill;
         } else {
             m_headRow->addWidget(next, 0, Qt::AlignVCenter);
