@@ -22,6 +22,7 @@
 #include "theme/command_center_theme.h"
 #include "widgets/box_shadow_effect.h"
 #include "widgets/cc_background.h"
+#include "widgets/cc_glyph.h"
 #include "widgets/cc_panel.h"
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/flat_top_bar.h"
@@ -47,28 +48,6 @@ constexpr int kTile = 36;
 constexpr int kTileRadius = 10;
 constexpr int kRowPadding = 14;
 constexpr int kDividerIndent = 62;
-
-// A glyph of the icon font at a fixed size.
-class GlyphView : public QWidget {
-public:
-    GlyphView(Icon icon, int size, const QColor& color, QWidget* parent)
-        : QWidget(parent), m_icon(icon), m_size(size), m_color(color)
-    {
-        setFixedSize(size, size);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        Icons::paint(p, QRectF(rect()), m_icon, m_size, m_color);
-    }
-
-private:
-    Icon m_icon;
-    int m_size;
-    QColor m_color;
-};
 
 // The gold progress ring of the deletion dialog; it stands still under reduced motion.
 class Spinner : public QWidget {
@@ -105,7 +84,7 @@ private:
 // A deletion dialog's picture: a glyph of the icon font.
 std::function<QWidget*(QWidget*)> glyph(Icon icon, int size, const QColor& color)
 {
-    return [=](QWidget* parent) { return new GlyphView(icon, size, color, parent); };
+    return [=](QWidget* parent) { return new CCGlyph(icon, size, color, parent, 0); };
 }
 
 struct ResultDialog {
