@@ -70,6 +70,12 @@ async function main() {
       if (t.ai) add('ai_state', t.ai);
       if (t.conversation?.pendingSuggestion) add('draft', t.conversation.pendingSuggestion);
     }
+    const lists = await api('contact-groups?page=1&pageSize=50');
+    add('contact_group', lists);
+    for (const l of lists.data.slice(0, 2)) add('contact_group', (await api(`contact-groups/${encodeURIComponent(l._id)}`)).group);
+    const contacts = await fetch(`http://127.0.0.1:${b.api}/api/all-contacts?pageSize=20&page=1&instanceId=${b.id}&tokenId=${b.token}&priority=10`).then((r) => r.json());
+    add('picked_contact', contacts);
+    add('picked_contact', contacts.data);
     const qr = await api('instance/qrCode');
     if (qr.qrCodeUrl) add('qr_image', qr.qrCodeUrl);
 

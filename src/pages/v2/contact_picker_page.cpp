@@ -40,6 +40,17 @@ QString normalizePhone(const QString& text)
     return trimmed.startsWith(u'+') ? QStringLiteral("+") + digits : digits;
 }
 
+std::optional<PickedContact> PickedContact::fromJson(const QJsonObject& row)
+{
+    const QString phone = normalizePhone(JsonRead::textForm(row.value(u"username")));
+    if (phone.isEmpty() || phone == u"0") return std::nullopt;
+    // A present name, even an empty one, wins over the short name.
+    const QJsonValue name = row.value(u"name");
+    QString shown = JsonRead::textForm(JsonRead::isAbsent(name) ? row.value(u"shortName") : name).trimmed();
+    if (shown.isEmpty()) shown = phone;
+    return PickedContact{shown, phone};
+}
+
 namespace {
 
 constexpr int kStackAvatars = 4;
@@ -290,15 +301,11 @@ QFuture<void> ContactPickerPage::_load()
             QSet<QString> seen;
             for (const QJsonValue& element : result.rows) {
                 if (!element.isObject()) continue;
-                const QJsonObject row = element.toObject();
-                const QString phone = normalizePhone(JsonRead::textForm(row.value(u"username")));
-                if (phone.isEmpty() || phone == u"0" || seen.contains(phone)) continue;
-                seen.insert(phone);
-                // A present name, even an empty one, wins over the short name.
-                const QJsonValue name = row.value(u"name");
-                QString shown = JsonRead::textForm(JsonRead::isAbsent(name) ? row.value(u"shortName") : name).trimmed();
-                if (shown.isEmpty()) shown = phone;
-                contacts.append({shown, phone});
+                const std::optional<PickedContact> contact = PickedContact::fromJson(element.toObject());
+                // The first row of a number wins.
+                if (!contact || seen.contains(contact->phone)) continue;
+                seen.insert(contact->phone);
+                contacts.append(*contact);
             }
             m_contacts = std::move(contacts);
             m_names.clear();

@@ -14,6 +14,7 @@
 
 #include <QFuture>
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -35,6 +36,10 @@ class StyledLabel;
 struct PickedContact {
     QString name;   // the phone itself when the contact has no name
     QString phone;  // normalized (normalizePhone)
+
+    // One server contact row ("name", else "shortName"; "username" the number); nothing for a row
+    // without a usable number ("", "0"). A name left empty is the phone.
+    static std::optional<PickedContact> fromJson(const QJsonObject& row);
     bool operator==(const PickedContact&) const = default;
 };
 Q_DECLARE_METATYPE(PickedContact)
