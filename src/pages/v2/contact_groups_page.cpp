@@ -58,10 +58,12 @@ CCPanel* groupRow(const ContactGroup& group, std::function<void()> onTap, QWidge
     auto* name = plainLabel(group.name, AppType::titleMd().withColor(AppColors::ink), texts);
     name->setObjectName(QStringLiteral("groupName"));
     name->setElideMode(Qt::ElideRight);
+    name->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     column->addWidget(name);
     if (!group.description.isEmpty()) {
         auto* desc = plainLabel(group.description, AppType::caption().withColor(AppColors::muted), texts);
         desc->setElideMode(Qt::ElideRight);
+        desc->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
         column->addWidget(desc);
     }
     auto* pill = new CCPill({membersText(group.memberCount), AppColors::green, std::nullopt, Icon::group, false}, texts);
