@@ -30,13 +30,6 @@
 
 namespace {
 
-StyledLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent)
-{
-    auto* label = new StyledLabel(text, style, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 QString membersText(int count)
 {
     return count == 1 ? QStringLiteral("1 member") : QStringLiteral("%1 members").arg(count);
@@ -55,13 +48,13 @@ CCPanel* groupRow(const ContactGroup& group, std::function<void()> onTap, QWidge
     auto* column = new QVBoxLayout(texts);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(3);
-    auto* name = plainLabel(group.name, AppType::titleMd().withColor(AppColors::ink), texts);
+    auto* name = new StyledLabel(group.name, AppType::titleMd().withColor(AppColors::ink), texts);
     name->setObjectName(QStringLiteral("groupName"));
     name->setElideMode(Qt::ElideRight);
     name->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     column->addWidget(name);
     if (!group.description.isEmpty()) {
-        auto* desc = plainLabel(group.description, AppType::caption().withColor(AppColors::muted), texts);
+        auto* desc = new StyledLabel(group.description, AppType::caption().withColor(AppColors::muted), texts);
         desc->setElideMode(Qt::ElideRight);
         desc->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
         column->addWidget(desc);
@@ -116,8 +109,8 @@ ContactGroupsPage::ContactGroupsPage(bool isMobile, QWidget* parent)
     auto* head = new QVBoxLayout(header);
     head->setContentsMargins(20, 18, 20, 10);
     head->setSpacing(4);
-    head->addWidget(plainLabel(QStringLiteral("Broadcasts"), AppType::displayLg().withColor(AppColors::ink), header));
-    head->addWidget(plainLabel(QStringLiteral("Reusable recipient lists for one-tap broadcasts"),
+    head->addWidget(new StyledLabel(QStringLiteral("Broadcasts"), AppType::displayLg().withColor(AppColors::ink), header));
+    head->addWidget(new StyledLabel(QStringLiteral("Reusable recipient lists for one-tap broadcasts"),
                                AppType::caption().withColor(AppColors::muted), header));
     head->addSpacing(8);
     m_search = new CCSearchField({QStringLiteral("Search broadcast lists"),
@@ -166,7 +159,7 @@ ContactGroupsPage::ContactGroupsPage(bool isMobile, QWidget* parent)
     auto* pager = new QHBoxLayout(m_pager);
     pager->setContentsMargins(20, 8, 20, 12);
     pager->setSpacing(8);
-    m_pagerText = plainLabel(QString(), AppType::mono().withColor(AppColors::inkSoft).withSize(12), m_pager);
+    m_pagerText = new StyledLabel(QString(), AppType::mono().withColor(AppColors::inkSoft).withSize(12), m_pager);
     m_pagerText->setElideMode(Qt::ElideRight);
     pager->addWidget(m_pagerText, 1);
     m_prev = new GlyphButton(Icon::chevronLeft, 18, AppColors::ink, 38, m_pager);

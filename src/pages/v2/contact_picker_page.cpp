@@ -67,13 +67,6 @@ QString digitsOf(const QString& phone)
     return out;
 }
 
-StyledLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent)
-{
-    auto* label = new StyledLabel(text, style, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 } // namespace
 
 // The first ticked phones as overlapping avatars in cream rings.
@@ -138,7 +131,7 @@ ContactPickerPage::ContactPickerPage(const QString& title, const QStringList& pr
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    m_subtitle = plainLabel(subtitleText(), AppType::caption().withColor(AppColors::faint), body);
+    m_subtitle = new StyledLabel(subtitleText(), AppType::caption().withColor(AppColors::faint), body);
     m_subtitle->setElideMode(Qt::ElideRight);
     column->addWidget(m_subtitle);
 
@@ -166,7 +159,7 @@ ContactPickerPage::ContactPickerPage(const QString& title, const QStringList& pr
     m_view = new CCCheckListView(m_model, m_ready);
     m_view->setObjectName(QStringLiteral("pickerList"));
     ready->addWidget(m_view, 1);
-    m_noMatch = plainLabel(QString(), AppType::body().withColor(AppColors::muted), m_ready);
+    m_noMatch = new StyledLabel(QString(), AppType::body().withColor(AppColors::muted), m_ready);
     m_noMatch->setAlignment(Qt::AlignCenter);
     m_noMatch->setWordWrap(true);
     ready->addWidget(m_noMatch, 1);
@@ -202,7 +195,7 @@ ContactPickerPage::ContactPickerPage(const QString& title, const QStringList& pr
     stackRow->setSpacing(8);
     m_stack = new AvatarStack(m_stackRow);
     stackRow->addWidget(m_stack);
-    m_more = plainLabel(QString(), AppType::caption().withColor(AppColors::cream).withWeight(700), m_stackRow);
+    m_more = new StyledLabel(QString(), AppType::caption().withColor(AppColors::cream).withWeight(700), m_stackRow);
     stackRow->addWidget(m_more);
     stackRow->addStretch(1);
     footer->addWidget(m_stackRow);

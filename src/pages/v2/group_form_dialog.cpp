@@ -27,23 +27,6 @@ namespace {
 
 constexpr int kContentWidth = 360;
 
-StyledLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent)
-{
-    auto* label = new StyledLabel(text, style, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-// A count the reply gives, as text; nothing when it is absent or 0.
-std::optional<QString> countPart(const ReplyMap& reply, QStringView key)
-{
-    const QJsonValue value = reply.value(key);
-    if (JsonRead::isAbsent(value)) return std::nullopt;
-    const QString text = JsonRead::textForm(value);
-    if (text == u"0") return std::nullopt;
-    return text;
-}
-
 } // namespace
 
 GroupFormDialog::GroupFormDialog(QWidget* parent, std::optional<ContactGroup> group)
@@ -54,7 +37,7 @@ GroupFormDialog::GroupFormDialog(QWidget* parent, std::optional<ContactGroup> gr
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(22, 20, 22, 16);
     outer->setSpacing(14);
-    outer->addWidget(plainLabel(windowTitle(), AppType::displayMd().withColor(AppColors::ink), this));
+    outer->addWidget(new StyledLabel(windowTitle(), AppType::displayMd().withColor(AppColors::ink), this));
 
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -85,7 +68,7 @@ GroupFormDialog::GroupFormDialog(QWidget* parent, std::optional<ContactGroup> gr
     }
 
     if (!isEdit()) {
-        column->addWidget(plainLabel(QStringLiteral("Recipients"),
+        column->addWidget(new StyledLabel(QStringLiteral("Recipients"),
                                      AppType::caption().withWeight(700).withColor(AppColors::inkSoft), content));
         m_segments = new CCSegmentedControl(
             {{{QStringLiteral("From contacts"), std::nullopt, AppColors::gold, Icon::group},
@@ -106,7 +89,7 @@ GroupFormDialog::GroupFormDialog(QWidget* parent, std::optional<ContactGroup> gr
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(10);
         row->addWidget(new CCGlyph(Icon::group, 18, AppColors::goldDeep, rowContent));
-        m_pickerText = plainLabel(QString(), AppType::body().withWeight(600).withColor(AppColors::ink), rowContent);
+        m_pickerText = new StyledLabel(QString(), AppType::body().withWeight(600).withColor(AppColors::ink), rowContent);
         row->addWidget(m_pickerText, 1);
         row->addWidget(new CCGlyph(Icon::chevronRight, 16, AppColors::muted, rowContent));
         CCPanel::Options panel;
@@ -139,7 +122,7 @@ GroupFormDialog::GroupFormDialog(QWidget* parent, std::optional<ContactGroup> gr
         m_modes->addWidget(m_pasteBox);
         column->addLayout(m_modes);
 
-        column->addWidget(plainLabel(QStringLiteral("You can also add members later."),
+        column->addWidget(new StyledLabel(QStringLiteral("You can also add members later."),
                                      AppType::caption().withColor(AppColors::muted), content));
     }
     column->addStretch(1);
@@ -202,8 +185,8 @@ QString GroupFormDialog::successText(const ReplyMap& reply) const
     const QJsonValue added = reply.value(u"added");
     if (JsonRead::isAbsent(added)) return QStringLiteral("Broadcast list created");
     QString text = QStringLiteral("Broadcast list created \u2022 %1 added").arg(JsonRead::textForm(added));
-    if (const auto invalid = countPart(reply, u"invalid")) text += QStringLiteral(", %1 invalid").arg(*invalid);
-    if (const auto duplicates = countPart(reply, u"duplicates")) text += QStringLiteral(", %1 duplicate").arg(*duplicates);
+    if (const auto invalid = JsonRead::shownCount(reply, u"invalid")) text += QStringLiteral(", %1 invalid").arg(*invalid);
+    if (const auto duplicates = JsonRead::shownCount(reply, u"duplicates")) text += QStringLiteral(", %1 duplicate").arg(*duplicates);
     return text;
 }
 

@@ -47,13 +47,6 @@ namespace {
 constexpr int kChipAreaMax = 168;
 constexpr int kStripMs = 220;
 
-StyledLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent)
-{
-    auto* label = new StyledLabel(text, style, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 QScrollArea* bareScroll(QWidget* parent)
 {
     auto* scroll = new QScrollArea(parent);
@@ -62,16 +55,6 @@ QScrollArea* bareScroll(QWidget* parent)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     return scroll;
-}
-
-// A count the reply gives as text, when present and not 0.
-std::optional<QString> countOf(const QJsonObject& reply, QStringView key)
-{
-    const QJsonValue value = reply.value(key);
-    if (JsonRead::isAbsent(value)) return std::nullopt;
-    const QString text = JsonRead::textForm(value);
-    if (text == u"0") return std::nullopt;
-    return text;
 }
 
 bool showsAsImage(const SendComposerPage::Attachment& a) { return a.isImage && QImageReader(a.path).canRead(); }
@@ -86,7 +69,7 @@ QWidget* documentTile(const QString& name, int width, QWidget* parent)
     row->setContentsMargins(10, 8, 10, 8);
     row->setSpacing(8);
     row->addWidget(new CCGlyph(Icon::file, 20, AppColors::goldDeep, tile));
-    auto* label = plainLabel(name, AppType::caption().withColor(AppColors::ink).withWeight(600), tile);
+    auto* label = new StyledLabel(name, AppType::caption().withColor(AppColors::ink).withWeight(600), tile);
     label->setElideMode(Qt::ElideMiddle);
     row->addWidget(label, 1);
     tile->setAutoFillBackground(true);
@@ -115,7 +98,7 @@ public:
             }
         }
         if (!bubble.text.isEmpty()) {
-            auto* text = plainLabel(bubble.text, AppType::body().withColor(AppColors::ink), this);
+            auto* text = new StyledLabel(bubble.text, AppType::body().withColor(AppColors::ink), this);
             text->setObjectName(QStringLiteral("bubbleText"));
             text->setWordWrap(true);
             text->setLayoutDirection(ccDirOf(bubble.text));
@@ -125,7 +108,7 @@ public:
         auto* footer = new QHBoxLayout;
         footer->setSpacing(4);
         footer->addStretch(1);
-        footer->addWidget(plainLabel(bubble.time, AppType::caption().withColor(AppColors::muted).withSize(10.5), this));
+        footer->addWidget(new StyledLabel(bubble.time, AppType::caption().withColor(AppColors::muted).withSize(10.5), this));
         m_mark = new CCGlyph(Icon::delivered, 13, AppColors::muted, this);
         m_mark->setObjectName(QStringLiteral("statusMark"));
         footer->addWidget(m_mark);
@@ -360,12 +343,12 @@ SendComposerPage::SendComposerPage(const QString& groupId, const QString& groupN
     area->addWidget(new CCGroupAvatar(40, m_headerArea));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(1);
-    m_title = plainLabel(QString(), AppType::titleMd().withColor(AppColors::ink), m_headerArea);
+    m_title = new StyledLabel(QString(), AppType::titleMd().withColor(AppColors::ink), m_headerArea);
     m_title->setElideMode(Qt::ElideRight);
     titles->addWidget(m_title);
     auto* line = new QHBoxLayout;
     line->setSpacing(4);
-    m_subtitle = plainLabel(QString(), AppType::caption().withColor(AppColors::muted), m_headerArea);
+    m_subtitle = new StyledLabel(QString(), AppType::caption().withColor(AppColors::muted), m_headerArea);
     line->addWidget(m_subtitle);
     m_chevron = new Chevron(m_headerArea);
     line->addWidget(m_chevron);
@@ -395,11 +378,11 @@ SendComposerPage::SendComposerPage(const QString& groupId, const QString& groupN
     auto* strip = new QVBoxLayout(m_strip);
     strip->setContentsMargins(10, 2, 4, 4);
     strip->setSpacing(8);
-    m_description = plainLabel(QString(), AppType::body().withColor(AppColors::inkSoft), m_strip);
+    m_description = new StyledLabel(QString(), AppType::body().withColor(AppColors::inkSoft), m_strip);
     m_description->setWordWrap(true);
     strip->addWidget(m_description);
     auto* recipientsRow = new QHBoxLayout;
-    m_recipientsLabel = plainLabel(QString(), AppType::overline().withColor(AppColors::muted), m_strip);
+    m_recipientsLabel = new StyledLabel(QString(), AppType::overline().withColor(AppColors::muted), m_strip);
     recipientsRow->addWidget(m_recipientsLabel, 1);
     auto* add = new CCChip({QStringLiteral("Add"), false, CCChip::Look::Tint, AppColors::gold, AppColors::goldDeep,
                             Icon::create, false, false, false, [this] { _addMembers(); }, {}},
@@ -408,7 +391,7 @@ SendComposerPage::SendComposerPage(const QString& groupId, const QString& groupN
     m_addAction = add;
     recipientsRow->addWidget(add);
     strip->addLayout(recipientsRow);
-    m_note = plainLabel(QStringLiteral("No members yet \u2014 tap \"Add\" to import numbers."),
+    m_note = new StyledLabel(QStringLiteral("No members yet \u2014 tap \"Add\" to import numbers."),
                         AppType::caption().withColor(AppColors::muted), m_strip);
     m_note->setWordWrap(true);
     strip->addWidget(m_note);
@@ -433,11 +416,11 @@ SendComposerPage::SendComposerPage(const QString& groupId, const QString& groupN
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(10);
-    m_banner = plainLabel(QString(), AppType::caption().withColor(AppColors::goldDeep).withWeight(700), content);
+    m_banner = new StyledLabel(QString(), AppType::caption().withColor(AppColors::goldDeep).withWeight(700), content);
     m_banner->setObjectName(QStringLiteral("banner"));
     m_banner->setAlignment(Qt::AlignCenter);
     column->addWidget(m_banner, 0, Qt::AlignHCenter);
-    m_hint = plainLabel(QString(), AppType::body().withColor(AppColors::muted), content);
+    m_hint = new StyledLabel(QString(), AppType::body().withColor(AppColors::muted), content);
     m_hint->setObjectName(QStringLiteral("hint"));
     m_hint->setAlignment(Qt::AlignCenter);
     m_hint->setWordWrap(true);
@@ -456,7 +439,7 @@ SendComposerPage::SendComposerPage(const QString& groupId, const QString& groupN
     auto* preview = new QHBoxLayout(m_preview);
     preview->setContentsMargins(14, 6, 14, 0);
     preview->setSpacing(8);
-    m_previewName = plainLabel(QString(), AppType::caption().withColor(AppColors::ink), m_preview);
+    m_previewName = new StyledLabel(QString(), AppType::caption().withColor(AppColors::ink), m_preview);
     m_previewName->setElideMode(Qt::ElideMiddle);
     m_previewName->setMaximumWidth(180);
     preview->addWidget(m_previewName);
@@ -520,8 +503,8 @@ QString SendComposerPage::addedText(const QJsonObject& reply)
 {
     const QJsonValue added = reply.value(u"added");
     QString text = QStringLiteral("%1 added").arg(JsonRead::isAbsent(added) ? QStringLiteral("0") : JsonRead::textForm(added));
-    if (const auto already = countOf(reply, u"alreadyPresent")) text += QStringLiteral(", %1 already in list").arg(*already);
-    if (const auto invalid = countOf(reply, u"invalid")) text += QStringLiteral(", %1 invalid").arg(*invalid);
+    if (const auto already = JsonRead::shownCount(reply, u"alreadyPresent")) text += QStringLiteral(", %1 already in list").arg(*already);
+    if (const auto invalid = JsonRead::shownCount(reply, u"invalid")) text += QStringLiteral(", %1 invalid").arg(*invalid);
     return text;
 }
 
@@ -763,7 +746,7 @@ void SendComposerPage::_openMediaSheet()
     column->setContentsMargins(18, 10, 18, 18);
     column->setSpacing(12);
     column->addWidget(dragHandle(content), 0, Qt::AlignHCenter);
-    column->addWidget(plainLabel(QStringLiteral("Add media"), AppType::displayMd().withColor(AppColors::ink), content));
+    column->addWidget(new StyledLabel(QStringLiteral("Add media"), AppType::displayMd().withColor(AppColors::ink), content));
     auto* tiles = new QHBoxLayout;
     tiles->setSpacing(10);
     tiles->addWidget(sheetButton(Icon::camera, QStringLiteral("Camera"), QStringLiteral("camera"), true, content));
