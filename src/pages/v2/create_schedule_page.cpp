@@ -463,9 +463,9 @@ QWidget* CreateScheduledMessage::_buildRecipientsStep()
     column->setSpacing(12);
     m_tabs = new CCSegmentedControl({{}, 0, [this](int index) { selectTab(index); }}, page);
     column->addWidget(m_tabs);
-    m_search = new CCSearchField({QStringLiteral("Search…"), [this](const QString&) { _filterItems(); },
-                                  [this] { m_search->controller()->clear(); }},
-                                 page);
+    m_search = new CCSearchField({QStringLiteral("Search…"), {}, [this] { m_search->controller()->clear(); }}, page);
+    // Every change of the text filters, typed or set (the clear button too).
+    connect(m_search->controller(), &QLineEdit::textChanged, this, [this] { _filterItems(); });
     column->addWidget(m_search);
     m_listCaption = caption(QString(), page, QStringLiteral("recipientsCaption"));
     column->addWidget(m_listCaption);
@@ -501,7 +501,9 @@ QWidget* CreateScheduledMessage::_buildRecipientsStep()
     options.padding = QMargins(0, 6, 0, 6);
     options.radius = 18;
     options.clip = true;
-    column->addWidget(new CCPanel(m_listStack, options, page), 1);
+    auto* panel = new CCPanel(m_listStack, options, page);
+    panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    column->addWidget(panel, 1);
     return page;
 }
 
