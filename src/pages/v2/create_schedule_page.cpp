@@ -33,6 +33,8 @@
 #include "widgets/styled_label.h"
 
 #include <QEvent>
+#include <QGridLayout>
+#include <QStyle>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -527,6 +529,9 @@ QWidget* CreateScheduledMessage::_buildMessageStep()
     m_numbers = new CCTextField(box, content);
     m_numbers->setObjectName(QStringLiteral("numbersBox"));
     m_numbers->textEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    // Read-only (filled from ticks), its text is a shade lighter.
+    m_numbers->textEdit()->setStyleSheet(m_numbers->textEdit()->styleSheet() +
+                                         QStringLiteral(" QPlainTextEdit:read-only { color: %1; }").arg(AppColors::muted.name()));
     column->addWidget(m_numbers);
     column->addWidget(caption(QStringLiteral("MESSAGE"), content));
     CCTextField::Options message;
@@ -576,9 +581,10 @@ QWidget* CreateScheduledMessage::_buildScheduleStep()
     column->addWidget(kinds);
     column->addSpacing(6);
 
+    // Each field under its name in capitals, in the captions' light tone (the field's own label
+    // would be too dark on the scrim).
     const auto pickerField = [content](const QString& name, Icon icon, std::function<void()> open) {
         CCTextField::Options o;
-        o.label = name.toUpper();
         o.hint = name;
         o.mono = true;
         o.followsDirection = false;
@@ -591,14 +597,17 @@ QWidget* CreateScheduledMessage::_buildScheduleStep()
         new ClickFilter(field->lineEdit(), open);
         return field;
     };
-    auto* when = new QHBoxLayout;
-    when->setSpacing(12);
+    auto* when = new QGridLayout;
+    when->setHorizontalSpacing(12);
+    when->setVerticalSpacing(6);
     m_dateField = pickerField(QStringLiteral("Date"), Icon::calendar, [this] { _selectDate(); });
     m_dateField->setObjectName(QStringLiteral("dateField"));
     m_timeField = pickerField(QStringLiteral("Time"), Icon::clock, [this] { _selectTime(); });
     m_timeField->setObjectName(QStringLiteral("timeField"));
-    when->addWidget(m_dateField, 1);
-    when->addWidget(m_timeField, 1);
+    when->addWidget(caption(QStringLiteral("DATE"), content), 0, 0);
+    when->addWidget(caption(QStringLiteral("TIME"), content), 0, 1);
+    when->addWidget(m_dateField, 1, 0);
+    when->addWidget(m_timeField, 1, 1);
     column->addLayout(when);
     column->addSpacing(6);
 
@@ -684,11 +693,12 @@ void CreateScheduledMessage::_refreshMessageStep()
     CCTextField::Options box = m_numbers->options();
     box.hint = _isGroupTab ? QStringLiteral("Enter group IDs here…") : QStringLiteral("Enter phone numbers here…");
     m_numbers->setOptions(box);
-    // While ticks fill the box it only shows them, a shade lighter.
-    m_numbers->textEdit()->setReadOnly(anyTicked);
-    QPalette palette = m_numbers->textEdit()->palette();
-    palette.setColor(QPalette::Text, anyTicked ? AppColors::muted : AppColors::ink);
-    m_numbers->textEdit()->setPalette(palette);
+    // While ticks fill the box it only shows them.
+    if (m_numbers->textEdit()->isReadOnly() != anyTicked) {
+        m_numbers->textEdit()->setReadOnly(anyTicked);
+        m_numbers->textEdit()->style()->unpolish(m_numbers->textEdit());
+        m_numbers->textEdit()->style()->polish(m_numbers->textEdit());
+    }
 }
 
 void CreateScheduledMessage::_refreshScheduleStep()
