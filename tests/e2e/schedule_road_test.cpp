@@ -14,6 +14,7 @@
 #include "platform/navigator.h"
 #include "platform/overlay_host.h"
 #include "support/await.h"
+#include "support/dialog_probes.h"
 #include "support/dev_backend.h"
 #include "support/fake_pickers.h"
 #include "support/fake_stores.h"
@@ -54,30 +55,13 @@ protected:
     }
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<ModalDialog*>(w)) delete w;
+        testutil::deleteDialogs();
         delete nav;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         SocketService::setInstance(nullptr);
         HttpClient::setTransferTimeout({});
         AppConfig::setApiBaseUrl(QUrl());
         WindowTest::TearDown();
-    }
-    static ModalDialog* shownDialog(const QString& name)
-    {
-        ModalDialog* found = nullptr;
-        waitFor([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<ModalDialog*>(w); d && d->isVisible() && d->objectName() == name) found = d;
-            return found != nullptr;
-        }, 15000);
-        return found;
-    }
-    static bool says(ModalDialog* dialog, const QString& text)
-    {
-        for (QLabel* l : dialog->findChildren<QLabel*>())
-            if (l->text() == text) return true;
-        return false;
     }
     int socketEvents(const QString& name) const
     {
@@ -134,18 +118,18 @@ TEST_F(ScheduleRoad, CreateInAnotherTimeZoneFindAndDelete)
     backend.control("faults", {{"method", "POST"}, {"path", "schedule-message"}, {"hangMs", 5000}, {"times", 1}});
     HttpClient::setTransferTimeout(std::chrono::milliseconds(400));
     wizard->nextStep();
-    ModalDialog* failed = shownDialog("scheduleResultDialog");
+    ModalDialog* failed = testutil::shownDialog("scheduleResultDialog", 15000);
     ASSERT_TRUE(failed);
-    EXPECT_TRUE(says(failed, "Failed to schedule message"));
+    EXPECT_TRUE(testutil::dialogSays(failed, "Failed to schedule message"));
     HttpClient::setTransferTimeout({});
     failed->findChild<QAbstractButton*>("okButton")->click();
     ASSERT_TRUE(waitFor([&] { return !wizard->isSubmitting(); }));
     EXPECT_EQ(nav->currentPage(), wizard);
 
     wizard->nextStep();
-    ModalDialog* done = shownDialog("scheduleResultDialog");
+    ModalDialog* done = testutil::shownDialog("scheduleResultDialog", 15000);
     ASSERT_TRUE(done);
-    EXPECT_TRUE(says(done, "Message scheduled successfully!"));
+    EXPECT_TRUE(testutil::dialogSays(done, "Message scheduled successfully!"));
     done->findChild<QAbstractButton*>("okButton")->click();
     ASSERT_TRUE(waitFor([&] { return nav->currentRouteName() == MobileDashboard::kRouteName; }));
     ASSERT_TRUE(waitFor([&] { return socketEvents("schedule-job") >= 2; }, 15000));
@@ -167,7 +151,7 @@ TEST_F(ScheduleRoad, CreateInAnotherTimeZoneFindAndDelete)
     QAbstractButton* entry = nullptr;
     ASSERT_TRUE(waitFor([&] { return (entry = window.findChild<QAbstractButton*>("deleteEntry")) && entry->isVisible(); }));
     entry->click();
-    ModalDialog* confirm = shownDialog("deleteScheduleDialog");
+    ModalDialog* confirm = testutil::shownDialog("deleteScheduleDialog", 15000);
     ASSERT_TRUE(confirm);
     confirm->findChild<QAbstractButton*>("confirmButton")->click();
     ASSERT_TRUE(waitFor([&] {

@@ -9,6 +9,7 @@
 #include "platform/navigator.h"
 #include "platform/overlay_host.h"
 #include "support/await.h"
+#include "support/dialog_probes.h"
 #include "support/fake_pickers.h"
 #include "support/fake_session.h"
 #include "support/fake_stores.h"
@@ -82,8 +83,7 @@ protected:
     }
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<ModalDialog*>(w)) delete w;
+        testutil::deleteDialogs();
         OverlayHost::of(&window)->hideCurrentSnackBar();
         WindowTest::TearDown();
     }
@@ -110,22 +110,6 @@ protected:
         int n = 0;
         for (const auto& e : session.client->sent) n += e.first == u"schedule-job";
         return n;
-    }
-    static ModalDialog* shownDialog()
-    {
-        ModalDialog* found = nullptr;
-        waitFor([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<ModalDialog*>(w); d && d->isVisible()) found = d;
-            return found != nullptr;
-        });
-        return found;
-    }
-    static QString dialogText(ModalDialog* dialog)
-    {
-        QStringList texts;
-        for (QLabel* l : dialog->findChildren<QLabel*>()) texts << l->text();
-        return texts.join('|');
     }
     // Ticks the rows named, in order.
     static void tick(CCCheckListModel* model, const QStringList& names)
@@ -317,11 +301,11 @@ TEST_F(CreateSchedulePageTest, UploadsEveryFieldInOrderThenTellsTheSessionThenRe
 
     w.nextStep();
     EXPECT_TRUE(w.isSubmitting());
-    ModalDialog* dialog = shownDialog();
+    ModalDialog* dialog = testutil::shownDialog();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(scheduleJobs(), 1);  // already out when the dialog shows
-    EXPECT_TRUE(dialogText(dialog).contains("Message scheduled successfully!"));
-    EXPECT_TRUE(dialogText(dialog).contains("Morvik"));
+    EXPECT_TRUE(testutil::dialogSays(dialog, "Message scheduled successfully!"));
+    EXPECT_TRUE(testutil::dialogSays(dialog, "Morvik"));
 
     const auto upload = backend.upload();
     ASSERT_TRUE(upload);
@@ -365,9 +349,9 @@ TEST_F(CreateSchedulePageTest, ARefusedUploadKeepsTheWizardAndAnyCloseEndsTheBus
     toScheduleStep("To the groups");
     w.chooseRecurrence("daily");
     w.nextStep();
-    ModalDialog* dialog = shownDialog();
+    ModalDialog* dialog = testutil::shownDialog();
     ASSERT_TRUE(dialog);
-    EXPECT_TRUE(dialogText(dialog).contains("Failed to schedule message"));
+    EXPECT_TRUE(testutil::dialogSays(dialog, "Failed to schedule message"));
     EXPECT_EQ(scheduleJobs(), 1);
     QTest::keyClick(dialog, Qt::Key_Escape);  // closing it otherwise acts as OK
     ASSERT_TRUE(waitFor([&] { return !w.isSubmitting(); }));
@@ -389,6 +373,6 @@ TEST_F(CreateSchedulePageTest, ARefusedUploadKeepsTheWizardAndAnyCloseEndsTheBus
 
     // Pressed again, it sends again.
     w.nextStep();
-    ASSERT_TRUE(shownDialog());
+    ASSERT_TRUE(testutil::shownDialog());
     EXPECT_EQ(scheduleJobs(), 2);
 }

@@ -9,6 +9,7 @@
 #include "platform/navigator.h"
 #include "platform/overlay_host.h"
 #include "support/await.h"
+#include "support/dialog_probes.h"
 #include "support/fake_session.h"
 #include "support/fake_stores.h"
 #include "support/qt_printers.h"
@@ -99,8 +100,7 @@ protected:
     }
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<ModalDialog*>(w)) delete w;
+        testutil::deleteDialogs();
         for (auto* sheet : window.findChildren<BottomSheet*>()) sheet->dismiss();
         OverlayHost::of(&window)->hideCurrentSnackBar();
         WindowTest::TearDown();
@@ -136,16 +136,6 @@ protected:
         for (const auto& e : session.client->sent) n += e.first == u"schedule-job";
         return n;
     }
-    static ModalDialog* shownDialog()
-    {
-        ModalDialog* found = nullptr;
-        waitFor([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<ModalDialog*>(w); d && d->isVisible()) found = d;
-            return found != nullptr;
-        });
-        return found;
-    }
     // Runs the sheet and the confirmation for the row, answering the dialog with `button`
     // ("confirmButton", "cancelButton") or dismissing it with Esc ("").
     void deleteRow(int index, const QString& button)
@@ -156,7 +146,7 @@ protected:
         QAbstractButton* entry = nullptr;
         ASSERT_TRUE(waitFor([&] { return (entry = window.findChild<QAbstractButton*>("deleteEntry")) && entry->isVisible(); }));
         entry->click();
-        ModalDialog* dialog = shownDialog();
+        ModalDialog* dialog = testutil::shownDialog();
         ASSERT_TRUE(dialog);
         if (button.isEmpty()) QTest::keyClick(dialog, Qt::Key_Escape);
         else dialog->findChild<QAbstractButton*>(button)->click();
