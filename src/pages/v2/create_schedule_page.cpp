@@ -196,7 +196,6 @@ void CreateScheduledMessage::_loadDeskContacts()
         m_contactsModel->setRows(rows);
         _isLoadingContacts = false;
         _refresh();
-        if (!isBusy()) emit loaded();
     });
 }
 
@@ -219,7 +218,6 @@ void CreateScheduledMessage::_loadGroups()
         _refresh();
         if (!isList) _snack(QStringLiteral("Failed to load groups."), kGroupSnackMs);
         else if (!groups) _snack(QStringLiteral("Error loading groups: ") + problem, kGroupSnackMs);
-        if (!isBusy()) emit loaded();
     });
 }
 
@@ -443,7 +441,6 @@ void CreateScheduledMessage::_showResult(bool ok)
     cc::whenDone(AlertDialog::ask(this, o), this, [this, ok](const QFuture<QVariant>&) {
         _isSubmitting = false;
         _refreshBusy();
-        emit resultClosed(ok);
         if (ok) MobileDashboard::replaceScreen(this);
     });
 }

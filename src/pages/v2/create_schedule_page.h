@@ -89,12 +89,6 @@ public:
     QFuture<void> selectDate() { return _selectDate(); }
     QFuture<void> selectTime() { return _selectTime(); }
 
-signals:
-    // The two loads have ended.
-    void loaded();
-    // The result dialog has been closed (ok: the schedule was accepted).
-    void resultClosed(bool ok);
-
 private:
     void _loadDeskContacts();
     void _loadGroups();

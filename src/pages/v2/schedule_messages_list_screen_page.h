@@ -15,7 +15,6 @@ class CCEmptyState;
 class CCFab;
 class PullToRefresh;
 class QAbstractButton;
-class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 class SocketService;
