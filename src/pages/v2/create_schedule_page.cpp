@@ -77,10 +77,12 @@ QLabel* centredMessage(const QString& text, QWidget* parent)
     return l;
 }
 
-// Runs an action when a read-only field is clicked.
-class ClickFilter : public QObject {
+// Runs an action on each event of one type that reaches a widget (a click on a read-only field,
+// a resize of the step strip).
+class EventHook : public QObject {
 public:
-    ClickFilter(QObject* watched, std::function<void()> action) : QObject(watched), m_action(std::move(action))
+    EventHook(QObject* watched, QEvent::Type type, std::function<void()> action)
+        : QObject(watched), m_type(type), m_action(std::move(action))
     {
         watched->installEventFilter(this);
     }
@@ -88,11 +90,12 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::MouseButtonRelease) m_action();
+        if (event->type() == m_type) m_action();
         return false;
     }
 
 private:
+    QEvent::Type m_type;
     std::function<void()> m_action;
 };
 
@@ -142,18 +145,7 @@ CreateScheduledMessage::CreateScheduledMessage(QWidget* parent)
     };
     connect(m_slide, &QVariantAnimation::valueChanged, this, place);
     connect(m_slide, &QVariantAnimation::finished, this, place);
-    struct ResizeFilter : QObject {
-        std::function<void()> fn;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            if (e->type() == QEvent::Resize) fn();
-            return false;
-        }
-    };
-    auto* resize = new ResizeFilter;
-    resize->setParent(m_pages);
-    resize->fn = place;
-    m_pages->installEventFilter(resize);
+    new EventHook(m_pages, QEvent::Resize, place);
 
     m_stepper = new CCStepper({{QStringLiteral("Recipients"), QStringLiteral("Message"), QStringLiteral("Schedule")}, 1});
     m_footer = new CCPrimaryButton({QStringLiteral("Continue"), [this] { _nextStep(); }, true, std::nullopt, true, 52});
@@ -591,7 +583,7 @@ QWidget* CreateScheduledMessage::_buildScheduleStep()
         auto* field = new CCTextField(o, content);
         field->lineEdit()->setReadOnly(true);
         field->lineEdit()->setCursor(Qt::PointingHandCursor);
-        new ClickFilter(field->lineEdit(), open);
+        new EventHook(field->lineEdit(), QEvent::MouseButtonRelease, open);
         return field;
     };
     auto* when = new QGridLayout;
