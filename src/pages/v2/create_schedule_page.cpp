@@ -132,9 +132,9 @@ CreateScheduledMessage::CreateScheduledMessage(QWidget* parent)
     m_slide = new QVariantAnimation(this);
     m_slide->setDuration(kSlideMs);
     m_slide->setEasingCurve(QEasingCurve::InOutCubic);
+    // m_offset is the step strip's position: the step shown, or between two while sliding.
     const auto place = [this] {
-        const qreal offset = m_slide->state() == QAbstractAnimation::Running ? m_slide->currentValue().toReal()
-                                                                              : qreal(_currentStep);
+        const qreal offset = m_offset;
         for (int i = 0; i < m_stepPages.size(); ++i) {
             QWidget* page = m_stepPages[i];
             page->setGeometry(int(std::round((i - offset) * m_pages->width())), 0, m_pages->width(), m_pages->height());
@@ -143,8 +143,14 @@ CreateScheduledMessage::CreateScheduledMessage(QWidget* parent)
             page->setVisible(std::abs(i - offset) < 1.0);
         }
     };
-    connect(m_slide, &QVariantAnimation::valueChanged, this, place);
-    connect(m_slide, &QVariantAnimation::finished, this, place);
+    connect(m_slide, &QVariantAnimation::valueChanged, this, [this, place](const QVariant& value) {
+        m_offset = value.toReal();
+        place();
+    });
+    connect(m_slide, &QVariantAnimation::finished, this, [this, place] {
+        m_offset = _currentStep;
+        place();
+    });
     new EventHook(m_pages, QEvent::Resize, place);
 
     m_stepper = new CCStepper({{QStringLiteral("Recipients"), QStringLiteral("Message"), QStringLiteral("Schedule")}, 1});
@@ -313,10 +319,9 @@ void CreateScheduledMessage::_previousStep()
 
 void CreateScheduledMessage::_goTo(int step)
 {
-    const qreal from = m_slide->state() == QAbstractAnimation::Running ? m_slide->currentValue().toReal() : _currentStep;
     m_slide->stop();
     _currentStep = step;
-    m_slide->setStartValue(from);
+    m_slide->setStartValue(m_offset);
     m_slide->setEndValue(qreal(step));
     m_slide->setDuration(ccReduceMotion(this) ? 0 : kSlideMs);
     m_slide->start();

@@ -72,6 +72,7 @@ public:
     CCPrimaryButton* footerButton() const { return m_footer; }
     CCOverlayScaffold* scaffold() const { return m_scaffold; }
     ProgressHUD* hud() const { return m_hud; }
+    QWidget* stepPage(int step) const { return m_stepPages.value(step); }
     QList<CCChip*> recurrenceChips() const { return m_kindChips; }
     QList<CCChip*> dayChips() const { return m_dayChips; }
     QWidget* daysSection() const { return m_daysSection; }
@@ -138,6 +139,7 @@ private:
     QWidget* m_pages = nullptr;
     QList<QWidget*> m_stepPages;
     QVariantAnimation* m_slide = nullptr;
+    qreal m_offset = 0;
     CCPrimaryButton* m_footer = nullptr;
 
     CCSegmentedControl* m_tabs = nullptr;

@@ -18,6 +18,7 @@
 #include "support/recording_http_server.h"
 #include "support/screenshots.h"
 #include "support/test_window.h"
+#include "support/widget_probes.h"
 #include "utils/progress_hud.h"
 #include "widgets/cc_buttons.h"
 #include "widgets/cc_check_list.h"
@@ -169,6 +170,20 @@ TEST_F(CreateSchedulePageTest, LoadsBothListsSortedAndSearchesThemTogether)
     w.searchField()->controller()->clear();
     w.selectTab(0);
     shot("ScheduleWizardRecipients");
+}
+
+TEST_F(CreateSchedulePageTest, StepsSlideAndOnlyTheShownOneStaysInTheTree)
+{
+    CreateScheduledMessage& w = open();
+    testutil::ScopedReducedMotion moving(false);
+    w.nextStep();
+    EXPECT_TRUE(w.stepPage(0)->isVisible()) << "both take part while sliding";
+    ASSERT_TRUE(waitFor([&] { return w.stepPage(1)->isVisible() && w.stepPage(1)->x() == 0 && !w.stepPage(0)->isVisible(); }));
+    EXPECT_FALSE(w.stepPage(2)->isVisible());
+    w.previousStep();
+    ASSERT_TRUE(waitFor([&] { return w.stepPage(0)->x() == 0 && !w.stepPage(1)->isVisible(); }));
+    w.previousStep();  // the close button on the first step ends the route
+    ASSERT_TRUE(waitFor([&] { return nav->currentRouteName() == "Schedule"; }));
 }
 
 TEST_F(CreateSchedulePageTest, GroupsThatCannotBeHadLeaveTheTabEmpty)
