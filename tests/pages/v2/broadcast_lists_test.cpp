@@ -11,6 +11,7 @@
 #include "platform/navigator.h"
 #include "platform/overlay_host.h"
 #include "support/await.h"
+#include "support/dialog_probes.h"
 #include "support/fake_pickers.h"
 #include "support/fake_stores.h"
 #include "support/multipart_parser.h"
@@ -128,8 +129,7 @@ protected:
     }
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<ModalDialog*>(w)) delete w;
+        testutil::deleteDialogs();
         OverlayHost::of(&window)->hideCurrentSnackBar();
         WindowTest::TearDown();
     }
@@ -142,16 +142,14 @@ protected:
     {
         return waitFor([&] { return snackText() == text; });
     }
+    // The shown dialog of this kind (each names itself), waited for.
     template <class T>
-    T* shownDialog()
+    static T* shownDialog()
     {
-        T* found = nullptr;
-        waitFor([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<T*>(w); d && d->isVisible()) found = d;
-            return found != nullptr;
-        });
-        return found;
+        static const QHash<QByteArray, QString> names{{"GroupFormDialog", "groupFormDialog"},
+                                                      {"PasteNumbersDialog", "pasteNumbersDialog"},
+                                                      {"ModalDialog", QString()}};
+        return qobject_cast<T*>(testutil::shownDialog(names.value(T::staticMetaObject.className())));
     }
     // Types into a search field as the operator would (the field reports edits, not set texts).
     static void type(CCSearchField* field, const QString& text)
