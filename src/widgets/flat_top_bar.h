@@ -14,6 +14,12 @@ class GlyphButton : public QAbstractButton {
 public:
     GlyphButton(Icon icon, qreal glyphSize, const QColor& color, int edge, QWidget* parent = nullptr);
     QSize sizeHint() const override { return {m_edge, m_edge}; }
+    void setColor(const QColor& color)
+    {
+        m_color = color;
+        update();
+    }
+    QColor color() const { return m_color; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
