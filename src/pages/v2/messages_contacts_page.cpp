@@ -130,14 +130,19 @@ void MessagesContactsPage::_loadDeskContacts()
         }
         if (!readable) {
             contacts.clear();
-            ccSnack(this, kContactsFailed, SnackTone::Error,
-                    {SnackBarAction{QStringLiteral("Retry"), [self = QPointer(this)] {
-                         if (self) self->_loadDeskContacts();
-                     }}});
+            _loadFailed(kContactsFailed, &MessagesContactsPage::_loadDeskContacts);
         }
         _applyContacts(std::move(contacts));
         emit loadEnded(ContactsTab);
     });
+}
+
+void MessagesContactsPage::_loadFailed(const QString& text, void (MessagesContactsPage::*retry)())
+{
+    // A failed load never looks like an empty list: it says so and offers to load again.
+    ccSnack(this, text, SnackTone::Error, {SnackBarAction{QStringLiteral("Retry"), [self = QPointer(this), retry] {
+                                               if (self) (self->*retry)();
+                                           }}});
 }
 
 void MessagesContactsPage::_applyContacts(QList<Contact> contacts)
@@ -175,10 +180,7 @@ void MessagesContactsPage::_loadGroups()
         const RowsResult result = f.resultCount() > 0 ? f.result() : RowsResult::failed();
         QList<Group> groups;
         if (!result.isRows()) {
-            ccSnack(this, kGroupsFailed, SnackTone::Error,
-                    {SnackBarAction{QStringLiteral("Retry"), [self = QPointer(this)] {
-                         if (self) self->_loadGroups();
-                     }}});
+            _loadFailed(kGroupsFailed, &MessagesContactsPage::_loadGroups);
         } else {
             bool readable = true;
             for (const QJsonValue& row : result.rows) {

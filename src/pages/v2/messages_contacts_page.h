@@ -75,6 +75,7 @@ private:
     void _loadGroups();
     void _filterItems();
     void _handleTabChange();
+    void _loadFailed(const QString& text, void (MessagesContactsPage::*retry)());
     void _applyContacts(QList<BulkRecipients::Contact> contacts);
     void _applyGroups(QList<BulkRecipients::Group> groups);
     void _buildToolbar();
