@@ -113,6 +113,7 @@ MessagesContactsPage::MessagesContactsPage(bool isMobile, QWidget* parent) : QWi
 void MessagesContactsPage::_loadDeskContacts()
 {
     const int load = ++m_contactLoad;
+    m_failed[ContactsTab] = false;
     _isLoadingContacts = true;
     _refresh();
     cc::whenDone(BroadcastEndpoints::getContacts(), this, [this, load](const QFuture<RowsResult>& f) {
@@ -130,18 +131,25 @@ void MessagesContactsPage::_loadDeskContacts()
         }
         if (!readable) {
             contacts.clear();
-            _loadFailed(kContactsFailed, &MessagesContactsPage::_loadDeskContacts);
+            _loadFailed(ContactsTab);
         }
         _applyContacts(std::move(contacts));
         emit loadEnded(ContactsTab);
     });
 }
 
-void MessagesContactsPage::_loadFailed(const QString& text, void (MessagesContactsPage::*retry)())
+void MessagesContactsPage::_loadFailed(Tab tab)
 {
-    // A failed load never looks like an empty list: it says so and offers to load again.
-    ccSnack(this, text, SnackTone::Error, {SnackBarAction{QStringLiteral("Retry"), [self = QPointer(this), retry] {
-                                               if (self) (self->*retry)();
+    // A failed load never looks like an empty list: one bar names what failed (one bar shows at a
+    // time, so both lists share it) and its Retry loads each failed list again.
+    m_failed[tab] = true;
+    const QString text = m_failed[ContactsTab] && m_failed[GroupsTab] ? kBothFailed
+                         : tab == ContactsTab                        ? kContactsFailed
+                                                                     : kGroupsFailed;
+    ccSnack(this, text, SnackTone::Error, {SnackBarAction{QStringLiteral("Retry"), [self = QPointer(this)] {
+                                               if (!self) return;
+                                               if (self->m_failed[ContactsTab]) self->_loadDeskContacts();
+                                               if (self->m_failed[GroupsTab]) self->_loadGroups();
                                            }}});
 }
 
@@ -173,6 +181,7 @@ void MessagesContactsPage::_applyContacts(QList<Contact> contacts)
 void MessagesContactsPage::_loadGroups()
 {
     const int load = ++m_groupLoad;
+    m_failed[GroupsTab] = false;
     _isLoadingGroups = true;
     _refresh();
     cc::whenDone(BulkScheduleEndpoints::getGroups(), this, [this, load](const QFuture<RowsResult>& f) {
@@ -180,7 +189,7 @@ void MessagesContactsPage::_loadGroups()
         const RowsResult result = f.resultCount() > 0 ? f.result() : RowsResult::failed();
         QList<Group> groups;
         if (!result.isRows()) {
-            _loadFailed(kGroupsFailed, &MessagesContactsPage::_loadGroups);
+            _loadFailed(GroupsTab);
         } else {
             bool readable = true;
             for (const QJsonValue& row : result.rows) {

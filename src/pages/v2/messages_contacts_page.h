@@ -25,6 +25,7 @@ class MessagesContactsPage : public QWidget {
 public:
     static inline const QString kContactsFailed = QStringLiteral("Could not load contacts.");
     static inline const QString kGroupsFailed = QStringLiteral("Could not load groups.");
+    static inline const QString kBothFailed = QStringLiteral("Could not load contacts or groups.");
     static inline const QString kGroupsUnreadable = QStringLiteral("Error loading groups: ");
     static constexpr int kGroupsErrorMs = 3000;
 
@@ -75,7 +76,7 @@ private:
     void _loadGroups();
     void _filterItems();
     void _handleTabChange();
-    void _loadFailed(const QString& text, void (MessagesContactsPage::*retry)());
+    void _loadFailed(Tab tab);
     void _applyContacts(QList<BulkRecipients::Contact> contacts);
     void _applyGroups(QList<BulkRecipients::Group> groups);
     void _buildToolbar();
@@ -95,6 +96,7 @@ private:
     bool _isLoadingGroups = true;
     int m_contactLoad = 0;  // the latest load of each list; older replies are dropped
     int m_groupLoad = 0;
+    bool m_failed[2] = {false, false};  // a list's latest load failed
 
     CCSegmentedControl* m_segments = nullptr;
     CCSearchField* m_search = nullptr;

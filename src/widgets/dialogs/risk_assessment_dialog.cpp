@@ -2,7 +2,6 @@
 
 #include "model/json_read.h"
 #include "platform/flow_layout.h"
-#include "platform/window_layer.h"
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
 #include "widgets/cc_buttons.h"
@@ -14,7 +13,6 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -65,7 +63,6 @@ public:
         const QSizeF text = CCPaint::textSize(chip.text, style());
         setFixedSize(int(std::ceil(text.width())) + 18, 24);
     }
-    QString text() const { return m_chip.text; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -98,13 +95,10 @@ QWidget* reasonRow(const QString& text, QWidget* parent)
     dot->setAttribute(Qt::WA_StyledBackground);
     dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(AppColors::muted.name()));
     layout->addWidget(dot, 0, Qt::AlignTop);
-    layout->setAlignment(dot, Qt::AlignTop);
     auto* label = new StyledLabel(text, AppType::caption().withSize(12).withColor(AppColors::muted), row);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     layout->addWidget(label, 1);
-    dot->setContentsMargins(0, 0, 0, 0);
-    layout->setContentsMargins(0, 0, 0, 0);
     return row;
 }
 

@@ -235,14 +235,16 @@ TEST_F(MessagesContactsPageTest, FailedLoadsSayWhyAndOfferARetry)
     EXPECT_EQ(page->emptyState(Tab::ContactsTab)->options().title, "No contacts found");
     EXPECT_EQ(page->view(Tab::GroupsTab), View::Empty);
     EXPECT_EQ(page->emptyState(Tab::GroupsTab)->options().title, "No groups found");
-    EXPECT_EQ(snackText(), MessagesContactsPage::kGroupsFailed);
-
+    // One bar names both; its Retry loads both again.
+    EXPECT_EQ(snackText(), MessagesContactsPage::kBothFailed);
+    backend.contacts = CannedResponse::json(200, contactsPage(kContacts));
     backend.groups = CannedResponse::json(200, kGroups);
     auto* bar = OverlayHost::of(&window)->currentSnackBar();
     ASSERT_TRUE(bar && bar->actionButton());
     bar->actionButton()->click();
-    ASSERT_TRUE(waitFor([&] { return loads >= 3; }));
+    ASSERT_TRUE(waitFor([&] { return loads >= 4; }));
     EXPECT_EQ(page->shownCount(Tab::GroupsTab), 4);
+    EXPECT_EQ(page->shownCount(Tab::ContactsTab), 8);
 }
 
 TEST_F(MessagesContactsPageTest, UnreadableGroupRowsLeaveTheTabEmptyWithoutSamples)
