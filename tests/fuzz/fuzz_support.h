@@ -51,6 +51,18 @@ void use(const T& value)
     if constexpr (requires { value.shouldWarn(); }) (void)value.shouldWarn();
     if constexpr (requires { value.listed(); }) (void)value.listed();
     if constexpr (requires { value.canTick(); }) (void)value.canTick();
+    if constexpr (requires { value.formattedTime(); }) {
+        (void)value.formattedRecurrence();
+        (void)value.formattedTime();
+        (void)value.recipientsInfo();
+        (void)value.recipientsCount();
+        (void)value.tableMessage();
+        (void)T::formattedDate(value.createdAt);
+    }
+    if constexpr (requires { value.pageCount(); }) {
+        (void)value.pageCount();
+        for (const auto& row : value.data) use(row);
+    }
     // An update that names no field changes nothing.
     if constexpr (requires { value.copyWith({}); }) expect(value.copyWith({}) == value);
 }
