@@ -6,6 +6,7 @@
 #include "pages/v2/send_messages_page.h"
 #include "platform/navigator.h"
 #include "support/await.h"
+#include "support/dialog_probes.h"
 #include "support/dev_backend.h"
 #include "support/fake_stores.h"
 #include "support/screenshots.h"
@@ -33,8 +34,7 @@ class BulkSendRoad : public WindowTest {
 protected:
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<ModalDialog*>(w)) delete w;
+        testutil::deleteDialogs();
         WindowTest::TearDown();
     }
     ScopedFakeStores stores;
@@ -105,12 +105,8 @@ TEST_F(BulkSendRoad, TickColdContactsConfirmTheRiskAndFindTheCampaigns)
     QObject::connect(screen, &SendMessageScreen::sendEnded, screen, [&] { ended = true; });
     screen->sendButton()->click();
 
-    RiskDialog* dialog = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<RiskDialog*>(w); d && d->isVisible()) dialog = d;
-        return dialog != nullptr;
-    }, 15000));
+    auto* dialog = qobject_cast<RiskDialog*>(testutil::shownDialog("riskDialog", 15000));
+    ASSERT_TRUE(dialog);
     QDir().mkpath(screenshots::outputDir() + "/e2e");
     dialog->grab().save(screenshots::outputDir() + "/e2e/BulkRiskDialog.png");
     dialog->findChild<QAbstractButton*>("riskPrimaryButton")->click();

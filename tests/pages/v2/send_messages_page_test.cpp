@@ -10,6 +10,7 @@
 #include "platform/dialogs.h"
 #include "platform/navigator.h"
 #include "support/await.h"
+#include "support/dialog_probes.h"
 #include "support/fake_stores.h"
 #include "support/multipart_parser.h"
 #include "support/qt_printers.h"
@@ -147,8 +148,7 @@ protected:
     }
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<ModalDialog*>(w)) delete w;
+        testutil::deleteDialogs();
         WindowTest::TearDown();
     }
     SendMessageScreen& open(Recipients r, int sentViewMs = 60000)
@@ -186,15 +186,9 @@ protected:
     }
     bool endedSends(int n) { return waitFor([&] { return ended >= n; }); }
     template <class T>
-    static T* shown(const char* name = nullptr)
+    static T* shown(const char* name)
     {
-        T* found = nullptr;
-        waitFor([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<T*>(w); d && d->isVisible() && (!name || d->objectName() == name)) found = d;
-            return found != nullptr;
-        });
-        return found;
+        return qobject_cast<T*>(testutil::shownDialog(QString::fromLatin1(name)));
     }
     static bool dialogOpen()
     {
@@ -319,7 +313,7 @@ TEST_F(SendMessageScreenTest, CancellingTheRiskDialogSendsNothing)
     open({QList<Entry>{contact("A", "1"), contact("B", "2")}, {}, false});
     type("Hi");
     press();
-    RiskDialog* dialog = shown<RiskDialog>();
+    RiskDialog* dialog = shown<RiskDialog>("riskDialog");
     ASSERT_TRUE(dialog);
     EXPECT_FALSE(screen->sendButton()->isEnabled());
     // A second press while the dialog is open sends nothing more.
@@ -332,7 +326,7 @@ TEST_F(SendMessageScreenTest, CancellingTheRiskDialogSendsNothing)
     EXPECT_TRUE(screen->sendButton()->isEnabled());
 
     press();
-    dialog = shown<RiskDialog>();
+    dialog = shown<RiskDialog>("riskDialog");
     ASSERT_TRUE(dialog);
     dialog->findChild<QAbstractButton*>("riskPrimaryButton")->click();
     ASSERT_TRUE(endedSends(2));

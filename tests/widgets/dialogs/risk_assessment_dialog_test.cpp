@@ -4,6 +4,7 @@
 
 #include "platform/modal_barrier.h"
 #include "support/await.h"
+#include "support/dialog_probes.h"
 #include "support/qt_printers.h"
 #include "support/screenshots.h"
 #include "support/test_window.h"
@@ -129,20 +130,10 @@ class RiskDialogTest : public WindowTest {
 protected:
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<ModalDialog*>(w)) delete w;
+        testutil::deleteDialogs();
         WindowTest::TearDown();
     }
-    RiskDialog* shown()
-    {
-        RiskDialog* found = nullptr;
-        testutil::waitFor([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<RiskDialog*>(w); d && d->isVisible()) found = d;
-            return found != nullptr;
-        });
-        return found;
-    }
+    static RiskDialog* shown() { return qobject_cast<RiskDialog*>(testutil::shownDialog("riskDialog")); }
 };
 
 TEST_F(RiskDialogTest, OnlyThePrimaryButtonGivesTrue)
