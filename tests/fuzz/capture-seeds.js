@@ -4,8 +4,8 @@
 // devbackend/server.js on free ports, reads its HTTP replies, listens on a raw websocket to its live
 // session while the control port makes customers write, drafts arrive and the link drop, and writes
 // one file per input under tests/fuzz/corpus/<target>/seed-*. Inputs that a fuzz run found (other
-// names) are left as they are.
-//   node tests/fuzz/capture-seeds.js
+// names) are left as they are. Naming targets refreshes only those.
+//   node tests/fuzz/capture-seeds.js [target ...]
 const { spawn, execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
@@ -73,6 +73,21 @@ async function main() {
     const lists = await api('contact-groups?page=1&pageSize=50');
     add('contact_group', lists);
     for (const l of lists.data.slice(0, 2)) add('contact_group', (await api(`contact-groups/${encodeURIComponent(l._id)}`)).group);
+    // The bulk chooser's rows and the risk preview of a bulk send.
+    const post = (p, body) => fetch(`http://127.0.0.1:${b.api}/api/${b.id}/${p}?token=${b.token}`, {
+      method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) }).then((r) => r.json());
+    const contacts = await fetch(`http://127.0.0.1:${b.api}/api/all-contacts?pageSize=20&page=1&instanceId=${b.id}&tokenId=${b.token}&priority=10`).then((r) => r.json());
+    add('bulk_contact', contacts);
+    for (const row of contacts.data.slice(0, 4)) add('bulk_contact', row);
+    const groups = await api('groups?pageSize=100&page=1');
+    add('bulk_group', { data: groups.groupDetails });
+    for (const row of groups.groupDetails.slice(0, 3)) add('bulk_group', row);
+    add('bulk_group', { name: 'Team', id: { _serialized: '120363@g.us' } });
+    const numbers = contacts.data.slice(0, 6).map((c) => c.username);
+    add('campaign_preview', await post('campaigns/preview', { numbers, messageType: 'TEXT', message: 'Hello', hasMedia: false }));
+    add('campaign_preview', await post('campaigns/preview', { numbers, messageType: 'DOCUMENT', message: 'See https://example.com', caption: '', hasMedia: true }));
+    add('campaign_preview', await post('campaigns/preview', { numbers: numbers.slice(0, 1), messageType: 'TEXT', message: '', hasMedia: false }));
+
     // The scheduled-messages list and the contacts are read by a direct request with the credentials in the query.
     const direct = (p) => fetch(`http://127.0.0.1:${b.api}/api/${p}&instanceId=${b.id}&tokenId=${b.token}`).then((r) => r.json());
     for (const q of ['schedule-messages?page=1', 'schedule-messages?page=2']) {
@@ -115,7 +130,9 @@ async function main() {
     b.child.kill();
   }
 
+  const only = process.argv.slice(2);
   for (const [target, set] of Object.entries(seeds)) {
+    if (only.length && !only.includes(target)) continue;
     const dir = path.join(corpus, target);
     fs.mkdirSync(dir, { recursive: true });
     for (const f of fs.readdirSync(dir)) if (f.startsWith('seed-')) fs.unlinkSync(path.join(dir, f));
