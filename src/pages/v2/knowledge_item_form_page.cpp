@@ -67,7 +67,7 @@ QList<CCSegment> segmentsOf(const KnowledgeVocabulary& vocabulary)
 
 StyledLabel* fieldLabel(const QString& text, QWidget* parent)
 {
-    auto* label = new StyledLabel(text, AppType::caption().withColor(AppColors::muted).withWeight(600), parent);
+    auto* label = new StyledLabel(text, AppType::caption().withColor(AppColors::muted), parent);
     label->setTextFormat(Qt::PlainText);
     return label;
 }
