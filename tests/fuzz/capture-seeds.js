@@ -70,6 +70,12 @@ async function main() {
       if (t.ai) add('ai_state', t.ai);
       if (t.conversation?.pendingSuggestion) add('draft', t.conversation.pendingSuggestion);
     }
+    for (const t of ['product', 'faq', 'offer']) {
+      const page = await api(`knowledge?type=${t}&page=1&pageSize=50`);
+      add('knowledge_item', page.items);
+      for (const item of page.items.slice(0, 2)) add('knowledge_item', item);
+    }
+    add('knowledge_summary', await api('knowledge/summary'));
     const qr = await api('instance/qrCode');
     if (qr.qrCodeUrl) add('qr_image', qr.qrCodeUrl);
 

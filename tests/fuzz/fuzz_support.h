@@ -48,6 +48,7 @@ void use(const T& value)
     if constexpr (requires { value.displayName(); }) (void)value.displayName();
     if constexpr (requires { value.secondaryLine(); }) (void)value.secondaryLine();
     if constexpr (requires { value.effectiveSafety(); }) (void)value.effectiveSafety();
+    if constexpr (requires { value.imageKeys(); }) (void)value.imageKeys();
     // An update that names no field changes nothing.
     if constexpr (requires { value.copyWith({}); }) expect(value.copyWith({}) == value);
 }
