@@ -314,3 +314,23 @@ TEST_F(KnowledgeListTest, WhileADeletionRunsRowsMenusAndAddDoNothing)
     EXPECT_FALSE(l.row("b")->menuButton()->isEnabled());
     ASSERT_TRUE(waitFor([&] { return !l.isBusy(); }));
 }
+
+TEST_F(KnowledgeListTest, APageThatArrivesAfterAResetIsDropped)
+{
+    int served = 0;
+    handler = [&](const RecordedRequest&) {
+        CannedResponse answer = ++served == 1 ? CannedResponse::json(200, "{\"items\":[" + itemJson("old") + "]}")
+                                              : CannedResponse::json(200, "{\"items\":[" + itemJson("new") + "]}");
+        if (served == 1) answer.delayMs = 300;
+        return answer;
+    };
+    list = new KnowledgeTypeListPage(faq());
+    nav->push(list, KnowledgeTypeListPage::routeName(QStringLiteral("faq")));
+    ASSERT_TRUE(server.waitForRequests(1));
+    testutil::await(list->reload());
+    ASSERT_EQ(list->items().size(), 1);
+    EXPECT_EQ(list->items().first().id, "new");
+    testutil::spin(500);
+    ASSERT_EQ(served, 2);
+    EXPECT_EQ(list->items().first().id, "new") << "the older reply came last and is dropped";
+}
