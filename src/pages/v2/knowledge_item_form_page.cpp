@@ -58,11 +58,21 @@ int indexIn(const KnowledgeVocabulary& vocabulary, const QString& value)
     return 0;
 }
 
-QList<CCSegment> segmentsOf(const KnowledgeVocabulary& vocabulary)
+// A segment per option; a tap stores its position and selects it.
+CCSegmentedControl* segmentsOf(const KnowledgeVocabulary& vocabulary, int* index, QWidget* parent)
 {
-    QList<CCSegment> out;
-    for (const KnowledgeOption& option : vocabulary.options) out << CCSegment{option.label, {}, {}, {}};
-    return out;
+    CCSegmentedControl::Options o;
+    for (const KnowledgeOption& option : vocabulary.options) o.segments << CCSegment{option.label, {}, {}, {}};
+    o.selectedIndex = *index;
+    auto* control = new CCSegmentedControl(o, parent);
+    o.onChanged = [control, index](int chosen) {
+        *index = chosen;
+        CCSegmentedControl::Options next = control->options();
+        next.selectedIndex = chosen;
+        control->setOptions(next);
+    };
+    control->setOptions(o);
+    return control;
 }
 
 StyledLabel* fieldLabel(const QString& text, QWidget* parent)
@@ -608,16 +618,7 @@ QWidget* KnowledgeItemFormPage::_typeFields()
     } else if (type == u"example_reply") {
         column->addWidget(_field(QStringLiteral("Customer asks"), "customerQuestion", QStringLiteral("A typical customer message"), 1, true));
         column->addWidget(_field(QStringLiteral("Your ideal reply"), "idealReply", QStringLiteral("Exactly how YOU would answer it"), 4, true));
-        CCSegmentedControl::Options o;
-        o.segments = segmentsOf(KnowledgeVocabularies::tone());
-        o.selectedIndex = _toneIndex;
-        o.onChanged = [this](int index) {
-            _toneIndex = index;
-            CCSegmentedControl::Options next = m_tone->options();
-            next.selectedIndex = index;
-            m_tone->setOptions(next);
-        };
-        m_tone = new CCSegmentedControl(o, content);
+        m_tone = segmentsOf(KnowledgeVocabularies::tone(), &_toneIndex, content);
         m_tone->setObjectName(QStringLiteral("toneControl"));
         column->addWidget(labelled(QStringLiteral("Tone"), m_tone));
     } else if (type == u"offer") {
@@ -641,16 +642,7 @@ QWidget* KnowledgeItemFormPage::_detailsPanel()
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    CCSegmentedControl::Options o;
-    o.segments = segmentsOf(KnowledgeVocabularies::language());
-    o.selectedIndex = _languageIndex;
-    o.onChanged = [this](int index) {
-        _languageIndex = index;
-        CCSegmentedControl::Options next = m_language->options();
-        next.selectedIndex = index;
-        m_language->setOptions(next);
-    };
-    m_language = new CCSegmentedControl(o, content);
+    m_language = segmentsOf(KnowledgeVocabularies::language(), &_languageIndex, content);
     m_language->setObjectName(QStringLiteral("languageControl"));
     column->addWidget(labelled(QStringLiteral("Language"), m_language));
 
