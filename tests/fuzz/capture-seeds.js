@@ -76,6 +76,13 @@ async function main() {
       for (const item of page.items.slice(0, 2)) add('knowledge_item', item);
     }
     add('knowledge_summary', await api('knowledge/summary'));
+    // The scheduled-messages list is read by a direct request with the credentials in the query.
+    const direct = (p) => fetch(`http://127.0.0.1:${b.api}/api/${p}&instanceId=${b.id}&tokenId=${b.token}`).then((r) => r.json());
+    for (const q of ['schedule-messages?page=1', 'schedule-messages?page=2']) {
+      const page = await direct(q);
+      add('schedule_page', page);
+      for (const row of page.data) add('schedule_row', row);
+    }
     const qr = await api('instance/qrCode');
     if (qr.qrCodeUrl) add('qr_image', qr.qrCodeUrl);
 
