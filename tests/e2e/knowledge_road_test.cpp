@@ -9,6 +9,7 @@
 #include "platform/navigator.h"
 #include "support/await.h"
 #include "support/dev_backend.h"
+#include "support/dialog_probes.h"
 #include "support/fake_stores.h"
 #include "support/images.h"
 #include "support/test_window.h"
@@ -143,12 +144,8 @@ TEST_F(KnowledgeRoad, AddAnFaqAndAProductWithPhotosThenDisableAndDelete)
         return row && row->pillText() == "DISABLED";
     }, 15000));
     products->_confirmDelete(rowTitled(products, QStringLiteral("Scalp spa ritual"))->item());
-    ModalDialog* dialog = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<ModalDialog*>(w); d && d->isVisible()) dialog = d;
-        return dialog != nullptr;
-    }));
+    ModalDialog* dialog = testutil::shownDialog(QStringLiteral("deleteItemDialog"));
+    ASSERT_TRUE(dialog);
     click(dialog->findChild<QAbstractButton*>(QStringLiteral("confirmButton")));
     ASSERT_TRUE(waitFor([&] { return !rowTitled(products, QStringLiteral("Scalp spa ritual")) && !products->isBusy(); },
                         15000));

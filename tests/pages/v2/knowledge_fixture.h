@@ -7,6 +7,7 @@
 #include "platform/overlay_host.h"
 #include "platform/popup_menu.h"
 #include "support/await.h"
+#include "support/dialog_probes.h"
 #include "support/fake_stores.h"
 #include "support/recording_http_server.h"
 #include "support/test_window.h"
@@ -55,8 +56,9 @@ protected:
     }
     void TearDown() override
     {
+        testutil::deleteDialogs();
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<ModalDialog*>(w) || qobject_cast<PopupMenu*>(w)) delete w;
+            if (qobject_cast<PopupMenu*>(w)) delete w;
         OverlayHost::of(&window)->hideCurrentSnackBar();
         WindowTest::TearDown();
     }
@@ -80,13 +82,13 @@ protected:
         ASSERT_TRUE(testutil::waitFor([&] { return button->isVisible() && !button->rect().isEmpty(); }));
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     }
-    template <class W>
-    static W* shown()
+    // The open pop-up menu, waited for.
+    static PopupMenu* shownMenu()
     {
-        W* found = nullptr;
+        PopupMenu* found = nullptr;
         testutil::waitFor([&] {
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<W*>(w); d && d->isVisible()) found = d;
+                if (auto* m = qobject_cast<PopupMenu*>(w); m && m->isVisible()) found = m;
             return found != nullptr;
         });
         return found;
@@ -94,7 +96,7 @@ protected:
     // Clicks a button of the open dialog by its object name.
     static void answerDialog(const QString& button)
     {
-        auto* dialog = shown<ModalDialog>();
+        auto* dialog = testutil::shownDialog();
         ASSERT_TRUE(dialog);
         click(dialog->findChild<QAbstractButton*>(button));
     }

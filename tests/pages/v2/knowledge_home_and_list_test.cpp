@@ -210,7 +210,7 @@ TEST_F(KnowledgeListTest, RowsShowStatusPhotosAndTheirOwnMenu)
     EXPECT_EQ(l.row("c")->photoText(), "");
 
     click(l.row("b")->menuButton());
-    auto* menu = shown<PopupMenu>();
+    auto* menu = shownMenu();
     ASSERT_TRUE(menu);
     QStringList labels;
     for (QAction* a : menu->actions()) labels << a->text();
@@ -278,7 +278,7 @@ TEST_F(KnowledgeListTest, DeletingTheLastItemEndsInTheEmptyStateWithoutTheSpinne
 
     // Refused: the rose message, the row stays.
     l._confirmDelete(l.row("a")->item());
-    auto* dialog = shown<ModalDialog>();
+    auto* dialog = testutil::shownDialog();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->objectName(), "deleteItemDialog");
     answerDialog(QStringLiteral("confirmButton"));
