@@ -88,6 +88,12 @@ async function main() {
     add('campaign_preview', await post('campaigns/preview', { numbers, messageType: 'DOCUMENT', message: 'See https://example.com', caption: '', hasMedia: true }));
     add('campaign_preview', await post('campaigns/preview', { numbers: numbers.slice(0, 1), messageType: 'TEXT', message: '', hasMedia: false }));
 
+    for (const t of ['product', 'faq', 'offer']) {
+      const page = await api(`knowledge?type=${t}&page=1&pageSize=50`);
+      add('knowledge_item', page.items);
+      for (const item of page.items.slice(0, 2)) add('knowledge_item', item);
+    }
+    add('knowledge_summary', await api('knowledge/summary'));
     // The scheduled-messages list and the contacts are read by a direct request with the credentials in the query.
     const direct = (p) => fetch(`http://127.0.0.1:${b.api}/api/${p}&instanceId=${b.id}&tokenId=${b.token}`).then((r) => r.json());
     for (const q of ['schedule-messages?page=1', 'schedule-messages?page=2']) {
@@ -95,7 +101,6 @@ async function main() {
       add('schedule_page', page);
       for (const row of page.data) add('schedule_row', row);
     }
-    const contacts = await direct('all-contacts?pageSize=20&page=1&priority=10');
     add('picked_contact', contacts);
     add('picked_contact', contacts.data);
     const qr = await api('instance/qrCode');

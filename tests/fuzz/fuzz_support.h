@@ -51,6 +51,7 @@ void use(const T& value)
     if constexpr (requires { value.shouldWarn(); }) (void)value.shouldWarn();
     if constexpr (requires { value.listed(); }) (void)value.listed();
     if constexpr (requires { value.canTick(); }) (void)value.canTick();
+    if constexpr (requires { value.imageKeys(); }) (void)value.imageKeys();
     if constexpr (requires { value.formattedTime(); }) {
         (void)value.formattedRecurrence();
         (void)value.formattedTime();
