@@ -2,7 +2,7 @@
 
 #include "api/api_service.h"
 #include "model/json_read.h"
-#include "pages/v2/busy_spinner.h"
+#include "pages/v2/pushed_screen.h"
 #include "platform/future_utils.h"
 #include "platform/pickers.h"
 #include "theme/app_colors.h"
@@ -17,7 +17,6 @@
 #include "widgets/cc_snack.h"
 #include "widgets/cc_switch.h"
 #include "widgets/cc_text_field.h"
-#include "widgets/flat_top_bar.h"
 #include "widgets/outlined_button.h"
 #include "widgets/styled_label.h"
 
@@ -27,8 +26,8 @@
 #include <QListView>
 #include <QTimer>
 #include <QPainter>
-#include <QPointer>
 #include <QScrollArea>
+#include <QPointer>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -36,11 +35,6 @@
 namespace {
 
 constexpr int kDays = 7;
-
-ReplyMap replyOf(const QFuture<ReplyMap>& done)
-{
-    return done.resultCount() > 0 ? done.result() : ApiTransport::_networkError();
-}
 
 // The section title: the small bold letter-spaced overline in the muted tone.
 StyledLabel* sectionLabel(const QString& text, QWidget* parent)
@@ -145,18 +139,7 @@ bool WorkingHourRow::showsClosed() const { return !m_closed->isHidden(); }
 
 BusinessProfilePage::BusinessProfilePage(QWidget* parent) : QWidget(parent), _hours(defaultHours())
 {
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    root->addWidget(new FlatTopBar(QStringLiteral("Business Profile"), this));
-
-    m_stack = new QStackedLayout;
-    auto* spinnerHolder = new QWidget(this);
-    auto* spinnerLayout = new QVBoxLayout(spinnerHolder);
-    auto* spinner = new BusySpinner(28, AppColors::gold, spinnerHolder);
-    spinner->setObjectName(QStringLiteral("businessProfileSpinner"));
-    spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
-    m_stack->addWidget(spinnerHolder);
+    m_stack = pushedScreenFrame(this, QStringLiteral("Business Profile"));
 
     // After a failed load: what went wrong and a way to load again; no form that could be saved.
     m_failure = new QWidget(this);
@@ -182,7 +165,6 @@ BusinessProfilePage::BusinessProfilePage(QWidget* parent) : QWidget(parent), _ho
     m_stack->addWidget(m_failure);
 
     m_stack->addWidget(_buildForm());
-    root->addLayout(m_stack, 1);
 
     _refresh();
     _load();
@@ -190,11 +172,6 @@ BusinessProfilePage::BusinessProfilePage(QWidget* parent) : QWidget(parent), _ho
 
 QWidget* BusinessProfilePage::_buildForm()
 {
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 8, 16, 24);
@@ -348,9 +325,7 @@ QWidget* BusinessProfilePage::_buildForm()
     m_save->setObjectName(QStringLiteral("saveProfileButton"));
     column->addWidget(m_save);
     column->addStretch(1);
-    scroll->setWidget(content);
-    content->setAutoFillBackground(false);  // setWidget turned it on; the page paints the background
-    return scroll;
+    return screenScrollArea(content, this);
 }
 
 CCTextField* BusinessProfilePage::_field(Field f, const QString& label, const QString& hint, int lines, bool mono,
@@ -394,7 +369,7 @@ void BusinessProfilePage::_refresh()
 void BusinessProfilePage::_load()
 {
     cc::whenDone(APIService::getCompanyProfile(), this, [this](QFuture<ReplyMap> done) {
-        const ReplyMap reply = replyOf(done);
+        const ReplyMap reply = Reply::of(done);
         std::optional<CompanyProfile> profile;
         if (Reply::ok(reply))
             if (const auto map = JsonRead::object(reply, u"profile")) profile = CompanyProfile::fromJson(*map);
@@ -473,7 +448,7 @@ void BusinessProfilePage::_save()
     _saving = true;
     _refresh();
     cc::whenDone(APIService::saveCompanyProfile(formProfile().toJson()), this, [this](QFuture<ReplyMap> done) {
-        const ReplyMap reply = replyOf(done);
+        const ReplyMap reply = Reply::of(done);
         _saving = false;
         _refresh();
         if (Reply::ok(reply)) _snack(QStringLiteral("Business profile saved"));

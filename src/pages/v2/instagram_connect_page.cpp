@@ -2,7 +2,7 @@
 
 #include "api/api_service.h"
 #include "model/json_read.h"
-#include "pages/v2/busy_spinner.h"
+#include "pages/v2/pushed_screen.h"
 #include "platform/future_utils.h"
 #include "platform/pull_to_refresh.h"
 #include "theme/app_colors.h"
@@ -220,25 +220,7 @@ InstagramConnectPage::StatusDisplay InstagramConnectPage::_statusDisplay(const s
 
 InstagramConnectPage::InstagramConnectPage(QWidget* parent) : QWidget(parent)
 {
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    root->addWidget(new FlatTopBar(QStringLiteral("Instagram"), this));
-
-    m_stack = new QStackedLayout;
-    auto* spinnerHolder = new QWidget(this);
-    auto* spinnerLayout = new QVBoxLayout(spinnerHolder);
-    auto* spinner = new BusySpinner(28, AppColors::gold, spinnerHolder);
-    spinner->setObjectName(QStringLiteral("instagramSpinner"));
-    spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
-    m_stack->addWidget(spinnerHolder);
-
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("instagramScroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_stack = pushedScreenFrame(this, QStringLiteral("Instagram"));
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 8, 16, 24);
@@ -297,10 +279,8 @@ InstagramConnectPage::InstagramConnectPage(QWidget* parent) : QWidget(parent)
         column->addWidget(m_note);
     }
     column->addStretch(1);
-    m_scroll->setWidget(content);
-    content->setAutoFillBackground(false);  // setWidget turned it on; the page paints the background
+    m_scroll = screenScrollArea(content, this);
     m_stack->addWidget(m_scroll);
-    root->addLayout(m_stack, 1);
 
     m_pull = new PullToRefresh(m_scroll, [this] { return _load(); });
     m_pull->setColor(AppColors::gold);
@@ -330,7 +310,7 @@ QFuture<void> InstagramConnectPage::_load()
     cc::Deferred<void> ended;
     cc::whenDone(AiKnowledgeEndpoints::igListAccounts(), this, [this, generation, ended](const QFuture<ReplyMap>& f) {
         // Only the reply of the latest load is shown.
-        if (generation == m_generation) _apply(f.resultCount() > 0 ? f.result() : ApiTransport::_networkError());
+        if (generation == m_generation) _apply(Reply::of(f));
         ended.resolve();
     });
     return ended.future();
@@ -412,7 +392,7 @@ void InstagramConnectPage::_disconnect(const InstagramAccount& account)
         _busy = true;
         for (InstagramAccountTile* tile : m_tiles) tile->setBusy(true);
         cc::whenDone(AiKnowledgeEndpoints::igDisconnect(account.id()), this, [this](const QFuture<ReplyMap>& done) {
-            const ReplyMap reply = done.resultCount() > 0 ? done.result() : ApiTransport::_networkError();
+            const ReplyMap reply = Reply::of(done);
             _busy = false;
             for (InstagramAccountTile* tile : m_tiles) tile->setBusy(false);
             if (Reply::ok(reply)) {

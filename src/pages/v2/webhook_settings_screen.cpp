@@ -2,7 +2,7 @@
 
 #include "api/api_service.h"
 #include "model/json_read.h"
-#include "pages/v2/busy_spinner.h"
+#include "pages/v2/pushed_screen.h"
 #include "platform/flow_layout.h"
 #include "platform/future_utils.h"
 #include "theme/app_colors.h"
@@ -14,25 +14,19 @@
 #include "widgets/cc_pill.h"
 #include "widgets/cc_snack.h"
 #include "widgets/cc_text_field.h"
-#include "widgets/flat_top_bar.h"
 #include "widgets/styled_label.h"
 #include "widgets/tinted_notice.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPointer>
 #include <QScrollArea>
+#include <QPointer>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
-
-ReplyMap replyOf(const QFuture<ReplyMap>& done)
-{
-    return done.resultCount() > 0 ? done.result() : ApiTransport::_networkError();
-}
 
 // The reply's address with its surrounding white space removed; none when absent or null.
 std::optional<QString> addressOf(const ReplyMap& reply)
@@ -65,24 +59,7 @@ std::optional<QString> WebhookSettingsScreen::_validate(const QString& text)
 
 WebhookSettingsScreen::WebhookSettingsScreen(QWidget* parent) : QWidget(parent)
 {
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    root->addWidget(new FlatTopBar(QStringLiteral("Incoming Webhook"), this));
-
-    m_stack = new QStackedLayout;
-    auto* spinnerHolder = new QWidget(this);
-    auto* spinnerLayout = new QVBoxLayout(spinnerHolder);
-    auto* spinner = new BusySpinner(28, AppColors::gold, spinnerHolder);
-    spinner->setObjectName(QStringLiteral("webhookSpinner"));
-    spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
-    m_stack->addWidget(spinnerHolder);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    m_stack = pushedScreenFrame(this, QStringLiteral("Incoming Webhook"));
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 16);
@@ -171,10 +148,7 @@ WebhookSettingsScreen::WebhookSettingsScreen(QWidget* parent) : QWidget(parent)
     m_save->setObjectName(QStringLiteral("saveWebhookButton"));
     column->addWidget(m_save);
     column->addStretch(1);
-    scroll->setWidget(content);
-    content->setAutoFillBackground(false);  // setWidget turned it on; the page paints the background
-    m_stack->addWidget(scroll);
-    root->addLayout(m_stack, 1);
+    m_stack->addWidget(screenScrollArea(content, this));
 
     _refresh();
     _load();
@@ -195,7 +169,7 @@ void WebhookSettingsScreen::_refresh()
 void WebhookSettingsScreen::_load()
 {
     cc::whenDone(AiKnowledgeEndpoints::getWebhookUrl(), this, [this](QFuture<ReplyMap> done) {
-        const ReplyMap reply = replyOf(done);
+        const ReplyMap reply = Reply::of(done);
         m_loadFailed = !Reply::ok(reply);
         if (!m_loadFailed) {
             _savedUrl = addressOf(reply);
@@ -225,7 +199,7 @@ void WebhookSettingsScreen::_save()
     const bool clearing = text.isEmpty();
     cc::whenDone(AiKnowledgeEndpoints::setWebhookUrl(clearing ? std::nullopt : std::optional<QString>(text)), this,
                  [this, clearing](QFuture<ReplyMap> done) {
-                     const ReplyMap reply = replyOf(done);
+                     const ReplyMap reply = Reply::of(done);
                      _saving = false;
                      if (Reply::ok(reply)) {
                          _savedUrl = addressOf(reply);
