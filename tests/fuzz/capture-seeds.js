@@ -70,6 +70,10 @@ async function main() {
       if (t.ai) add('ai_state', t.ai);
       if (t.conversation?.pendingSuggestion) add('draft', t.conversation.pendingSuggestion);
     }
+    const profile = await api('company-profile');
+    add('company_profile', profile.profile);
+    add('company_profile', { data: [profile.profile, { workingHours: {}, socialLinks: 'x' }] });
+    add('company_profile', { industry: 'Salon', languageDefault: 'fr', workingHours: [{ day: 1, isOpen: true }, 5, { day: 7.9, open: null }], socialLinks: [3, '', 'x', null] });
     const lists = await api('contact-groups?page=1&pageSize=50');
     add('contact_group', lists);
     for (const l of lists.data.slice(0, 2)) add('contact_group', (await api(`contact-groups/${encodeURIComponent(l._id)}`)).group);
