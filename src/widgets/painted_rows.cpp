@@ -96,9 +96,12 @@ PaintedRowsView::PaintedRowsView(Rows rows, QColor spinnerColor, QWidget* parent
     setMouseTracking(false);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &PaintedRowsView::scrolled);
-    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &PaintedRowsView::scrolled);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    setPalette(palette);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!m_quiet) emit scrolled();
+    });
 
     m_spinTimer->setInterval(40);
     connect(m_spinTimer, &QTimer::timeout, this, [this] {
@@ -111,17 +114,46 @@ PaintedRowsView::PaintedRowsView(Rows rows, QColor spinnerColor, QWidget* parent
     });
 }
 
-bool PaintedRowsView::endWithin(int distance) const
+bool PaintedRowsView::nearEnd(int rowsHeld, int distance)
 {
+    // Before the model has taken the page's rows (a resize while they are applied) nothing is known.
+    if (!isVisible() || m_model->rows() != rowsHeld) return false;
+    executeDelayedItemsLayout();
     const QScrollBar* bar = verticalScrollBar();
     return bar->value() >= bar->maximum() - distance;
 }
 
 void PaintedRowsView::relayout() { scheduleDelayedItemsLayout(); }
 
+void PaintedRowsView::showRows(int rows, bool replaced)
+{
+    quietly([&] {
+        m_model->setSpinner(false);
+        if (replaced) {
+            m_model->reset(rows);
+            scrollToTop();
+        } else {
+            m_model->append(rows);
+        }
+    });
+}
+
+void PaintedRowsView::setSpinnerShown(bool shown)
+{
+    quietly([&] { m_model->setSpinner(shown); });
+}
+
+void PaintedRowsView::quietly(const std::function<void()>& change)
+{
+    const bool was = m_quiet;
+    m_quiet = true;
+    change();
+    m_quiet = was;
+}
+
 void PaintedRowsView::resizeEvent(QResizeEvent* event)
 {
     QListView::resizeEvent(event);
     if (event->oldSize().width() != event->size().width()) relayout();
-    emit scrolled();
+    emit resized();
 }

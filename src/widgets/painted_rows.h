@@ -49,14 +49,22 @@ public:
 
     PaintedRowsView(Rows rows, QColor spinnerColor, QWidget* parent = nullptr);
     PaintedRowsModel* rowsModel() const { return m_model; }
-    // Whether the end is within `distance` pixels of the viewport's bottom (always, when nothing scrolls).
-    bool endWithin(int distance) const;
+    // Whether the list is shown with all `rowsHeld` rows of its page and its end is within `distance`
+    // pixels of the viewport's bottom (always, when nothing scrolls). Lays out rows still waiting for
+    // it first, so a list just filled is measured as it will show.
+    bool nearEnd(int rowsHeld, int distance);
     // The widths changed the rows' heights: lays them out again.
     void relayout();
+    // The page's rows changed: all replaced (back at the top) or `rows` reached by appending; the
+    // spinner item goes. Neither reports a scroll: only the operator's moves do.
+    void showRows(int rows, bool replaced);
+    void setSpinnerShown(bool shown);
 
 signals:
-    // The scroll position changed (or the viewport's size did).
+    // The operator (or a test) moved the scroll position.
     void scrolled();
+    // The viewport's size changed: what is near the end may have changed too.
+    void resized();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -68,4 +76,7 @@ private:
     QColor m_spinnerColor;
     QTimer* m_spinTimer;
     qreal m_angle = 0;
+    bool m_quiet = false;
+
+    void quietly(const std::function<void()>& change);
 };

@@ -105,14 +105,15 @@ ContactsListPage::ContactsListPage(bool isMobile, QWidget* parent)
         [this](const auto& applied) { onApplied(applied); },
         [this](const auto& failed) { onFailed(failed); },
         [this] {
-            m_view->rowsModel()->setSpinner(m_list.loadingMore());
+            m_view->setSpinnerShown(m_list.loadingMore());
             refreshBody();
         },
-        [this] { return m_view->isVisible() && m_view->endWithin(kLoadMoreDistance); },
+        [this] { return nearEnd(); },
     });
     connect(m_view, &PaintedRowsView::scrolled, this, [this] {
-        if (m_view->isVisible() && m_view->endWithin(kLoadMoreDistance)) _loadMore();
+        if (nearEnd()) _loadMore();
     });
+    connect(m_view, &PaintedRowsView::resized, this, [this] { m_list.recheckDistance(); });
     _fetchData();
 }
 
@@ -317,16 +318,8 @@ void ContactsListPage::refreshChips()
 
 void ContactsListPage::onApplied(const PagedList<ContactRow, ContactFilters>::Applied& applied)
 {
-    PaintedRowsModel* model = m_view->rowsModel();
-    model->setSpinner(false);
-    const int rows = int(m_list.rows().size());
     const bool reload = applied.load == PagedList<ContactRow, ContactFilters>::Load::Reload;
-    if (reload) {
-        model->reset(rows);
-        m_view->scrollToTop();
-    } else {
-        model->append(rows);
-    }
+    m_view->showRows(int(m_list.rows().size()), reload);
     m_counter->setOptions([&] {
         CCAnimatedNumber::Options options = m_counter->options();
         options.value = m_list.total();
@@ -464,3 +457,5 @@ void ContactsListPage::paintRow(QPainter& p, const QRectF& item, int row) const
     drawLine(p, QRectF(text.left(), top + 22, text.width(), 18), contact.username,
              AppType::mono().withSize(12).withColor(AppColors::muted), direction);
 }
+
+bool ContactsListPage::nearEnd() const { return m_view->nearEnd(int(m_list.rows().size()), kLoadMoreDistance); }

@@ -93,6 +93,7 @@ protected:
 
 private:
     void buildUi();
+    bool nearEnd() const;
     void refreshBody();
     void refreshChips();
     void clearSearch();

@@ -36,7 +36,7 @@ namespace {
 const QLocale kEnUs(QLocale::English, QLocale::UnitedStates);
 
 // Table geometry: side padding, the columns' flex (recipient, message, type, date, status).
-constexpr qreal kTableInset = 20;
+constexpr qreal kTableInset = 24;
 constexpr int kTableRow = 62;
 constexpr int kFlex[] = {2, 3, 1, 2, 2};
 constexpr int kFlexSum = 10;
@@ -177,14 +177,15 @@ MessageReportPageList::MessageReportPageList(bool isMobile, QWidget* parent)
         [this](const auto& applied) { onApplied(applied); },
         [this](const auto& failed) { onFailed(failed); },
         [this] {
-            m_view->rowsModel()->setSpinner(m_list.loadingMore());
+            m_view->setSpinnerShown(m_list.loadingMore());
             refreshBody();
         },
-        [this] { return m_view->isVisible() && m_view->endWithin(kLoadMoreDistance); },
+        [this] { return nearEnd(); },
     });
     connect(m_view, &PaintedRowsView::scrolled, this, [this] {
-        if (m_view->isVisible() && m_view->endWithin(kLoadMoreDistance)) _loadMore();
+        if (nearEnd()) _loadMore();
     });
+    connect(m_view, &PaintedRowsView::resized, this, [this] { m_list.recheckDistance(); });
     _fetchData();
 }
 
@@ -229,8 +230,11 @@ PageReply<ReportRow> MessageReportPageList::readPage(const DirectReply& reply)
 
 MessageReportPageList::TableCells MessageReportPageList::tableCells(const ReportRow& row)
 {
+    QString message = row.message;
+    // One line in the table: line breaks read as blanks.
+    message.replace(u'\r', u' ').replace(u'\n', u' ');
     return {row.recipient,
-            row.message,
+            message,
             row.messageType,
             ReportRecords::dateLine(row.timestamp),
             ReportRecords::timeLine(row.timestamp),
@@ -288,11 +292,14 @@ void MessageReportPageList::buildUi()
     auto* rowsColumn = new QVBoxLayout(m_rowsArea);
     rowsColumn->setContentsMargins(0, 0, 0, 0);
     rowsColumn->setSpacing(0);
+    m_view = new PaintedRowsView({[this](int row, int width) { return rowHeight(row, width); },
+                                  [this](QPainter& p, const QRectF& item, int row) { paintRow(p, item, row); }},
+                                 AppColors::gold);
     if (!m_isMobile) {
         // The table's column titles.
         class TableHead : public QWidget {
         public:
-            TableHead() { setFixedHeight(34); }
+            explicit TableHead(QWidget* rows) : m_rows(rows) { setFixedHeight(34); }
 
         protected:
             void paintEvent(QPaintEvent*) override
@@ -301,18 +308,19 @@ void MessageReportPageList::buildUi()
                 p.setRenderHint(QPainter::TextAntialiasing);
                 static const QString titles[] = {QStringLiteral("RECIPIENT"), QStringLiteral("MESSAGE"), QStringLiteral("TYPE"),
                                                  QStringLiteral("DATE"), QStringLiteral("STATUS")};
-                const QList<QRectF> columns = tableColumns(QRectF(rect()));
+                // Over the rows' own width, so the titles stand above their columns.
+                const QList<QRectF> columns = tableColumns(QRectF(0, 0, m_rows->width(), height()));
                 for (int i = 0; i < 5; ++i)
                     drawText(p, columns[i], titles[i], AppType::overline().withColor(AppColors::muted), Qt::AlignVCenter | Qt::AlignLeft);
                 p.setPen(QPen(AppColors::hairline, 1));
-                p.drawLine(QPointF(kTableInset, height() - 0.5), QPointF(width() - kTableInset, height() - 0.5));
+                p.drawLine(QPointF(kTableInset, height() - 0.5), QPointF(m_rows->width() - kTableInset, height() - 0.5));
             }
+
+        private:
+            QWidget* m_rows;
         };
-        rowsColumn->addWidget(new TableHead);
+        rowsColumn->addWidget(new TableHead(m_view->viewport()));
     }
-    m_view = new PaintedRowsView({[this](int row, int width) { return rowHeight(row, width); },
-                                  [this](QPainter& p, const QRectF& item, int row) { paintRow(p, item, row); }},
-                                 AppColors::gold);
     m_view->setObjectName(QStringLiteral("reportRows"));
     rowsColumn->addWidget(m_view, 1);
     m_content->addWidget(m_rowsArea);
@@ -448,19 +456,11 @@ void MessageReportPageList::refreshExportButton() { static_cast<CircleIconButton
 
 void MessageReportPageList::onApplied(const PagedList<ReportRow, ReportFilters>::Applied& applied)
 {
-    PaintedRowsModel* model = m_view->rowsModel();
-    const int rows = int(m_list.rows().size());
-    if (applied.load == PagedList<ReportRow, ReportFilters>::Load::Reload) {
-        m_cardHeights.clear();
-        model->setSpinner(false);
-        model->reset(rows);
-        m_view->scrollToTop();
-    } else {
-        model->setSpinner(false);
-        model->append(rows);
-    }
+    const bool reload = applied.load == PagedList<ReportRow, ReportFilters>::Load::Reload;
+    if (reload) m_cardHeights.clear();
+    m_view->showRows(int(m_list.rows().size()), reload);
     refreshBody();
-    if (applied.load == PagedList<ReportRow, ReportFilters>::Load::Reload) emit reloadEnded();
+    if (reload) emit reloadEnded();
 }
 
 void MessageReportPageList::onFailed(const PagedList<ReportRow, ReportFilters>::Failed& failed)
@@ -619,3 +619,5 @@ void MessageReportPageList::paintRow(QPainter& p, const QRectF& item, int row) c
     drawText(p, foot.adjusted(typeWidth, 0, 0, 0), ReportRecords::formatTimestamp(r.timestamp),
              AppType::caption().withColor(AppColors::muted), Qt::AlignVCenter | Qt::AlignRight);
 }
+
+bool MessageReportPageList::nearEnd() const { return m_view->nearEnd(int(m_list.rows().size()), kLoadMoreDistance); }

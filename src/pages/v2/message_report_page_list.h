@@ -99,6 +99,7 @@ signals:
 
 private:
     void buildUi();
+    bool nearEnd() const;
     QWidget* buildHeader();
     QWidget* buildFilterPanel();
     void refreshBody();
