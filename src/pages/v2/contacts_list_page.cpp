@@ -57,12 +57,16 @@ quint32 stableHash(const QString& key)
     return hash;
 }
 
-void drawLine(QPainter& p, const QRectF& rect, const QString& text, const TextStyle& style, Qt::LayoutDirection direction)
+// One line on the row's side (`side`), the text itself read in `reading` direction.
+void drawLine(QPainter& p, const QRectF& rect, const QString& text, const TextStyle& style, Qt::LayoutDirection side,
+              Qt::LayoutDirection reading)
 {
     p.setFont(style.font());
     p.setPen(style.color);
+    p.setLayoutDirection(reading);
     const QString shown = QFontMetricsF(p.font()).elidedText(text, Qt::ElideRight, rect.width());
-    p.drawText(rect, Qt::AlignVCenter | (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft), shown);
+    p.drawText(rect, Qt::AlignVCenter | Qt::AlignAbsolute | (side == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft), shown);
+    p.setLayoutDirection(Qt::LeftToRight);
 }
 
 } // namespace
@@ -448,14 +452,14 @@ void ContactsListPage::paintRow(QPainter& p, const QRectF& item, int row) const
     QRectF text = inner.adjusted(rtl ? 26 : avatar + 12, 0, rtl ? -(avatar + 12) : -26, 0);
     const TextStyle name = AppType::body().withSize(14).withWeight(700).withColor(AppColors::ink);
     if (contact.username.isEmpty()) {
-        drawLine(p, text, contact.name, name, direction);
+        drawLine(p, text, contact.name, name, direction, direction);
         return;
     }
     const qreal top = panel.center().y() - 20;
-    drawLine(p, QRectF(text.left(), top, text.width(), 21), contact.name, name, direction);
+    drawLine(p, QRectF(text.left(), top, text.width(), 21), contact.name, name, direction, direction);
     // The phone always reads left to right, placed on the name's side.
     drawLine(p, QRectF(text.left(), top + 22, text.width(), 18), contact.username,
-             AppType::mono().withSize(12).withColor(AppColors::muted), direction);
+             AppType::mono().withSize(12).withColor(AppColors::muted), direction, Qt::LeftToRight);
 }
 
 bool ContactsListPage::nearEnd() const { return m_view->nearEnd(int(m_list.rows().size()), kLoadMoreDistance); }

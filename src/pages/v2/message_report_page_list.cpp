@@ -99,7 +99,7 @@ void drawText(QPainter& p, const QRectF& rect, const QString& text, const TextSt
     p.setPen(style.color);
     p.setLayoutDirection(direction);
     const QString shown = QFontMetricsF(p.font()).elidedText(text, elide, rect.width());
-    p.drawText(rect, flags, shown);
+    p.drawText(rect, flags | Qt::AlignAbsolute, shown);
     p.setLayoutDirection(Qt::LeftToRight);
 }
 
