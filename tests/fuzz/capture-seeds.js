@@ -70,6 +70,16 @@ async function main() {
       if (t.ai) add('ai_state', t.ai);
       if (t.conversation?.pendingSuggestion) add('draft', t.conversation.pendingSuggestion);
     }
+    // The report and contacts pages ask outside the instance's path, with the credentials in the query.
+    const direct = (p) => fetch(`http://127.0.0.1:${b.api}/api/${p}&instanceId=${b.id}&tokenId=${b.token}`).then((r) => r.json());
+    for (const q of ['message-reports?page=1&pageSize=5', 'message-reports?page=2&pageSize=3&status=ERROR',
+      'message-reports?page=99&pageSize=25']) {
+      add('report', await direct(q));
+    }
+    for (const q of ['all-contacts?page=1&pageSize=5&sort=name&order=asc', 'all-contacts?page=1&pageSize=3&strSearch=a',
+      'all-contacts?page=99&pageSize=25']) {
+      add('contact', await direct(q));
+    }
     const qr = await api('instance/qrCode');
     if (qr.qrCodeUrl) add('qr_image', qr.qrCodeUrl);
 
