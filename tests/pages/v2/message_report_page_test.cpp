@@ -16,6 +16,8 @@
 #include "widgets/painted_rows.h"
 
 #include <QAbstractButton>
+#include <QFrame>
+#include <QListView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
