@@ -6,7 +6,6 @@
 #include "model/strict_read.h"
 #include "pages/v2/busy_spinner.h"
 #include "pages/v2/list_export.h"
-#include "platform/pull_to_refresh.h"
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
 #include "widgets/cc_avatar.h"
@@ -98,26 +97,21 @@ QColor ContactsListPage::toneFor(const QString& username)
 
 ContactsListPage::ContactsListPage(bool isMobile, QWidget* parent)
     : QWidget(parent), m_isMobile(isMobile),
-      m_list(PagedList<ContactRow, ContactFilters>::Paging::LoadMore, kPageSize, [](const ContactFilters& filters, int page) {
+      m_paged(kPageSize, [](const ContactFilters& filters, int page) {
           auto q = [filters, page](const LoginRecord& login) { return ContactsListPage::query(login, page, filters); };
           return cc::mapFuture(DirectRequest::get(kPath, q), [](DirectReply reply) { return readPage(reply); });
       })
 {
     setObjectName(QStringLiteral("contactsListPage"));
     buildUi();
-    m_list.setCallbacks({
-        [this](const auto& applied) { onApplied(applied); },
-        [this](const auto& failed) { onFailed(failed); },
-        [this] {
-            m_view->setSpinnerShown(m_list.loadingMore());
-            refreshBody();
-        },
-        [this] { return nearEnd(); },
-    });
-    connect(m_view, &PaintedRowsView::scrolled, this, [this] {
-        if (nearEnd()) _loadMore();
-    });
-    connect(m_view, &PaintedRowsView::resized, this, [this] { m_list.recheckDistance(); });
+    m_paged.attach(this, m_view,
+                   {[this] { _fetchData(); },
+                    [this](bool) {
+                        CCAnimatedNumber::Options options = m_counter->options();
+                        options.value = m_paged.list.total();
+                        m_counter->setOptions(options);
+                    },
+                    [this] { refreshBody(); }, kRefusedText});
     _fetchData();
 }
 
@@ -272,7 +266,7 @@ void ContactsListPage::buildUi()
                                     retry);
     m_content->addWidget(m_failedView);
 
-    m_view = new PaintedRowsView({[this](int row, int) { return rowHeight(m_list.rows().at(row)); },
+    m_view = new PaintedRowsView({[this](int row, int) { return rowHeight(m_paged.list.rows().at(row)); },
                                   [this](QPainter& p, const QRectF& item, int row) { paintRow(p, item, row); }},
                                  AppColors::gold);
     m_view->setObjectName(QStringLiteral("contactRows"));
@@ -280,13 +274,6 @@ void ContactsListPage::buildUi()
     m_content->addWidget(m_view);
     column->addWidget(m_content, 1);
 
-    m_pull = new PullToRefresh(m_view, [this] {
-        cc::Deferred<void> done;
-        connect(this, &ContactsListPage::reloadEnded, this, [done] { done.resolve(); }, Qt::SingleShotConnection);
-        _fetchData();
-        return done.future();
-    });
-    m_pull->setColor(AppColors::gold);
     refreshChips();
 }
 
@@ -294,10 +281,10 @@ void ContactsListPage::buildUi()
 
 ContactsListPage::Body ContactsListPage::body() const
 {
-    if (m_list.loading()) return Body::Loading;
-    if (!m_list.loaded()) return Body::Failed;
-    if (!m_list.rows().isEmpty()) return Body::Rows;
-    return m_list.shownFilters()->search.isEmpty() ? Body::Empty : Body::NoResults;
+    if (m_paged.list.loading()) return Body::Loading;
+    if (!m_paged.list.loaded()) return Body::Failed;
+    if (!m_paged.list.rows().isEmpty()) return Body::Rows;
+    return m_paged.list.shownFilters()->search.isEmpty() ? Body::Empty : Body::NoResults;
 }
 
 void ContactsListPage::refreshBody()
@@ -320,40 +307,15 @@ void ContactsListPage::refreshChips()
     }
 }
 
-void ContactsListPage::onApplied(const PagedList<ContactRow, ContactFilters>::Applied& applied)
-{
-    const bool reload = applied.load == PagedList<ContactRow, ContactFilters>::Load::Reload;
-    m_view->showRows(int(m_list.rows().size()), reload);
-    m_counter->setOptions([&] {
-        CCAnimatedNumber::Options options = m_counter->options();
-        options.value = m_list.total();
-        return options;
-    }());
-    refreshBody();
-    if (reload) emit reloadEnded();
-}
-
-void ContactsListPage::onFailed(const PagedList<ContactRow, ContactFilters>::Failed& failed)
-{
-    refreshBody();
-    if (failed.load != PagedList<ContactRow, ContactFilters>::Load::Reload) return;
-    SnackOptions options;
-    options.action = SnackBarAction{QStringLiteral("Retry"), [page = QPointer<ContactsListPage>(this)] {
-                                        if (page) page->_fetchData();
-                                    }};
-    ccSnack(this, failed.error.isEmpty() ? kRefusedText : failed.error, SnackTone::Error, options);
-    emit reloadEnded();
-}
-
 // --- actions ---
 
 void ContactsListPage::_fetchData()
 {
-    m_list.reload(m_filters);
+    m_paged.list.reload(m_filters);
     refreshBody();
 }
 
-bool ContactsListPage::_loadMore() { return m_list.loadMore(); }
+bool ContactsListPage::_loadMore() { return m_paged.list.loadMore(); }
 
 void ContactsListPage::_onSearchChanged(const QString& text)
 {
@@ -433,7 +395,7 @@ int ContactsListPage::rowHeight(const ContactRow& row)
 
 void ContactsListPage::paintRow(QPainter& p, const QRectF& item, int row) const
 {
-    const ContactRow& contact = m_list.rows().at(row);
+    const ContactRow& contact = m_paged.list.rows().at(row);
     const QRectF panel(item.left() + kSideInset, item.top(), item.width() - 2 * kSideInset, item.height() - kRowGap);
     CCPanel::Options options;
     options.radius = 18;
@@ -461,5 +423,3 @@ void ContactsListPage::paintRow(QPainter& p, const QRectF& item, int row) const
     drawLine(p, QRectF(text.left(), top + 22, text.width(), 18), contact.username,
              AppType::mono().withSize(12).withColor(AppColors::muted), direction, Qt::LeftToRight);
 }
-
-bool ContactsListPage::nearEnd() const { return m_view->nearEnd(int(m_list.rows().size()), kLoadMoreDistance); }

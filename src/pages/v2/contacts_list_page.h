@@ -5,7 +5,7 @@
 // CSV file. The settings hub pushes it as "Contacts" under its own app bar.
 #include "model/contacts_model.h"
 #include "platform/url_encoding.h"
-#include "provider/paged_list.h"
+#include "pages/v2/paged_rows.h"
 
 #include <QColor>
 #include <QHash>
@@ -33,7 +33,6 @@ class ContactsListPage : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kPageSize = 25;
-    static constexpr int kLoadMoreDistance = 320;
     static inline const QString kPath = QStringLiteral("all-contacts");
     static inline const QString kRefusedText = QStringLiteral("Failed to load contacts data");
 
@@ -62,9 +61,9 @@ public:
     // --- what the page shows, for tests and screenshots ---
     enum class Body { Loading, Failed, Empty, NoResults, Rows };
     Body body() const;
-    const QList<ContactRow>& contacts() const { return m_list.rows(); }
-    qint64 total() const { return m_list.total(); }
-    int currentPage() const { return m_list.page(); }
+    const QList<ContactRow>& contacts() const { return m_paged.list.rows(); }
+    qint64 total() const { return m_paged.list.total(); }
+    int currentPage() const { return m_paged.list.page(); }
     const QString& searchQuery() const { return m_filters.search; }
     const QString& sortOption() const { return m_filters.sortOption; }
     bool exporting() const { return m_exporting; }
@@ -74,7 +73,7 @@ public:
     QAbstractButton* exportButton() const { return m_exportButton; }
     QAbstractButton* clearSearchButton() const { return m_clearSearch; }
     PaintedRowsView* listView() const { return m_view; }
-    PullToRefresh* pullToRefresh() const { return m_pull; }
+    PullToRefresh* pullToRefresh() const { return m_paged.pullToRefresh(); }
     // _getAvatarColor: the tone kept for a username (worked out on first use).
     QColor _getAvatarColor(const QString& key) const;
 
@@ -85,7 +84,6 @@ public:
     void exportExcel();
 
 signals:
-    void reloadEnded();
     void exportEnded();
 
 protected:
@@ -93,17 +91,14 @@ protected:
 
 private:
     void buildUi();
-    bool nearEnd() const;
     void refreshBody();
     void refreshChips();
     void clearSearch();
-    void onApplied(const PagedList<ContactRow, ContactFilters>::Applied& applied);
-    void onFailed(const PagedList<ContactRow, ContactFilters>::Failed& failed);
     static int rowHeight(const ContactRow& row);
     void paintRow(QPainter& painter, const QRectF& item, int row) const;
 
     bool m_isMobile;
-    PagedList<ContactRow, ContactFilters> m_list;
+    PagedRows<ContactRow, ContactFilters> m_paged;
     ContactFilters m_filters;  // in force: what the next reload asks
     bool m_exporting = false;
     mutable QHash<QString, QColor> m_avatarColors;
@@ -120,5 +115,4 @@ private:
     QList<CCChip*> m_chips;
     QAbstractButton* m_clearSearch = nullptr;
     PaintedRowsView* m_view = nullptr;
-    PullToRefresh* m_pull = nullptr;
 };

@@ -5,7 +5,6 @@
 #include "pages/v2/busy_spinner.h"
 #include "pages/v2/list_export.h"
 #include "platform/pickers.h"
-#include "platform/pull_to_refresh.h"
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
 #include "utils/csv.h"
@@ -165,7 +164,7 @@ StyledLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* pa
 
 MessageReportPageList::MessageReportPageList(bool isMobile, QWidget* parent)
     : QWidget(parent), m_isMobile(isMobile),
-      m_list(PagedList<ReportRow, ReportFilters>::Paging::LoadMore, kPageSize,
+      m_paged(kPageSize,
              [](const ReportFilters& filters, int page) {
                  auto query = [filters, page](const LoginRecord& login) { return MessageReportPageList::query(login, page, kPageSize, filters); };
                  return cc::mapFuture(DirectRequest::get(kPath, query), [](DirectReply reply) { return readPage(reply); });
@@ -173,19 +172,12 @@ MessageReportPageList::MessageReportPageList(bool isMobile, QWidget* parent)
 {
     setObjectName(QStringLiteral("messageReportPage"));
     buildUi();
-    m_list.setCallbacks({
-        [this](const auto& applied) { onApplied(applied); },
-        [this](const auto& failed) { onFailed(failed); },
-        [this] {
-            m_view->setSpinnerShown(m_list.loadingMore());
-            refreshBody();
-        },
-        [this] { return nearEnd(); },
-    });
-    connect(m_view, &PaintedRowsView::scrolled, this, [this] {
-        if (nearEnd()) _loadMore();
-    });
-    connect(m_view, &PaintedRowsView::resized, this, [this] { m_list.recheckDistance(); });
+    m_paged.attach(this, m_view,
+                   {[this] { _fetchData(); },
+                    [this](bool reload) {
+                        if (reload) m_cardHeights.clear();
+                    },
+                    [this] { refreshBody(); }, kRefusedText});
     _fetchData();
 }
 
@@ -327,13 +319,6 @@ void MessageReportPageList::buildUi()
     column->addWidget(m_content, 1);
     m_stack->addWidget(m_column);
 
-    m_pull = new PullToRefresh(m_view, [this] {
-        cc::Deferred<void> done;
-        connect(this, &MessageReportPageList::reloadEnded, this, [done] { done.resolve(); }, Qt::SingleShotConnection);
-        _fetchData();
-        return done.future();
-    });
-    m_pull->setColor(AppColors::gold);
 }
 
 QWidget* MessageReportPageList::buildHeader()
@@ -425,9 +410,9 @@ QWidget* MessageReportPageList::buildFilterPanel()
 
 MessageReportPageList::Body MessageReportPageList::body() const
 {
-    if (m_list.loading()) return Body::Loading;
-    if (!m_list.loaded()) return Body::Failed;
-    return m_list.rows().isEmpty() ? Body::Empty : Body::Rows;
+    if (m_paged.list.loading()) return Body::Loading;
+    if (!m_paged.list.loaded()) return Body::Failed;
+    return m_paged.list.rows().isEmpty() ? Body::Empty : Body::Rows;
 }
 
 QString MessageReportPageList::startDateText() const { return dateText(m_filters.start); }
@@ -454,37 +439,15 @@ void MessageReportPageList::refreshFilterFields()
 
 void MessageReportPageList::refreshExportButton() { static_cast<CircleIconButton*>(m_exportButton)->setBusy(m_exporting); }
 
-void MessageReportPageList::onApplied(const PagedList<ReportRow, ReportFilters>::Applied& applied)
-{
-    const bool reload = applied.load == PagedList<ReportRow, ReportFilters>::Load::Reload;
-    if (reload) m_cardHeights.clear();
-    m_view->showRows(int(m_list.rows().size()), reload);
-    refreshBody();
-    if (reload) emit reloadEnded();
-}
-
-void MessageReportPageList::onFailed(const PagedList<ReportRow, ReportFilters>::Failed& failed)
-{
-    refreshBody();
-    // A load-more that failed shows nothing: the next scroll near the end asks for the same page.
-    if (failed.load != PagedList<ReportRow, ReportFilters>::Load::Reload) return;
-    SnackOptions options;
-    options.action = SnackBarAction{QStringLiteral("Retry"), [page = QPointer<MessageReportPageList>(this)] {
-                                        if (page) page->_fetchData();
-                                    }};
-    ccSnack(this, failed.error.isEmpty() ? kRefusedText : failed.error, SnackTone::Error, options);
-    emit reloadEnded();
-}
-
 // --- actions ---
 
 void MessageReportPageList::_fetchData()
 {
-    m_list.reload(m_filters);
+    m_paged.list.reload(m_filters);
     refreshBody();
 }
 
-bool MessageReportPageList::_loadMore() { return m_list.loadMore(); }
+bool MessageReportPageList::_loadMore() { return m_paged.list.loadMore(); }
 
 void MessageReportPageList::_toggleFilters()
 {
@@ -551,7 +514,7 @@ int MessageReportPageList::rowHeight(int row, int width) const
         m_cardWidth = width;
     }
     if (auto it = m_cardHeights.constFind(row); it != m_cardHeights.cend()) return *it;
-    const ReportRow& r = m_list.rows().at(row);
+    const ReportRow& r = m_paged.list.rows().at(row);
     const TextStyle body = AppType::body();
     const qreal textWidth = width - 2 * kCardInset - 2 * kCardPad;
     const int lines = int(messageLines(r.message, fontOf(body), textWidth, ccDirOf(r.message)).size());
@@ -563,7 +526,7 @@ int MessageReportPageList::rowHeight(int row, int width) const
 
 void MessageReportPageList::paintRow(QPainter& p, const QRectF& item, int row) const
 {
-    const ReportRow& r = m_list.rows().at(row);
+    const ReportRow& r = m_paged.list.rows().at(row);
     const CCPill::Options status = CCPill::statusOptions(r.status);
     const QSizeF statusSize = CCPill::sizeFor(status);
     const TextStyle mono = AppType::mono().withColor(AppColors::ink).withSize(12.5);
@@ -619,5 +582,3 @@ void MessageReportPageList::paintRow(QPainter& p, const QRectF& item, int row) c
     drawText(p, foot.adjusted(typeWidth, 0, 0, 0), ReportRecords::formatTimestamp(r.timestamp),
              AppType::caption().withColor(AppColors::muted), Qt::AlignVCenter | Qt::AlignRight);
 }
-
-bool MessageReportPageList::nearEnd() const { return m_view->nearEnd(int(m_list.rows().size()), kLoadMoreDistance); }

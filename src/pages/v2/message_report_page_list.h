@@ -4,7 +4,7 @@
 // and a message type (chosen in the filter panel, applied by Apply or Reset), and exported as a CSV
 // file. isMobile lays the rows out as cards (the mobile shell), else as a table (the desktop shell).
 #include "model/report_model.h"
-#include "provider/paged_list.h"
+#include "pages/v2/paged_rows.h"
 
 #include "platform/url_encoding.h"
 
@@ -28,7 +28,6 @@ class MessageReportPageList : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kPageSize = 25;
-    static constexpr int kLoadMoreDistance = 320;
     static inline const QString kPath = QStringLiteral("message-reports");
     static inline const QString kRefusedText = QStringLiteral("Failed to load report data");
     static inline const QStringList kStatuses{QStringLiteral("All"), QStringLiteral("SENT"), QStringLiteral("ERROR"),
@@ -62,17 +61,17 @@ public:
     // --- what the page shows, for tests and screenshots ---
     enum class Body { Loading, Failed, Empty, Rows };
     Body body() const;
-    const QList<ReportRow>& rows() const { return m_list.rows(); }
-    qint64 total() const { return m_list.total(); }
-    int currentPage() const { return m_list.page(); }
-    bool loadingMore() const { return m_list.loadingMore(); }
+    const QList<ReportRow>& rows() const { return m_paged.list.rows(); }
+    qint64 total() const { return m_paged.list.total(); }
+    int currentPage() const { return m_paged.list.page(); }
+    bool loadingMore() const { return m_paged.list.loadingMore(); }
     bool filtersShown() const { return m_filtersShown; }
     bool exporting() const { return m_exporting; }
     const ReportFilters& chosenFilters() const { return m_filters; }
     QString startDateText() const;  // "" while no date is chosen
     QString endDateText() const;
     PaintedRowsView* listView() const { return m_view; }
-    PullToRefresh* pullToRefresh() const { return m_pull; }
+    PullToRefresh* pullToRefresh() const { return m_paged.pullToRefresh(); }
     QAbstractButton* exportButton() const { return m_exportButton; }
     QAbstractButton* filterButton() const { return m_filterButton; }
     QWidget* filterPanel() const { return m_filterPanel; }
@@ -93,25 +92,20 @@ public:
     void exportExcel();
 
 signals:
-    // A reload ended (its rows were shown or it failed); an export ended.
-    void reloadEnded();
     void exportEnded();
 
 private:
     void buildUi();
-    bool nearEnd() const;
     QWidget* buildHeader();
     QWidget* buildFilterPanel();
     void refreshBody();
     void refreshFilterFields();
     void refreshExportButton();
-    void onApplied(const PagedList<ReportRow, ReportFilters>::Applied& applied);
-    void onFailed(const PagedList<ReportRow, ReportFilters>::Failed& failed);
     int rowHeight(int row, int width) const;
     void paintRow(QPainter& painter, const QRectF& item, int row) const;
 
     bool m_isMobile;
-    PagedList<ReportRow, ReportFilters> m_list;
+    PagedRows<ReportRow, ReportFilters> m_paged;
     ReportFilters m_filters;  // as chosen in the panel
     bool m_filtersShown = false;
     bool m_exporting = false;
@@ -136,5 +130,4 @@ private:
     CCEmptyState* m_failed = nullptr;
     QWidget* m_rowsArea = nullptr;
     PaintedRowsView* m_view = nullptr;
-    PullToRefresh* m_pull = nullptr;
 };

@@ -216,6 +216,17 @@ TEST_F(MessageReportPageTest, ScrollingLoadsTheRestAndAFailedPageIsAskedAgain)
     EXPECT_EQ(pages, (QStringList{"1", "2", "2", "3"}));
 }
 
+TEST_F(MessageReportPageTest, APullReloadsTheFirstPageUntilItsReplyArrives)
+{
+    open();
+    page->pullToRefresh()->refresh();
+    EXPECT_TRUE(page->pullToRefresh()->isRefreshing());
+    ASSERT_TRUE(backend.server.waitForRequests(2));
+    EXPECT_EQ(requests()[1].queryValue("page"), "1");
+    ASSERT_TRUE(waitFor([&] { return !page->pullToRefresh()->isRefreshing(); }));
+    EXPECT_EQ(page->rows().size(), 25);
+}
+
 TEST_F(MessageReportPageTest, AFirstPageThatFitsTheWindowStillLoadsTheRest)
 {
     window.resize(900, 4000);
