@@ -171,7 +171,7 @@ void ContactsListPage::buildUi()
     header->addWidget(plainLabel(QStringLiteral("Contacts"), AppType::displayMd()), 1);
     auto* exportButton = new CircleIconButton(Icon::exportFile, QStringLiteral("Export contacts"));
     exportButton->setObjectName(QStringLiteral("exportContacts"));
-    connect(exportButton, &QAbstractButton::clicked, this, &ContactsListPage::exportExcel);
+    m_exporter = new ListExporter(this, exportButton, [this] { return exportSpec(); });
     m_exportButton = exportButton;
     header->addWidget(exportButton);
     column->addLayout(header);
@@ -340,11 +340,12 @@ void ContactsListPage::_onSortChanged(const QString& option)
     _fetchData();
 }
 
-void ContactsListPage::exportExcel()
+bool ContactsListPage::exporting() const { return m_exporter->running(); }
+
+void ContactsListPage::exportExcel() { m_exporter->start(); }
+
+ListExportSpec ContactsListPage::exportSpec() const
 {
-    if (m_exporting) return;
-    m_exporting = true;
-    static_cast<CircleIconButton*>(m_exportButton)->setBusy(true);
     ListExportSpec spec;
     spec.path = kPath;
     // The search in force now, for every page of the file; never the sort: the file keeps the
@@ -365,11 +366,7 @@ void ContactsListPage::exportExcel()
     spec.rowsWord = QStringLiteral(" contacts");
     spec.failureText = QStringLiteral("Failed to export contacts");
     spec.logName = QStringLiteral("contacts");
-    cc::whenDone(ListExport::run(this, spec, [this] { exportExcel(); }), this, [this](QFuture<void>) {
-        m_exporting = false;
-        static_cast<CircleIconButton*>(m_exportButton)->setBusy(false);
-        emit exportEnded();
-    });
+    return spec;
 }
 
 void ContactsListPage::mousePressEvent(QMouseEvent* event)

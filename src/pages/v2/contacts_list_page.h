@@ -13,13 +13,16 @@
 
 class CCAnimatedNumber;
 class CCChip;
+class CircleIconButton;
 class CCSearchField;
+class ListExporter;
 class PaintedRowsView;
 class PullToRefresh;
 class QAbstractButton;
 class QStackedLayout;
 class QStackedWidget;
 struct DirectReply;
+struct ListExportSpec;
 struct LoginRecord;
 
 // The search and sort a page of contacts was asked with.
@@ -66,11 +69,11 @@ public:
     int currentPage() const { return m_paged.list.page(); }
     const QString& searchQuery() const { return m_filters.search; }
     const QString& sortOption() const { return m_filters.sortOption; }
-    bool exporting() const { return m_exporting; }
+    bool exporting() const;
     CCSearchField* searchField() const { return m_search; }
     QList<CCChip*> sortChips() const { return m_chips; }
     CCAnimatedNumber* counter() const { return m_counter; }
-    QAbstractButton* exportButton() const { return m_exportButton; }
+    CircleIconButton* exportButton() const { return m_exportButton; }
     QAbstractButton* clearSearchButton() const { return m_clearSearch; }
     PaintedRowsView* listView() const { return m_view; }
     PullToRefresh* pullToRefresh() const { return m_paged.pullToRefresh(); }
@@ -83,14 +86,12 @@ public:
     void _onSortChanged(const QString& option);
     void exportExcel();
 
-signals:
-    void exportEnded();
-
 protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void buildUi();
+    ListExportSpec exportSpec() const;
     void refreshBody();
     void refreshChips();
     void clearSearch();
@@ -100,7 +101,7 @@ private:
     bool m_isMobile;
     PagedRows<ContactRow, ContactFilters> m_paged;
     ContactFilters m_filters;  // in force: what the next reload asks
-    bool m_exporting = false;
+    ListExporter* m_exporter = nullptr;
     mutable QHash<QString, QColor> m_avatarColors;
 
     QStackedWidget* m_content = nullptr;
@@ -109,7 +110,7 @@ private:
     QWidget* m_noResultsView = nullptr;
     QWidget* m_failedView = nullptr;
     QWidget* m_rowsView = nullptr;
-    QAbstractButton* m_exportButton = nullptr;
+    CircleIconButton* m_exportButton = nullptr;
     CCAnimatedNumber* m_counter = nullptr;
     CCSearchField* m_search = nullptr;
     QList<CCChip*> m_chips;

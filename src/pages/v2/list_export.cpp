@@ -5,6 +5,7 @@
 #include "platform/pickers.h"
 #include "utils/csv.h"
 #include "widgets/cc_snack.h"
+#include "widgets/circle_icon_button.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -127,3 +128,21 @@ QFuture<void> run(QWidget* page, ListExportSpec spec, std::function<void()> retr
 }
 
 } // namespace ListExport
+
+ListExporter::ListExporter(QWidget* page, CircleIconButton* button, std::function<ListExportSpec()> spec)
+    : QObject(page), m_page(page), m_button(button), m_spec(std::move(spec))
+{
+    connect(button, &QAbstractButton::clicked, this, &ListExporter::start);
+}
+
+void ListExporter::start()
+{
+    if (m_running) return;
+    m_running = true;
+    m_button->setBusy(true);
+    cc::whenDone(ListExport::run(m_page, m_spec(), [this] { start(); }), this, [this](QFuture<void>) {
+        m_running = false;
+        m_button->setBusy(false);
+        emit ended();
+    });
+}

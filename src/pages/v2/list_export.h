@@ -10,10 +10,12 @@
 
 #include <QFuture>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
+class CircleIconButton;
 class QWidget;
 
 struct ListExportSpec {
@@ -51,3 +53,23 @@ qint64 totalOf(const OrderedJson* total, qint64 collected);
 QFuture<void> run(QWidget* page, ListExportSpec spec, std::function<void()> retry);
 
 } // namespace ListExport
+
+// One export at a time for a page, shown on its export button: busy (a spinner, no taps) while it
+// runs. The spec is taken when an export starts; "Retry" starts another.
+class ListExporter : public QObject {
+    Q_OBJECT
+public:
+    ListExporter(QWidget* page, CircleIconButton* button, std::function<ListExportSpec()> spec);
+    bool running() const { return m_running; }
+    // Starts an export unless one runs.
+    void start();
+
+signals:
+    void ended();
+
+private:
+    QWidget* m_page;
+    CircleIconButton* m_button;
+    std::function<ListExportSpec()> m_spec;
+    bool m_running = false;
+};

@@ -330,7 +330,7 @@ QWidget* MessageReportPageList::buildHeader()
 
     auto* exportButton = new CircleIconButton(Icon::exportFile, QStringLiteral("Export report"));
     exportButton->setObjectName(QStringLiteral("exportReport"));
-    connect(exportButton, &QAbstractButton::clicked, this, &MessageReportPageList::exportExcel);
+    m_exporter = new ListExporter(this, exportButton, [this] { return exportSpec(); });
     m_exportButton = exportButton;
     row->addWidget(exportButton);
 
@@ -433,11 +433,10 @@ void MessageReportPageList::refreshFilterFields()
     static_cast<DateField*>(m_endField)->setShown(endDateText());
     m_statusDrop->setValue(m_filters.status);
     m_typeDrop->setValue(m_filters.messageType);
-    static_cast<CircleIconButton*>(m_filterButton)->setHighlighted(m_filtersShown);
+    m_filterButton->setHighlighted(m_filtersShown);
     m_filterPanel->setVisible(m_filtersShown);
 }
 
-void MessageReportPageList::refreshExportButton() { static_cast<CircleIconButton*>(m_exportButton)->setBusy(m_exporting); }
 
 // --- actions ---
 
@@ -481,11 +480,12 @@ void MessageReportPageList::_apply()
     _fetchData();
 }
 
-void MessageReportPageList::exportExcel()
+bool MessageReportPageList::exporting() const { return m_exporter->running(); }
+
+void MessageReportPageList::exportExcel() { m_exporter->start(); }
+
+ListExportSpec MessageReportPageList::exportSpec() const
 {
-    if (m_exporting) return;
-    m_exporting = true;
-    refreshExportButton();
     ListExportSpec spec;
     spec.path = kPath;
     // The filters chosen now, for every page of the file.
@@ -497,11 +497,7 @@ void MessageReportPageList::exportExcel()
     spec.rowsWord = QStringLiteral(" rows");
     spec.failureText = QStringLiteral("Failed to export activity");
     spec.logName = QStringLiteral("activity");
-    cc::whenDone(ListExport::run(this, spec, [this] { exportExcel(); }), this, [this](QFuture<void>) {
-        m_exporting = false;
-        refreshExportButton();
-        emit exportEnded();
-    });
+    return spec;
 }
 
 // --- rows ---

@@ -14,7 +14,9 @@
 #include <optional>
 
 class CCDropDown;
+class CircleIconButton;
 class CCEmptyState;
+class ListExporter;
 class PaintedRowsView;
 class PullToRefresh;
 class QAbstractButton;
@@ -66,14 +68,14 @@ public:
     int currentPage() const { return m_paged.list.page(); }
     bool loadingMore() const { return m_paged.list.loadingMore(); }
     bool filtersShown() const { return m_filtersShown; }
-    bool exporting() const { return m_exporting; }
+    bool exporting() const;
     const ReportFilters& chosenFilters() const { return m_filters; }
     QString startDateText() const;  // "" while no date is chosen
     QString endDateText() const;
     PaintedRowsView* listView() const { return m_view; }
     PullToRefresh* pullToRefresh() const { return m_paged.pullToRefresh(); }
-    QAbstractButton* exportButton() const { return m_exportButton; }
-    QAbstractButton* filterButton() const { return m_filterButton; }
+    CircleIconButton* exportButton() const { return m_exportButton; }
+    CircleIconButton* filterButton() const { return m_filterButton; }
     QWidget* filterPanel() const { return m_filterPanel; }
     QAbstractButton* startDateField() const { return m_startField; }
     QAbstractButton* endDateField() const { return m_endField; }
@@ -91,16 +93,13 @@ public:
     void _apply();
     void exportExcel();
 
-signals:
-    void exportEnded();
-
 private:
     void buildUi();
+    ListExportSpec exportSpec() const;
     QWidget* buildHeader();
     QWidget* buildFilterPanel();
     void refreshBody();
     void refreshFilterFields();
-    void refreshExportButton();
     int rowHeight(int row, int width) const;
     void paintRow(QPainter& painter, const QRectF& item, int row) const;
 
@@ -108,16 +107,16 @@ private:
     PagedRows<ReportRow, ReportFilters> m_paged;
     ReportFilters m_filters;  // as chosen in the panel
     bool m_filtersShown = false;
-    bool m_exporting = false;
+    ListExporter* m_exporter = nullptr;
     mutable QHash<int, int> m_cardHeights;  // cards: height per row at m_cardWidth
     mutable int m_cardWidth = -1;
 
     QStackedLayout* m_stack = nullptr;  // the spinner, or the page's column
     QWidget* m_loadingView = nullptr;
     QWidget* m_column = nullptr;
-    QAbstractButton* m_exportButton = nullptr;
+    CircleIconButton* m_exportButton = nullptr;
     QWidget* m_exportSpinner = nullptr;
-    QAbstractButton* m_filterButton = nullptr;
+    CircleIconButton* m_filterButton = nullptr;
     QWidget* m_filterPanel = nullptr;
     QAbstractButton* m_startField = nullptr;
     QAbstractButton* m_endField = nullptr;
