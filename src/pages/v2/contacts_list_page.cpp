@@ -171,7 +171,7 @@ void ContactsListPage::buildUi()
     header->addWidget(plainLabel(QStringLiteral("Contacts"), AppType::displayMd()), 1);
     auto* exportButton = new CircleIconButton(Icon::exportFile, QStringLiteral("Export contacts"));
     exportButton->setObjectName(QStringLiteral("exportContacts"));
-    m_exporter = new ListExporter(this, exportButton, [this] { return exportSpec(); });
+    m_exporter = new ListExporter(this, exportButton, [this] { return exportPlan(); });
     m_exportButton = exportButton;
     header->addWidget(exportButton);
     column->addLayout(header);
@@ -344,15 +344,15 @@ bool ContactsListPage::exporting() const { return m_exporter->running(); }
 
 void ContactsListPage::exportExcel() { m_exporter->start(); }
 
-ListExportSpec ContactsListPage::exportSpec() const
+ListExportPlan ContactsListPage::exportPlan() const
 {
-    ListExportSpec spec;
-    spec.path = kPath;
+    ListExportPlan plan;
+    plan.path = kPath;
     // The search in force now, for every page of the file; never the sort: the file keeps the
     // backend's own order.
-    if (!m_filters.search.isEmpty()) spec.query.append({QStringLiteral("strSearch"), m_filters.search});
-    spec.pageCap = 500;
-    spec.table = [](const QList<OrderedJson>& records) {
+    if (!m_filters.search.isEmpty()) plan.query.append({QStringLiteral("strSearch"), m_filters.search});
+    plan.pageCap = 500;
+    plan.table = [](const QList<OrderedJson>& records) {
         QList<QStringList> rows{{QStringLiteral("Name"), QStringLiteral("Short Name"), QStringLiteral("Phone")}};
         auto cell = [](const OrderedJson& record, QStringView key) {
             const OrderedJson* value = record.find(key);
@@ -361,12 +361,12 @@ ListExportSpec ContactsListPage::exportSpec() const
         for (const OrderedJson& record : records) rows << QStringList{cell(record, u"name"), cell(record, u"shortName"), cell(record, u"username")};
         return rows;
     };
-    spec.filePrefix = QStringLiteral("Contacts_");
-    spec.emptyText = QStringLiteral("No contacts available to export");
-    spec.rowsWord = QStringLiteral(" contacts");
-    spec.failureText = QStringLiteral("Failed to export contacts");
-    spec.logName = QStringLiteral("contacts");
-    return spec;
+    plan.filePrefix = QStringLiteral("Contacts_");
+    plan.emptyText = QStringLiteral("No contacts available to export");
+    plan.rowsWord = QStringLiteral(" contacts");
+    plan.failureText = QStringLiteral("Failed to export contacts");
+    plan.logName = QStringLiteral("contacts");
+    return plan;
 }
 
 void ContactsListPage::mousePressEvent(QMouseEvent* event)

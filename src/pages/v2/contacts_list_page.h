@@ -22,7 +22,7 @@ class QAbstractButton;
 class QStackedLayout;
 class QStackedWidget;
 struct DirectReply;
-struct ListExportSpec;
+struct ListExportPlan;
 struct LoginRecord;
 
 // The search and sort a page of contacts was asked with.
@@ -91,7 +91,7 @@ protected:
 
 private:
     void buildUi();
-    ListExportSpec exportSpec() const;
+    ListExportPlan exportPlan() const;
     void refreshBody();
     void refreshChips();
     void clearSearch();

@@ -25,7 +25,7 @@ namespace {
 struct Gathering {
     QPointer<QObject> context;
     LoginRecord login;
-    ListExportSpec spec;
+    ListExportPlan plan;
     QList<OrderedJson> records;
     int page = 0;
     cc::Deferred<Gathered> done;
@@ -37,7 +37,7 @@ void nextPage(const std::shared_ptr<Gathering>& g)
 {
     if (!g->context) return;  // the page is gone: nothing more is asked
     const int page = ++g->page;
-    const QueryItems extra = g->spec.query;
+    const QueryItems extra = g->plan.query;
     auto query = [page, extra](const LoginRecord& login) {
         QueryItems items{{QStringLiteral("page"), QString::number(page)},
                          {QStringLiteral("pageSize"), QString::number(kPageSize)},
@@ -45,7 +45,7 @@ void nextPage(const std::shared_ptr<Gathering>& g)
                          {QStringLiteral("tokenId"), login.tokenId}};
         return items + extra;
     };
-    cc::whenDone(DirectRequest::get(g->login, g->spec.path, query), g->context.data(), [g](QFuture<DirectReply> f) {
+    cc::whenDone(DirectRequest::get(g->login, g->plan.path, query), g->context.data(), [g](QFuture<DirectReply> f) {
         const DirectReply reply = f.result();
         if (!reply.response) return g->fail(reply.error);
         if (reply.response->status != 200)
@@ -62,7 +62,7 @@ void nextPage(const std::shared_ptr<Gathering>& g)
                 if (element.isObject()) g->records.append(element);
         }
         const qint64 total = totalOf(body->find(u"total"), g->records.size());
-        if (onPage == 0 || g->records.size() >= total || g->page >= g->spec.pageCap) {
+        if (onPage == 0 || g->records.size() >= total || g->page >= g->plan.pageCap) {
             g->done.resolve({g->records, QString()});
             return;
         }
@@ -72,42 +72,42 @@ void nextPage(const std::shared_ptr<Gathering>& g)
 
 } // namespace
 
-QFuture<Gathered> gather(QObject* context, const LoginRecord& login, const ListExportSpec& spec)
+QFuture<Gathered> gather(QObject* context, const LoginRecord& login, const ListExportPlan& plan)
 {
     auto g = std::make_shared<Gathering>();
     g->context = context;
     g->login = login;
-    g->spec = spec;
+    g->plan = plan;
     nextPage(g);
     return g->done.future();
 }
 
-QFuture<void> run(QWidget* page, ListExportSpec spec, std::function<void()> retry)
+QFuture<void> run(QWidget* page, ListExportPlan plan, std::function<void()> retry)
 {
     cc::Deferred<void> finished;
     QPointer<QWidget> guard(page);
-    auto fail = [guard, finished, spec, retry](const QString& error) {
-        qDebug().noquote() << QStringLiteral("[export] %1 export failed: %2").arg(spec.logName, error);
+    auto fail = [guard, finished, plan, retry](const QString& error) {
+        qDebug().noquote() << QStringLiteral("[export] %1 export failed: %2").arg(plan.logName, error);
         finished.resolve();
         SnackOptions options;
         options.action = SnackBarAction{QStringLiteral("Retry"), [guard, retry] {
                                             if (guard && retry) retry();
                                         }};
-        if (guard) ccSnack(guard, spec.failureText, SnackTone::Error, options);
+        if (guard) ccSnack(guard, plan.failureText, SnackTone::Error, options);
     };
     cc::whenDone(SharedService::loginDetails(), page, [=](QFuture<std::optional<LoginRecord>> f) {
         const std::optional<LoginRecord> login = f.result();
         if (!login) return fail(DirectRequest::kNoLogin);
-        cc::whenDone(gather(guard, *login, spec), guard, [=](QFuture<Gathered> gf) {
+        cc::whenDone(gather(guard, *login, plan), guard, [=](QFuture<Gathered> gf) {
             const Gathered gathered = gf.result();
             if (!gathered.error.isEmpty()) return fail(gathered.error);
             if (gathered.records.isEmpty()) {
                 finished.resolve();
-                ccSnack(guard, spec.emptyText, SnackTone::Success);
+                ccSnack(guard, plan.emptyText, SnackTone::Success);
                 return;
             }
-            const QList<QStringList> rows = spec.table(gathered.records);
-            const QString name = Csv::defaultFileName(spec.filePrefix);
+            const QList<QStringList> rows = plan.table(gathered.records);
+            const QString name = Csv::defaultFileName(plan.filePrefix);
             cc::whenDone(Pickers::instance().saveFile(name, {QStringLiteral("csv")}), guard,
                          [=](QFuture<std::optional<QString>> sf) {
                              const std::optional<QString> path = sf.result();
@@ -119,7 +119,7 @@ QFuture<void> run(QWidget* page, ListExportSpec spec, std::function<void()> retr
                              if (!Csv::save(*path, Csv::encode(rows), &error)) return fail(error);
                              finished.resolve();
                              ccSnack(guard,
-                                     QStringLiteral("Exported ") + QString::number(rows.size() - 1) + spec.rowsWord,
+                                     QStringLiteral("Exported ") + QString::number(rows.size() - 1) + plan.rowsWord,
                                      SnackTone::Success);
                          });
         });
@@ -129,8 +129,8 @@ QFuture<void> run(QWidget* page, ListExportSpec spec, std::function<void()> retr
 
 } // namespace ListExport
 
-ListExporter::ListExporter(QWidget* page, CircleIconButton* button, std::function<ListExportSpec()> spec)
-    : QObject(page), m_page(page), m_button(button), m_spec(std::move(spec))
+ListExporter::ListExporter(QWidget* page, CircleIconButton* button, std::function<ListExportPlan()> plan)
+    : QObject(page), m_page(page), m_button(button), m_plan(std::move(plan))
 {
     connect(button, &QAbstractButton::clicked, this, &ListExporter::start);
 }
@@ -140,7 +140,7 @@ void ListExporter::start()
     if (m_running) return;
     m_running = true;
     m_button->setBusy(true);
-    cc::whenDone(ListExport::run(m_page, m_spec(), [this] { start(); }), this, [this](QFuture<void>) {
+    cc::whenDone(ListExport::run(m_page, m_plan(), [this] { start(); }), this, [this](QFuture<void>) {
         m_running = false;
         m_button->setBusy(false);
         emit ended();

@@ -18,7 +18,7 @@
 class CircleIconButton;
 class QWidget;
 
-struct ListExportSpec {
+struct ListExportPlan {
     QString path;               // under "api/", e.g. "message-reports"
     QueryItems query;           // after page, pageSize, instanceId and tokenId, in order
     int pageCap = 2000;         // the most pages asked
@@ -41,8 +41,8 @@ struct Gathered {
     QList<OrderedJson> records;
     QString error;  // "" on success
 };
-// Gathers every record for the spec with the login record; continues only while `context` exists.
-QFuture<Gathered> gather(QObject* context, const LoginRecord& login, const ListExportSpec& spec);
+// Gathers every record for the plan with the login record; continues only while `context` exists.
+QFuture<Gathered> gather(QObject* context, const LoginRecord& login, const ListExportPlan& plan);
 
 // The total that a page of the export gives: a whole number as it is, any other value's text form
 // read as a decimal integer, else (or when absent) `collected`.
@@ -50,16 +50,16 @@ qint64 totalOf(const OrderedJson* total, qint64 collected);
 
 // Runs the whole export for `page` (snack bars on it, nothing once it is gone). The future ends when
 // the export has: the page clears its busy state then. `retry` is the page's own export action.
-QFuture<void> run(QWidget* page, ListExportSpec spec, std::function<void()> retry);
+QFuture<void> run(QWidget* page, ListExportPlan plan, std::function<void()> retry);
 
 } // namespace ListExport
 
 // One export at a time for a page, shown on its export button: busy (a spinner, no taps) while it
-// runs. The spec is taken when an export starts; "Retry" starts another.
+// runs. The plan is taken when an export starts; "Retry" starts another.
 class ListExporter : public QObject {
     Q_OBJECT
 public:
-    ListExporter(QWidget* page, CircleIconButton* button, std::function<ListExportSpec()> spec);
+    ListExporter(QWidget* page, CircleIconButton* button, std::function<ListExportPlan()> plan);
     bool running() const { return m_running; }
     // Starts an export unless one runs.
     void start();
@@ -70,6 +70,6 @@ signals:
 private:
     QWidget* m_page;
     CircleIconButton* m_button;
-    std::function<ListExportSpec()> m_spec;
+    std::function<ListExportPlan()> m_plan;
     bool m_running = false;
 };

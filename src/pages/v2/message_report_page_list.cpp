@@ -330,7 +330,7 @@ QWidget* MessageReportPageList::buildHeader()
 
     auto* exportButton = new CircleIconButton(Icon::exportFile, QStringLiteral("Export report"));
     exportButton->setObjectName(QStringLiteral("exportReport"));
-    m_exporter = new ListExporter(this, exportButton, [this] { return exportSpec(); });
+    m_exporter = new ListExporter(this, exportButton, [this] { return exportPlan(); });
     m_exportButton = exportButton;
     row->addWidget(exportButton);
 
@@ -484,20 +484,20 @@ bool MessageReportPageList::exporting() const { return m_exporter->running(); }
 
 void MessageReportPageList::exportExcel() { m_exporter->start(); }
 
-ListExportSpec MessageReportPageList::exportSpec() const
+ListExportPlan MessageReportPageList::exportPlan() const
 {
-    ListExportSpec spec;
-    spec.path = kPath;
+    ListExportPlan plan;
+    plan.path = kPath;
     // The filters chosen now, for every page of the file.
-    spec.query = filterItems(m_filters);
-    spec.pageCap = 2000;
-    spec.table = [](const QList<OrderedJson>& records) { return Csv::table(records, QStringLiteral("tokenId")); };
-    spec.filePrefix = QStringLiteral("MessageReport_");
-    spec.emptyText = QStringLiteral("No activity available to export");
-    spec.rowsWord = QStringLiteral(" rows");
-    spec.failureText = QStringLiteral("Failed to export activity");
-    spec.logName = QStringLiteral("activity");
-    return spec;
+    plan.query = filterItems(m_filters);
+    plan.pageCap = 2000;
+    plan.table = [](const QList<OrderedJson>& records) { return Csv::table(records, QStringLiteral("tokenId")); };
+    plan.filePrefix = QStringLiteral("MessageReport_");
+    plan.emptyText = QStringLiteral("No activity available to export");
+    plan.rowsWord = QStringLiteral(" rows");
+    plan.failureText = QStringLiteral("Failed to export activity");
+    plan.logName = QStringLiteral("activity");
+    return plan;
 }
 
 // --- rows ---

@@ -24,7 +24,7 @@ class QStackedLayout;
 class QStackedWidget;
 struct DirectReply;
 struct LoginRecord;
-struct ListExportSpec;
+struct ListExportPlan;
 
 class MessageReportPageList : public QWidget {
     Q_OBJECT
@@ -95,7 +95,7 @@ public:
 
 private:
     void buildUi();
-    ListExportSpec exportSpec() const;
+    ListExportPlan exportPlan() const;
     QWidget* buildHeader();
     QWidget* buildFilterPanel();
     void refreshBody();
