@@ -19,7 +19,6 @@ class ListExporter;
 class PaintedRowsView;
 class PullToRefresh;
 class QAbstractButton;
-class QStackedLayout;
 class QStackedWidget;
 struct DirectReply;
 struct ListExportPlan;

@@ -115,7 +115,6 @@ private:
     QWidget* m_loadingView = nullptr;
     QWidget* m_column = nullptr;
     CircleIconButton* m_exportButton = nullptr;
-    QWidget* m_exportSpinner = nullptr;
     CircleIconButton* m_filterButton = nullptr;
     QWidget* m_filterPanel = nullptr;
     QAbstractButton* m_startField = nullptr;
