@@ -5,29 +5,51 @@
 
 namespace DirectRequest {
 
-QFuture<DirectReply> get(const LoginRecord& login, const QString& path,
-                         const std::function<QueryItems(const LoginRecord&)>& query)
+namespace {
+
+QFuture<DirectReply> sendWith(const QByteArray& method, const QStringList& segments, const QueryItems& items)
 {
-    const auto url = ApiTransport::apiUrl({path}, query(login));
-    if (!url) return cc::readyFuture(DirectReply{std::nullopt, kNoAddress});
+    const auto url = ApiTransport::apiUrl(segments, items);
+    if (!url) return cc::readyFuture(DirectReply{std::nullopt, kRefusedAddress});
     HttpRequest request;
+    request.method = method;
     request.url = *url;
     return cc::mapFuture(ApiTransport::sendPlain(request), [](std::optional<HttpResponse> r) {
         return r ? DirectReply{std::move(r), QString()} : DirectReply{std::nullopt, kNoResponse};
     });
 }
 
-QFuture<DirectReply> get(const QString& path, std::function<QueryItems(const LoginRecord&)> query)
+// Reads the login record, then sends what `request` makes of it.
+QFuture<DirectReply> withLogin(std::function<QFuture<DirectReply>(const LoginRecord&)> request)
 {
-    cc::Deferred<DirectReply> done;
-    cc::onResult(SharedService::loginDetails(), [done, path, query = std::move(query)](std::optional<LoginRecord> login) {
-        if (!login) {
-            done.resolve({std::nullopt, kNoLogin});
-            return;
-        }
-        cc::onResult(get(*login, path, query), [done](DirectReply r) { done.resolve(std::move(r)); });
+    cc::Deferred<DirectReply> d;
+    cc::onResult(SharedService::loginDetails(), [d, request = std::move(request)](std::optional<LoginRecord> login) {
+        if (!login) return d.resolve({std::nullopt, kNoLogin});
+        cc::onResult(request(*login), [d](DirectReply r) { d.resolve(std::move(r)); });
     });
-    return done.future();
+    return d.future();
+}
+
+} // namespace
+
+QFuture<DirectReply> send(const QByteArray& method, const QStringList& segments, const QueryItems& query)
+{
+    return withLogin([method, segments, query](const LoginRecord& login) {
+        QueryItems items = query;
+        items.append({QStringLiteral("instanceId"), login.instanceId});
+        items.append({QStringLiteral("tokenId"), login.tokenId});
+        return sendWith(method, segments, items);
+    });
+}
+
+QFuture<DirectReply> get(const LoginRecord& login, const QString& path, const QueryOf& query)
+{
+    return sendWith("GET", {path}, query(login));
+}
+
+QFuture<DirectReply> get(const QString& path, QueryOf query)
+{
+    return withLogin([path, query = std::move(query)](const LoginRecord& login) { return get(login, path, query); });
 }
 
 } // namespace DirectRequest

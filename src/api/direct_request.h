@@ -1,31 +1,41 @@
 #pragma once
-// Plain GETs of the pages that ask the backend directly (the activity report, the contacts page):
-// no header and no body, the stored credentials in the query. A request that brings no response
-// says why in the program's own words (never Qt's error text or the address: both carry the token).
+// The plain requests that some pages send to the backend themselves (the scheduled-messages list and
+// its deletion, the activity report, the contacts page): an address under the backend API base, no
+// header and no body, with the stored login's instanceId and tokenId in the query.
+//
+// The outcome says what went wrong in the program's own words: an operator may see `problem` after
+// "Error: ", so it never holds the address (which carries the token) or Qt's error text.
 #include "api/shared_service.h"
 #include "platform/http_client.h"
 #include "platform/url_encoding.h"
 
 #include <QFuture>
-#include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
 struct DirectReply {
-    std::optional<HttpResponse> response;  // a status line came back
-    QString error;                         // otherwise: why not ("" when a response came)
+    std::optional<HttpResponse> response;  // absent when nothing came back
+    QString problem;                       // why nothing came back ("" with a response)
+
+    int status() const { return response ? response->status : 0; }
 };
 
 namespace DirectRequest {
+inline const QString kNoLogin = QStringLiteral("No stored login was found. Sign in again.");
+inline const QString kRefusedAddress = QStringLiteral("The backend address cannot be used for this request.");
+inline const QString kNoResponse = QStringLiteral("The server could not be reached.");
+inline const QString kNotJson = QStringLiteral("The server's reply could not be read.");
 
-inline const QString kNoLogin = QStringLiteral("not signed in");
-inline const QString kNoAddress = QStringLiteral("the server address cannot carry the login");
-inline const QString kNoResponse = QStringLiteral("no response from the server");
+// method: "GET" or "DELETE". segments follow "api/"; each is encoded as one path segment ("", "."
+// and ".." send nothing). The login, read afresh, adds instanceId and tokenId as the last query
+// parameters.
+QFuture<DirectReply> send(const QByteArray& method, const QStringList& segments, const QueryItems& query = {});
 
-// GET "api/" + path with the query built from the login record.
-QFuture<DirectReply> get(const LoginRecord& login, const QString& path,
-                         const std::function<QueryItems(const LoginRecord&)>& query);
+// The query of the pages that place the credentials among their own parameters, built from the login.
+using QueryOf = std::function<QueryItems(const LoginRecord& login)>;
+// A GET of "api/" + path with the given login (an export reads it once for all its pages).
+QFuture<DirectReply> get(const LoginRecord& login, const QString& path, const QueryOf& query);
 // As above after reading the login record afresh.
-QFuture<DirectReply> get(const QString& path, std::function<QueryItems(const LoginRecord&)> query);
-
+QFuture<DirectReply> get(const QString& path, QueryOf query);
 } // namespace DirectRequest

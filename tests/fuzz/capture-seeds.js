@@ -70,8 +70,14 @@ async function main() {
       if (t.ai) add('ai_state', t.ai);
       if (t.conversation?.pendingSuggestion) add('draft', t.conversation.pendingSuggestion);
     }
-    // The report and contacts pages ask outside the instance's path, with the credentials in the query.
+    // The pages that read by direct requests, with the credentials in the query: the scheduled-messages
+    // list, the report and the contacts page.
     const direct = (p) => fetch(`http://127.0.0.1:${b.api}/api/${p}&instanceId=${b.id}&tokenId=${b.token}`).then((r) => r.json());
+    for (const q of ['schedule-messages?page=1', 'schedule-messages?page=2']) {
+      const page = await direct(q);
+      add('schedule_page', page);
+      for (const row of page.data) add('schedule_row', row);
+    }
     for (const q of ['message-reports?page=1&pageSize=5', 'message-reports?page=2&pageSize=3&status=ERROR',
       'message-reports?page=99&pageSize=25']) {
       add('report', await direct(q));

@@ -135,7 +135,7 @@ QueryItems ContactsListPage::query(const LoginRecord& login, int page, const Con
 PageReply<ContactRow> ContactsListPage::readPage(const DirectReply& reply)
 {
     auto error = [](const QString& what) { return PageReply<ContactRow>::failure(QStringLiteral("Error: ") + what); };
-    if (!reply.response) return error(reply.error);
+    if (!reply.response) return error(reply.problem);
     const auto body = ApiTransport::parseBody(*reply.response);
     if (reply.response->status != 200) {
         const ReplyMap map = body && body->isObject() ? body->toObject() : ReplyMap();

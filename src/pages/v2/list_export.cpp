@@ -47,7 +47,7 @@ void nextPage(const std::shared_ptr<Gathering>& g)
     };
     cc::whenDone(DirectRequest::get(g->login, g->plan.path, query), g->context.data(), [g](QFuture<DirectReply> f) {
         const DirectReply reply = f.result();
-        if (!reply.response) return g->fail(reply.error);
+        if (!reply.response) return g->fail(reply.problem);
         if (reply.response->status != 200)
             return g->fail(QStringLiteral("server returned %1").arg(reply.response->status));
         const auto body = OrderedJson::parse(reply.response->body);

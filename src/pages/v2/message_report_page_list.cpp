@@ -206,7 +206,7 @@ QueryItems MessageReportPageList::filterItems(const ReportFilters& filters)
 PageReply<ReportRow> MessageReportPageList::readPage(const DirectReply& reply)
 {
     auto error = [](const QString& what) { return PageReply<ReportRow>::failure(QStringLiteral("Error: ") + what); };
-    if (!reply.response) return error(reply.error);
+    if (!reply.response) return error(reply.problem);
     const HttpResponse& response = *reply.response;
     const auto body = ApiTransport::parseBody(response);
     if (response.status != 200) {
