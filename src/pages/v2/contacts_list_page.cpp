@@ -266,7 +266,11 @@ void ContactsListPage::buildUi()
                                     retry);
     m_content->addWidget(m_failedView);
 
-    m_view = new PaintedRowsView({[this](int row, int) { return rowHeight(m_paged.list.rows().at(row)); },
+    // The list's rows change a moment before the view hears of it: an item past them is not drawn.
+    m_view = new PaintedRowsView({[this](int row, int) {
+                                      const auto& rows = m_paged.list.rows();
+                                      return row < rows.size() ? rowHeight(rows.at(row)) : kRowNameOnly;
+                                  },
                                   [this](QPainter& p, const QRectF& item, int row) { paintRow(p, item, row); }},
                                  AppColors::gold);
     m_view->setObjectName(QStringLiteral("contactRows"));
@@ -392,6 +396,7 @@ int ContactsListPage::rowHeight(const ContactRow& row)
 
 void ContactsListPage::paintRow(QPainter& p, const QRectF& item, int row) const
 {
+    if (row >= m_paged.list.rows().size()) return;
     const ContactRow& contact = m_paged.list.rows().at(row);
     const QRectF panel(item.left() + kSideInset, item.top(), item.width() - 2 * kSideInset, item.height() - kRowGap);
     CCPanel::Options options;

@@ -504,7 +504,8 @@ ListExportPlan MessageReportPageList::exportPlan() const
 
 int MessageReportPageList::rowHeight(int row, int width) const
 {
-    if (!m_isMobile) return kTableRow;
+    // The list's rows change a moment before the view hears of it: an item past them is not drawn.
+    if (!m_isMobile || row >= m_paged.list.rows().size()) return kTableRow;
     if (width != m_cardWidth) {
         m_cardHeights.clear();
         m_cardWidth = width;
@@ -522,6 +523,7 @@ int MessageReportPageList::rowHeight(int row, int width) const
 
 void MessageReportPageList::paintRow(QPainter& p, const QRectF& item, int row) const
 {
+    if (row >= m_paged.list.rows().size()) return;
     const ReportRow& r = m_paged.list.rows().at(row);
     const CCPill::Options status = CCPill::statusOptions(r.status);
     const QSizeF statusSize = CCPill::sizeFor(status);

@@ -23,7 +23,7 @@ public:
 
     struct Hooks {
         std::function<void()> reload;              // the page's own reload (its current filters)
-        std::function<void(bool reload)> applied;  // rows were applied, before the body is refreshed
+        std::function<void(bool reload)> applied;  // rows were applied, before the view shows them
         std::function<void()> bodyChanged;         // what the page shows may have changed
         QString refusedText;                       // a failed reload's text when the reply gave none
     };
@@ -39,8 +39,8 @@ public:
         list.setCallbacks({
             [this](const typename List::Applied& applied) {
                 const bool reload = applied.load == List::Load::Reload;
-                m_view->showRows(int(list.rows().size()), reload);
                 if (m_hooks.applied) m_hooks.applied(reload);
+                m_view->showRows(int(list.rows().size()), reload);
                 m_hooks.bodyChanged();
                 if (reload) endPulls();
             },
