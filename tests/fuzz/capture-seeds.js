@@ -98,7 +98,8 @@ async function main() {
       for (const item of page.items.slice(0, 2)) add('knowledge_item', item);
     }
     add('knowledge_summary', await api('knowledge/summary'));
-    // The scheduled-messages list and the contacts are read by a direct request with the credentials in the query.
+    // The pages that read by direct requests, with the credentials in the query: the scheduled-messages
+    // list, the report and the contacts page.
     const direct = (p) => fetch(`http://127.0.0.1:${b.api}/api/${p}&instanceId=${b.id}&tokenId=${b.token}`).then((r) => r.json());
     for (const q of ['schedule-messages?page=1', 'schedule-messages?page=2']) {
       const page = await direct(q);
@@ -107,6 +108,14 @@ async function main() {
     }
     add('picked_contact', contacts);
     add('picked_contact', contacts.data);
+    for (const q of ['message-reports?page=1&pageSize=5', 'message-reports?page=2&pageSize=3&status=ERROR',
+      'message-reports?page=99&pageSize=25']) {
+      add('report', await direct(q));
+    }
+    for (const q of ['all-contacts?page=1&pageSize=5&sort=name&order=asc', 'all-contacts?page=1&pageSize=3&strSearch=a',
+      'all-contacts?page=99&pageSize=25']) {
+      add('contact', await direct(q));
+    }
     const qr = await api('instance/qrCode');
     if (qr.qrCodeUrl) add('qr_image', qr.qrCodeUrl);
 
