@@ -2,6 +2,7 @@
 // same run: a QListView with uniform item sizes over a QStringListModel of the same row count (a bare
 // Qt window of the same size for start-up). Medians of repeated runs; ratios are console / anchor.
 //   build-release/bench/scale_bench [--quick]
+#include "bench_rows.h"
 #include "model/conversation_thread.h"
 #include "pages/v2/inbox_list.h"
 #include "pages/v2/thread_message_view.h"
@@ -28,30 +29,10 @@ namespace {
 
 bool quick = false;
 
-QString phoneOf(int i) { return QStringLiteral("+971 5%1").arg(i, 8, 10, QLatin1Char('0')); }
-QString nameOf(int i) { return QStringLiteral("Customer %1").arg(i); }
-QString messageOf(int i)
-{
-    return i % 4 == 1 ? QStringLiteral("مرحبا، هل الطلب جاهز؟ %1").arg(i) : QStringLiteral("Is order %1 ready for pickup?").arg(i);
-}
-
-// A mix of the row kinds: unread counts, drafts, modes, Arabic messages, Instagram rows.
-QJsonObject rowJson(int i)
-{
-    QJsonObject row{{"customerPhone", phoneOf(i)},
-                    {"customerName", nameOf(i)},
-                    {"lastMessage", messageOf(i)},
-                    {"lastMessageAt", "2024-05-01T10:00:00.000Z"},
-                    {"unreadCount", i % 3},
-                    {"mode", i % 5 == 0 ? "auto" : "suggest"}};
-    if (i % 2 == 0) row.insert("pendingSuggestion", QJsonObject{{"text", "Your order is ready"}, {"grounded", true}});
-    if (i % 7 == 0) {
-        row.insert("channel", "instagram");
-        row.insert("conversationId", QStringLiteral("ig-%1").arg(i));
-        row.insert("participantHandle", QStringLiteral("shop.%1").arg(i));
-    }
-    return row;
-}
+using BenchRows::messageOf;
+using BenchRows::nameOf;
+using BenchRows::phoneOf;
+using BenchRows::rowJson;
 
 ReplyMap pageOf(int from, int count, int total)
 {
@@ -68,7 +49,7 @@ std::unique_ptr<InboxProvider> loadedInbox(int rows, int total)
     backend.getConversations = [first, rows, total](const QString&, int page) {
         if (page == 1) {
             ReplyMap reply = *first;
-            first->clear();  // the decoded rows are what is measured, not the reply kept here
+            *first = ReplyMap();  // the decoded rows are what is measured, not the reply kept here
             return cc::readyFuture(reply);
         }
         return cc::readyFuture(pageOf(rows + (page - 2) * 25, 25, total));
@@ -117,6 +98,23 @@ void showAtMiddle(View& view)
     view.settle();
 }
 
+// The console's list over an inbox of `rows` rows and the anchor's of the same count, both shown
+// scrolled to their middle.
+struct Lists {
+    explicit Lists(int rows, int total = 0)
+        : inbox(loadedInbox(rows, total ? total : rows)), model(inbox.get()), view(&model), strings(anchorStrings(rows))
+    {
+        showAtMiddle(view);
+        anchor.setModel(&strings);
+        showAtMiddle(anchor);
+    }
+    std::unique_ptr<InboxProvider> inbox;
+    InboxListModel model;
+    ConsoleView view;
+    QStringListModel strings;
+    AnchorView anchor;
+};
+
 double medianMs(int runs, const std::function<void()>& run)
 {
     std::vector<double> times;
@@ -139,14 +137,12 @@ void report(const char* figure, double console, double anchor, const char* unit,
 
 void liveMessage(int rows, const char* figure, const char* target)
 {
-    auto inbox = loadedInbox(rows, rows);
-    InboxListModel model(inbox.get());
-    ConsoleView view(&model);
-    showAtMiddle(view);
-    QStringListModel strings(anchorStrings(rows));
-    AnchorView anchor;
-    anchor.setModel(&strings);
-    showAtMiddle(anchor);
+    Lists l(rows);
+    auto& inbox = l.inbox;
+    auto& model = l.model;
+    auto& view = l.view;
+    auto& strings = l.strings;
+    auto& anchor = l.anchor;
     const int runs = quick ? 5 : 60;
     int k = 0;
     const double console = medianMs(runs, [&] {
@@ -166,16 +162,14 @@ void liveMessage(int rows, const char* figure, const char* target)
 void searchKeystroke()
 {
     const int rows = 10000;
-    auto inbox = loadedInbox(rows, rows);
-    InboxListModel model(inbox.get());
-    ConsoleView view(&model);
-    showAtMiddle(view);
+    Lists l(rows);
+    auto& inbox = l.inbox;
+    auto& model = l.model;
+    auto& view = l.view;
+    auto& strings = l.strings;
+    auto& anchor = l.anchor;
     QStringList lowered = anchorStrings(rows);
     for (QString& s : lowered) s = s.toLower();
-    QStringListModel strings(anchorStrings(rows));
-    AnchorView anchor;
-    anchor.setModel(&strings);
-    showAtMiddle(anchor);
     // Typing "order 12" one key at a time, and back.
     const QString word = QStringLiteral("order 12");
     QStringList steps;
@@ -201,14 +195,12 @@ void searchKeystroke()
 void nextPage()
 {
     const int rows = 10000;
-    auto inbox = loadedInbox(rows, rows + 100000);
-    InboxListModel model(inbox.get());
-    ConsoleView view(&model);
-    showAtMiddle(view);
-    QStringListModel strings(anchorStrings(rows));
-    AnchorView anchor;
-    anchor.setModel(&strings);
-    showAtMiddle(anchor);
+    Lists l(rows, rows + 100000);
+    auto& inbox = l.inbox;
+    auto& model = l.model;
+    auto& view = l.view;
+    auto& strings = l.strings;
+    auto& anchor = l.anchor;
     const int runs = quick ? 5 : 40;
     const double console = medianMs(runs, [&] {
         inbox->loadMore();
@@ -221,14 +213,12 @@ void nextPage()
 void scroll()
 {
     const int rows = 10000;
-    auto inbox = loadedInbox(rows, rows);
-    InboxListModel model(inbox.get());
-    ConsoleView view(&model);
-    showAtMiddle(view);
-    QStringListModel strings(anchorStrings(rows));
-    AnchorView anchor;
-    anchor.setModel(&strings);
-    showAtMiddle(anchor);
+    Lists l(rows);
+    auto& inbox = l.inbox;
+    auto& model = l.model;
+    auto& view = l.view;
+    auto& strings = l.strings;
+    auto& anchor = l.anchor;
     const int runs = quick ? 5 : 100;
     int k = 0;
     const double console = medianMs(runs, [&] {
@@ -292,8 +282,13 @@ void threadOpen()
 {
     const QList<ThreadMessage> messages = threadOf(5000);
     const int runs = quick ? 3 : 15;
+    // The thread opens in a window that is already shown, as in the console.
+    QWidget window;
+    window.resize(640, 800);
+    window.show();
+    QCoreApplication::processEvents();
     const double console = medianMs(runs, [&] {
-        ThreadMessageView view;
+        ThreadMessageView view(&window);
         view.resize(640, 800);
         view.setMessages(messages, Qt::LeftToRight, false);
         view.show();

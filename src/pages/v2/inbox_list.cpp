@@ -112,7 +112,10 @@ void InboxListModel::setQuery(const QString& query)
     const QString needle = needleOf(query);
     if (needle == m_needle) return;
     m_needle = needle;
-    rebuild();
+    // The rows' prepared texts stand; only which rows show is decided again.
+    beginResetModel();
+    filter();
+    endResetModel();
 }
 
 void InboxListModel::setFooterHeight(int pixels)
@@ -171,6 +174,11 @@ int InboxListModel::itemOf(int inboxRow) const
     return item < int(m_visible.size()) && m_visible[size_t(item)] == inboxRow ? item : -1;
 }
 
+std::pair<int, int> InboxListModel::itemsOf(int first, int count) const
+{
+    return {insertionItemOf(first), insertionItemOf(first + count)};
+}
+
 void InboxListModel::rebuild()
 {
     beginResetModel();
@@ -181,10 +189,16 @@ void InboxListModel::rebuild()
 void InboxListModel::take()
 {
     m_prepared.clear();
-    m_visible.clear();
     const int held = m_inbox ? m_inbox->count() : 0;
     m_prepared.reserve(size_t(held));
     for (int i = 0; i < held; ++i) m_prepared.push_back(prepare(m_inbox->at(i)));
+    filter();
+}
+
+void InboxListModel::filter()
+{
+    m_visible.clear();
+    const int held = int(m_prepared.size());
     if (filtering()) {
         for (int i = 0; i < held; ++i)
             if (m_prepared[size_t(i)].haystack.contains(m_needle)) m_visible.push_back(i);
@@ -240,10 +254,8 @@ void InboxListModel::before(const InboxProvider::RowsChange& change)
         m_open = Open::Insert;
         return;
     case Kind::Removed: {
-        const int first = change.first, count = change.count;
-        if (first < 0 || count <= 0 || first + count > int(m_prepared.size())) return;
-        const int item = insertionItemOf(first);
-        const int last = filtering() ? insertionItemOf(first + count) : first + count;
+        if (change.first < 0 || change.count <= 0 || change.first + change.count > int(m_prepared.size())) return;
+        const auto [item, last] = itemsOf(change.first, change.count);
         if (last <= item) return;
         beginRemoveRows(QModelIndex(), item, last - 1);
         m_open = Open::Remove;
@@ -340,8 +352,7 @@ void InboxListModel::after(const InboxProvider::RowsChange& change)
     case Kind::Removed: {
         const int first = change.first, count = change.count;
         if (first < 0 || count <= 0 || first + count > int(m_prepared.size())) return;
-        const int item = insertionItemOf(first);
-        const int last = filtering() ? insertionItemOf(first + count) : first + count;
+        const auto [item, last] = itemsOf(first, count);
         m_prepared.erase(m_prepared.begin() + first, m_prepared.begin() + first + count);
         if (filtering()) {
             m_visible.erase(m_visible.begin() + item, m_visible.begin() + last);

@@ -78,6 +78,8 @@ private:
     // Takes every row again (a reset of the inbox's rows, a new needle), inside a model reset or not.
     void rebuild();
     void take();
+    // Decides again which prepared rows show.
+    void filter();
     // Shows or hides the paging spinner as the inbox's state says.
     void followSpinner();
     bool filtering() const { return !m_needle.isEmpty(); }
@@ -87,6 +89,8 @@ private:
     // Where a filtered inbox row would stand among the items.
     int insertionItemOf(int inboxRow) const;
     bool visibleRow(int inboxRow) const;
+    // The items [first, last) that show the inbox rows [first, first + count).
+    std::pair<int, int> itemsOf(int first, int count) const;
 
     QPointer<InboxProvider> m_inbox;
     QString m_query;

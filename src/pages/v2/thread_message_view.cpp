@@ -87,10 +87,10 @@ struct Piece {
     bool glyph = false;
 };
 
-QList<Piece> footerPieces(const ThreadMessage& m, ThreadMessageView::Footer footer)
+// `time` is the bubble's time text, read once when the bubble is laid out.
+QList<Piece> footerPieces(const ThreadMessage& m, ThreadMessageView::Footer footer, const QString& time)
 {
     QList<Piece> pieces;
-    const QString time = ThreadMessageView::bubbleTime(m.at);
     const auto glyph = [](Icon icon, const QColor& c) { return Piece{Icons::text(icon), glyphFont(), c, true}; };
     switch (footer) {
     case ThreadMessageView::Footer::None:
@@ -198,7 +198,6 @@ void ThreadMessageView::setMessages(const QList<ThreadMessage>& messages, Qt::La
     m_direction = direction;
     m_instagram = instagram;
     layoutFrom(keep);
-    ensureShown();
     viewport()->update();
 }
 
@@ -250,7 +249,7 @@ void ThreadMessageView::scrollToBottom()
 {
     relayout();
     // The last screenful is laid out before the end is known.
-    const auto [first, last] = itemsWithin(m_contentHeight - 2.0 * viewport()->height(), m_contentHeight);
+    const auto [first, last] = itemsWithin(m_contentHeight - 1.5 * viewport()->height(), m_contentHeight);
     for (int i = first; i < last; ++i) layItem(i);
     if (first < last) placeFrom(first);
     const int target = verticalScrollBar()->maximum();
@@ -304,10 +303,7 @@ void ThreadMessageView::layoutFrom(int first)
         item.footer = footerOf(m, item.run.last, m_instagram);
         qreal h = kPadTop + kPadBottom;
         if (m.hasMedia) h += mediaSize().height();
-        if (!m.text.isEmpty()) {
-            const qreal lines = std::ceil(qreal(m.text.size()) / perLine) + m.text.count(u'\n');
-            h += std::ceil(lines * text.lineSpacing());
-        }
+        if (!m.text.isEmpty()) h += std::ceil(std::ceil(qreal(m.text.size()) / perLine) * text.lineSpacing());
         if (item.footer != Footer::None) h += footerHeight;
         item.bubble = QRectF(kSideMargin, 0, maxBubble, h);
         m_items.append(item);
@@ -339,7 +335,8 @@ void ThreadMessageView::layItem(int index)
         contentH += s.height();
         item.text = std::move(layout);
     }
-    const QList<Piece> pieces = footerPieces(m, item.footer);
+    item.time = bubbleTime(m.at);
+    const QList<Piece> pieces = footerPieces(m, item.footer, item.time);
     if (!pieces.isEmpty()) {
         const QSizeF f = footerSize(pieces);
         contentW = std::max(contentW, f.width());
@@ -391,7 +388,7 @@ void ThreadMessageView::ensureShown()
     for (int round = 0; round < 8; ++round) {
         const qreal top = bar->value();
         const bool atEnd = bar->value() >= bar->maximum() && bar->maximum() > 0;
-        const auto [first, last] = itemsWithin(top - screen, top + 2 * screen);
+        const auto [first, last] = itemsWithin(top - screen / 2, top + 1.5 * screen);
         int firstLaid = -1;
         for (int i = first; i < last; ++i) {
             if (m_items[i].laid) continue;
@@ -467,7 +464,7 @@ void ThreadMessageView::paintItem(QPainter& p, const ThreadMessage& m, const Ite
         item.text->draw(&p, QPointF(content.left() - (right ? item.textShift : 0), y));
         y += item.textHeight;
     }
-    const QList<Piece> pieces = footerPieces(m, item.footer);
+    const QList<Piece> pieces = footerPieces(m, item.footer, item.time);
     if (pieces.isEmpty()) return;
     y += kFooterGap;
     const QSizeF size = footerSize(pieces);

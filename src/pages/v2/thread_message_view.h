@@ -68,6 +68,7 @@ private:
         qreal textHeight = 0;
         qreal textShift = 0;  // how much wider than the bubble's text the lines were laid out
         std::shared_ptr<QTextLayout> text;  // laid out in the bubble's width; none without text
+        QString time;                       // the footer's time text
         bool laid = false;                  // else the bubble's height is an estimate
     };
 
