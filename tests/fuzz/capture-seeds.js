@@ -70,6 +70,13 @@ async function main() {
       if (t.ai) add('ai_state', t.ai);
       if (t.conversation?.pendingSuggestion) add('draft', t.conversation.pendingSuggestion);
     }
+    // The scheduled-messages list is read by a direct request with the credentials in the query.
+    const direct = (p) => fetch(`http://127.0.0.1:${b.api}/api/${p}&instanceId=${b.id}&tokenId=${b.token}`).then((r) => r.json());
+    for (const q of ['schedule-messages?page=1', 'schedule-messages?page=2']) {
+      const page = await direct(q);
+      add('schedule_page', page);
+      for (const row of page.data) add('schedule_row', row);
+    }
     const qr = await api('instance/qrCode');
     if (qr.qrCodeUrl) add('qr_image', qr.qrCodeUrl);
 
