@@ -5,11 +5,13 @@
 # bounded run of each fuzz target. Any sanitizer report that the files in tests/sanitizers/ do not
 # name fails its suite. The pages suite still has open sanitizer findings (leaks, waits that run out
 # under the sanitizers): until they are mended it runs in build/ without them, when no arguments are
-# given. Arguments go to the sanitizer build's ctest (e.g. `-R platform_tests`, `-L fuzz`, `-LE fuzz`).
+# given; so does the live-burst soak, whose stall and memory figures mean nothing under the
+# sanitizers. Arguments go to the sanitizer build's ctest (e.g. `-R platform_tests`, `-L fuzz`, `-LE fuzz`).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-plain_suites=pages_tests
-bash "$root/scripts/build.sh" command-center bench/all $plain_suites
+plain_suites=(pages_tests soak_tests)
+plain_pattern="^($(IFS="|"; echo "${plain_suites[*]}"))\$"
+bash "$root/scripts/build.sh" command-center bench/all "${plain_suites[@]}"
 
 asan="$root/build-asan"
 if [ ! -f "$asan/CMakeCache.txt" ]; then
@@ -19,8 +21,8 @@ fi
 cmake --build "$asan" -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 status=0
-ctest --test-dir "$asan" --output-on-failure -j"$(nproc)" -E "^($plain_suites)\$" "$@" || status=$?
+ctest --test-dir "$asan" --output-on-failure -j"$(nproc)" -E "$plain_pattern" "$@" || status=$?
 if (($# == 0)); then
-  ctest --test-dir "$root/build" --output-on-failure -j"$(nproc)" -R "^($plain_suites)\$" || status=$?
+  ctest --test-dir "$root/build" --output-on-failure -j"$(nproc)" -R "$plain_pattern" || status=$?
 fi
 exit "$status"

@@ -11,7 +11,12 @@ const HELP = `Control port of the demo backend. POST a JSON body:
   /autosent  {phone | conversationId[, text]}                   an automatic send ("aiAutoSent")
   /disconnect, /ready                                           "authStatus"
   /qr                                                           a fresh "qrCode"
+  /burst     {rate, seconds[, conversations, seed]}             a burst of live events: customer
+             messages, drafts and automatic sends over the newest WhatsApp conversations, at
+             RATE a second for SECONDS; GET /burst tells how far it is
 GET /requests[?since=N] lists the API requests received; DELETE /requests forgets them.
+GET /conversations lists every conversation's row as the API would give it (with its messageCount),
+  newest first.
 
 Failures on demand (API requests only; the control port itself never fails):
   POST /faults {method, path, status[, body] | hangMs | drop[, times]}   a rule; its id comes back
@@ -109,6 +114,49 @@ function createControl(ctx) {
     return conv;
   };
 
+  // A running or finished burst: { running, planned, sent, kinds, targets }.
+  let burst = null;
+  let burstTimer = null;
+  const startBurst = (b) => {
+    if (burst?.running) throw new HttpError(409, 'A burst is running');
+    const rate = Number(b.rate ?? 200);
+    const seconds = Number(b.seconds ?? 30);
+    const count = Number(b.conversations ?? 20);
+    if (!(rate > 0 && rate <= 5000)) throw new HttpError(400, 'rate goes from 1 to 5000 events a second');
+    if (!(seconds > 0 && seconds <= 600)) throw new HttpError(400, 'seconds goes up to 600');
+    if (!(Number.isInteger(count) && count > 0)) throw new HttpError(400, 'conversations must be a positive count');
+    const newest = ctx.state.listConversations('all', 1, ctx.state.conversations.length).data;
+    const targets = newest.filter((r) => r.channel !== 'instagram' && r.customerPhone).slice(0, count).map((r) => r.customerPhone);
+    if (!targets.length) throw new HttpError(409, 'No WhatsApp conversation to write to');
+    // A small seeded generator, so that one seed gives the same burst on every run.
+    let seed = (Number(b.seed ?? 1) >>> 0) || 1;
+    const random = () => { seed ^= seed << 13; seed ^= seed >>> 17; seed ^= seed << 5; return (seed >>> 0) / 4294967296; };
+    const planned = Math.round(rate * seconds);
+    burst = { running: true, planned, sent: 0, kinds: { inbound: 0, draft: 0, autosent: 0 }, failed: 0, targets };
+    const started = Date.now();
+    const one = () => {
+      const phone = targets[Math.floor(random() * targets.length)];
+      const roll = random();
+      const n = burst.sent + 1;
+      try {
+        if (roll < 0.7) { actions.inbound({ phone, text: `Burst message ${n}` }); burst.kinds.inbound += 1; }
+        else if (roll < 0.9) { actions.draft({ phone, text: `Burst draft ${n}` }); burst.kinds.draft += 1; }
+        else { actions.autosent({ phone, text: `Burst reply ${n}` }); burst.kinds.autosent += 1; }
+      } catch (e) {
+        burst.failed += 1;
+      }
+      burst.sent = n;
+    };
+    // Paced by the clock rather than by the timer's ticks, so a late tick catches up.
+    burstTimer = setInterval(() => {
+      const due = Math.min(planned, Math.floor(((Date.now() - started) / 1000) * rate));
+      while (burst.sent < due) one();
+      if (burst.sent >= planned) { clearInterval(burstTimer); burstTimer = null; burst.running = false; }
+    }, 5);
+    burstTimer.unref?.();
+    return { burst: { planned, targets: targets.length } };
+  };
+
   const actions = {
     inbound: (b) => {
       if (typeof b.text !== 'string' || b.text === '') throw new HttpError(400, 'text is required');
@@ -150,6 +198,7 @@ function createControl(ctx) {
     faults: (b) => ({ rule: ctx.faults.add(b) }),
     features: setFeatures,
     'ig-accounts': setIgAccounts,
+    burst: startBurst,
   };
 
   return async function handle(req, res) {
@@ -174,6 +223,15 @@ function createControl(ctx) {
       } else if (/^faults(\/\d+)?$/.test(name) && req.method === 'DELETE') {
         const id = name.includes('/') ? Number(name.split('/')[1]) : undefined;
         body = { ok: true, cleared: ctx.faults.clear(id) };
+      } else if (name === 'burst' && req.method === 'GET') {
+        body = { ok: true, burst };
+      } else if (name === 'conversations' && req.method === 'GET') {
+        const rows = ctx.state.listConversations('all', 1, ctx.state.conversations.length).data;
+        for (const r of rows) {
+          const conv = r.channel === 'instagram' ? ctx.state.findIg(r.conversationId) : ctx.state.findByPhone(r.customerPhone);
+          r.messageCount = conv ? ctx.state.messagesOf(conv).length : 0;
+        }
+        body = { ok: true, rows };
       } else if (name === 'features' && req.method === 'GET') {
         body = { ok: true, features: featureView() };
       } else if (req.method === 'POST' && Object.hasOwn(actions, name)) {

@@ -78,6 +78,8 @@ QJsonObject DevBackend::control(const QString& action, const QJsonObject& body) 
     return controlRequest("POST", action, body);
 }
 
+QJsonObject DevBackend::read(const QString& what) const { return controlRequest("GET", what, {}); }
+
 QJsonArray DevBackend::requests(int since) const
 {
     return controlRequest("GET", QStringLiteral("requests?since=%1").arg(since), {}).value(u"requests").toArray();

@@ -33,6 +33,8 @@ public:
     // failure rule, "features", "ig-accounts"); the reply body, or an empty object when the call
     // failed.
     QJsonObject control(const QString& action, const QJsonObject& body = {}) const;
+    // A control reading ("burst", "conversations", "features", …): the reply body, or an empty object.
+    QJsonObject read(const QString& what) const;
     // The API requests received after the given sequence number, oldest first.
     QJsonArray requests(int since = 0) const;
     void clearRequests() const;
