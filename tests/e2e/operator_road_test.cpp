@@ -24,6 +24,7 @@
 #include "pages/v2/inbox_list.h"
 #include "pages/v2/inbox_page.h"
 #include "pages/v2/test_your_ai_page.h"
+#include "pages/v2/unavailable_page.h"
 #include "platform/app_config.h"
 #include "platform/dialogs.h"
 #include "platform/http_client.h"
@@ -46,6 +47,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <iostream>
 
 using testutil::waitFor;
 
@@ -101,6 +103,7 @@ protected:
             [this] { testTheAssistant(); },
             [this] { followCampaigns(); },
             [this] { readAnalytics(); },
+            [this] { if (!m_faults.refusedSave) visitEveryPage(); },
             [this] { logOut(); },
         };
         QElapsedTimer clock;
@@ -295,15 +298,53 @@ protected:
         ASSERT_TRUE(page);
         ASSERT_TRUE(waitFor([&] { return !page->isLoading() && page->summary().has_value(); }, kWait));
         int loads = 0;
-        QObject::connect(page, &AnalyticsPage::loadEnded, page, [&loads] { ++loads; });
+        const auto counting = QObject::connect(page, &AnalyticsPage::loadEnded, page, [&loads] { ++loads; });
         click(page->presetChip(7));
-        ASSERT_TRUE(waitFor([&] { return loads >= 1 && !page->isLoading(); }, kWait));
+        const bool loaded = waitFor([&] { return loads >= 1 && !page->isLoading(); }, kWait);
+        QObject::disconnect(counting);
+        ASSERT_TRUE(loaded);
         EXPECT_TRUE(page->presetChip(7)->options().selected);
         ASSERT_TRUE(page->summary().has_value());
         EXPECT_GT(page->summary()->totals.total, 0) << "the demo sent messages in the last week";
         EXPECT_EQ(page->summary()->daily.size(), 8) << "a day row for each calendar day asked for";
         shot(QStringLiteral("09-analytics"));
         back();
+    }
+
+    // Every tab of the shell and every screen row of the hub opens; each leaves a picture. A page
+    // still showing the "not available yet" stand-in is named in kStandIns, which may only shrink.
+    void visitEveryPage()
+    {
+        static const QStringList kStandIns = {
+            "Bulk", "Schedule", "Broadcasts", "Activity", "Contacts", "Business Profile", "Knowledge Base",
+            "Instagram", "Message Interval Settings", "Incoming Webhook"};
+        QStringList standIns;
+        const auto isStandIn = [](QWidget* page) {
+            return qobject_cast<UnavailablePage*>(page) || page->findChild<UnavailablePage*>();
+        };
+        for (int i = 1; i < 5; ++i) {
+            selectTab(i);
+            if (HasFatalFailure()) return;
+            const QString tab = shell()->tabLabel(i);
+            if (isStandIn(shell()->page(i))) standIns << tab;
+            shot(QStringLiteral("11-tab-") + tab.toLower());
+        }
+        for (const char* title : {"Contacts", "Campaigns", "Analytics", "Business Profile", "Knowledge Base", "AI Assistant",
+                                  "Instagram", "Message Interval Settings", "Incoming Webhook"}) {
+            SettingsPage* hub = openHub();
+            ASSERT_TRUE(hub);
+            if (QString::fromLatin1(title) == u"Campaigns") ASSERT_TRUE(waitFor([&] { return hub->campaignsSectionShown(); }, kWait));
+            const int depth = nav()->size();
+            click(hub->row(QString::fromLatin1(title)));
+            ASSERT_TRUE(waitFor([&] { return nav()->size() == depth + 1; }, kWait)) << title;
+            if (isStandIn(nav()->currentPage())) standIns << QString::fromLatin1(title);
+            shot(QStringLiteral("12-hub-") + QString::fromLatin1(title).toLower().replace(QLatin1Char(' '), QLatin1Char('-')));
+            back();
+            if (HasFatalFailure()) return;
+        }
+        for (const QString& page : standIns) EXPECT_TRUE(kStandIns.contains(page)) << page.toStdString() << " went back to its stand-in";
+        RecordProperty("stand_ins", standIns.join(QStringLiteral(", ")).toStdString());
+        std::cout << "[ pages still stand-ins ] " << standIns.join(QStringLiteral(", ")).toStdString() << std::endl;
     }
 
     void logOut()
