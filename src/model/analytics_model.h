@@ -16,6 +16,7 @@ struct AnalyticsTotals {
     double successRate = 0;  // a percentage, nominally 0 to 100
 
     static AnalyticsTotals fromJson(const QJsonObject& map);
+    bool operator==(const AnalyticsTotals&) const = default;
 };
 
 struct AnalyticsDaily {
@@ -23,6 +24,7 @@ struct AnalyticsDaily {
     qint64 total = 0;
 
     static AnalyticsDaily fromJson(const QJsonObject& map);
+    bool operator==(const AnalyticsDaily&) const = default;
 };
 
 struct AnalyticsHourly {
@@ -30,6 +32,7 @@ struct AnalyticsHourly {
     qint64 total = 0;
 
     static AnalyticsHourly fromJson(const QJsonObject& map);
+    bool operator==(const AnalyticsHourly&) const = default;
 };
 
 struct AnalyticsSummary {
@@ -45,6 +48,8 @@ struct AnalyticsSummary {
     static AnalyticsSummary fromJson(const QJsonObject& map);
     // What a failed load shows: "UTC", every figure 0, no rows, no peak hour.
     static AnalyticsSummary empty() { return {}; }
+
+    bool operator==(const AnalyticsSummary&) const = default;
 
     // The largest hourly total, at least 1 (the divisor of the bar heights).
     qint64 maxHourly() const;
