@@ -8,6 +8,7 @@
 //
 // A stage is one small function of the fixture; a page that joins the console adds its stage to
 // walk().
+#include "api/api_service.h"
 #include "api/shared_service.h"
 #include "api/socket_service.h"
 #include "pages/dashboard.h"
@@ -307,6 +308,10 @@ protected:
         ASSERT_TRUE(page->summary().has_value());
         EXPECT_GT(page->summary()->totals.total, 0) << "the demo sent messages in the last week";
         EXPECT_EQ(page->summary()->daily.size(), 8) << "a day row for each calendar day asked for";
+        // The figures are the backend's for the period the fields show.
+        const auto [from, to] = AnalyticsPage::requestRange(page->period());
+        const ReplyMap direct = testutil::await(APIService::getAnalyticsSummary(from, to), kWait);
+        EXPECT_EQ(*page->summary(), AnalyticsSummary::fromJson(direct));
         shot(QStringLiteral("09-analytics"));
         back();
     }
