@@ -42,6 +42,15 @@ StyledLabel* label(const QString& text, const TextStyle& style, QWidget* parent 
 
 QString counted(qint64 n) { return QLocale(QLocale::English, QLocale::UnitedStates).toString(n); }
 
+// A column without margins on `body`.
+QVBoxLayout* columnOf(QWidget* body, int spacing)
+{
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    return column;
+}
+
 // A small glowing dot and a text.
 class Legend : public QWidget {
 public:
@@ -132,9 +141,7 @@ private:
 QWidget* chartCard(const QString& title, QWidget* content, const QString& subtitle = QString())
 {
     auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    QVBoxLayout* column = columnOf(body, 14);
     auto* titles = new QHBoxLayout;
     titles->setSpacing(6);
     titles->addWidget(label(title, AppType::titleMd()), 0, Qt::AlignBaseline);
@@ -146,6 +153,13 @@ QWidget* chartCard(const QString& title, QWidget* content, const QString& subtit
     panel->setObjectName(QStringLiteral("chartCard"));
     panel->setAccessibleName(title);
     return panel;
+}
+
+// "Sent n" in green and "Failed n" in rose, the pair both charts show.
+QList<QWidget*> sentAndFailed(const AnalyticsTotals& totals)
+{
+    return {new Legend(AppColors::green, QStringLiteral("Sent ") + counted(totals.sent)),
+            new Legend(AppColors::rose, QStringLiteral("Failed ") + counted(totals.failed))};
 }
 
 QWidget* legendRow(const QList<QWidget*>& legends, bool centred)
@@ -520,9 +534,7 @@ QWidget* AnalyticsPage::_buildKpis(const AnalyticsSummary& s)
     layout->setSpacing(12);
     const auto card = [&](int row, int col, Icon icon, const QString& title, const QColor& tone, QWidget* value) {
         auto* body = new QWidget;
-        auto* column = new QVBoxLayout(body);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(10);
+        QVBoxLayout* column = columnOf(body, 10);
         auto* head = new QHBoxLayout;
         head->setSpacing(8);
         head->addWidget(new StatTile(icon, tone, body));
@@ -554,9 +566,7 @@ QWidget* AnalyticsPage::_buildKpis(const AnalyticsSummary& s)
 QWidget* AnalyticsPage::_buildSuccessCard(const AnalyticsSummary& s)
 {
     auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    QVBoxLayout* column = columnOf(body, 14);
     CCRing::Options ring;
     ring.value = std::clamp(s.totals.successRate, 0.0, 100.0);
     ring.size = 150;
@@ -566,8 +576,7 @@ QWidget* AnalyticsPage::_buildSuccessCard(const AnalyticsSummary& s)
     auto* r = new CCRing(ring, body);
     r->setObjectName(QStringLiteral("successRing"));
     column->addWidget(r, 0, Qt::AlignHCenter);
-    QList<QWidget*> legends{new Legend(AppColors::green, QStringLiteral("Sent ") + counted(s.totals.sent)),
-                            new Legend(AppColors::rose, QStringLiteral("Failed ") + counted(s.totals.failed))};
+    QList<QWidget*> legends = sentAndFailed(s.totals);
     if (s.totals.pending > 0) legends << new Legend(AppColors::amber, QStringLiteral("Pending ") + counted(s.totals.pending));
     column->addWidget(legendRow(legends, true));
     return chartCard(QStringLiteral("Success vs Fail"), body);
@@ -576,9 +585,7 @@ QWidget* AnalyticsPage::_buildSuccessCard(const AnalyticsSummary& s)
 QWidget* AnalyticsPage::_buildDailyCard(const AnalyticsSummary& s)
 {
     auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    QVBoxLayout* column = columnOf(body, 10);
     if (s.daily.size() >= 2) {
         QList<qreal> values;
         for (const AnalyticsDaily& d : s.daily) values << qreal(d.total);
@@ -605,18 +612,14 @@ QWidget* AnalyticsPage::_buildDailyCard(const AnalyticsSummary& s)
         row->addWidget(last);
         column->addWidget(dates);
     }
-    column->addWidget(legendRow({new Legend(AppColors::green, QStringLiteral("Sent ") + counted(s.totals.sent)),
-                                 new Legend(AppColors::rose, QStringLiteral("Failed ") + counted(s.totals.failed))},
-                                false));
+    column->addWidget(legendRow(sentAndFailed(s.totals), false));
     return chartCard(QStringLiteral("Message Volume Over Time"), body);
 }
 
 QWidget* AnalyticsPage::_buildHourlyCard(const AnalyticsSummary& s)
 {
     auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = columnOf(body, 0);
     column->addWidget(new AnalyticsHourlyBars(s.hourly, s.peakHour, body));
     if (s.peakHour) {
         column->addSpacing(8);
