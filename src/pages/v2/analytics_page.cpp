@@ -299,9 +299,7 @@ AnalyticsPage::AnalyticsPage(bool isMobile, QWidget* parent, Clock now)
     column->setSpacing(16);
     _buildHeader(column);
     m_content = new QWidget(content);
-    m_contentColumn = new QVBoxLayout(m_content);
-    m_contentColumn->setContentsMargins(0, 0, 0, 0);
-    m_contentColumn->setSpacing(14);
+    m_contentColumn = columnOf(m_content, 14);
     column->addWidget(m_content);
     column->addStretch(1);
     m_scroll->setWidget(content);
@@ -435,7 +433,9 @@ QFuture<void> AnalyticsPage::_fetch()
 {
     const int generation = ++m_generation;
     _loading = true;
-    _buildContent();
+    // A reload keeps what is shown and only turns the title's spinner on.
+    if (_summary) m_titleSpinner->setVisible(true);
+    else _buildContent();
     const auto [from, to] = requestRange(period());
     cc::Deferred<void> ended;
     cc::whenDone(BulkScheduleEndpoints::getAnalyticsSummary(from, to), this,

@@ -372,8 +372,12 @@ TEST_F(AnalyticsPageTest, ShowsTheSpinnerUntilTheFirstReply)
     ASSERT_TRUE(loadsEnded(1));
     EXPECT_FALSE(find<QWidget>("analyticsFirstLoad"));
     // A reload keeps the figures in place and shows only the title's spinner.
+    EXPECT_TRUE(find<QWidget>("analyticsLoading")->isHidden());
+    QPointer<QWidget> figures = find<QWidget>("analyticsFigures");
     page->pullToRefresh()->refresh();
     EXPECT_TRUE(page->isLoading());
+    EXPECT_FALSE(find<QWidget>("analyticsLoading")->isHidden());
+    EXPECT_EQ(find<QWidget>("analyticsFigures"), figures.data()) << "the figures stay in place while reloading";
     EXPECT_TRUE(find<QWidget>("analyticsFigures"));
     EXPECT_FALSE(find<QWidget>("analyticsFirstLoad"));
     ASSERT_TRUE(loadsEnded(2));
