@@ -15,6 +15,7 @@
 #include "pages/desktop_v2/desk_dashboard.h"
 #include "pages/desktop_v2/desk_messages_split.h"
 #include "pages/login_page.h"
+#include "pages/mobile_dashboard.h"
 #include "pages/my_app.h"
 #include "pages/settings_page.h"
 #include "pages/v2/ai_settings_page.h"
@@ -38,6 +39,7 @@
 #include "support/await.h"
 #include "support/dev_backend.h"
 #include "support/socketio_peer.h"
+#include "widgets/cc_bottom_nav.h"
 #include "widgets/cc_chip.h"
 
 #include <QApplication>
@@ -322,7 +324,8 @@ protected:
     {
         static const QStringList kStandIns = {
             "Bulk", "Schedule", "Broadcasts", "Activity", "Contacts", "Business Profile", "Knowledge Base",
-            "Instagram", "Message Interval Settings", "Incoming Webhook"};
+            "Instagram", "Message Interval Settings", "Incoming Webhook", "compact Bulk", "compact Schedule",
+            "compact Broadcasts", "compact Activity"};
         QStringList standIns;
         const auto isStandIn = [](QWidget* page) {
             return qobject_cast<UnavailablePage*>(page) || page->findChild<UnavailablePage*>();
@@ -346,6 +349,13 @@ protected:
             shot(QStringLiteral("12-hub-") + QString::fromLatin1(title).toLower().replace(QLatin1Char(' '), QLatin1Char('-')));
             back();
             if (HasFatalFailure()) return;
+        }
+        // The compact shell builds its tab pages itself: each is made here as that shell makes it.
+        const QList<CCNavItem> compactTabs = MobileDashboard::navItems(false);
+        for (int i = 0; i < compactTabs.size(); ++i) {
+            std::unique_ptr<QWidget> page(MobileDashboard::makePage(i));
+            ASSERT_TRUE(page) << compactTabs[i].label.toStdString();
+            if (isStandIn(page.get())) standIns << QStringLiteral("compact ") + compactTabs[i].label;
         }
         for (const QString& page : standIns) EXPECT_TRUE(kStandIns.contains(page)) << page.toStdString() << " went back to its stand-in";
         RecordProperty("stand_ins", standIns.join(QStringLiteral(", ")).toStdString());
