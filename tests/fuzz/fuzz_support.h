@@ -48,6 +48,18 @@ void use(const T& value)
     if constexpr (requires { value.displayName(); }) (void)value.displayName();
     if constexpr (requires { value.secondaryLine(); }) (void)value.secondaryLine();
     if constexpr (requires { value.effectiveSafety(); }) (void)value.effectiveSafety();
+    if constexpr (requires { value.formattedTime(); }) {
+        (void)value.formattedRecurrence();
+        (void)value.formattedTime();
+        (void)value.recipientsInfo();
+        (void)value.recipientsCount();
+        (void)value.tableMessage();
+        (void)T::formattedDate(value.createdAt);
+    }
+    if constexpr (requires { value.pageCount(); }) {
+        (void)value.pageCount();
+        for (const auto& row : value.data) use(row);
+    }
     // An update that names no field changes nothing.
     if constexpr (requires { value.copyWith({}); }) expect(value.copyWith({}) == value);
 }
