@@ -23,8 +23,10 @@
 #include "pages/v2/analytics_page.h"
 #include "pages/v2/campaigns_page.h"
 #include "pages/v2/conversation_page.h"
+#include "pages/v2/create_schedule_page.h"
 #include "pages/v2/inbox_list.h"
 #include "pages/v2/inbox_page.h"
+#include "pages/v2/schedule_messages_list_screen_page.h"
 #include "pages/v2/test_your_ai_page.h"
 #include "pages/v2/unavailable_page.h"
 #include "platform/app_config.h"
@@ -38,8 +40,13 @@
 #include "provider/inbox_provider.h"
 #include "support/await.h"
 #include "support/dev_backend.h"
+#include "support/dialog_probes.h"
+#include "support/fake_pickers.h"
 #include "support/socketio_peer.h"
 #include "widgets/cc_bottom_nav.h"
+#include "widgets/cc_buttons.h"
+#include "widgets/cc_check_list.h"
+#include "widgets/cc_text_field.h"
 #include "widgets/cc_chip.h"
 
 #include <QApplication>
@@ -82,7 +89,7 @@ protected:
     }
     void TearDown() override
     {
-        closeDialogs();
+        testutil::deleteDialogs();
         root.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         SocketService::setInstance(nullptr);
@@ -104,6 +111,7 @@ protected:
             [this] { answerWithTypedMessageAndDraft(); },
             [this] { autoReplyWithConsent(); },
             [this] { testTheAssistant(); },
+            [this] { scheduleWeeklyMessage(); },
             [this] { followCampaigns(); },
             [this] { readAnalytics(); },
             [this] { if (!m_faults.refusedSave) visitEveryPage(); },
@@ -275,6 +283,52 @@ protected:
         back();
     }
 
+    // The Schedule tab's button opens the wizard: one contact, a text, every Monday and Thursday at
+    // 09:30 from a day after tomorrow. The wizard's success opens the compact shell in its place;
+    // back on the desktop shell, the tab shows the new schedule first.
+    void scheduleWeeklyMessage()
+    {
+        selectTab(2);
+        auto* list = qobject_cast<ScheduleMessagesListScreenPage*>(shell()->page(2));
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(waitFor([&] { return !list->isLoading(); }, kWait));
+        click(list->fab());
+        CreateScheduledMessage* wizard = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            return (wizard = qobject_cast<CreateScheduledMessage*>(nav()->currentPage())) && !wizard->isBusy();
+        }, kWait)) << "the wizard opens with its contacts";
+        EXPECT_EQ(nav()->currentRouteName(), ScheduleMessagesListScreenPage::kWizardRoute);
+        ASSERT_FALSE(wizard->contactsModel()->rows().isEmpty());
+        wizard->contactsModel()->toggle(wizard->contactsModel()->rows().first().key);
+        click(wizard->footerButton());
+        ASSERT_TRUE(waitFor([&] { return wizard->currentStep() == 1; }, kWait));
+        const QString text = QStringLiteral("Weekly reminder: your appointment can be moved up to a day before.");
+        wizard->messageField()->setText(text);
+        click(wizard->footerButton());
+        ASSERT_TRUE(waitFor([&] { return wizard->currentStep() == 2; }, kWait));
+        EXPECT_EQ(wizard->recurrenceType(), "weekly");
+        wizard->toggleDay(QStringLiteral("Monday"));
+        wizard->toggleDay(QStringLiteral("Thursday"));
+        pickers.pickers.dates = {QDate::currentDate().addDays(2)};
+        pickers.pickers.times = {QTime(9, 30)};
+        testutil::await(wizard->selectDate(), kWait);
+        testutil::await(wizard->selectTime(), kWait);
+        shot(QStringLiteral("08s-schedule-step"));
+        click(wizard->footerButton());
+        ModalDialog* done = testutil::shownDialog(QStringLiteral("scheduleResultDialog"), kWait);
+        ASSERT_TRUE(done);
+        EXPECT_TRUE(testutil::dialogSays(done, QStringLiteral("Message scheduled successfully!")));
+        click(done->findChild<QAbstractButton*>(QStringLiteral("okButton")));
+        ASSERT_TRUE(waitFor([&] { return nav()->currentRouteName() == MobileDashboard::kRouteName; }, kWait));
+        shot(QStringLiteral("08t-scheduled-compact-shell"));
+        back();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(waitFor([&] { return !list->isLoading() && list->rows().value(0).message == text; }, kWait))
+            << "the tab reloaded when the wizard's route ended";
+        EXPECT_EQ(list->rows().first().formattedRecurrence(), "Weekly");
+        shot(QStringLiteral("08u-schedule-tab"));
+    }
+
     void followCampaigns()
     {
         SettingsPage* hub = openHub();
@@ -323,8 +377,8 @@ protected:
     void visitEveryPage()
     {
         static const QStringList kStandIns = {
-            "Bulk", "Schedule", "Broadcasts", "Activity", "Contacts", "Business Profile", "Knowledge Base",
-            "Instagram", "Message Interval Settings", "Incoming Webhook", "compact Bulk", "compact Schedule",
+            "Bulk", "Broadcasts", "Activity", "Contacts", "Business Profile", "Knowledge Base",
+            "Instagram", "Message Interval Settings", "Incoming Webhook", "compact Bulk",
             "compact Broadcasts", "compact Activity"};
         QStringList standIns;
         const auto isStandIn = [](QWidget* page) {
@@ -414,21 +468,11 @@ protected:
     }
     void consent()
     {
-        ModalDialog* dialog = nullptr;
-        ASSERT_TRUE(waitFor([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<ModalDialog*>(w); d && d->objectName() == "autoReplyConsentDialog" && d->isVisible())
-                    dialog = d;
-            return dialog != nullptr;
-        }, kWait)) << "switching auto-reply on asks for consent";
+        ModalDialog* dialog = testutil::shownDialog(QStringLiteral("autoReplyConsentDialog"), kWait);
+        ASSERT_TRUE(dialog) << "switching auto-reply on asks for consent";
         click(dialog->findChild<QAbstractButton*>("consentBox"));
         shot(QStringLiteral("06-consent"), dialog);
         click(dialog->findChild<QPushButton*>("enableAutoReplyButton"));
-    }
-    static void closeDialogs()
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<ModalDialog*>(w)) delete w;
     }
     static QAbstractButton* cardAction(AiSuggestionCard* card, const QString& key)
     {
@@ -455,6 +499,8 @@ protected:
     }
 
     DevBackend backend{{QStringLiteral("--manual-link")}};
+    // Date and time pickers answer as scripted; no real dialog opens.
+    ScopedFakePickers pickers;
     SocketService session{fastSocketIoOptions()};
     std::unique_ptr<MyApp> root;
     Faults m_faults;
