@@ -146,6 +146,15 @@ double realOf(const QJsonValue& value)
     return realFromText(textForm(value));
 }
 
+std::optional<QString> shownCount(const QJsonObject& map, QStringView key)
+{
+    const QJsonValue value = map.value(key);
+    if (isAbsent(value)) return std::nullopt;
+    QString text = textForm(value);
+    if (text == u"0") return std::nullopt;
+    return text;
+}
+
 qint64 integerOf(const QJsonValue& value)
 {
     if (value.isDouble()) {

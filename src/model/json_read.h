@@ -52,6 +52,9 @@ double realOf(const QJsonValue& value);
 // A JSON number truncated toward zero (clamped to 64 bits; non-finite as 0); any other value read
 // from its text form as a decimal integer (optional sign, digits), 0 when it is none.
 qint64 integerOf(const QJsonValue& value);
+// A count as the reply spells it (its text form), for a summary like "3 added, 1 invalid"; nothing
+// when the key is absent, null or "0" (a part the summary leaves out).
+std::optional<QString> shownCount(const QJsonObject& map, QStringView key);
 
 namespace detail {
 template <class T>

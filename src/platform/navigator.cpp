@@ -91,6 +91,9 @@ QFuture<QVariant> Navigator::pushAndRemoveUntil(QWidget* page, const QString& na
 void Navigator::removeAt(qsizetype index, const QVariant& result)
 {
     const Route route = m_routes.takeAt(index);
+    QVariant value = result;
+    if (auto* source = dynamic_cast<RouteResultSource*>(route.page.data()); source && !value.isValid())
+        value = source->routeResult();
     if (route.page) {
         disconnect(route.page, nullptr, this, nullptr);
         m_stack->removeWidget(route.page);
@@ -99,7 +102,7 @@ void Navigator::removeAt(qsizetype index, const QVariant& result)
     }
     if (!m_routes.isEmpty() && m_routes.last().page) m_stack->setCurrentWidget(m_routes.last().page);
     // Completed last, so that whoever continues sees the stack as it now is.
-    route.result.resolve(result);
+    route.result.resolve(value);
 }
 
 void Navigator::pageDestroyed(QObject* page)

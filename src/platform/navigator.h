@@ -14,6 +14,14 @@
 
 class QStackedWidget;
 
+// A page that never leaves its route without a value: when it is popped or removed without one, its
+// route ends with the page's own result instead (a screen whose opener must learn what changed).
+class RouteResultSource {
+public:
+    virtual ~RouteResultSource() = default;
+    virtual QVariant routeResult() const = 0;
+};
+
 struct RouteInfo {
     QString name;      // "" for a route pushed without a name
     QWidget* page = nullptr;

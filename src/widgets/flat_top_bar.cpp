@@ -15,16 +15,28 @@ GlyphButton::GlyphButton(Icon icon, qreal glyphSize, const QColor& color, int ed
     setCursor(Qt::PointingHandCursor);
 }
 
+void GlyphButton::setFill(const QColor& fill)
+{
+    m_fill = fill;
+    update();
+}
+
 void GlyphButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (underMouse() || isDown()) {
+    if (m_fill.isValid()) {
+        p.setPen(QPen(AppColors::hairline, 1));
+        p.setBrush(m_fill);
+        p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+    if (isEnabled() && (underMouse() || isDown())) {
         p.setPen(Qt::NoPen);
         p.setBrush(AppColors::goldSplash);
         p.drawEllipse(QRectF(rect()));
     }
-    Icons::paint(p, QRectF(rect()), m_icon, m_glyphSize, m_color);
+    // An inactive button shows a muted glyph.
+    Icons::paint(p, QRectF(rect()), m_icon, m_glyphSize, isEnabled() ? m_color : AppColors::faint);
 }
 
 FlatTopBar::FlatTopBar(const QString& title, QWidget* parent) : QWidget(parent)

@@ -14,6 +14,8 @@ class GlyphButton : public QAbstractButton {
 public:
     GlyphButton(Icon icon, qreal glyphSize, const QColor& color, int edge, QWidget* parent = nullptr);
     QSize sizeHint() const override { return {m_edge, m_edge}; }
+    // A filled disc with a hairline ring behind the glyph (a pager's round buttons); none by default.
+    void setFill(const QColor& fill);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -24,6 +26,7 @@ private:
     Icon m_icon;
     qreal m_glyphSize;
     QColor m_color;
+    QColor m_fill;
     int m_edge;
 };
 

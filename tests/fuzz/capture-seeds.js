@@ -75,13 +75,19 @@ async function main() {
     const week = new Date(Date.now() - 6 * 86400000);
     for (const q of ['', '?from=2020-01-01T00:00:00&to=2020-01-03T23:59:59',
       `?from=${ymd(week)}T00:00:00&to=${ymd(new Date())}T23:59:59`]) add('analytics', await api(`analytics/summary${q}`));
-    // The scheduled-messages list is read by a direct request with the credentials in the query.
+    const lists = await api('contact-groups?page=1&pageSize=50');
+    add('contact_group', lists);
+    for (const l of lists.data.slice(0, 2)) add('contact_group', (await api(`contact-groups/${encodeURIComponent(l._id)}`)).group);
+    // The scheduled-messages list and the contacts are read by a direct request with the credentials in the query.
     const direct = (p) => fetch(`http://127.0.0.1:${b.api}/api/${p}&instanceId=${b.id}&tokenId=${b.token}`).then((r) => r.json());
     for (const q of ['schedule-messages?page=1', 'schedule-messages?page=2']) {
       const page = await direct(q);
       add('schedule_page', page);
       for (const row of page.data) add('schedule_row', row);
     }
+    const contacts = await direct('all-contacts?pageSize=20&page=1&priority=10');
+    add('picked_contact', contacts);
+    add('picked_contact', contacts.data);
     const qr = await api('instance/qrCode');
     if (qr.qrCodeUrl) add('qr_image', qr.qrCodeUrl);
 

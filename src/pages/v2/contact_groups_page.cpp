@@ -1,3 +1,357 @@
 #include "pages/v2/contact_groups_page.h"
 
-ContactGroupsPage::ContactGroupsPage(bool isMobile, QWidget* parent) : UnavailableHostedPage(QStringLiteral("Broadcasts"), isMobile, parent) {}
+#include "api/broadcast_endpoints.h"
+#include "model/json_read.h"
+#include "pages/v2/busy_spinner.h"
+#include "pages/v2/group_form_dialog.h"
+#include "pages/v2/send_composer_page.h"
+#include "platform/navigator.h"
+#include "platform/pull_to_refresh.h"
+#include "theme/app_colors.h"
+#include "theme/app_type.h"
+#include "widgets/cc_avatar.h"
+#include "widgets/cc_buttons.h"
+#include "widgets/cc_common.h"
+#include "widgets/cc_empty_state.h"
+#include "widgets/cc_glyph.h"
+#include "widgets/cc_panel.h"
+#include "widgets/cc_pill.h"
+#include "widgets/cc_search_field.h"
+#include "widgets/cc_snack.h"
+#include "widgets/flat_top_bar.h"
+#include "widgets/styled_label.h"
+
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+QString membersText(int count)
+{
+    return count == 1 ? QStringLiteral("1 member") : QStringLiteral("%1 members").arg(count);
+}
+
+// One list's row: the group avatar, the name, the description and the member pill, an arrow.
+CCPanel* groupRow(const ContactGroup& group, std::function<void()> onTap, QWidget* parent)
+{
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    row->addWidget(new CCGroupAvatar(44, content), 0, Qt::AlignVCenter);
+    auto* texts = new QWidget(content);
+    texts->setLayoutDirection(ccDirOf(group.name));
+    auto* column = new QVBoxLayout(texts);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(3);
+    auto* name = new StyledLabel(group.name, AppType::titleMd().withColor(AppColors::ink), texts);
+    name->setObjectName(QStringLiteral("groupName"));
+    name->setElideMode(Qt::ElideRight);
+    name->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    column->addWidget(name);
+    if (!group.description.isEmpty()) {
+        auto* desc = new StyledLabel(group.description, AppType::caption().withColor(AppColors::muted), texts);
+        desc->setElideMode(Qt::ElideRight);
+        desc->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        column->addWidget(desc);
+    }
+    auto* pill = new CCPill({membersText(group.memberCount), AppColors::green, std::nullopt, Icon::group, false}, texts);
+    pill->setObjectName(QStringLiteral("memberPill"));
+    column->addWidget(pill, 0, Qt::AlignLeading);
+    row->addWidget(texts, 1);
+    row->addWidget(new CCGlyph(Icon::chevronRight, 18, AppColors::muted, content), 0, Qt::AlignVCenter);
+
+    CCPanel::Options options;
+    options.padding = QMargins(14, 14, 14, 14);
+    options.radius = 20;
+    options.onTap = std::move(onTap);
+    auto* panel = new CCPanel(content, options, parent);
+    panel->setObjectName(QStringLiteral("groupRow"));
+    panel->setCursor(Qt::PointingHandCursor);
+    panel->setAccessibleName(group.name);
+    return panel;
+}
+
+} // namespace
+
+PageReply<ContactGroup> ContactGroupsPage::readPage(const QJsonObject& reply)
+{
+    if (!Reply::ok(reply)) return PageReply<ContactGroup>::failure(Reply::messageOnly(reply, kLoadFailedText));
+    const std::optional<QJsonArray> data = JsonRead::list(reply.value(u"data"));
+    if (!data) return PageReply<ContactGroup>::failure(kLoadFailedText);
+    QList<ContactGroup> rows = JsonRead::readElements<ContactGroup>(*data);
+    const QJsonValue total = reply.value(u"total");
+    qint64 count = 0;
+    if (!JsonRead::isAbsent(total)) {
+        const std::optional<int> parsed = JsonRead::parseInteger(JsonRead::textForm(total));
+        count = parsed ? qMax(0, *parsed) : rows.size();
+    }
+    return PageReply<ContactGroup>::success(std::move(rows), count);
+}
+
+ContactGroupsPage::ContactGroupsPage(bool isMobile, QWidget* parent)
+    : QWidget(parent), m_isMobile(isMobile),
+      m_paged(PagedList<ContactGroup, NoFilters>::Paging::Numbered, kPageSize,
+              [](const NoFilters&, int page) {
+                  return cc::mapFuture(BroadcastEndpoints::listContactGroups(page), &ContactGroupsPage::readPage);
+              })
+{
+    setObjectName(QStringLiteral("contactGroupsPage"));
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    auto* header = new QWidget(this);
+    auto* head = new QVBoxLayout(header);
+    head->setContentsMargins(20, 18, 20, 10);
+    head->setSpacing(4);
+    head->addWidget(new StyledLabel(QStringLiteral("Broadcasts"), AppType::displayLg().withColor(AppColors::ink), header));
+    head->addWidget(new StyledLabel(QStringLiteral("Reusable recipient lists for one-tap broadcasts"),
+                               AppType::caption().withColor(AppColors::muted), header));
+    head->addSpacing(8);
+    m_search = new CCSearchField({QStringLiteral("Search broadcast lists"),
+                                  [this](const QString& text) {
+                                      m_query = text;
+                                      _refresh();
+                                  },
+                                  {}},
+                                 header);
+    head->addWidget(m_search);
+    root->addWidget(header);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("groupsScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 6, 16, 96);  // room under the last row for the floating button
+    column->setSpacing(0);
+    m_spinner = new QWidget(content);
+    m_spinner->setObjectName(QStringLiteral("groupsLoading"));
+    auto* spin = new QVBoxLayout(m_spinner);
+    spin->addWidget(new BusySpinner(28, AppColors::gold, m_spinner), 0, Qt::AlignCenter);
+    column->addWidget(m_spinner, 1);
+    m_list = new QWidget(content);
+    m_listColumn = new QVBoxLayout(m_list);
+    m_listColumn->setContentsMargins(0, 0, 0, 0);
+    m_listColumn->setSpacing(10);
+    column->addWidget(m_list);
+    m_emptyBox = new QWidget(content);
+    new QVBoxLayout(m_emptyBox);
+    m_emptyBox->layout()->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_emptyBox);
+    column->addStretch(1);
+    m_scroll->setWidget(content);
+    content->setAutoFillBackground(false);
+    root->addWidget(m_scroll, 1);
+    m_pull = new PullToRefresh(m_scroll, [this] { return reload(); });
+    m_pull->setColor(AppColors::gold);
+
+    m_pager = new QWidget(this);
+    m_pager->setObjectName(QStringLiteral("groupsPager"));
+    auto* pager = new QHBoxLayout(m_pager);
+    pager->setContentsMargins(20, 8, 20, 12);
+    pager->setSpacing(8);
+    m_pagerText = new StyledLabel(QString(), AppType::mono().withColor(AppColors::inkSoft).withSize(12), m_pager);
+    m_pagerText->setElideMode(Qt::ElideRight);
+    pager->addWidget(m_pagerText, 1);
+    m_prev = new GlyphButton(Icon::chevronLeft, 18, AppColors::ink, 38, m_pager);
+    m_prev->setObjectName(QStringLiteral("previousPage"));
+    m_prev->setAccessibleName(QStringLiteral("Previous page"));
+    m_prev->setFill(AppColors::panel);
+    connect(m_prev, &QAbstractButton::clicked, this, [this] { _goToPage(page() - 1); });
+    pager->addWidget(m_prev);
+    m_next = new GlyphButton(Icon::chevronRight, 18, AppColors::ink, 38, m_pager);
+    m_next->setObjectName(QStringLiteral("nextPage"));
+    m_next->setAccessibleName(QStringLiteral("Next page"));
+    m_next->setFill(AppColors::panel);
+    connect(m_next, &QAbstractButton::clicked, this, [this] { _goToPage(page() + 1); });
+    pager->addWidget(m_next);
+    root->addWidget(m_pager);
+
+    m_fab = new CCFab({[this] { _openCreateDialog(); }, QStringLiteral("New list")}, this);
+    m_fab->setObjectName(QStringLiteral("newListFab"));
+
+    m_paged.setCallbacks({
+        [this](const auto&) { _showRows(); },
+        [this](const auto& failed) {
+            ccSnack(this, failed.error.isEmpty() ? kLoadFailedText : failed.error, SnackTone::Error,
+                    {SnackBarAction{QStringLiteral("Retry"), [page = QPointer<ContactGroupsPage>(this)] {
+                         if (page) page->reload();
+                     }}});
+        },
+        [this] {
+            if (!m_paged.loading()) {
+                for (const cc::Deferred<void>& waiting : std::exchange(m_waiting, {})) waiting.resolve();
+                emit loadEnded();
+            }
+            _refresh();
+        },
+        {},
+    });
+    _refresh();
+    m_paged.reload({}, 1);
+}
+
+int ContactGroupsPage::totalPages() const { return std::clamp(m_paged.pageCount(), 1, kMaxPages); }
+
+QList<ContactGroup> ContactGroupsPage::filteredGroups() const
+{
+    if (m_query.isEmpty()) return m_paged.rows();
+    const QString needle = m_query.toLower();
+    QList<ContactGroup> out;
+    for (const ContactGroup& g : m_paged.rows())
+        if (g.name.toLower().contains(needle) || g.description.toLower().contains(needle)) out << g;
+    return out;
+}
+
+ContactGroupsPage::Body ContactGroupsPage::body() const
+{
+    if (m_paged.loading()) return Body::Loading;
+    return filteredGroups().isEmpty() ? Body::Empty : Body::List;
+}
+
+QList<CCPanel*> ContactGroupsPage::shownRows() const
+{
+    QList<CCPanel*> out;
+    if (m_list->isHidden()) return out;
+    for (CCPanel* row : m_rows)
+        if (!row->isHidden()) out << row;
+    return out;
+}
+
+bool ContactGroupsPage::pagerShown() const { return !m_pager->isHidden(); }
+QString ContactGroupsPage::pagerText() const { return m_pagerText->text(); }
+
+QFuture<void> ContactGroupsPage::reload()
+{
+    cc::Deferred<void> ended;
+    m_waiting << ended;
+    m_paged.reloadCurrent();
+    return ended.future();
+}
+
+void ContactGroupsPage::_goToPage(int target)
+{
+    if (m_paged.loading() || target < 1 || target > totalPages()) return;
+    m_paged.goToPage(target);
+}
+
+void ContactGroupsPage::_openCreateDialog()
+{
+    cc::whenDone(GroupFormDialog::ask(this, std::nullopt), this, [this](const QFuture<QVariant>& f) {
+        if (GroupFormDialog::saved(f)) m_paged.reload({}, 1);
+    });
+}
+
+void ContactGroupsPage::_openDetail(const ContactGroup& group)
+{
+    Navigator* nav = Navigator::of(this);
+    if (!nav) return;
+    cc::whenDone(nav->push(new SendComposerPage(group.id, group.name)), this, [this](const QFuture<QVariant>& f) {
+        if (f.resultCount() > 0 && f.result().toBool()) m_paged.reloadCurrent();
+    });
+}
+
+// The rows of the page just applied; the search then only shows or hides them.
+void ContactGroupsPage::_showRows()
+{
+    qDeleteAll(m_rows);
+    m_rows.clear();
+    const QList<ContactGroup>& groups = m_paged.rows();
+    for (int i = 0; i < groups.size(); ++i) {
+        const ContactGroup group = groups[i];
+        CCPanel* row = groupRow(group, [this, group] { _openDetail(group); }, m_list);
+        m_listColumn->addWidget(row);
+        ccEntrance(this, row, i);
+        m_rows << row;
+    }
+    _refresh();
+}
+
+void ContactGroupsPage::_buildEmpty()
+{
+    const bool forQuery = !m_query.isEmpty();
+    if (m_empty && m_emptyForQuery == forQuery) return;
+    delete m_empty;
+    m_emptyForQuery = forQuery;
+    CCPrimaryButton* action = nullptr;
+    if (!forQuery) {
+        action = new CCPrimaryButton(
+            {QStringLiteral("New broadcast list"), [this] { _openCreateDialog(); }, false, Icon::create, true, 52});
+        action->setObjectName(QStringLiteral("newListButton"));
+    }
+    m_empty = forQuery ? new CCEmptyState({Icon::group, QStringLiteral("No matches"),
+                                           QStringLiteral("Try a different search term."), AppColors::green},
+                                          nullptr, m_emptyBox)
+                       : new CCEmptyState({Icon::group, QStringLiteral("No broadcast lists yet"),
+                                           QStringLiteral("Create a broadcast list to send to the same recipients "
+                                                          "again and again."),
+                                           AppColors::green},
+                                          action, m_emptyBox);
+    m_emptyBox->layout()->addWidget(m_empty);
+}
+
+void ContactGroupsPage::_refresh()
+{
+    // The clear cross only while the field holds text.
+    const bool hasText = !m_search->controller()->text().isEmpty();
+    if (hasText != bool(m_search->options().onClear)) {
+        CCSearchField::Options options = m_search->options();
+        options.onClear = hasText ? std::function<void()>([this] {
+            m_search->controller()->clear();
+            m_query.clear();
+            _refresh();
+        })
+                                  : std::function<void()>();
+        m_search->setOptions(options);
+    }
+
+    const Body shown = body();
+    m_spinner->setVisible(shown == Body::Loading);
+    m_list->setVisible(shown == Body::List);
+    m_emptyBox->setVisible(shown == Body::Empty);
+    if (shown == Body::Empty) {
+        _buildEmpty();
+        // 12 % of the window's height below the header.
+        const int gap = int((window() ? window()->height() : height()) * 0.12);
+        m_emptyBox->layout()->setContentsMargins(0, gap, 0, 0);
+    }
+    if (shown == Body::List) {
+        const QString needle = m_query.toLower();
+        const QList<ContactGroup>& groups = m_paged.rows();
+        for (int i = 0; i < m_rows.size() && i < groups.size(); ++i) {
+            const bool match = needle.isEmpty() || groups[i].name.toLower().contains(needle) ||
+                               groups[i].description.toLower().contains(needle);
+            m_rows[i]->setVisible(match);
+        }
+    }
+
+    m_pager->setVisible(!m_paged.loading() && m_paged.total() > kPageSize);
+    m_pagerText->setText(QStringLiteral("Page %1 of %2 \u00b7 %3 total").arg(page()).arg(totalPages()).arg(m_paged.total()));
+    m_prev->setEnabled(page() >= 2);
+    m_next->setEnabled(page() < totalPages());
+    _placeFab();
+}
+
+void ContactGroupsPage::_placeFab()
+{
+    const int bottom = m_pager->isVisible() ? m_pager->height() : 0;
+    m_fab->adjustSize();
+    const QPoint corner(width() - m_fab->width() - 20, height() - bottom - m_fab->height() - 20);
+    m_fab->move(layoutDirection() == Qt::RightToLeft ? QPoint(20, corner.y()) : corner);
+    m_fab->raise();
+}
+
+void ContactGroupsPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    _placeFab();
+}
