@@ -377,9 +377,8 @@ protected:
     void visitEveryPage()
     {
         static const QStringList kStandIns = {
-            "Bulk", "Broadcasts", "Activity", "Contacts", "Business Profile", "Knowledge Base",
-            "Instagram", "Message Interval Settings", "Incoming Webhook", "compact Bulk",
-            "compact Broadcasts", "compact Activity"};
+            "Bulk", "Activity", "Contacts", "Business Profile", "Knowledge Base", "Instagram",
+            "Message Interval Settings", "Incoming Webhook", "compact Bulk", "compact Activity"};
         QStringList standIns;
         const auto isStandIn = [](QWidget* page) {
             return qobject_cast<UnavailablePage*>(page) || page->findChild<UnavailablePage*>();
