@@ -1,6 +1,7 @@
 // The conversation list at scale: 10,000 loaded conversations, repainting one screenful of painted
 // rows, filtering them by a search term (with and without a view laying out the result), and the
 // list's share of a live message that moves a row to the top.
+#include "bench_rows.h"
 #include "pages/v2/inbox_list.h"
 #include "platform/future_utils.h"
 #include "provider/inbox_provider.h"
@@ -30,26 +31,8 @@ QApplication& app()
     return *instance;
 }
 
-QString phoneOf(int i) { return QStringLiteral("+971 5%1").arg(i, 8, 10, QLatin1Char('0')); }
-
-// A mix of the row kinds: unread counts, drafts, modes, Arabic messages, Instagram rows.
-QJsonObject rowJson(int i)
-{
-    QJsonObject row{{"customerPhone", phoneOf(i)},
-                    {"customerName", QStringLiteral("Customer %1").arg(i)},
-                    {"lastMessage", i % 4 == 1 ? QStringLiteral("مرحبا، هل الطلب جاهز؟ %1").arg(i)
-                                               : QStringLiteral("Is order %1 ready for pickup?").arg(i)},
-                    {"lastMessageAt", "2024-05-01T10:00:00.000Z"},
-                    {"unreadCount", i % 3},
-                    {"mode", i % 5 == 0 ? "auto" : "suggest"}};
-    if (i % 2 == 0) row.insert("pendingSuggestion", QJsonObject{{"text", "Your order is ready"}, {"grounded", true}});
-    if (i % 7 == 0) {
-        row.insert("channel", "instagram");
-        row.insert("conversationId", QStringLiteral("ig-%1").arg(i));
-        row.insert("participantHandle", QStringLiteral("shop.%1").arg(i));
-    }
-    return row;
-}
+using BenchRows::phoneOf;
+using BenchRows::rowJson;
 
 std::unique_ptr<InboxProvider> loadedInbox(int rows)
 {

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds the console and starts it. Unless MORVIK_API_BASE_URL (or --api-base) points it at another
-# backend, the local demo backend (devbackend/) is started first and the console talks to it.
+# Builds the console optimised (Release, under build-release/, apart from the tests' debug build in
+# build/) and starts it. Unless MORVIK_API_BASE_URL (or --api-base) points it at another backend, the
+# local demo backend (devbackend/) is started first and the console talks to it.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-bash "$root/scripts/build.sh"
+bash "$root/scripts/build-release.sh" command-center
 
 backend_pid=""
 cleanup() { [ -n "$backend_pid" ] && kill "$backend_pid" 2>/dev/null || true; }
@@ -27,4 +28,4 @@ if ! $uses_other_backend && [ -f "$root/devbackend/server.js" ]; then
     sleep 0.1
   done
 fi
-"$root/build/command-center" "$@"
+"$root/build-release/command-center" "$@"

@@ -1,5 +1,6 @@
 #include "pages/my_app.h"
 #include "platform/app_config.h"
+#include "platform/first_paint_probe.h"
 #include "theme/command_center_theme.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Morvik"));
     AppConfig::load(QApplication::arguments());
     CommandCenterTheme::apply(app);
+    FirstPaintProbe::installIfAsked(app);
 
     MyApp root;
     root.start();

@@ -27,6 +27,7 @@ QString message(const ReplyMap& map, const QString& fallback)
 }
 
 QString messageOnly(const ReplyMap& map, const QString& fallback) { return nonEmptyText(map, u"message").value_or(fallback); }
+ReplyMap of(const QFuture<ReplyMap>& done) { return done.resultCount() > 0 ? done.result() : ApiTransport::_networkError(); }
 } // namespace Reply
 
 QNetworkAccessManager& ApiTransport::client() { return HttpClient::manager(); }

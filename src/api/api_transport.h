@@ -24,6 +24,8 @@ QString message(const ReplyMap& map, const QString& fallback);
 // The body's "message" when it is a non-empty text, else the fallback; "error" is never read. The
 // business tools' pages show refusals with this one.
 QString messageOnly(const ReplyMap& map, const QString& fallback);
+// A finished operation's reply; the network-error map when it gave none (cancelled).
+ReplyMap of(const QFuture<ReplyMap>& done);
 } // namespace Reply
 
 // One request to an instance's endpoint: "api/" + instance id + "/" + path segments, with the query

@@ -1,26 +1,55 @@
 #include "api/direct_request.h"
 
 #include "api/api_transport.h"
-#include "api/shared_service.h"
 #include "platform/future_utils.h"
 
-QFuture<DirectReply> DirectRequest::send(const QByteArray& method, const QStringList& segments, const QueryItems& query)
+namespace DirectRequest {
+
+namespace {
+
+QFuture<DirectReply> sendWith(const QByteArray& method, const QStringList& segments, const QueryItems& items)
+{
+    const auto url = ApiTransport::apiUrl(segments, items);
+    if (!url) return cc::readyFuture(DirectReply{std::nullopt, kRefusedAddress});
+    HttpRequest request;
+    request.method = method;
+    request.url = *url;
+    return cc::mapFuture(ApiTransport::sendPlain(request), [](std::optional<HttpResponse> r) {
+        return r ? DirectReply{std::move(r), QString()} : DirectReply{std::nullopt, kNoResponse};
+    });
+}
+
+// Reads the login record, then sends what `request` makes of it.
+QFuture<DirectReply> withLogin(std::function<QFuture<DirectReply>(const LoginRecord&)> request)
 {
     cc::Deferred<DirectReply> d;
-    cc::onResult(SharedService::loginDetails(), [d, method, segments, query](std::optional<LoginRecord> login) {
+    cc::onResult(SharedService::loginDetails(), [d, request = std::move(request)](std::optional<LoginRecord> login) {
         if (!login) return d.resolve({std::nullopt, kNoLogin});
-        QueryItems items = query;
-        items.append({QStringLiteral("instanceId"), login->instanceId});
-        items.append({QStringLiteral("tokenId"), login->tokenId});
-        const auto url = ApiTransport::apiUrl(segments, items);
-        if (!url) return d.resolve({std::nullopt, kRefusedAddress});
-        HttpRequest request;
-        request.method = method;
-        request.url = *url;
-        cc::onResult(ApiTransport::sendPlain(request), [d](std::optional<HttpResponse> r) {
-            if (!r) return d.resolve({std::nullopt, kNoResponse});
-            d.resolve({std::move(r), QString()});
-        });
+        cc::onResult(request(*login), [d](DirectReply r) { d.resolve(std::move(r)); });
     });
     return d.future();
 }
+
+} // namespace
+
+QFuture<DirectReply> send(const QByteArray& method, const QStringList& segments, const QueryItems& query)
+{
+    return withLogin([method, segments, query](const LoginRecord& login) {
+        QueryItems items = query;
+        items.append({QStringLiteral("instanceId"), login.instanceId});
+        items.append({QStringLiteral("tokenId"), login.tokenId});
+        return sendWith(method, segments, items);
+    });
+}
+
+QFuture<DirectReply> get(const LoginRecord& login, const QString& path, const QueryOf& query)
+{
+    return sendWith("GET", {path}, query(login));
+}
+
+QFuture<DirectReply> get(const QString& path, QueryOf query)
+{
+    return withLogin([path, query = std::move(query)](const LoginRecord& login) { return get(login, path, query); });
+}
+
+} // namespace DirectRequest

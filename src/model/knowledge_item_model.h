@@ -74,6 +74,7 @@ struct KnowledgeItem {
     // The storage keys of the stored photos, paired by position with imageUrls.
     QStringList imageKeys() const;
     bool isActive() const { return status == QLatin1String("active"); }
+    bool operator==(const KnowledgeItem&) const = default;
 
     // A JSON list as texts in order (a null element gives "", which is dropped with the other
     // empty texts; nothing is trimmed); any other value gives an empty list.
@@ -88,4 +89,5 @@ struct KnowledgeSummary {
     QHash<QString, int> countByType;  // active and disabled together
 
     static KnowledgeSummary fromJson(const QJsonObject& map);
+    bool operator==(const KnowledgeSummary&) const = default;
 };

@@ -42,6 +42,16 @@ void InboxProvider::notify()
     if (!m_disposed) emit changed();
 }
 
+void InboxProvider::announce(RowsChange::Kind kind, int first, int count, int to)
+{
+    if (!m_disposed) emit rowsAboutToChange(RowsChange{kind, first, count, to});
+}
+
+void InboxProvider::report(RowsChange::Kind kind, int first, int count, int to)
+{
+    if (!m_disposed) emit rowsChanged(RowsChange{kind, first, count, to});
+}
+
 void InboxProvider::dispose() { m_disposed = true; }
 
 void InboxProvider::followReconnects(SocketService* session)
@@ -57,6 +67,7 @@ void InboxProvider::clearSession()
 {
     ++m_generation;
     ++m_session;
+    announce(RowsChange::Kind::Reset);
     clearRows();
     m_loading = false;
     m_loadingMore = false;
@@ -68,6 +79,7 @@ void InboxProvider::clearSession()
     m_avatarRequested.clear();
     m_pendingDeletes.clear();
     m_hiddenPending.clear();
+    report(RowsChange::Kind::Reset);
     notify();
 }
 
@@ -291,6 +303,7 @@ void InboxProvider::changeRow(Entry* e, const std::function<std::optional<Conver
     auto next = change(e->row);
     if (!next) return;
     replaceRow(e, std::move(*next));
+    report(RowsChange::Kind::Changed, positionOf(e));
     notify();
 }
 
@@ -349,8 +362,10 @@ void InboxProvider::_applyFirstPage(const ReplyMap& reply)
     m_hiddenPending = hidden;
     m_total = std::max(0, totalOf(reply).value_or(0) - int(m_hiddenPending.size()));
     adoptAiFromResponse(reply);
+    announce(RowsChange::Kind::Reset);
     clearRows();
     for (Conversation& c : *rows) appendRow(c);
+    report(RowsChange::Kind::Reset);
     fetchAvatars(phonesOf(*rows));
 }
 
@@ -365,7 +380,10 @@ void InboxProvider::_applyNextPage(const ReplyMap& reply, int nextPage)
     if (const auto t = totalOf(reply)) m_total = std::max(0, *t - int(m_hiddenPending.size()));
     else m_total = std::max(0, m_total - (int(m_hiddenPending.size()) - hiddenBefore));
     adoptAiFromResponse(reply);
+    const int first = count();
+    if (!rows->isEmpty()) announce(RowsChange::Kind::Inserted, first, int(rows->size()));
     for (Conversation& c : *rows) appendRow(c);
+    if (!rows->isEmpty()) report(RowsChange::Kind::Inserted, first, int(rows->size()));
     m_page = nextPage;
     fetchAvatars(phonesOf(*rows));
 }
@@ -497,7 +515,11 @@ void InboxProvider::applyInboundEvent(const QJsonValue& payload)
                                    .lastMessageAt = m_clock().toUTC().toString(Qt::ISODateWithMs),
                                    .lastMessageDirection = QStringLiteral("inbound"),
                                    .unreadCount = e->row.unreadCount + 1}));
+    const int from = positionOf(e);
+    report(RowsChange::Kind::Changed, from);
+    if (from > 0) announce(RowsChange::Kind::Moved, from, 1, 0);
     moveToTop(e);
+    if (from > 0) report(RowsChange::Kind::Moved, from, 1, 0);
     notify();
 }
 
@@ -512,6 +534,7 @@ void InboxProvider::applySuggestionEvent(const QJsonValue& payload)
     ConversationUpdate update{.lastAiAction = QStringLiteral("suggested"), .pendingSuggestion = std::move(*draft)};
     if (mode.isString() && !mode.toString().isEmpty()) update.mode = mode.toString();
     replaceRow(e, e->row.copyWith(update));
+    report(RowsChange::Kind::Changed, positionOf(e));
     notify();
 }
 
@@ -526,6 +549,7 @@ void InboxProvider::applyAutoSentEvent(const QJsonValue& payload)
                                    .lastMessageDirection = QStringLiteral("outbound"),
                                    .lastAiAction = QStringLiteral("auto_sent"),
                                    .clearPendingSuggestion = true}));
+    report(RowsChange::Kind::Changed, positionOf(e));
     notify();
 }
 
@@ -591,7 +615,9 @@ int InboxProvider::removeLocally(const Conversation& conversation)
     if (!e) return -1;
     const int pos = positionOf(e);
     m_pendingDeletes.insert(keyOf(e->row));
+    announce(RowsChange::Kind::Removed, pos);
     eraseEntry(e);
+    report(RowsChange::Kind::Removed, pos);
     if (m_total > 0) --m_total;
     notify();
     return pos;
@@ -606,7 +632,10 @@ void InboxProvider::restoreLocally(const Conversation& conversation, int index)
         // Never a second row for one conversation (a second undo, or a reload that brought it back).
         if (findForDelete(conversation)) return;
     }
-    insertRow(conversation, index);
+    const int at = std::clamp(index, 0, count());
+    announce(RowsChange::Kind::Inserted, at);
+    insertRow(conversation, at);
+    report(RowsChange::Kind::Inserted, at);
     ++m_total;
     notify();
 }

@@ -109,8 +109,28 @@ public:
     // The ASCII digits 0-9 of a text, in order.
     static QString _digitsOnly(const QString& text);
 
+    // What one change does to the rows in display order, so that a list follows it item by item
+    // instead of taking every row again. rowsAboutToChange() comes before the rows move (not for
+    // Changed), rowsChanged() after, and changed() follows.
+    struct RowsChange {
+        enum class Kind {
+            Reset,     // every row replaced (a first page, a session cleared)
+            Changed,   // the row at `first` has new values
+            Moved,     // the row at `first` now stands at `to`
+            Inserted,  // `count` rows inserted at `first`
+            Removed,   // `count` rows taken out at `first`
+        };
+        Kind kind = Kind::Reset;
+        int first = 0;
+        int count = 1;
+        int to = 0;
+    };
+
 signals:
     void changed();
+    // Emitted, like changed(), only until disposed.
+    void rowsAboutToChange(const InboxProvider::RowsChange& change);
+    void rowsChanged(const InboxProvider::RowsChange& change);
 
 private:
     struct Entry {
@@ -122,6 +142,8 @@ private:
     using Candidates = QVarLengthArray<Entry*, 1>;
 
     void notify();
+    void announce(RowsChange::Kind kind, int first = 0, int count = 1, int to = 0);
+    void report(RowsChange::Kind kind, int first = 0, int count = 1, int to = 0);
     void _applyFirstPage(const ReplyMap& reply);
     void _applyNextPage(const ReplyMap& reply, int nextPage);
     // The page's rows with pending deletes (gathered in hidden) and, when appending, rows already shown

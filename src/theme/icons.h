@@ -101,6 +101,7 @@ class QPainter;
     X(filter, "funnel", 57564)                            \
     X(sort, "arrow-up-down", 58237)                       \
     X(trendUp, "trending-up", 57745)                      \
+    X(decrease, "minus", 57628)                           \
     X(adminNotice, "megaphone", 57909)
 
 enum class Icon {

@@ -25,7 +25,7 @@ CCCheckableListTile::Options tileOptions(const CCCheckListRow& row, bool selecte
     CCCheckableListTile::Options options;
     options.title = row.title;
     if (!row.subtitle.isEmpty()) options.subtitle = row.subtitle;
-    options.monoSubtitle = true;
+    options.monoSubtitle = row.kind == CCCheckListRow::Kind::Contact;
     options.selected = selected;
     options.accent = row.kind == CCCheckListRow::Kind::Group ? AppColors::green : AppColors::gold;
     return options;
@@ -42,13 +42,15 @@ void CCCheckListModel::setRows(QList<CCCheckListRow> rows)
     m_lowerTitles.clear();
     m_lowerTitles.reserve(m_rows.size());
     QSet<QString> keys;
+    m_locked.clear();
     for (int i = 0; i < m_rows.size(); ++i) {
         if (m_rows[i].order < 0) m_rows[i].order = i;
         m_lowerTitles.push_back(m_rows[i].title.toLower());
         keys.insert(m_rows[i].key);
+        if (!m_rows[i].tickable) m_locked.insert(m_rows[i].key);
     }
     const qsizetype before = m_selected.size();
-    m_selected.removeIf([&keys](const QString& key) { return !keys.contains(key); });
+    m_selected.removeIf([this, &keys](const QString& key) { return !keys.contains(key) || m_locked.contains(key); });
     m_selectedSet = QSet<QString>(m_selected.begin(), m_selected.end());
     rebuild();
     if (m_selected.size() != before) emit selectionChanged();
@@ -64,7 +66,8 @@ void CCCheckListModel::setQuery(const QString& query)
 
 bool CCCheckListModel::matches(const CCCheckListRow& row, const QString& lowerTitle, const QString& needle)
 {
-    return needle.isEmpty() || lowerTitle.contains(needle) || row.subtitle.contains(needle);
+    return needle.isEmpty() || lowerTitle.contains(needle) ||
+           (row.kind == CCCheckListRow::Kind::Contact && row.subtitle.contains(needle));
 }
 
 void CCCheckListModel::rebuild()
@@ -121,7 +124,7 @@ void CCCheckListModel::setSelectedKeys(const QStringList& keys)
     m_selected.clear();
     m_selectedSet.clear();
     for (const QString& key : keys) {
-        if (m_selectedSet.contains(key)) continue;
+        if (m_selectedSet.contains(key) || m_locked.contains(key)) continue;
         m_selected.append(key);
         m_selectedSet.insert(key);
     }
@@ -132,6 +135,7 @@ void CCCheckListModel::setSelectedKeys(const QStringList& keys)
 
 void CCCheckListModel::toggle(const QString& key)
 {
+    if (m_locked.contains(key)) return;
     if (m_selectedSet.remove(key)) {
         m_selected.removeOne(key);
     } else {
@@ -140,6 +144,14 @@ void CCCheckListModel::toggle(const QString& key)
     }
     repaintKeys({key});
     emit selectionChanged();
+}
+
+int CCCheckListModel::shownTickableCount() const
+{
+    if (m_locked.isEmpty()) return shownRowCount();
+    int count = 0;
+    for (int row : m_shown) count += m_rows[row].tickable ? 1 : 0;
+    return count;
 }
 
 int CCCheckListModel::shownSelectedCount() const
@@ -151,18 +163,19 @@ int CCCheckListModel::shownSelectedCount() const
 
 void CCCheckListModel::toggleAllShown()
 {
-    if (m_shown.empty()) return;
+    if (shownTickableCount() == 0) return;
     QStringList changed;
-    if (shownSelectedCount() == shownRowCount()) {
+    if (shownSelectedCount() == shownTickableCount()) {
         QSet<QString> drop;
-        for (int row : m_shown) drop.insert(m_rows[row].key);
+        for (int row : m_shown)
+            if (m_rows[row].tickable) drop.insert(m_rows[row].key);
         m_selected.removeIf([&drop](const QString& key) { return drop.contains(key); });
         m_selectedSet.subtract(drop);
         changed = QStringList(drop.begin(), drop.end());
     } else {
         std::vector<int> missing;
         for (int row : m_shown)
-            if (!m_selectedSet.contains(m_rows[row].key)) missing.push_back(row);
+            if (m_rows[row].tickable && !m_selectedSet.contains(m_rows[row].key)) missing.push_back(row);
         std::stable_sort(missing.begin(), missing.end(),
                          [this](int a, int b) { return m_rows[a].order < m_rows[b].order; });
         for (int row : missing) {
@@ -270,6 +283,7 @@ void CCCheckListDelegate::paintRow(QPainter& painter, const QRectF& rect, const 
                                                 direction);
     painter.save();
     painter.translate(inner.topLeft());
+    if (!row.tickable) painter.setOpacity(0.5);
     CCCheckableListTile::paint(painter, geometry, options, selected ? 1 : 0);
     if (row.kind == CCCheckListRow::Kind::Group) CCGroupAvatar::paint(painter, geometry.leading);
     else CCAvatar::paint(painter, geometry.leading, {row.title, row.tone, avatarSize, {}}, QImage());
@@ -334,6 +348,7 @@ CCCheckListView::CCCheckListView(CCCheckListModel* model, QWidget* parent) : QLi
 void CCCheckListView::activate(const QModelIndex& index)
 {
     if (!index.isValid() || m_model->kindAt(index.row()) != CCCheckListModel::ItemKind::Row) return;
+    if (!m_model->rowAt(index.row()).tickable) return;
     const QString key = m_model->rowAt(index.row()).key;
     m_model->toggle(key);
     emit toggled(key);

@@ -35,6 +35,7 @@ struct CCCheckListRow {
     QColor tone = AppColors::gold;   // the contact avatar's tint
     QString section;     // the header the row stands under; "" for none
     int order = -1;      // where select-all puts it among new ticks (the source order); -1: its position
+    bool tickable = true;  // false: listed, drawn faded, never ticked (a row that could not be read)
 };
 
 class CCCheckListModel : public QAbstractListModel {
@@ -48,8 +49,8 @@ public:
     // Replaces the rows; ticks whose keys remain are kept.
     void setRows(QList<CCCheckListRow> rows);
     const QList<CCCheckListRow>& rows() const { return m_rows; }
-    // Shows the rows whose lower-cased name contains the lower-cased query, or whose second line
-    // contains it as stored; "" shows all. The query is used as typed (not trimmed).
+    // Shows the rows whose lower-cased name contains the lower-cased query, or (people only) whose
+    // second line contains it as stored; "" shows all. The query is used as typed (not trimmed).
     void setQuery(const QString& query);
     QString query() const { return m_query; }
     // Badges by key (rows without an entry lose theirs); repaints the rows, heights do not change.
@@ -63,10 +64,11 @@ public:
     void setSelectedKeys(const QStringList& keys);
     bool isSelected(const QString& key) const { return m_selectedSet.contains(key); }
     void toggle(const QString& key);
-    // When every shown row is ticked (and one is shown), unticks exactly those; otherwise ticks the
-    // shown rows not yet ticked, appended in their source order. Ticks of hidden rows stay.
+    // When every shown tickable row is ticked (and one is shown), unticks exactly those; otherwise
+    // ticks the shown rows not yet ticked, appended in their source order. Ticks of hidden rows stay.
     void toggleAllShown();
     int shownRowCount() const { return int(m_shown.size()); }
+    int shownTickableCount() const;
     int shownSelectedCount() const;
 
     ItemKind kindAt(int item) const;
@@ -103,6 +105,7 @@ private:
     QHash<QString, CCCheckListBadge> m_badges;
     QStringList m_selected;
     QSet<QString> m_selectedSet;
+    QSet<QString> m_locked;               // keys of rows that cannot be ticked
     int m_footer = 0;
 };
 

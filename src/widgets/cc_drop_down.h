@@ -5,20 +5,21 @@
 // whose label contains the typed text (both lower-cased, in entry order) once typing has paused
 // for the filter delay, and "No data found" when none does. A value that is not among the entries
 // is still shown as the current choice.
+// The getters hand out guarded children, which needs their full types.
 #include <QAbstractButton>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 #include <optional>
 
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QListView;
 class QStackedLayout;
 class QStringListModel;
-class QTimer;
 
 class CCDropDown : public QAbstractButton {
     Q_OBJECT

@@ -16,6 +16,12 @@ public:
     QSize sizeHint() const override { return {m_edge, m_edge}; }
     // A filled disc with a hairline ring behind the glyph (a pager's round buttons); none by default.
     void setFill(const QColor& fill);
+    void setColor(const QColor& color)
+    {
+        m_color = color;
+        update();
+    }
+    QColor color() const { return m_color; }
 
 protected:
     void paintEvent(QPaintEvent*) override;

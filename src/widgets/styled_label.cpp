@@ -5,6 +5,9 @@
 StyledLabel::StyledLabel(const QString& text, const TextStyle& style, QWidget* parent) : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
+    // Its own role, not the parent's: inside a panel (a button) it would inherit ButtonText and draw
+    // in ink whatever its style's colour.
+    setForegroundRole(QPalette::WindowText);
     setText(text);
     setStyle(style);
 }

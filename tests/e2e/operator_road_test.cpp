@@ -57,7 +57,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <iostream>
 
 using testutil::waitFor;
 
@@ -372,13 +371,10 @@ protected:
         back();
     }
 
-    // Every tab of the shell and every screen row of the hub opens; each leaves a picture. A page
-    // still showing the "not available yet" stand-in is named in kStandIns, which may only shrink.
+    // Every tab of the shell and every screen row of the hub opens its real page (never the "not
+    // available yet" stand-in); each leaves a picture.
     void visitEveryPage()
     {
-        static const QStringList kStandIns = {
-            "Bulk", "Activity", "Contacts", "Business Profile", "Knowledge Base", "Instagram",
-            "Message Interval Settings", "Incoming Webhook", "compact Bulk", "compact Activity"};
         QStringList standIns;
         const auto isStandIn = [](QWidget* page) {
             return qobject_cast<UnavailablePage*>(page) || page->findChild<UnavailablePage*>();
@@ -410,9 +406,7 @@ protected:
             ASSERT_TRUE(page) << compactTabs[i].label.toStdString();
             if (isStandIn(page.get())) standIns << QStringLiteral("compact ") + compactTabs[i].label;
         }
-        for (const QString& page : standIns) EXPECT_TRUE(kStandIns.contains(page)) << page.toStdString() << " went back to its stand-in";
-        RecordProperty("stand_ins", standIns.join(QStringLiteral(", ")).toStdString());
-        std::cout << "[ pages still stand-ins ] " << standIns.join(QStringLiteral(", ")).toStdString() << std::endl;
+        EXPECT_TRUE(standIns.isEmpty()) << "still the \"not available yet\" stand-in: " << standIns.join(QStringLiteral(", ")).toStdString();
     }
 
     void logOut()

@@ -4,8 +4,8 @@
 // devbackend/server.js on free ports, reads its HTTP replies, listens on a raw websocket to its live
 // session while the control port makes customers write, drafts arrive and the link drop, and writes
 // one file per input under tests/fuzz/corpus/<target>/seed-*. Inputs that a fuzz run found (other
-// names) are left as they are.
-//   node tests/fuzz/capture-seeds.js
+// names) are left as they are. Naming targets refreshes only those.
+//   node tests/fuzz/capture-seeds.js [target ...]
 const { spawn, execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
@@ -75,19 +75,52 @@ async function main() {
     const week = new Date(Date.now() - 6 * 86400000);
     for (const q of ['', '?from=2020-01-01T00:00:00&to=2020-01-03T23:59:59',
       `?from=${ymd(week)}T00:00:00&to=${ymd(new Date())}T23:59:59`]) add('analytics', await api(`analytics/summary${q}`));
+    const profile = await api('company-profile');
+    add('company_profile', profile.profile);
+    add('company_profile', { data: [profile.profile, { workingHours: {}, socialLinks: 'x' }] });
+    add('company_profile', { industry: 'Salon', languageDefault: 'fr', workingHours: [{ day: 1, isOpen: true }, 5, { day: 7.9, open: null }], socialLinks: [3, '', 'x', null] });
     const lists = await api('contact-groups?page=1&pageSize=50');
     add('contact_group', lists);
     for (const l of lists.data.slice(0, 2)) add('contact_group', (await api(`contact-groups/${encodeURIComponent(l._id)}`)).group);
-    // The scheduled-messages list and the contacts are read by a direct request with the credentials in the query.
+    // The bulk chooser's rows and the risk preview of a bulk send.
+    const post = (p, body) => fetch(`http://127.0.0.1:${b.api}/api/${b.id}/${p}?token=${b.token}`, {
+      method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) }).then((r) => r.json());
+    const contacts = await fetch(`http://127.0.0.1:${b.api}/api/all-contacts?pageSize=20&page=1&instanceId=${b.id}&tokenId=${b.token}&priority=10`).then((r) => r.json());
+    add('bulk_contact', contacts);
+    for (const row of contacts.data.slice(0, 4)) add('bulk_contact', row);
+    const groups = await api('groups?pageSize=100&page=1');
+    add('bulk_group', { data: groups.groupDetails });
+    for (const row of groups.groupDetails.slice(0, 3)) add('bulk_group', row);
+    add('bulk_group', { name: 'Team', id: { _serialized: '120363@g.us' } });
+    const numbers = contacts.data.slice(0, 6).map((c) => c.username);
+    add('campaign_preview', await post('campaigns/preview', { numbers, messageType: 'TEXT', message: 'Hello', hasMedia: false }));
+    add('campaign_preview', await post('campaigns/preview', { numbers, messageType: 'DOCUMENT', message: 'See https://example.com', caption: '', hasMedia: true }));
+    add('campaign_preview', await post('campaigns/preview', { numbers: numbers.slice(0, 1), messageType: 'TEXT', message: '', hasMedia: false }));
+
+    for (const t of ['product', 'faq', 'offer']) {
+      const page = await api(`knowledge?type=${t}&page=1&pageSize=50`);
+      add('knowledge_item', page.items);
+      for (const item of page.items.slice(0, 2)) add('knowledge_item', item);
+    }
+    add('knowledge_summary', await api('knowledge/summary'));
+    // The pages that read by direct requests, with the credentials in the query: the scheduled-messages
+    // list, the report and the contacts page.
     const direct = (p) => fetch(`http://127.0.0.1:${b.api}/api/${p}&instanceId=${b.id}&tokenId=${b.token}`).then((r) => r.json());
     for (const q of ['schedule-messages?page=1', 'schedule-messages?page=2']) {
       const page = await direct(q);
       add('schedule_page', page);
       for (const row of page.data) add('schedule_row', row);
     }
-    const contacts = await direct('all-contacts?pageSize=20&page=1&priority=10');
     add('picked_contact', contacts);
     add('picked_contact', contacts.data);
+    for (const q of ['message-reports?page=1&pageSize=5', 'message-reports?page=2&pageSize=3&status=ERROR',
+      'message-reports?page=99&pageSize=25']) {
+      add('report', await direct(q));
+    }
+    for (const q of ['all-contacts?page=1&pageSize=5&sort=name&order=asc', 'all-contacts?page=1&pageSize=3&strSearch=a',
+      'all-contacts?page=99&pageSize=25']) {
+      add('contact', await direct(q));
+    }
     const qr = await api('instance/qrCode');
     if (qr.qrCodeUrl) add('qr_image', qr.qrCodeUrl);
 
@@ -120,7 +153,9 @@ async function main() {
     b.child.kill();
   }
 
+  const only = process.argv.slice(2);
   for (const [target, set] of Object.entries(seeds)) {
+    if (only.length && !only.includes(target)) continue;
     const dir = path.join(corpus, target);
     fs.mkdirSync(dir, { recursive: true });
     for (const f of fs.readdirSync(dir)) if (f.startsWith('seed-')) fs.unlinkSync(path.join(dir, f));

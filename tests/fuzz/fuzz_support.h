@@ -48,6 +48,10 @@ void use(const T& value)
     if constexpr (requires { value.displayName(); }) (void)value.displayName();
     if constexpr (requires { value.secondaryLine(); }) (void)value.secondaryLine();
     if constexpr (requires { value.effectiveSafety(); }) (void)value.effectiveSafety();
+    if constexpr (requires { value.shouldWarn(); }) (void)value.shouldWarn();
+    if constexpr (requires { value.listed(); }) (void)value.listed();
+    if constexpr (requires { value.canTick(); }) (void)value.canTick();
+    if constexpr (requires { value.imageKeys(); }) (void)value.imageKeys();
     if constexpr (requires { value.formattedTime(); }) {
         (void)value.formattedRecurrence();
         (void)value.formattedTime();

@@ -5,7 +5,11 @@
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QPointer>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <memory>
 #include <QUrlQuery>
 
 QByteArray RecordedRequest::header(const QByteArray& name) const
@@ -92,7 +96,20 @@ bool RecordingHttpServer::handleRequest(const QHttpServerRequest& request, QTcpS
     requests.append(r);
 
     const CannedResponse c = m_handler(r);
-    QHttpServerResponder responder = makeResponder(request, socket);
+    auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
+    if (c.delayMs > 0) {
+        // Answered later, so that a test can make a reply arrive after a newer request's.
+        QTimer::singleShot(c.delayMs, this, [responder, c, socket = QPointer<QTcpSocket>(socket)] {
+            if (socket) answer(*responder, c);
+        });
+        return true;
+    }
+    answer(*responder, c);
+    return true;
+}
+
+void RecordingHttpServer::answer(QHttpServerResponder& responder, const CannedResponse& c)
+{
     responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(c.status));
     const bool noBody = c.status == 204 || c.status == 304;
     if (!noBody) {
@@ -102,7 +119,6 @@ bool RecordingHttpServer::handleRequest(const QHttpServerRequest& request, QTcpS
     for (const auto& [k, v] : c.headers) responder.writeHeader(k, v);
     if (!noBody) responder.writeBody(c.body);
     else responder.writeBody(QByteArray());
-    return true;
 }
 
 void RecordingHttpServer::missingHandler(const QHttpServerRequest&, QTcpSocket*) {}

@@ -26,6 +26,7 @@ struct CannedResponse {
     QByteArray body = "{}";
     QByteArray contentType = "application/json";
     HttpHeaders headers;
+    int delayMs = 0;  // above 0: the answer goes out this long after the request came in
 
     static CannedResponse json(int status, const QByteArray& body) { return {status, body, "application/json", {}}; }
 };
@@ -57,6 +58,8 @@ protected:
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:
+    static void answer(QHttpServerResponder& responder, const CannedResponse& c);
+
     Handler m_handler;
     quint16 m_port = 0;
 };

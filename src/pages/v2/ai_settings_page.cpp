@@ -2,7 +2,7 @@
 
 #include "api/api_service.h"
 #include "model/json_read.h"
-#include "pages/v2/busy_spinner.h"
+#include "pages/v2/pushed_screen.h"
 #include "platform/bottom_sheet.h"
 #include "platform/dialogs.h"
 #include "platform/future_utils.h"
@@ -17,7 +17,6 @@
 #include "widgets/cc_pill.h"
 #include "widgets/cc_snack.h"
 #include "widgets/cc_switch.h"
-#include "widgets/flat_top_bar.h"
 #include "widgets/icon_label.h"
 #include "widgets/styled_label.h"
 #include "widgets/tinted_notice.h"
@@ -36,12 +35,6 @@ namespace {
 const QString kGateEmpty = QStringLiteral("Please add Knowledge Base content before enabling Auto Reply.");
 const QString kGateFew = QStringLiteral("At least 3 active Knowledge Base items are required before enabling Auto Reply.");
 constexpr int kMinimumActiveItems = 3;
-
-// A reply that never came (cancelled) reads as no response.
-ReplyMap replyOf(const QFuture<ReplyMap>& done)
-{
-    return done.resultCount() > 0 ? done.result() : ApiTransport::_networkError();
-}
 
 QString rgba(const QColor& c) { return c.name(QColor::HexArgb); }
 
@@ -278,35 +271,15 @@ AiSettingsPage::AiSettingsPage(QWidget* parent) : AiSettingsPage(&AppProviders::
 
 AiSettingsPage::AiSettingsPage(InboxProvider* inbox, QWidget* parent) : QWidget(parent), m_inbox(inbox)
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new FlatTopBar(QStringLiteral("AI Assistant"), this));
-
-    m_stack = new QStackedLayout;
-    auto* spinnerHolder = new QWidget(this);
-    auto* spinnerLayout = new QVBoxLayout(spinnerHolder);
-    auto* spinner = new BusySpinner(28, AppColors::gold, spinnerHolder);
-    spinner->setObjectName(QStringLiteral("aiSettingsSpinner"));
-    spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
-    m_stack->addWidget(spinnerHolder);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(scroll);
-    content->setObjectName(QStringLiteral("aiSettingsContent"));
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, #aiSettingsContent { background: transparent; }"));
+    m_stack = pushedScreenFrame(this, QStringLiteral("AI Assistant"));
+    auto* content = new QWidget;
     auto* list = new QVBoxLayout(content);
     list->setContentsMargins(16, 8, 16, 24);
     list->setSpacing(14);
     list->addWidget(_switchPanel());
     list->addWidget(_infoPanel());
     list->addStretch(1);
-    scroll->setWidget(content);
-    m_stack->addWidget(scroll);
-    column->addLayout(m_stack, 1);
+    m_stack->addWidget(screenScrollArea(content, this));
 
     _refresh();
     _load();
@@ -386,7 +359,7 @@ void AiSettingsPage::_refresh()
 void AiSettingsPage::_load()
 {
     cc::whenDone(APIService::getCompanyProfile(), this, [this](QFuture<ReplyMap> done) {
-        const ReplyMap reply = replyOf(done);
+        const ReplyMap reply = Reply::of(done);
         m_loadFailed = !Reply::ok(reply);
         if (!m_loadFailed) _adopt(reply);
         _loading = false;
@@ -422,7 +395,7 @@ void AiSettingsPage::_saveSwitch(const OrderedJson& body)
     _saving = true;
     _refresh();
     cc::whenDone(APIService::saveCompanyProfile(body), this, [this](QFuture<ReplyMap> done) {
-        const ReplyMap reply = replyOf(done);
+        const ReplyMap reply = Reply::of(done);
         _saving = false;
         if (Reply::ok(reply) && JsonRead::object(reply, u"ai")) {
             _adopt(reply);

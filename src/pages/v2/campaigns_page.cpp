@@ -381,7 +381,7 @@ QFuture<void> CampaignsPage::_load(bool initial)
                  [this, generation, initial, ended](const QFuture<ReplyMap>& f) {
                      // Only the reply of the latest load is shown.
                      if (generation == m_generation)
-                         _apply(f.resultCount() > 0 ? f.result() : ApiTransport::_networkError(), initial);
+                         _apply(Reply::of(f), initial);
                      ended.resolve();
                      emit loadEnded();
                  });
@@ -518,7 +518,7 @@ void CampaignsPage::_confirmAction(const Campaign& campaign, const QString& acti
 void CampaignsPage::_action(const Campaign& campaign, const QString& action)
 {
     cc::whenDone(BroadcastEndpoints::campaignAction(campaign.id, action), this, [this](const QFuture<ReplyMap>& f) {
-        const ReplyMap reply = f.resultCount() > 0 ? f.result() : ApiTransport::_networkError();
+        const ReplyMap reply = Reply::of(f);
         if (!Reply::ok(reply)) {
             ccSnack(this, Reply::messageOnly(reply, kActionFailedText), SnackTone::Neutral);
         }

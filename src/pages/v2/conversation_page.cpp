@@ -20,6 +20,7 @@
 #include "widgets/cc_buttons.h"
 #include "widgets/cc_common.h"
 #include "widgets/cc_empty_state.h"
+#include "widgets/cc_send_button.h"
 #include "widgets/chat_doodle_background.h"
 
 #include <QAbstractButton>
@@ -196,52 +197,6 @@ private:
 };
 
 // The composer's round send button: gold while it can send, a spinner while sending.
-class SendButton : public QAbstractButton {
-public:
-    explicit SendButton(QWidget* parent) : QAbstractButton(parent)
-    {
-        setFixedSize(46, 46);
-        setAccessibleName(QStringLiteral("Send"));
-        setCursor(Qt::PointingHandCursor);
-        m_spinner = new BusySpinner(18, AppColors::onGold, this);
-        m_spinner->setGeometry(14, 14, 18, 18);
-        m_spinner->hide();
-    }
-    void set(bool active, bool sending)
-    {
-        m_active = active && !sending;
-        m_spinner->setVisible(sending);
-        setEnabled(m_active);
-        update();
-    }
-    bool active() const { return m_active; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-        const bool gold = m_active || m_spinner->isVisible();
-        if (gold) {
-            QLinearGradient g(r.topLeft(), r.bottomRight());
-            g.setColorAt(0, AppColors::goldLight);
-            g.setColorAt(1, AppColors::gold);
-            p.setPen(QPen(AppColors::goldSplash, 1));
-            p.setBrush(g);
-        } else {
-            p.setPen(QPen(AppColors::hairline, 1));
-            p.setBrush(AppColors::panel);
-        }
-        p.drawEllipse(r);
-        if (!m_spinner->isVisible()) Icons::paint(p, r, Icon::send, 18, gold ? AppColors::onGold : AppColors::faint);
-    }
-
-private:
-    BusySpinner* m_spinner = nullptr;
-    bool m_active = false;
-};
-
 // One row of the mode sheet: the mode's dot, its title and subtitle, and a check when current.
 class ModeRow : public QAbstractButton {
 public:
@@ -1220,7 +1175,7 @@ QWidget* ConversationPage::_composer()
     _fitInput();
     boxLayout->addWidget(_input);
     row->addWidget(box, 1, Qt::AlignBottom);
-    auto* send = new SendButton(m_composerRow);
+    auto* send = new CCSendButton(m_composerRow);
     send->setObjectName(QStringLiteral("sendButton"));
     m_sendButton = send;
     connect(send, &QAbstractButton::clicked, this, [this] {
@@ -1299,7 +1254,7 @@ void ConversationPage::_dropCard()
 
 void ConversationPage::_refreshSendButton()
 {
-    static_cast<SendButton*>(m_sendButton)->set(_canSend, _sending);
+    static_cast<CCSendButton*>(m_sendButton)->set(_canSend, _sending);
 }
 
 void ConversationPage::_refresh()

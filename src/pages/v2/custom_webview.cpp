@@ -14,32 +14,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#ifdef CC_HAVE_WEBENGINE
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
-#endif
+#include <QCoreApplication>
+#include <QLibrary>
 
 namespace {
 
 constexpr int kBarHeight = 3;
-
-#ifdef CC_HAVE_WEBENGINE
-// The page follows links only to web addresses: a link to a file, a script or another program's
-// scheme is refused. Pages that open new windows stay in this one view.
-class WebOnlyPage : public QWebEnginePage {
-public:
-    using QWebEnginePage::QWebEnginePage;
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override
-    {
-        return PageOpener::isWebAddress(url);
-    }
-    QWebEnginePage* createWindow(WebWindowType) override { return this; }
-};
-#endif
 
 } // namespace
 
@@ -79,21 +59,19 @@ CustomWebView::CustomWebView(const QUrl& url, const QString& title, const QColor
         return;
     }
 
-#ifdef CC_HAVE_WEBENGINE
-    _webViewController = new QWebEngineView(this);
-    auto* page = new WebOnlyPage(_webViewController);
-    // No local files reach a web page, whatever it asks.
-    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    _webViewController->setPage(page);
-    connect(page, &QWebEnginePage::loadStarted, this, &CustomWebView::_onLoadStarted);
-    connect(page, &QWebEnginePage::loadProgress, this, &CustomWebView::_onLoadProgress);
-    connect(page, &QWebEnginePage::loadFinished, this, &CustomWebView::_onLoadFinished);
-    column->addWidget(_webViewController, 1);
-    _showProgress();
-    _webViewController->setUrl(m_url);
-#else
-    // Without the embedded web view this build offers the page in the system browser.
+    if (CreateWebPage create = webEngine()) {
+        WebPageCalls calls;
+        calls.mayNavigate = [](const QUrl& to) { return PageOpener::isWebAddress(to); };
+        calls.started = [this] { _onLoadStarted(); };
+        calls.progress = [this](int percent) { _onLoadProgress(percent); };
+        calls.finished = [this](bool ok) { _onLoadFinished(ok); };
+        _webViewController.reset(create(this, std::move(calls)));
+        column->addWidget(_webViewController->widget(), 1);
+        _showProgress();
+        _webViewController->load(m_url);
+        return;
+    }
+    // Without the web engine this build offers the page in the system browser.
     _loading = false;
     auto* holder = new QWidget(this);
     auto* inner = new QVBoxLayout(holder);
@@ -107,7 +85,6 @@ CustomWebView::CustomWebView(const QUrl& url, const QString& title, const QColor
     inner->addStretch(1);
     column->addWidget(holder, 1);
     _showProgress();
-#endif
 }
 
 CustomWebView::~CustomWebView() = default;
@@ -117,9 +94,25 @@ QAbstractButton* CustomWebView::refreshButton() const { return m_refresh; }
 
 void CustomWebView::reload()
 {
-#ifdef CC_HAVE_WEBENGINE
     if (_webViewController) _webViewController->reload();
+}
+
+CreateWebPage CustomWebView::webEngine()
+{
+    static const CreateWebPage entry = []() -> CreateWebPage {
+#ifdef CC_HAVE_WEBENGINE
+        const QString name = QStringLiteral("libcc_webengine.so");
+        for (const QString& path : {QCoreApplication::applicationDirPath() + u'/' + name,
+                                    QStringLiteral(CC_WEBENGINE_MODULE)}) {
+            QLibrary module(path);
+            if (!module.load()) continue;
+            // Stays loaded for the life of the process, as the engine does.
+            if (auto create = reinterpret_cast<CreateWebPage>(module.resolve(kCreateWebPageSymbol))) return create;
+        }
 #endif
+        return nullptr;
+    }();
+    return entry;
 }
 
 void CustomWebView::_onLoadStarted()

@@ -2,18 +2,19 @@
 // The in-app page viewer: one web page in an embedded web view under a title bar with the title, a
 // refresh action and, while the page loads, a thin progress bar in the screen's colour. Only http
 // and https addresses are loaded; anything else (a file, a script, another program's scheme) shows
-// a notice instead.
+// a notice instead. The web engine is loaded when the first viewer opens (custom_webview_engine.h);
+// where it cannot be, the viewer offers the page in the system browser.
+#include "pages/v2/custom_webview_engine.h"
+
 #include <QColor>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
+#include <memory>
 
 class QProgressBar;
 class QAbstractButton;
 class GlyphButton;
-#ifdef CC_HAVE_WEBENGINE
-class QWebEngineView;
-#endif
 
 class CustomWebView : public QWidget {
     Q_OBJECT
@@ -33,10 +34,10 @@ public:
     QAbstractButton* backButton() const;
     QAbstractButton* refreshButton() const;
     QProgressBar* progressBar() const { return m_bar; }
-#ifdef CC_HAVE_WEBENGINE
-    // The embedded web view (its page is the controller that loads and reloads).
-    QWebEngineView* webView() const { return _webViewController; }
-#endif
+    // The embedded web page; none for an address that is not loaded or without the web engine.
+    WebPage* webView() const { return _webViewController.get(); }
+    // The web engine's entry point, loaded on the first call; null where it cannot be loaded.
+    static CreateWebPage webEngine();
 
     // Reloads the page (the refresh action).
     void reload();
@@ -59,7 +60,5 @@ private:
     QAbstractButton* m_back = nullptr;
     GlyphButton* m_refresh = nullptr;
     QProgressBar* m_bar = nullptr;
-#ifdef CC_HAVE_WEBENGINE
-    QWebEngineView* _webViewController = nullptr;
-#endif
+    std::unique_ptr<WebPage> _webViewController;
 };

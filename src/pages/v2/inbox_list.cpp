@@ -98,8 +98,12 @@ void paintChip(QPainter& p, const QRectF& r, const QColor& tone, qreal fill, qre
 
 InboxListModel::InboxListModel(InboxProvider* inbox, QObject* parent) : QAbstractListModel(parent), m_inbox(inbox)
 {
-    if (m_inbox) connect(m_inbox, &InboxProvider::changed, this, &InboxListModel::sync);
-    sync();
+    if (m_inbox) {
+        connect(m_inbox, &InboxProvider::rowsAboutToChange, this, &InboxListModel::before);
+        connect(m_inbox, &InboxProvider::rowsChanged, this, &InboxListModel::after);
+        connect(m_inbox, &InboxProvider::changed, this, &InboxListModel::followSpinner);
+    }
+    rebuild();
 }
 
 void InboxListModel::setQuery(const QString& query)
@@ -108,42 +112,257 @@ void InboxListModel::setQuery(const QString& query)
     const QString needle = needleOf(query);
     if (needle == m_needle) return;
     m_needle = needle;
-    sync();
+    // The rows' prepared texts stand; only which rows show is decided again.
+    beginResetModel();
+    filter();
+    endResetModel();
 }
 
 void InboxListModel::setFooterHeight(int pixels)
 {
     if (pixels == m_footer) return;
     m_footer = pixels;
-    const QModelIndex last = index(rowCount() - 1);
-    emit dataChanged(last, last);
+    // The footer's height is read by the view's layout, which only a layout change redoes.
+    emit layoutAboutToBeChanged();
+    emit layoutChanged();
 }
 
 QString InboxListModel::needleOf(const QString& query) { return query.trimmed().toLower(); }
 
-bool InboxListModel::matches(const Conversation& c, const QString& needle)
+QString InboxListModel::haystackOf(const Conversation& c)
 {
-    if (needle.isEmpty()) return true;
-    return c.displayName().toLower().contains(needle) || c.customerPhone.contains(needle) ||
-           c.participantHandle.value_or(QString()).toLower().contains(needle) ||
-           c.lastMessage.toLower().contains(needle);
+    const QChar apart(0);
+    return c.displayName().toLower() + apart + c.customerPhone + apart +
+           c.participantHandle.value_or(QString()).toLower() + apart + c.lastMessage.toLower();
 }
 
-void InboxListModel::sync()
+bool InboxListModel::matches(const Conversation& c, const QString& needle)
+{
+    return needle.isEmpty() || haystackOf(c).contains(needle);
+}
+
+InboxListModel::Prepared InboxListModel::prepare(const Conversation& c)
+{
+    Prepared p;
+    p.haystack = haystackOf(c);
+    p.haystack.squeeze();
+    if (c.lastMessageAt && !c.lastMessageAt->isEmpty()) {
+        if (const auto at = InboxRowDelegate::readTime(*c.lastMessageAt)) {
+            p.atMs = *at;
+            p.hasTime = true;
+        }
+    }
+    p.twoLines = InboxRowDelegate::hasSecondLine(c);
+    return p;
+}
+
+bool InboxListModel::visibleRow(int inboxRow) const
+{
+    return !filtering() || m_prepared[size_t(inboxRow)].haystack.contains(m_needle);
+}
+
+int InboxListModel::insertionItemOf(int inboxRow) const
+{
+    if (!filtering()) return inboxRow;
+    return int(std::lower_bound(m_visible.begin(), m_visible.end(), inboxRow) - m_visible.begin());
+}
+
+int InboxListModel::itemOf(int inboxRow) const
+{
+    const int item = insertionItemOf(inboxRow);
+    if (!filtering()) return item;
+    return item < int(m_visible.size()) && m_visible[size_t(item)] == inboxRow ? item : -1;
+}
+
+std::pair<int, int> InboxListModel::itemsOf(int first, int count) const
+{
+    return {insertionItemOf(first), insertionItemOf(first + count)};
+}
+
+void InboxListModel::rebuild()
 {
     beginResetModel();
-    m_visible.clear();
+    take();
+    endResetModel();
+}
+
+void InboxListModel::take()
+{
+    m_prepared.clear();
     const int held = m_inbox ? m_inbox->count() : 0;
-    if (m_needle.isEmpty()) {
-        m_rows = held;
-    } else {
+    m_prepared.reserve(size_t(held));
+    for (int i = 0; i < held; ++i) m_prepared.push_back(prepare(m_inbox->at(i)));
+    filter();
+}
+
+void InboxListModel::filter()
+{
+    m_visible.clear();
+    const int held = int(m_prepared.size());
+    if (filtering()) {
         for (int i = 0; i < held; ++i)
-            if (matches(m_inbox->at(i), m_needle)) m_visible.push_back(i);
+            if (m_prepared[size_t(i)].haystack.contains(m_needle)) m_visible.push_back(i);
         m_rows = int(m_visible.size());
+    } else {
+        m_rows = held;
     }
     // The paging spinner shows while a next page is on its way, never under search results.
-    m_spinner = m_inbox && m_needle.isEmpty() && m_inbox->loadingMore();
-    endResetModel();
+    m_spinner = m_inbox && !filtering() && m_inbox->loadingMore();
+}
+
+void InboxListModel::followSpinner()
+{
+    const bool spinner = m_inbox && !filtering() && m_inbox->loadingMore();
+    if (spinner == m_spinner) return;
+    if (spinner) beginInsertRows(QModelIndex(), m_rows, m_rows);
+    else beginRemoveRows(QModelIndex(), m_rows, m_rows);
+    m_spinner = spinner;
+    if (spinner) endInsertRows();
+    else endRemoveRows();
+}
+
+void InboxListModel::before(const InboxProvider::RowsChange& change)
+{
+    using Kind = InboxProvider::RowsChange::Kind;
+    m_open = Open::None;
+    switch (change.kind) {
+    case Kind::Reset:
+        beginResetModel();
+        m_open = Open::Reset;
+        return;
+    case Kind::Changed:
+        return;
+    case Kind::Moved: {
+        const int from = change.first, to = change.to;
+        const int n = int(m_prepared.size());
+        if (from < 0 || from >= n || to < 0 || to >= n || from == to) return;
+        m_movedShown = visibleRow(from);
+        if (!m_movedShown) return;
+        const int fromItem = itemOf(from);
+        // Where the row stands among the items after the move.
+        m_movedTo = !filtering() ? to : from > to ? insertionItemOf(to) : insertionItemOf(to + 1) - 1;
+        if (fromItem == m_movedTo) return;
+        // Qt names the destination as the item before which the row goes, counted before the move.
+        beginMoveRows(QModelIndex(), fromItem, fromItem, QModelIndex(), m_movedTo > fromItem ? m_movedTo + 1 : m_movedTo);
+        m_open = Open::Move;
+        return;
+    }
+    case Kind::Inserted:
+        // Under a search, which new rows show is known only once they are there.
+        if (filtering() || change.first < 0 || change.first > int(m_prepared.size()) || change.count <= 0) return;
+        beginInsertRows(QModelIndex(), change.first, change.first + change.count - 1);
+        m_open = Open::Insert;
+        return;
+    case Kind::Removed: {
+        if (change.first < 0 || change.count <= 0 || change.first + change.count > int(m_prepared.size())) return;
+        const auto [item, last] = itemsOf(change.first, change.count);
+        if (last <= item) return;
+        beginRemoveRows(QModelIndex(), item, last - 1);
+        m_open = Open::Remove;
+        return;
+    }
+    }
+}
+
+void InboxListModel::after(const InboxProvider::RowsChange& change)
+{
+    using Kind = InboxProvider::RowsChange::Kind;
+    const Open open = std::exchange(m_open, Open::None);
+    switch (change.kind) {
+    case Kind::Reset:
+        if (open == Open::Reset) {
+            take();
+            endResetModel();
+        } else {
+            rebuild();
+        }
+        return;
+    case Kind::Changed: {
+        const int at = change.first;
+        if (at < 0 || at >= int(m_prepared.size())) return;
+        const bool was = visibleRow(at);
+        m_prepared[size_t(at)] = prepare(m_inbox->at(at));
+        const bool is = visibleRow(at);
+        const int item = insertionItemOf(at);
+        if (was && is) {
+            emit dataChanged(index(item), index(item));
+        } else if (was) {
+            beginRemoveRows(QModelIndex(), item, item);
+            m_visible.erase(m_visible.begin() + item);
+            --m_rows;
+            endRemoveRows();
+        } else if (is) {
+            beginInsertRows(QModelIndex(), item, item);
+            m_visible.insert(m_visible.begin() + item, at);
+            ++m_rows;
+            endInsertRows();
+        }
+        return;
+    }
+    case Kind::Moved: {
+        const int from = change.first, to = change.to;
+        const int n = int(m_prepared.size());
+        if (from < 0 || from >= n || to < 0 || to >= n || from == to) return;
+        Prepared moved = std::move(m_prepared[size_t(from)]);
+        if (from > to)
+            std::move_backward(m_prepared.begin() + to, m_prepared.begin() + from, m_prepared.begin() + from + 1);
+        else
+            std::move(m_prepared.begin() + from + 1, m_prepared.begin() + to + 1, m_prepared.begin() + from);
+        m_prepared[size_t(to)] = std::move(moved);
+        if (filtering()) {
+            // The inbox rows between the two places shift by one towards `from`.
+            if (m_movedShown) m_visible.erase(m_visible.begin() + itemOf(from));
+            for (int& r : m_visible) {
+                if (from > to && r >= to && r < from) ++r;
+                else if (from < to && r > from && r <= to) --r;
+            }
+            if (m_movedShown) m_visible.insert(m_visible.begin() + m_movedTo, to);
+        }
+        if (open == Open::Move) endMoveRows();
+        return;
+    }
+    case Kind::Inserted: {
+        const int first = change.first, count = change.count;
+        if (first < 0 || count <= 0 || first > int(m_prepared.size())) return;
+        std::vector<Prepared> fresh;
+        fresh.reserve(size_t(count));
+        for (int i = 0; i < count; ++i) fresh.push_back(prepare(m_inbox->at(first + i)));
+        if (!filtering()) {
+            m_prepared.insert(m_prepared.begin() + first, std::make_move_iterator(fresh.begin()),
+                              std::make_move_iterator(fresh.end()));
+            m_rows += count;
+            if (open == Open::Insert) endInsertRows();
+            return;
+        }
+        // The rows after the insertion move down; of the new ones, those that match are shown.
+        const int item = insertionItemOf(first);
+        for (auto it = m_visible.begin() + item; it != m_visible.end(); ++it) *it += count;
+        std::vector<int> shown;
+        for (int i = 0; i < count; ++i)
+            if (fresh[size_t(i)].haystack.contains(m_needle)) shown.push_back(first + i);
+        m_prepared.insert(m_prepared.begin() + first, std::make_move_iterator(fresh.begin()),
+                          std::make_move_iterator(fresh.end()));
+        if (shown.empty()) return;
+        beginInsertRows(QModelIndex(), item, item + int(shown.size()) - 1);
+        m_visible.insert(m_visible.begin() + item, shown.begin(), shown.end());
+        m_rows += int(shown.size());
+        endInsertRows();
+        return;
+    }
+    case Kind::Removed: {
+        const int first = change.first, count = change.count;
+        if (first < 0 || count <= 0 || first + count > int(m_prepared.size())) return;
+        const auto [item, last] = itemsOf(first, count);
+        m_prepared.erase(m_prepared.begin() + first, m_prepared.begin() + first + count);
+        if (filtering()) {
+            m_visible.erase(m_visible.begin() + item, m_visible.begin() + last);
+            for (auto it = m_visible.begin() + item; it != m_visible.end(); ++it) *it -= count;
+        }
+        m_rows -= last - item;
+        if (open == Open::Remove) endRemoveRows();
+        return;
+    }
+    }
 }
 
 int InboxListModel::rowCount(const QModelIndex& parent) const
@@ -163,9 +382,38 @@ const Conversation& InboxListModel::conversationAt(int row) const
 {
     static const Conversation none;
     if (!m_inbox || row < 0 || row >= m_rows) return none;
-    const int at = m_needle.isEmpty() ? row : m_visible[size_t(row)];
-    // The inbox changes only with a notification, which syncs; a disposed one no longer notifies.
+    const int at = inboxRowOf(row);
+    // The inbox changes rows only with a signal, which this follows; a disposed one no longer signals.
     return at < m_inbox->count() ? m_inbox->at(at) : none;
+}
+
+int InboxListModel::heightAt(int row) const
+{
+    switch (kindAt(row)) {
+    case Kind::Row: {
+        const int at = row >= 0 ? inboxRowOf(row) : -1;
+        const bool two = at >= 0 && at < int(m_prepared.size()) && m_prepared[size_t(at)].twoLines;
+        return InboxRowDelegate::rowHeight(two);
+    }
+    case Kind::Spinner:
+        return int(InboxRowDelegate::kSpinnerItem);
+    case Kind::Footer:
+        break;
+    }
+    return m_footer;
+}
+
+QString InboxListModel::ageTextAt(int row, qint64 nowMs) const
+{
+    if (row < 0 || row >= m_rows) return {};
+    const int at = inboxRowOf(row);
+    if (at >= int(m_prepared.size())) return {};
+    const Prepared& p = m_prepared[size_t(at)];
+    if (!p.hasTime) return {};
+    return InboxRowDelegate::ageText(p.atMs, nowMs, [&p] {
+        if (p.dateText.isEmpty()) p.dateText = InboxRowDelegate::dateText(p.atMs);
+        return p.dateText;
+    });
 }
 
 int InboxListModel::rowOfKey(const QString& key) const
@@ -208,39 +456,61 @@ void InboxRowDelegate::setSwipe(const QString& key, qreal offset)
     m_swipeOffset = key.isEmpty() ? 0 : offset;
 }
 
-int InboxRowDelegate::rowHeight(const Conversation& c)
+bool InboxRowDelegate::hasSecondLine(const Conversation& c)
 {
-    const bool second = !layout(QRectF(0, 0, 400, 200), c, {}, QDateTime()).secondary.isNull();
-    const qreal panel = kPadY + kLine1 + (second ? 1 + kSecondary : 0) + 4 + kLast + kPadY;
+    if (!c.isInstagram()) return false;
+    const QString second = c.secondaryLine();
+    return !second.isEmpty() && second != c.displayName();
+}
+
+int InboxRowDelegate::rowHeight(bool twoLines)
+{
+    const qreal panel = kPadY + kLine1 + (twoLines ? 1 + kSecondary : 0) + 4 + kLast + kPadY;
     return int(std::ceil(panel + kGap));
 }
 
+int InboxRowDelegate::rowHeight(const Conversation& c) { return rowHeight(hasSecondLine(c)); }
+
 QSize InboxRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
 {
-    switch (InboxListModel::Kind(index.data(InboxListModel::KindRole).toInt())) {
-    case InboxListModel::Kind::Row:
-        return {0, rowHeight(m_model->conversationAt(index.row()))};
-    case InboxListModel::Kind::Spinner:
-        return {0, int(kSpinnerItem)};
-    case InboxListModel::Kind::Footer:
-        break;
-    }
-    return {0, m_model->footerHeight()};
+    return {0, m_model->heightAt(index.row())};
+}
+
+void InboxRowDelegate::takeNow()
+{
+    m_nowMs = m_clock ? m_clock().toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
+}
+
+std::optional<qint64> InboxRowDelegate::readTime(const QString& text)
+{
+    QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!at.isValid()) at = QDateTime::fromString(text, Qt::ISODate);
+    if (!at.isValid()) return std::nullopt;
+    return at.toMSecsSinceEpoch();
+}
+
+QString InboxRowDelegate::dateText(qint64 atMs)
+{
+    const QDate local = QDateTime::fromMSecsSinceEpoch(atMs).date();
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(local, QStringLiteral("MMM d"));
+}
+
+QString InboxRowDelegate::ageText(qint64 atMs, qint64 nowMs, const std::function<QString()>& localDate)
+{
+    const qint64 seconds = (nowMs - atMs) / 1000;
+    if (seconds < 60) return QStringLiteral("now");
+    if (seconds < 60 * 60) return QString::number(seconds / 60) + u'm';
+    if (seconds < 24 * 60 * 60) return QString::number(seconds / (60 * 60)) + u'h';
+    if (seconds < 7 * 24 * 60 * 60) return QString::number(seconds / (24 * 60 * 60)) + u'd';
+    return localDate();
 }
 
 QString InboxRowDelegate::ageText(const std::optional<QString>& lastMessageAt, const QDateTime& now)
 {
     if (!lastMessageAt || lastMessageAt->isEmpty()) return {};
-    QDateTime at = QDateTime::fromString(*lastMessageAt, Qt::ISODateWithMs);
-    if (!at.isValid()) at = QDateTime::fromString(*lastMessageAt, Qt::ISODate);
-    if (!at.isValid()) return {};
-    at = at.toLocalTime();
-    const qint64 seconds = at.secsTo(now);
-    if (seconds < 60) return QStringLiteral("now");
-    if (seconds < 60 * 60) return QString::number(seconds / 60) + u'm';
-    if (seconds < 24 * 60 * 60) return QString::number(seconds / (60 * 60)) + u'h';
-    if (seconds < 7 * 24 * 60 * 60) return QString::number(seconds / (24 * 60 * 60)) + u'd';
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(at.date(), QStringLiteral("MMM d"));
+    const auto at = readTime(*lastMessageAt);
+    if (!at) return {};
+    return ageText(*at, now.toMSecsSinceEpoch(), [&] { return dateText(*at); });
 }
 
 QColor InboxRowDelegate::identityColor(const Conversation& c)
@@ -265,6 +535,13 @@ InboxRowDelegate::RowLayout InboxRowDelegate::layout(const QRectF& item, const C
                                                      const InstanceAiState& ai, const QDateTime& now,
                                                      Qt::LayoutDirection direction)
 {
+    return layout(item, c, ai, ageText(c.lastMessageAt, now), direction);
+}
+
+InboxRowDelegate::RowLayout InboxRowDelegate::layout(const QRectF& item, const Conversation& c,
+                                                     const InstanceAiState& ai, const QString& age,
+                                                     Qt::LayoutDirection direction)
+{
     const RowStyles& s = styles();
     RowLayout l;
     l.panel = QRectF(item.left() + kSideInset, item.top(), item.width() - 2 * kSideInset, item.height() - kGap);
@@ -275,7 +552,7 @@ InboxRowDelegate::RowLayout InboxRowDelegate::layout(const QRectF& item, const C
 
     // First line: [camera] name ... age.
     qreal top = panel.top() + kPadY;
-    l.ageText = ageText(c.lastMessageAt, now);
+    l.ageText = age;
     const qreal ageWidth = l.ageText.isEmpty() ? 0 : std::ceil(s.captionMetrics.horizontalAdvance(l.ageText));
     l.age = QRectF(right - ageWidth, top, ageWidth, kLine1);
     qreal nameLeft = left;
@@ -287,13 +564,10 @@ InboxRowDelegate::RowLayout InboxRowDelegate::layout(const QRectF& item, const C
     top += kLine1;
 
     // Second line, Instagram only: the handle when it says more than the name.
-    if (c.isInstagram()) {
-        const QString second = c.secondaryLine();
-        if (!second.isEmpty() && second != c.displayName()) {
-            l.secondaryText = second;
-            l.secondary = QRectF(left, top + 1, right - left, kSecondary);
-            top += 1 + kSecondary;
-        }
+    if (hasSecondLine(c)) {
+        l.secondaryText = c.secondaryLine();
+        l.secondary = QRectF(left, top + 1, right - left, kSecondary);
+        top += 1 + kSecondary;
     }
 
     // Last line: the message, then the draft chip, the mode badge and the unread badge.
@@ -354,7 +628,8 @@ void InboxRowDelegate::paintRow(QPainter& p, const QRectF& item, const Conversat
                                 Qt::LayoutDirection direction)
 {
     const RowStyles& s = styles();
-    const RowLayout l = layout(item, c, look.ai, look.now, direction);
+    const RowLayout l = look.ageText ? layout(item, c, look.ai, *look.ageText, direction)
+                                     : layout(item, c, look.ai, look.now, direction);
 
     CCPanel::Options panel;
     panel.radius = 20;
@@ -427,14 +702,14 @@ QImage InboxRowDelegate::pictureFor(const Conversation& c) const
 void InboxRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const QRectF item(option.rect);
-    switch (InboxListModel::Kind(index.data(InboxListModel::KindRole).toInt())) {
+    switch (m_model->kindAt(index.row())) {
     case InboxListModel::Kind::Row: {
         const Conversation& c = m_model->conversationAt(index.row());
         const Qt::LayoutDirection direction = option.direction;
         Look look;
         if (const InboxProvider* inbox = m_model->inbox()) look.ai = inbox->ai();
         look.selectedKey = m_selectedKey;
-        look.now = m_clock ? m_clock() : QDateTime::currentDateTime();
+        look.ageText = m_model->ageTextAt(index.row(), m_nowMs);
         look.picture = pictureFor(c);
         const bool swiped = !m_swipeKey.isEmpty() && m_swipeOffset != 0 && InboxPage::keyOf(c) == m_swipeKey;
         if (swiped) {
@@ -485,11 +760,14 @@ InboxListView::InboxListView(InboxListModel* model, QWidget* parent)
         m_delegate->setSpinnerAngle(m_spinAngle);
         if (m_model->showsSpinner()) viewport()->update(visualRect(m_model->index(m_model->visibleCount())));
     });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+    const auto followRows = [this] {
         updateSpinner();
         // A row that left the list is no longer swiped.
         if (!m_swipeKey.isEmpty() && m_model->rowOfKey(m_swipeKey) < 0 && !m_settle) resetSwipe();
-    });
+    };
+    connect(m_model, &QAbstractItemModel::modelReset, this, followRows);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, followRows);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { updateSpinner(); });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { emit scrolled(); });
     connect(&Motion::instance(), &Motion::reducedChanged, this, [this] { updateSpinner(); });
 }
@@ -508,6 +786,12 @@ void InboxListView::updateSpinner()
     const bool run = m_model->showsSpinner() && isVisible() && !Motion::reduced();
     if (run && !m_spinnerTimer->isActive()) m_spinnerTimer->start();
     if (!run) m_spinnerTimer->stop();
+}
+
+void InboxListView::paintEvent(QPaintEvent* event)
+{
+    m_delegate->takeNow();
+    QListView::paintEvent(event);
 }
 
 void InboxListView::showEvent(QShowEvent* event)

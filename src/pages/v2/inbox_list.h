@@ -5,6 +5,7 @@
 // deletes it. No widget per row: thousands of rows scroll as smoothly as ten.
 #include "model/conversation.h"
 #include "model/instance_ai_state.h"
+#include "provider/inbox_provider.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>
@@ -17,7 +18,6 @@
 #include <optional>
 #include <vector>
 
-class InboxProvider;
 class QTimer;
 class QVariantAnimation;
 
@@ -44,6 +44,11 @@ public:
     const Conversation& conversationAt(int row) const;
     // The item of the visible row with this key, or -1.
     int rowOfKey(const QString& key) const;
+    // The height of an item, known without laying its row out.
+    int heightAt(int row) const;
+    // The age text of a row item at `nowMs` (milliseconds since the epoch); its time was read once,
+    // when the row last changed.
+    QString ageTextAt(int row, qint64 nowMs) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -55,16 +60,50 @@ public:
     static bool matches(const Conversation& conversation, const QString& needle);
 
 private:
-    // Takes the inbox state's rows again (after each of its notifications, and a new query).
-    void sync();
+    // What the list needs of an inbox row besides the row, made once each time the row changes.
+    struct Prepared {
+        QString haystack;          // the searched texts, lower-cased, apart by U+0000
+        qint64 atMs = 0;           // the last message's time
+        mutable QString dateText;  // its local date ("Mar 5"), made when first needed
+        bool hasTime = false;
+        bool twoLines = false;
+    };
+    static Prepared prepare(const Conversation& conversation);
+    static QString haystackOf(const Conversation& conversation);
+
+    // Follow one change of the inbox's rows with the matching item signals: Qt's "about to" half
+    // before the rows move, the rest once they have.
+    void before(const InboxProvider::RowsChange& change);
+    void after(const InboxProvider::RowsChange& change);
+    // Takes every row again (a reset of the inbox's rows, a new needle), inside a model reset or not.
+    void rebuild();
+    void take();
+    // Decides again which prepared rows show.
+    void filter();
+    // Shows or hides the paging spinner as the inbox's state says.
+    void followSpinner();
+    bool filtering() const { return !m_needle.isEmpty(); }
+    // The inbox row of an item, and the item of an inbox row (-1 when filtered out).
+    int inboxRowOf(int row) const { return filtering() ? m_visible[size_t(row)] : row; }
+    int itemOf(int inboxRow) const;
+    // Where a filtered inbox row would stand among the items.
+    int insertionItemOf(int inboxRow) const;
+    bool visibleRow(int inboxRow) const;
+    // The items [first, last) that show the inbox rows [first, first + count).
+    std::pair<int, int> itemsOf(int first, int count) const;
 
     QPointer<InboxProvider> m_inbox;
     QString m_query;
     QString m_needle;
-    std::vector<int> m_visible;  // inbox rows shown, when a needle filters them
+    std::vector<Prepared> m_prepared;  // one per inbox row, in its order
+    std::vector<int> m_visible;        // inbox rows shown, ascending, when a needle filters them
     int m_rows = 0;
     bool m_spinner = false;
     int m_footer = 96;
+    // The item signal that before() opened and after() closes, and what it knew of a moved row.
+    enum class Open { None, Reset, Move, Insert, Remove } m_open = Open::None;
+    bool m_movedShown = false;
+    int m_movedTo = 0;
 };
 
 class InboxRowDelegate : public QStyledItemDelegate {
@@ -102,6 +141,7 @@ public:
         std::optional<QString> selectedKey;
         QDateTime now;
         QImage picture;  // the avatar's picture; null: initials
+        std::optional<QString> ageText = std::nullopt;  // given: shown instead of the age at `now`
     };
 
     InboxRowDelegate(InboxListModel* model, QWidget* view);
@@ -115,14 +155,22 @@ public:
     void setSpinnerAngle(qreal degrees) { m_spinnerAngle = degrees; }
     // "Now" for the ages (the clock by default).
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    // Read once per paint of the view, so that painting a row asks no clock and no time zone.
+    void takeNow();
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-    // The height of a row item (its panel and the gap under it).
+    // The height of a row item (its panel and the gap under it): one of two, by whether the row has a
+    // second line.
     static int rowHeight(const Conversation& conversation);
+    static int rowHeight(bool twoLines);
+    // Whether the row shows a second line (an Instagram handle that says more than the name).
+    static bool hasSecondLine(const Conversation& conversation);
     static RowLayout layout(const QRectF& item, const Conversation& conversation, const InstanceAiState& ai,
                             const QDateTime& now, Qt::LayoutDirection direction = Qt::LeftToRight);
+    static RowLayout layout(const QRectF& item, const Conversation& conversation, const InstanceAiState& ai,
+                            const QString& ageText, Qt::LayoutDirection direction = Qt::LeftToRight);
     static void paintRow(QPainter& painter, const QRectF& item, const Conversation& conversation, const Look& look,
                          Qt::LayoutDirection direction = Qt::LeftToRight);
     // The rose panel behind a row being swiped, with the delete glyph and "Delete" at its trailing end.
@@ -131,6 +179,12 @@ public:
     // The age of the last message: "" when absent or unreadable, "now" under a minute (and for a time
     // to come), then minutes "5m", hours "3h", days "2d", and from 7 days the local date "Mar 5".
     static QString ageText(const std::optional<QString>& lastMessageAt, const QDateTime& now);
+    // The same from times read once: `localDate` gives the local date's text when it is needed.
+    static QString ageText(qint64 atMs, qint64 nowMs, const std::function<QString()>& localDate);
+    // The text of an instant's local date ("Mar 5").
+    static QString dateText(qint64 atMs);
+    // Reads a time as the backend writes it (ISO 8601, with or without milliseconds).
+    static std::optional<qint64> readTime(const QString& text);
     // The row's tone: by the UTF-16 units of its conversation id (Instagram) or phone, gold when empty.
     static QColor identityColor(const Conversation& conversation);
     // The last line's text: "—" for an empty message, "✨ " before an automatic reply without a draft.
@@ -148,6 +202,7 @@ private:
     qreal m_swipeOffset = 0;
     qreal m_spinnerAngle = 0;
     std::function<QDateTime()> m_clock;
+    qint64 m_nowMs = 0;
     mutable QSet<QString> m_requested;  // picture addresses already asked for
 };
 
@@ -178,6 +233,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void setOffset(qreal offset);

@@ -249,7 +249,13 @@ void InboxPage::_refreshBody()
         body = m_empty;
     }
     if (m_body->currentWidget() != body) m_body->setCurrentWidget(body);
-    m_list->viewport()->update();
+    const InstanceAiState ai = m_inbox ? m_inbox->ai() : kDefaultInstanceAiState;
+    const qsizetype avatars = m_inbox ? m_inbox->avatars().size() : 0;
+    if (m_shownAi != ai || m_shownAvatars != avatars) {
+        m_shownAi = ai;
+        m_shownAvatars = avatars;
+        m_list->viewport()->update();
+    }
 }
 
 void InboxPage::_open(const Conversation& conversation)

@@ -86,6 +86,10 @@ private:
     CCSearchField* m_search = nullptr;
     CCSegmentedControl* m_segments = nullptr;
     QWidget* m_banner = nullptr;
+    // What every row's look depends on besides the row: a change repaints the whole list, while the
+    // rows' own changes repaint only their items.
+    std::optional<InstanceAiState> m_shownAi;
+    qsizetype m_shownAvatars = -1;
     QStackedLayout* m_body = nullptr;
     QWidget* m_spinner = nullptr;
     CCEmptyState* m_empty = nullptr;

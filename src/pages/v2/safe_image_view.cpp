@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 namespace {
+constexpr int kAllocationLimitMb = 128;
 const QColor kIconGrey = QColor::fromRgba(0xFF9E9E9E);
 }
 
@@ -80,6 +81,8 @@ void SafeImageView::startCheck()
             const QString file = f.result();
             QImageReader reader(file);
             reader.setAutoTransform(true);
+            // A picked file is outside data: a header that claims a huge picture is refused, not decoded.
+            reader.setAllocationLimit(kAllocationLimitMb);
             // Decode no larger than needed to cover the view (sharp on high-density screens).
             const QSize full = reader.size();
             const qreal dpr = devicePixelRatioF();

@@ -218,7 +218,7 @@ void TestYourAiPage::_run()
     _setRunning(true);
     _question->clearFocus();
     cc::whenDone(APIService::testAi(question), this, [this, question](QFuture<ReplyMap> done) {
-        const ReplyMap reply = done.resultCount() > 0 ? done.result() : ApiTransport::_networkError();
+        const ReplyMap reply = Reply::of(done);
         _setRunning(false);
         if (!Reply::ok(reply)) {
             _snack(Reply::messageOnly(reply, QStringLiteral("Test failed — try again.")));

@@ -87,10 +87,10 @@ struct Piece {
     bool glyph = false;
 };
 
-QList<Piece> footerPieces(const ThreadMessage& m, ThreadMessageView::Footer footer)
+// `time` is the bubble's time text, read once when the bubble is laid out.
+QList<Piece> footerPieces(const ThreadMessage& m, ThreadMessageView::Footer footer, const QString& time)
 {
     QList<Piece> pieces;
-    const QString time = ThreadMessageView::bubbleTime(m.at);
     const auto glyph = [](Icon icon, const QColor& c) { return Piece{Icons::text(icon), glyphFont(), c, true}; };
     switch (footer) {
     case ThreadMessageView::Footer::None:
@@ -174,6 +174,11 @@ ThreadMessageView::ThreadMessageView(QWidget* parent) : QAbstractScrollArea(pare
     m_scroll->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_scroll, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& v) { verticalScrollBar()->setValue(v.toInt()); });
+    // Bubbles laid out on the way may have moved the end.
+    connect(m_scroll, &QVariantAnimation::finished, this, [this] {
+        if (std::exchange(m_toEnd, false)) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { ensureShown(); });
 }
 
 ThreadMessageView::~ThreadMessageView() = default;
@@ -243,12 +248,17 @@ QRectF ThreadMessageView::bubbleRect(int index) const
 void ThreadMessageView::scrollToBottom()
 {
     relayout();
+    // The last screenful is laid out before the end is known.
+    const auto [first, last] = itemsWithin(m_contentHeight - 1.5 * viewport()->height(), m_contentHeight);
+    for (int i = first; i < last; ++i) layItem(i);
+    if (first < last) placeFrom(first);
     const int target = verticalScrollBar()->maximum();
     m_scroll->stop();
     if (Motion::reduced() || verticalScrollBar()->value() == target) {
         verticalScrollBar()->setValue(target);
         return;
     }
+    m_toEnd = true;
     m_scroll->setStartValue(verticalScrollBar()->value());
     m_scroll->setEndValue(target);
     m_scroll->start();
@@ -262,6 +272,8 @@ void ThreadMessageView::resizeEvent(QResizeEvent* event)
     const bool atEnd = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
     relayout();
     updateRange();
+    if (atEnd) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    ensureShown();
     if (atEnd) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 
@@ -280,49 +292,121 @@ void ThreadMessageView::layoutFrom(int first)
     m_items.reserve(m_messages.size());
     const qreal maxBubble = std::max<qreal>(60, std::min(width * kMaxWidthShare, width - 2 * kSideMargin));
     const qreal maxContent = maxBubble - kPadLeft - kPadRight;
-    const QFont& font = textFont();
-    qreal y = first > 0 ? m_items[first - 1].bubble.bottom() + kGapBelow : 0;
+    // An estimate from the text's length in average characters; a bubble is laid out before it shows.
+    const QFontMetricsF text(textFont());
+    const qreal perLine = std::max<qreal>(1, std::floor(maxContent / std::max<qreal>(1, text.averageCharWidth())));
+    const qreal footerHeight = kFooterGap + std::ceil(QFontMetricsF(timeFont()).height());
     for (int i = first; i < m_messages.size(); ++i) {
         const ThreadMessage& m = m_messages[i];
         Item item;
         item.run = runFlags(m_messages, i);
         item.footer = footerOf(m, item.run.last, m_instagram);
-        qreal contentW = 0, contentH = 0;
-        if (m.hasMedia) {
-            const QFontMetricsF fm(captionFont());
-            contentW = std::max(contentW, fm.horizontalAdvance(mediaMark(m)) + 16);
-            contentH += mediaSize().height();
-        }
-        if (!m.text.isEmpty()) {
-            auto layout = std::make_shared<QTextLayout>(m.text, font);
-            layout->setTextOption(textOption(ccDirOf(m.text)));
-            const QSizeF s = layoutText(*layout, maxContent);
-            item.textHeight = s.height();
-            contentW = std::max(contentW, s.width());
-            contentH += s.height();
-            item.text = std::move(layout);
-        }
-        const QList<Piece> pieces = footerPieces(m, item.footer);
-        if (!pieces.isEmpty()) {
-            const QSizeF f = footerSize(pieces);
-            contentW = std::max(contentW, f.width());
-            contentH += kFooterGap + f.height();
-        }
-        contentW = std::min(std::max<qreal>(contentW, 8), maxContent);
-        // The text is drawn in the bubble's own width, so its lines align inside it.
-        if (item.text) layoutText(*item.text, contentW);
-        const qreal w = contentW + kPadLeft + kPadRight;
-        const qreal h = contentH + kPadTop + kPadBottom;
-        y += item.run.first ? kGapFirst : kGapOther;
-        // Inbound bubbles stand at the start side of the thread, the others at its end side.
-        const bool atLeft = m.isInbound() == (m_direction == Qt::LeftToRight);
-        const qreal x = atLeft ? kSideMargin : width - kSideMargin - w;
-        item.bubble = QRectF(x, y, w, h);
-        y += h + kGapBelow;
+        qreal h = kPadTop + kPadBottom;
+        if (m.hasMedia) h += mediaSize().height();
+        if (!m.text.isEmpty()) h += std::ceil(std::ceil(qreal(m.text.size()) / perLine) * text.lineSpacing());
+        if (item.footer != Footer::None) h += footerHeight;
+        item.bubble = QRectF(kSideMargin, 0, maxBubble, h);
         m_items.append(item);
+    }
+    placeFrom(first);
+}
+
+void ThreadMessageView::layItem(int index)
+{
+    Item& item = m_items[index];
+    const ThreadMessage& m = m_messages[index];
+    const int width = m_laidOutWidth;
+    const qreal maxBubble = std::max<qreal>(60, std::min(width * kMaxWidthShare, width - 2 * kSideMargin));
+    const qreal maxContent = maxBubble - kPadLeft - kPadRight;
+    qreal contentW = 0, contentH = 0;
+    item.text.reset();
+    item.textHeight = 0;
+    if (m.hasMedia) {
+        const QFontMetricsF fm(captionFont());
+        contentW = std::max(contentW, fm.horizontalAdvance(mediaMark(m)) + 16);
+        contentH += mediaSize().height();
+    }
+    if (!m.text.isEmpty()) {
+        auto layout = std::make_shared<QTextLayout>(m.text, textFont());
+        layout->setTextOption(textOption(ccDirOf(m.text)));
+        const QSizeF s = layoutText(*layout, maxContent);
+        item.textHeight = s.height();
+        contentW = std::max(contentW, s.width());
+        contentH += s.height();
+        item.text = std::move(layout);
+    }
+    item.time = bubbleTime(m.at);
+    const QList<Piece> pieces = footerPieces(m, item.footer, item.time);
+    if (!pieces.isEmpty()) {
+        const QSizeF f = footerSize(pieces);
+        contentW = std::max(contentW, f.width());
+        contentH += kFooterGap + f.height();
+    }
+    contentW = std::min(std::max<qreal>(contentW, 8), maxContent);
+    // The text keeps the lines it was broken into at the widest bubble (each fits the bubble's own
+    // width, which is at least its widest line); lines aligned to the right stand that much further
+    // left when drawn, so the text is shaped once per width.
+    item.textShift = maxContent - contentW;
+    const qreal w = contentW + kPadLeft + kPadRight;
+    const qreal h = contentH + kPadTop + kPadBottom;
+    // Inbound bubbles stand at the start side of the thread, the others at its end side.
+    const bool atLeft = m.isInbound() == (m_direction == Qt::LeftToRight);
+    const qreal x = atLeft ? kSideMargin : width - kSideMargin - w;
+    item.bubble = QRectF(x, item.bubble.top(), w, h);
+    item.laid = true;
+}
+
+void ThreadMessageView::placeFrom(int first)
+{
+    qreal y = first > 0 ? m_items[first - 1].bubble.bottom() + kGapBelow : 0;
+    for (int i = first; i < m_items.size(); ++i) {
+        Item& item = m_items[i];
+        y += item.run.first ? kGapFirst : kGapOther;
+        item.bubble.moveTop(y);
+        y += item.bubble.height() + kGapBelow;
     }
     m_contentHeight = int(std::ceil(y + 8));
     updateRange();
+}
+
+std::pair<int, int> ThreadMessageView::itemsWithin(qreal top, qreal bottom) const
+{
+    const auto begin = std::lower_bound(m_items.cbegin(), m_items.cend(), top,
+                                        [](const Item& item, qreal t) { return item.bubble.bottom() < t; });
+    auto end = begin;
+    while (end != m_items.cend() && end->bubble.top() <= bottom) ++end;
+    return {int(begin - m_items.cbegin()), int(end - m_items.cbegin())};
+}
+
+void ThreadMessageView::ensureShown()
+{
+    if (m_ensuring || m_items.isEmpty()) return;
+    m_ensuring = true;
+    QScrollBar* bar = verticalScrollBar();
+    const qreal screen = std::max(1, viewport()->height());
+    // A few rounds at most: each lays out what the last one's estimates put near the view.
+    for (int round = 0; round < 8; ++round) {
+        const qreal top = bar->value();
+        const bool atEnd = bar->value() >= bar->maximum() && bar->maximum() > 0;
+        const auto [first, last] = itemsWithin(top - screen / 2, top + 1.5 * screen);
+        int firstLaid = -1;
+        for (int i = first; i < last; ++i) {
+            if (m_items[i].laid) continue;
+            if (firstLaid < 0) firstLaid = i;
+            layItem(i);
+        }
+        if (firstLaid < 0) break;
+        // The first bubble shown keeps its place on the screen.
+        const int anchor = itemsWithin(top, top).first;
+        const qreal before = anchor < m_items.size() ? m_items[anchor].bubble.top() : 0;
+        placeFrom(firstLaid);
+        if (atEnd) {
+            bar->setValue(bar->maximum());
+        } else if (anchor < m_items.size()) {
+            bar->setValue(int(std::lround(top + m_items[anchor].bubble.top() - before)));
+        }
+    }
+    m_ensuring = false;
 }
 
 void ThreadMessageView::updateRange()
@@ -334,6 +418,7 @@ void ThreadMessageView::updateRange()
 void ThreadMessageView::paintEvent(QPaintEvent* event)
 {
     relayout();
+    ensureShown();
     QPainter p(viewport());
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -375,10 +460,11 @@ void ThreadMessageView::paintItem(QPainter& p, const ThreadMessage& m, const Ite
     }
     if (item.text) {
         p.setPen(AppColors::ink);
-        item.text->draw(&p, QPointF(content.left(), y));
+        const bool right = item.text->textOption().alignment() & Qt::AlignRight;
+        item.text->draw(&p, QPointF(content.left() - (right ? item.textShift : 0), y));
         y += item.textHeight;
     }
-    const QList<Piece> pieces = footerPieces(m, item.footer);
+    const QList<Piece> pieces = footerPieces(m, item.footer, item.time);
     if (pieces.isEmpty()) return;
     y += kFooterGap;
     const QSizeF size = footerSize(pieces);

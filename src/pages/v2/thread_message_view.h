@@ -1,7 +1,9 @@
 #pragma once
 // The message list of a conversation thread: one painted column of bubbles over a transparent
-// viewport (the thread's doodle background shows through). Bubbles are laid out once per width
-// and only the visible ones are painted, so a long thread scrolls without a widget per message.
+// viewport (the thread's doodle background shows through). Only the bubbles near what is shown are
+// laid out, each once per width; the others stand at an estimated height until they come near the
+// view, which then keeps what it shows where it was. Only visible bubbles are painted, so a long
+// thread opens and scrolls at the cost of a screenful.
 #include "model/conversation_thread.h"
 
 #include <QAbstractScrollArea>
@@ -41,8 +43,9 @@ public:
     int scrollOffset() const;
     int maxScrollOffset() const;
     // The bubble of message `index` in content coordinates (0 at the top of the first bubble's
-    // spacing); empty for an index out of range.
+    // spacing); empty for an index out of range. A bubble not yet laid out has its estimated height.
     QRectF bubbleRect(int index) const;
+    bool isLaidOut(int index) const { return index >= 0 && index < m_items.size() && m_items[index].laid; }
     int contentHeight() const { return m_contentHeight; }
 
     static RunFlags runFlags(const QList<ThreadMessage>& messages, int index);
@@ -63,13 +66,25 @@ private:
         RunFlags run;
         Footer footer = Footer::None;
         qreal textHeight = 0;
+        qreal textShift = 0;  // how much wider than the bubble's text the lines were laid out
         std::shared_ptr<QTextLayout> text;  // laid out in the bubble's width; none without text
+        QString time;                       // the footer's time text
+        bool laid = false;                  // else the bubble's height is an estimate
     };
 
     void relayout();
     void updateRange();
-    // Lays out the bubbles from index `first` on, keeping those before it.
+    // Replaces the bubbles from index `first` on by estimates, keeping those before it.
     void layoutFrom(int first);
+    // Lays out one bubble in the current width.
+    void layItem(int index);
+    // Places the bubbles from index `first` on under each other; sets the scroll range.
+    void placeFrom(int first);
+    // Lays out the bubbles within a screen of what is shown, keeping the first one shown in place
+    // (or the end in view when it was).
+    void ensureShown();
+    // The bubbles that meet the content band [top, bottom].
+    std::pair<int, int> itemsWithin(qreal top, qreal bottom) const;
     void paintItem(QPainter& painter, const ThreadMessage& message, const Item& item, qreal dy) const;
 
     QList<ThreadMessage> m_messages;
@@ -78,5 +93,7 @@ private:
     bool m_instagram = false;
     int m_contentHeight = 0;
     int m_laidOutWidth = -1;
+    bool m_ensuring = false;
+    bool m_toEnd = false;  // the scroll under way ends at the end
     QVariantAnimation* m_scroll = nullptr;
 };

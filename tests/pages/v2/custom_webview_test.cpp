@@ -1,5 +1,6 @@
 // The in-app page viewer with the real embedded web view: the loading bar follows a page load, the
-// refresh action loads it again, and addresses other than http/https are never loaded.
+// refresh action loads it again, addresses other than http/https are never loaded, and the web engine
+// is loaded only when a viewer opens.
 #include "pages/v2/custom_webview.h"
 #include "platform/navigator.h"
 #include "support/await.h"
@@ -7,14 +8,12 @@
 #include "support/test_window.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QTest>
 #include <QVBoxLayout>
-
-#ifdef CC_HAVE_WEBENGINE
-#include <QWebEngineView>
-#endif
 
 using testutil::waitFor;
 
@@ -63,6 +62,17 @@ TEST_F(PageViewer, TheBarFollowsTheLoadAndRefreshLoadsThePageAgain)
     QTest::mouseClick(view->refreshButton(), Qt::LeftButton);
     ASSERT_TRUE(server.waitForRequests(2, 20000));
     ASSERT_TRUE(waitFor([&] { return !view->isLoading() && server.requests.size() >= 2; }, 20000));
+
+    // The engine came with the viewer: the program itself does not name it among its libraries.
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(maps.readAll().contains("libQt6WebEngineCore"));
+    QProcess readelf;
+    readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), QCoreApplication::applicationFilePath()});
+    ASSERT_TRUE(readelf.waitForFinished(20000));
+    const QByteArray needed = readelf.readAllStandardOutput();
+    EXPECT_TRUE(needed.contains("libQt6Widgets"));
+    EXPECT_FALSE(needed.contains("WebEngine"));
 
     // The page cannot be sent to a local file.
     view->webView()->load(QUrl(QStringLiteral("file:///etc/hostname")));

@@ -1,0 +1,384 @@
+// The console at the scale of a large business, each figure printed beside an anchor measured in the
+// same run: a QListView with uniform item sizes over a QStringListModel of the same row count (a bare
+// Qt window of the same size for start-up). Medians of repeated runs; ratios are console / anchor.
+//   build-release/bench/scale_bench [--quick]
+#include "bench_rows.h"
+#include "model/conversation_thread.h"
+#include "pages/v2/inbox_list.h"
+#include "pages/v2/thread_message_view.h"
+#include "platform/future_utils.h"
+#include "provider/inbox_provider.h"
+#include "theme/command_center_theme.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QListView>
+#include <QProcess>
+#include <QScrollBar>
+#include <QStringListModel>
+#include <QTextLayout>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <malloc.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+bool quick = false;
+
+using BenchRows::messageOf;
+using BenchRows::nameOf;
+using BenchRows::phoneOf;
+using BenchRows::rowJson;
+
+ReplyMap pageOf(int from, int count, int total)
+{
+    QJsonArray data;
+    for (int i = from; i < from + count; ++i) data << rowJson(i);
+    return ReplyMap{{"_ok", true}, {"_status", 200}, {"total", total}, {"data", data}};
+}
+
+// An inbox whose first page holds `rows` rows and whose next pages bring 25 more each.
+std::unique_ptr<InboxProvider> loadedInbox(int rows, int total)
+{
+    auto first = std::make_shared<ReplyMap>(pageOf(0, rows, total));
+    InboxProvider::Backend backend;
+    backend.getConversations = [first, rows, total](const QString&, int page) {
+        if (page == 1) {
+            ReplyMap reply = *first;
+            *first = ReplyMap();  // the decoded rows are what is measured, not the reply kept here
+            return cc::readyFuture(reply);
+        }
+        return cc::readyFuture(pageOf(rows + (page - 2) * 25, 25, total));
+    };
+    backend.getAvatars = [](const QStringList&) { return cc::readyFuture(ReplyMap{{"_ok", false}}); };
+    backend.deleteConversation = backend.igDeleteConversation = [](const QString&) { return cc::readyFuture(ReplyMap{}); };
+    auto inbox = std::make_unique<InboxProvider>(backend);
+    inbox->refresh();
+    if (inbox->count() != rows) std::abort();
+    return inbox;
+}
+
+// Views whose delayed layout the benchmark runs at once, as the event loop would before painting.
+struct ConsoleView : InboxListView {
+    using InboxListView::InboxListView;
+    void settle()
+    {
+        executeDelayedItemsLayout();
+        viewport()->repaint();
+    }
+};
+struct AnchorView : QListView {
+    AnchorView() { setUniformItemSizes(true); }
+    void settle()
+    {
+        executeDelayedItemsLayout();
+        viewport()->repaint();
+    }
+};
+
+QStringList anchorStrings(int rows)
+{
+    QStringList list;
+    list.reserve(rows);
+    for (int i = 0; i < rows; ++i) list << nameOf(i) + QStringLiteral(" · ") + messageOf(i);
+    return list;
+}
+
+template <class View>
+void showAtMiddle(View& view)
+{
+    view.resize(412, 800);
+    view.show();
+    QCoreApplication::processEvents();
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 2);
+    view.settle();
+}
+
+// The console's list over an inbox of `rows` rows and the anchor's of the same count, both shown
+// scrolled to their middle.
+struct Lists {
+    explicit Lists(int rows, int total = 0)
+        : inbox(loadedInbox(rows, total ? total : rows)), model(inbox.get()), view(&model), strings(anchorStrings(rows))
+    {
+        showAtMiddle(view);
+        anchor.setModel(&strings);
+        showAtMiddle(anchor);
+    }
+    std::unique_ptr<InboxProvider> inbox;
+    InboxListModel model;
+    ConsoleView view;
+    QStringListModel strings;
+    AnchorView anchor;
+};
+
+double medianMs(int runs, const std::function<void()>& run)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        run();
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void report(const char* figure, double console, double anchor, const char* unit, const char* target)
+{
+    std::printf("%-46s console %10.3f %-4s anchor %10.3f %-4s ratio %6.2f  (target %s)\n", figure, console, unit,
+                anchor, unit, anchor > 0 ? console / anchor : 0.0, target);
+    std::fflush(stdout);
+}
+
+void liveMessage(int rows, const char* figure, const char* target)
+{
+    Lists l(rows);
+    auto& inbox = l.inbox;
+    auto& model = l.model;
+    auto& view = l.view;
+    auto& strings = l.strings;
+    auto& anchor = l.anchor;
+    const int runs = quick ? 5 : 60;
+    int k = 0;
+    const double console = medianMs(runs, [&] {
+        inbox->applyInboundEvent(QJsonObject{{"fromPhone", phoneOf(rows - 2 - (k++ % (rows / 2)))}, {"body", "new"}});
+        view.settle();
+    });
+    k = 0;
+    const double base = medianMs(runs, [&] {
+        const int from = rows - 2 - (k++ % (rows / 2));
+        strings.moveRows(QModelIndex(), from, 1, QModelIndex(), 0);
+        strings.setData(strings.index(0), QStringLiteral("new"));
+        anchor.settle();
+    });
+    report(figure, console, base, "ms", target);
+}
+
+void searchKeystroke()
+{
+    const int rows = 10000;
+    Lists l(rows);
+    auto& inbox = l.inbox;
+    auto& model = l.model;
+    auto& view = l.view;
+    auto& strings = l.strings;
+    auto& anchor = l.anchor;
+    QStringList lowered = anchorStrings(rows);
+    for (QString& s : lowered) s = s.toLower();
+    // Typing "order 12" one key at a time, and back.
+    const QString word = QStringLiteral("order 12");
+    QStringList steps;
+    for (int n = 1; n <= word.size(); ++n) steps << word.left(n);
+    for (int n = word.size() - 1; n >= 1; --n) steps << word.left(n);
+    const int runs = quick ? int(steps.size()) : 6 * int(steps.size());
+    int k = 0;
+    const double console = medianMs(runs, [&] {
+        model.setQuery(steps[k++ % steps.size()]);
+        view.settle();
+    });
+    k = 0;
+    int found = 0;
+    const double base = medianMs(runs, [&] {
+        const QString needle = steps[k++ % steps.size()];
+        for (const QString& s : lowered) found += s.contains(needle);
+        anchor.settle();
+    });
+    if (found < 0) std::abort();
+    report("search keystroke at 10,000 rows", console, base, "ms", "<= 2 x a scan-and-paint");
+}
+
+void nextPage()
+{
+    const int rows = 10000;
+    Lists l(rows, rows + 100000);
+    auto& inbox = l.inbox;
+    auto& model = l.model;
+    auto& view = l.view;
+    auto& strings = l.strings;
+    auto& anchor = l.anchor;
+    const int runs = quick ? 5 : 40;
+    const double console = medianMs(runs, [&] {
+        inbox->loadMore();
+        view.settle();
+    });
+    const double base = medianMs(runs, [&] { anchor.settle(); });
+    report("next page of 25 with 10,000 loaded", console, base, "ms", "<= 2 x a screenful's paint");
+}
+
+void scroll()
+{
+    const int rows = 10000;
+    Lists l(rows);
+    auto& inbox = l.inbox;
+    auto& model = l.model;
+    auto& view = l.view;
+    auto& strings = l.strings;
+    auto& anchor = l.anchor;
+    const int runs = quick ? 5 : 100;
+    int k = 0;
+    const double console = medianMs(runs, [&] {
+        view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() + ((k++ % 20) < 10 ? 120 : -120));
+        view.settle();
+    });
+    k = 0;
+    const double base = medianMs(runs, [&] {
+        anchor.verticalScrollBar()->setValue(anchor.verticalScrollBar()->value() + ((k++ % 20) < 10 ? 120 : -120));
+        anchor.settle();
+    });
+    report("scroll by 120 px at 10,000 rows", console, base, "ms", "none");
+}
+
+size_t heapInUse()
+{
+    malloc_trim(0);
+    return mallinfo2().uordblks;
+}
+
+void memoryPerRow()
+{
+    const int rows = 10000;
+    const size_t start = heapInUse();
+    double console = 0, base = 0;
+    {
+        auto inbox = loadedInbox(rows, rows);
+        auto model = std::make_unique<InboxListModel>(inbox.get());
+        auto view = std::make_unique<ConsoleView>(model.get());
+        showAtMiddle(*view);
+        console = double(heapInUse() - start) / rows;
+    }
+    const size_t between = heapInUse();
+    {
+        auto strings = std::make_unique<QStringListModel>(anchorStrings(rows));
+        auto view = std::make_unique<AnchorView>();
+        view->setModel(strings.get());
+        showAtMiddle(*view);
+        base = double(heapInUse() - between) / rows;
+    }
+    report("memory per loaded row (heap bytes)", console, base, "B", "<= 2.5 x a string list");
+}
+
+QList<ThreadMessage> threadOf(int count)
+{
+    QList<ThreadMessage> messages;
+    for (int i = 0; i < count; ++i) {
+        ThreadMessage m;
+        m.direction = i % 3 == 0 ? QStringLiteral("outbound") : QStringLiteral("inbound");
+        m.text = i % 5 == 0 ? QStringLiteral("مرحبا، هل الطلب جاهز؟ نريد أن نعرف متى يصل الطلب رقم %1").arg(i)
+                            : QStringLiteral("Message %1: is the order ready, and can it be delivered before six "
+                                             "this evening to the usual address?")
+                                  .arg(i);
+        m.at = QStringLiteral("2024-05-01T10:00:00.000Z");
+        messages << m;
+    }
+    return messages;
+}
+
+void threadOpen()
+{
+    const QList<ThreadMessage> messages = threadOf(5000);
+    const int runs = quick ? 3 : 15;
+    // The thread opens in a window that is already shown, as in the console.
+    QWidget window;
+    window.resize(640, 800);
+    window.show();
+    QCoreApplication::processEvents();
+    const double console = medianMs(runs, [&] {
+        ThreadMessageView view(&window);
+        view.resize(640, 800);
+        view.setMessages(messages, Qt::LeftToRight, false);
+        view.show();
+        view.scrollToBottom();
+        view.viewport()->repaint();
+    });
+    // A screenful's layout: shaping the texts of the messages one screen shows (about ten).
+    QFont font = QApplication::font();
+    font.setPointSizeF(14);
+    const double base = medianMs(runs, [&] {
+        for (int i = int(messages.size()) - 10; i < messages.size(); ++i) {
+            QTextLayout layout(messages[i].text, font);
+            layout.beginLayout();
+            qreal y = 0;
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(420);
+                line.setPosition({0, y});
+                y += line.height();
+            }
+            layout.endLayout();
+        }
+    });
+    report("open a thread of 5,000 messages, first paint", console, base, "ms", "<= 3 x a screenful's layout");
+}
+
+struct Start {
+    double ms = 0;
+    double rssMiB = 0;
+};
+
+Start startOf(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("MORVIK_REPORT_FIRST_PAINT", "1");
+    process.setProcessEnvironment(env);
+    QElapsedTimer t;
+    t.start();
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    const QByteArray out = process.readAllStandardOutput();
+    const int at = out.indexOf("rss-kib=");
+    if (at < 0) return {};
+    return {ms, out.mid(at + 8).trimmed().toDouble() / 1024};
+}
+
+void startUp(const QString& dir)
+{
+    const QString console = dir + QStringLiteral("/../command-center");
+    const QString bare = dir + QStringLiteral("/bare_window");
+    const int runs = quick ? 2 : 7;
+    std::vector<Start> a, b;
+    for (int i = 0; i < runs; ++i) {
+        a.push_back(startOf(console, {QStringLiteral("--api-base"), QStringLiteral("http://127.0.0.1:9/")}));
+        b.push_back(startOf(bare, {}));
+    }
+    const auto median = [](std::vector<Start> v, double Start::*field) {
+        std::sort(v.begin(), v.end(), [field](const Start& x, const Start& y) { return x.*field < y.*field; });
+        return v[v.size() / 2].*field;
+    };
+    if (median(a, &Start::ms) == 0) {
+        std::printf("start-up: the console did not report its first paint\n");
+        return;
+    }
+    report("start to first paint (sign-in page)", median(a, &Start::ms), median(b, &Start::ms), "ms", "<= 1.5 x");
+    report("resident memory at the sign-in page", median(a, &Start::rssMiB), median(b, &Start::rssMiB), "MiB",
+           "<= 1.75 x");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) quick = quick || QByteArray(argv[i]) == "--quick";
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    CommandCenterTheme::apply(app);
+    std::printf("platform %s%s\n", qPrintable(QGuiApplication::platformName()), quick ? " (quick smoke run)" : "");
+    liveMessage(10000, "live message at 10,000 rows", "<= 1.5 x");
+    liveMessage(100000, "live message at 100,000 rows", "<= 1.5 x, within 2 x of 10,000");
+    searchKeystroke();
+    nextPage();
+    scroll();
+    memoryPerRow();
+    threadOpen();
+    startUp(QCoreApplication::applicationDirPath());
+    return 0;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The page viewer's web page lives in a module of its own (libcc_webengine.so, built from
+// custom_webview_engine.cpp), loaded the first time a viewer opens: starting the console never loads
+// the web engine. This is the whole interface between the two.
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+class QWidget;
+
+// What the page tells its viewer, and asks it.
+struct WebPageCalls {
+    std::function<bool(const QUrl&)> mayNavigate;  // every navigation, links and redirects included
+    std::function<void()> started;
+    std::function<void(int)> progress;
+    std::function<void(bool)> finished;
+};
+
+// One web page in its view; the view is a child of the parent given at creation, the page object
+// belongs to the viewer and is destroyed before the view.
+class WebPage {
+public:
+    virtual ~WebPage() = default;
+    virtual QWidget* widget() const = 0;
+    virtual void load(const QUrl& url) = 0;
+    virtual void reload() = 0;
+    virtual QUrl url() const = 0;
+    virtual QString title() const = 0;
+};
+
+// The module's one entry point, found by this name.
+using CreateWebPage = WebPage* (*)(QWidget* parent, WebPageCalls calls);
+inline constexpr char kCreateWebPageSymbol[] = "cc_create_web_page";

@@ -1,0 +1,148 @@
+#include "pages/v2/list_export.h"
+
+#include "model/strict_read.h"
+#include "platform/future_utils.h"
+#include "platform/pickers.h"
+#include "utils/csv.h"
+#include "widgets/cc_snack.h"
+#include "widgets/circle_icon_button.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+namespace ListExport {
+
+qint64 totalOf(const OrderedJson* total, qint64 collected)
+{
+    if (!total) return collected;
+    return StrictRead::decimalInteger(total->textForm()).value_or(collected);
+}
+
+namespace {
+
+struct Gathering {
+    QPointer<QObject> context;
+    LoginRecord login;
+    ListExportPlan plan;
+    QList<OrderedJson> records;
+    int page = 0;
+    cc::Deferred<Gathered> done;
+
+    void fail(const QString& error) { done.resolve({{}, error}); }
+};
+
+void nextPage(const std::shared_ptr<Gathering>& g)
+{
+    if (!g->context) return;  // the page is gone: nothing more is asked
+    const int page = ++g->page;
+    const QueryItems extra = g->plan.query;
+    auto query = [page, extra](const LoginRecord& login) {
+        QueryItems items{{QStringLiteral("page"), QString::number(page)},
+                         {QStringLiteral("pageSize"), QString::number(kPageSize)},
+                         {QStringLiteral("instanceId"), login.instanceId},
+                         {QStringLiteral("tokenId"), login.tokenId}};
+        return items + extra;
+    };
+    cc::whenDone(DirectRequest::get(g->login, g->plan.path, query), g->context.data(), [g](QFuture<DirectReply> f) {
+        const DirectReply reply = f.result();
+        if (!reply.response) return g->fail(reply.problem);
+        if (reply.response->status != 200)
+            return g->fail(QStringLiteral("server returned %1").arg(reply.response->status));
+        const auto body = OrderedJson::parse(reply.response->body);
+        if (!body) return g->fail(QStringLiteral("the reply is not JSON"));
+        const OrderedJson* data = body->find(u"data");
+        qsizetype onPage = 0;
+        if (data && !data->isNull()) {
+            const OrderedJson::Array* elements = data->asArray();
+            if (!elements) return g->fail(QStringLiteral("“data” is not a list"));
+            onPage = qsizetype(elements->size());
+            for (const OrderedJson& element : *elements)
+                if (element.isObject()) g->records.append(element);
+        }
+        const qint64 total = totalOf(body->find(u"total"), g->records.size());
+        if (onPage == 0 || g->records.size() >= total || g->page >= g->plan.pageCap) {
+            g->done.resolve({g->records, QString()});
+            return;
+        }
+        nextPage(g);
+    });
+}
+
+} // namespace
+
+QFuture<Gathered> gather(QObject* context, const LoginRecord& login, const ListExportPlan& plan)
+{
+    auto g = std::make_shared<Gathering>();
+    g->context = context;
+    g->login = login;
+    g->plan = plan;
+    nextPage(g);
+    return g->done.future();
+}
+
+QFuture<void> run(QWidget* page, ListExportPlan plan, std::function<void()> retry)
+{
+    cc::Deferred<void> finished;
+    QPointer<QWidget> guard(page);
+    auto fail = [guard, finished, plan, retry](const QString& error) {
+        qDebug().noquote() << QStringLiteral("[export] %1 export failed: %2").arg(plan.logName, error);
+        finished.resolve();
+        SnackOptions options;
+        options.action = SnackBarAction{QStringLiteral("Retry"), [guard, retry] {
+                                            if (guard && retry) retry();
+                                        }};
+        if (guard) ccSnack(guard, plan.failureText, SnackTone::Error, options);
+    };
+    cc::whenDone(SharedService::loginDetails(), page, [=](QFuture<std::optional<LoginRecord>> f) {
+        const std::optional<LoginRecord> login = f.result();
+        if (!login) return fail(DirectRequest::kNoLogin);
+        cc::whenDone(gather(guard, *login, plan), guard, [=](QFuture<Gathered> gf) {
+            const Gathered gathered = gf.result();
+            if (!gathered.error.isEmpty()) return fail(gathered.error);
+            if (gathered.records.isEmpty()) {
+                finished.resolve();
+                ccSnack(guard, plan.emptyText, SnackTone::Success);
+                return;
+            }
+            const QList<QStringList> rows = plan.table(gathered.records);
+            const QString name = Csv::defaultFileName(plan.filePrefix);
+            cc::whenDone(Pickers::instance().saveFile(name, {QStringLiteral("csv")}), guard,
+                         [=](QFuture<std::optional<QString>> sf) {
+                             const std::optional<QString> path = sf.result();
+                             if (!path || path->isEmpty()) {
+                                 finished.resolve();
+                                 return;
+                             }
+                             QString error;
+                             if (!Csv::save(*path, Csv::encode(rows), &error)) return fail(error);
+                             finished.resolve();
+                             ccSnack(guard,
+                                     QStringLiteral("Exported ") + QString::number(rows.size() - 1) + plan.rowsWord,
+                                     SnackTone::Success);
+                         });
+        });
+    });
+    return finished.future();
+}
+
+} // namespace ListExport
+
+ListExporter::ListExporter(QWidget* page, CircleIconButton* button, std::function<ListExportPlan()> plan)
+    : QObject(page), m_page(page), m_button(button), m_plan(std::move(plan))
+{
+    connect(button, &QAbstractButton::clicked, this, &ListExporter::start);
+}
+
+void ListExporter::start()
+{
+    if (m_running) return;
+    m_running = true;
+    m_button->setBusy(true);
+    cc::whenDone(ListExport::run(m_page, m_plan(), [this] { start(); }), this, [this](QFuture<void>) {
+        m_running = false;
+        m_button->setBusy(false);
+        emit ended();
+    });
+}

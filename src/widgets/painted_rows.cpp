@@ -1,0 +1,159 @@
+#include "widgets/painted_rows.h"
+
+#include "pages/v2/busy_spinner.h"
+#include "widgets/cc_common.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTimer>
+#include <cmath>
+
+void PaintedRowsModel::reset(int rows)
+{
+    beginResetModel();
+    m_rows = rows;
+    endResetModel();
+}
+
+void PaintedRowsModel::append(int rows)
+{
+    if (rows <= m_rows) return;
+    beginInsertRows(QModelIndex(), m_rows, rows - 1);
+    m_rows = rows;
+    endInsertRows();
+}
+
+void PaintedRowsModel::setSpinner(bool shown)
+{
+    if (shown == m_spinner) return;
+    if (shown) {
+        beginInsertRows(QModelIndex(), m_rows, m_rows);
+        m_spinner = true;
+        endInsertRows();
+    } else {
+        beginRemoveRows(QModelIndex(), m_rows, m_rows);
+        m_spinner = false;
+        endRemoveRows();
+    }
+}
+
+void PaintedRowsModel::rowChanged(int row)
+{
+    if (row < 0 || row >= m_rows) return;
+    emit dataChanged(index(row), index(row));
+}
+
+int PaintedRowsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rows + (m_spinner ? 1 : 0);
+}
+
+QVariant PaintedRowsModel::data(const QModelIndex&, int) const { return {}; }
+
+class PaintedRowsView::Delegate : public QStyledItemDelegate {
+public:
+    explicit Delegate(PaintedRowsView* view) : QStyledItemDelegate(view), m_view(view) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setRenderHint(QPainter::TextAntialiasing);
+        const QRectF item(option.rect);
+        if (m_view->m_model->isSpinner(index.row())) {
+            const QRectF spot(item.center().x() - 11, item.center().y() - 11, 22, 22);
+            BusySpinner::paint(*painter, spot, m_view->m_spinnerColor, m_view->m_angle);
+        } else if (m_view->m_rows.paint) {
+            m_view->m_rows.paint(*painter, item, index.row());
+        }
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        const int width = m_view->viewport()->width();
+        if (m_view->m_model->isSpinner(index.row())) return {width, kSpinnerItem};
+        return {width, m_view->m_rows.height ? m_view->m_rows.height(index.row(), width) : 40};
+    }
+
+private:
+    PaintedRowsView* m_view;
+};
+
+PaintedRowsView::PaintedRowsView(Rows rows, QColor spinnerColor, QWidget* parent)
+    : QListView(parent), m_model(new PaintedRowsModel(this)), m_rows(std::move(rows)),
+      m_spinnerColor(std::move(spinnerColor)), m_spinTimer(new QTimer(this))
+{
+    setModel(m_model);
+    setItemDelegate(new Delegate(this));
+    setUniformItemSizes(false);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFocusPolicy(Qt::NoFocus);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setMouseTracking(false);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    setPalette(palette);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!m_quiet) emit scrolled();
+    });
+
+    m_spinTimer->setInterval(40);
+    connect(m_spinTimer, &QTimer::timeout, this, [this] {
+        if (!m_model->showsSpinner()) return m_spinTimer->stop();
+        m_angle = std::fmod(m_angle + 18, 360.0);
+        viewport()->update(visualRect(m_model->index(m_model->rows())));
+    });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (m_model->showsSpinner() && !ccReduceMotion(this)) m_spinTimer->start();
+    });
+}
+
+bool PaintedRowsView::nearEnd(int rowsHeld, int distance)
+{
+    // Before the model has taken the page's rows (a resize while they are applied) nothing is known.
+    if (!isVisible() || m_model->rows() != rowsHeld) return false;
+    executeDelayedItemsLayout();
+    const QScrollBar* bar = verticalScrollBar();
+    return bar->value() >= bar->maximum() - distance;
+}
+
+void PaintedRowsView::relayout() { scheduleDelayedItemsLayout(); }
+
+void PaintedRowsView::showRows(int rows, bool replaced)
+{
+    quietly([&] {
+        m_model->setSpinner(false);
+        if (replaced) {
+            m_model->reset(rows);
+            scrollToTop();
+        } else {
+            m_model->append(rows);
+        }
+    });
+}
+
+void PaintedRowsView::setSpinnerShown(bool shown)
+{
+    quietly([&] { m_model->setSpinner(shown); });
+}
+
+void PaintedRowsView::quietly(const std::function<void()>& change)
+{
+    const bool was = m_quiet;
+    m_quiet = true;
+    change();
+    m_quiet = was;
+}
+
+void PaintedRowsView::resizeEvent(QResizeEvent* event)
+{
+    QListView::resizeEvent(event);
+    if (event->oldSize().width() != event->size().width()) relayout();
+    emit resized();
+}

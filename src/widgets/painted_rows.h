@@ -1,0 +1,82 @@
+#pragma once
+// A long list whose rows the page paints: a model of N row items plus, while a next page loads, one
+// spinner item at the end; a view that asks the page for each row's height (known without laying
+// the row out) and its painting. Appending rows inserts them (no reset), so the rows shown keep
+// their place. Used by the activity report (table rows and cards) and the contacts page.
+#include <QAbstractListModel>
+#include <QColor>
+#include <QListView>
+#include <QStyledItemDelegate>
+#include <functional>
+
+class QTimer;
+
+class PaintedRowsModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rows() const { return m_rows; }
+    bool showsSpinner() const { return m_spinner; }
+    bool isSpinner(int item) const { return m_spinner && item == m_rows; }
+
+    // All rows replaced by `rows` rows.
+    void reset(int rows);
+    // Rows added at the end (the count grew to `rows`).
+    void append(int rows);
+    void setSpinner(bool shown);
+    // Row `row` must be painted again.
+    void rowChanged(int row);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    int m_rows = 0;
+    bool m_spinner = false;
+};
+
+class PaintedRowsView : public QListView {
+    Q_OBJECT
+public:
+    struct Rows {
+        // The height of a row item for the viewport's width.
+        std::function<int(int row, int width)> height;
+        // Paints a row item into its rectangle (viewport coordinates).
+        std::function<void(QPainter& painter, const QRectF& item, int row)> paint;
+    };
+    static constexpr int kSpinnerItem = 58;  // 22 px spinner, 18 px above and below
+
+    PaintedRowsView(Rows rows, QColor spinnerColor, QWidget* parent = nullptr);
+    PaintedRowsModel* rowsModel() const { return m_model; }
+    // Whether the list is shown with all `rowsHeld` rows of its page and its end is within `distance`
+    // pixels of the viewport's bottom (always, when nothing scrolls). Lays out rows still waiting for
+    // it first, so a list just filled is measured as it will show.
+    bool nearEnd(int rowsHeld, int distance);
+    // The widths changed the rows' heights: lays them out again.
+    void relayout();
+    // The page's rows changed: all replaced (back at the top) or `rows` reached by appending; the
+    // spinner item goes. Neither reports a scroll: only the operator's moves do.
+    void showRows(int rows, bool replaced);
+    void setSpinnerShown(bool shown);
+
+signals:
+    // The operator (or a test) moved the scroll position.
+    void scrolled();
+    // The viewport's size changed: what is near the end may have changed too.
+    void resized();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    class Delegate;
+    PaintedRowsModel* m_model;
+    Rows m_rows;
+    QColor m_spinnerColor;
+    QTimer* m_spinTimer;
+    qreal m_angle = 0;
+    bool m_quiet = false;
+
+    void quietly(const std::function<void()>& change);
+};

@@ -1,0 +1,190 @@
+// The conversation list follows the inbox item by item: after any sequence of live messages, deletes,
+// undos and next pages, with or without a search, it shows exactly what a list built afresh shows,
+// its signals are consistent (Qt's model tester), and a single change never resets it.
+#include "pages/v2/inbox_list.h"
+#include "pages/v2/inbox_page.h"
+#include "support/inbox_fixture.h"
+#include "support/qt_printers.h"
+
+#include <QAbstractItemModelTester>
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString phoneOf(int i) { return QStringLiteral("+9715%1").arg(i, 8, 10, QLatin1Char('0')); }
+
+QStringList shownKeys(const InboxListModel& m)
+{
+    QStringList keys;
+    for (int r = 0; r < m.visibleCount(); ++r) keys << InboxPage::keyOf(m.conversationAt(r));
+    return keys;
+}
+
+QList<int> shownHeights(const InboxListModel& m)
+{
+    QList<int> heights;
+    for (int r = 0; r < m.rowCount(); ++r) heights << m.heightAt(r);
+    return heights;
+}
+
+// The list as one built from nothing over the same inbox and query shows it.
+void expectAsFresh(const InboxListModel& m, InboxProvider* inbox)
+{
+    InboxListModel fresh(inbox);
+    fresh.setQuery(m.query());
+    EXPECT_EQ(shownKeys(m), shownKeys(fresh));
+    EXPECT_EQ(shownHeights(m), shownHeights(fresh));
+    EXPECT_EQ(m.showsSpinner(), fresh.showsSpinner());
+    EXPECT_EQ(m.rowCount(), fresh.rowCount());
+}
+
+struct ListFixture : InboxFixture {
+    // 30 rows: every third an Instagram row with its own handle line (a taller item).
+    ListFixture()
+    {
+        QJsonArray rows;
+        for (int i = 0; i < 30; ++i) {
+            if (i % 3 == 2) {
+                rows << igRow(QStringLiteral("ig-%1").arg(i), QStringLiteral("shop.%1").arg(i),
+                              {{"displayName", QStringLiteral("Shop %1").arg(i)}, {"lastMessage", "Hi"},
+                               {"customerPhone", phoneOf(i)}});
+            } else {
+                rows << waRow(phoneOf(i), QStringLiteral("Customer %1").arg(i));
+            }
+        }
+        setPage("all", 1, rows, 40);
+        setPage("all", 2, manyRows(10, 30), 40);
+        inbox->refresh();
+        model = std::make_unique<InboxListModel>(inbox.get());
+        tester = std::make_unique<QAbstractItemModelTester>(model.get(),
+                                                           QAbstractItemModelTester::FailureReportingMode::Fatal);
+        resets = std::make_unique<QSignalSpy>(model.get(), &QAbstractItemModel::modelReset);
+    }
+    void live(int customer, const QString& body = QStringLiteral("new"))
+    {
+        inbox->applyInboundEvent(QJsonObject{{"fromPhone", phoneOf(customer)}, {"body", body}});
+    }
+    std::unique_ptr<InboxListModel> model;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+    std::unique_ptr<QSignalSpy> resets;
+};
+
+TEST(InboxListModel, LiveMessagesMoveOneItemAndKeepItsHeight)
+{
+    ListFixture f;
+    QSignalSpy moves(f.model.get(), &QAbstractItemModel::rowsMoved);
+    const int tall = f.model->heightAt(2);
+    ASSERT_GT(tall, f.model->heightAt(0));
+    f.live(2);   // an Instagram row with a handle line, found by its phone
+    f.live(17);
+    f.live(17);  // already on top: changed in place
+    EXPECT_EQ(moves.count(), 2);
+    EXPECT_EQ(f.resets->count(), 0);
+    EXPECT_EQ(f.model->conversationAt(0).customerPhone, phoneOf(17));
+    EXPECT_EQ(f.model->conversationAt(0).unreadCount, 2);
+    EXPECT_EQ(f.model->heightAt(1), tall);
+    expectAsFresh(*f.model, f.inbox.get());
+}
+
+TEST(InboxListModel, LiveMessagesUnderASearch)
+{
+    ListFixture f;
+    f.model->setQuery("customer 1");  // Customer 1, 10, 12, 13, 15, 16, 18, 19 (11, 14, 17 are shops)
+    const QStringList before = shownKeys(*f.model);
+    ASSERT_EQ(before.size(), 8);
+    f.resets->clear();
+
+    f.live(4);  // filtered out, and stays out: nothing shown changes
+    EXPECT_EQ(shownKeys(*f.model), before);
+    f.live(16);  // shown: moves to the top
+    EXPECT_EQ(f.model->conversationAt(0).customerPhone, phoneOf(16));
+    f.live(7, "ask customer 12");  // its new text matches: it appears on top
+    EXPECT_EQ(f.model->conversationAt(0).customerPhone, phoneOf(7));
+    f.live(13, "no longer");  // its name still matches
+    f.live(10, "x");
+    f.inbox->markReadLocally(phoneOf(7));
+    f.live(7, "gone");  // no longer matches: it leaves the results
+    EXPECT_EQ(f.model->visibleCount(), 8);
+    EXPECT_EQ(f.resets->count(), 0);
+    expectAsFresh(*f.model, f.inbox.get());
+}
+
+TEST(InboxListModel, DeleteWithUndoDuringALiveBurst)
+{
+    for (const QString query : {QString(), QStringLiteral("customer 2")}) {
+        SCOPED_TRACE(query.toStdString());
+        ListFixture f;
+        f.model->setQuery(query);
+        f.resets->clear();
+        const Conversation gone = f.inbox->at(20);
+        const int index = f.inbox->removeLocally(gone);
+        ASSERT_EQ(index, 20);
+        expectAsFresh(*f.model, f.inbox.get());
+        for (int c : {21, 3, 24, 0, 27, 21}) f.live(c);
+        expectAsFresh(*f.model, f.inbox.get());
+        f.inbox->restoreLocally(gone, index);
+        f.inbox->restoreLocally(gone, index);  // a second undo never doubles the row
+        f.live(20);
+        expectAsFresh(*f.model, f.inbox.get());
+        EXPECT_EQ(f.inbox->count(), 30);
+        EXPECT_EQ(f.resets->count(), 0);
+    }
+}
+
+TEST(InboxListModel, NextPageWhileASearchIsShown)
+{
+    ListFixture f;
+    f.holdPages = true;
+    f.model->setQuery("customer 3");  // Customer 3 on page 1; Customer 30.. on page 2
+    ASSERT_EQ(f.model->visibleCount(), 1);
+    f.resets->clear();
+    f.inbox->loadMore();
+    EXPECT_FALSE(f.model->showsSpinner());  // never under search results
+    f.live(3);
+    f.release();
+    EXPECT_EQ(f.model->visibleCount(), 11);
+    EXPECT_EQ(f.resets->count(), 0);
+    expectAsFresh(*f.model, f.inbox.get());
+
+    // Without a search the spinner stands between the rows and the footer while the page loads.
+    ListFixture g;
+    g.holdPages = true;
+    g.inbox->loadMore();
+    EXPECT_TRUE(g.model->showsSpinner());
+    g.release();
+    EXPECT_FALSE(g.model->showsSpinner());
+    EXPECT_EQ(g.model->visibleCount(), 40);
+    EXPECT_EQ(g.resets->count(), 0);
+    expectAsFresh(*g.model, g.inbox.get());
+}
+
+TEST(InboxListModel, AgeTextsFromTimesReadOnce)
+{
+    InboxFixture f;
+    f.setPage("all", 1,
+              QJsonArray{InboxFixture::waRow(phoneOf(1), "A", {{"lastMessageAt", "2024-05-01T10:00:00.000Z"}}),
+                         InboxFixture::waRow(phoneOf(2), "B", {{"lastMessageAt", "2024-05-01T10:00:00Z"}}),
+                         InboxFixture::waRow(phoneOf(3), "C", {{"lastMessageAt", "yesterday"}}),
+                         InboxFixture::waRow(phoneOf(4), "D")},
+              4);
+    f.inbox->refresh();
+    InboxListModel m(f.inbox.get());
+    const QDateTime at = QDateTime::fromString("2024-05-01T10:00:00Z", Qt::ISODate);
+    const struct {
+        qint64 afterSeconds;
+        QString shown;
+    } cases[] = {{-30, "now"}, {59, "now"}, {60, "1m"}, {3 * 3600 + 5, "3h"}, {2 * 86400, "2d"},
+                 {8 * 86400, InboxRowDelegate::ageText(QStringLiteral("2024-05-01T10:00:00Z"), at.addDays(8))}};
+    for (const auto& c : cases) {
+        const qint64 now = at.toMSecsSinceEpoch() + c.afterSeconds * 1000;
+        EXPECT_EQ(m.ageTextAt(0, now), c.shown) << c.afterSeconds;
+        EXPECT_EQ(m.ageTextAt(1, now), c.shown) << c.afterSeconds;
+        EXPECT_EQ(m.ageTextAt(2, now), "");
+        EXPECT_EQ(m.ageTextAt(3, now), "");
+    }
+    EXPECT_EQ(m.ageTextAt(0, at.addDays(8).toMSecsSinceEpoch()), "May 1");
+}
+
+}  // namespace
