@@ -1,5 +1,7 @@
 #include "platform/app_config.h"
 
+#include "platform/http_client.h"
+
 #include <QHostAddress>
 #include <QProcessEnvironment>
 
@@ -98,4 +100,11 @@ void AppConfig::load(const QStringList& arguments)
         setSiteBaseUrl(QUrl(v));
     if (arguments.contains(QStringLiteral("--allow-plain-http")) || env.value(QStringLiteral("MORVIK_ALLOW_PLAIN_HTTP")) == u"1")
         setPlainHttpToOtherHosts(true);
+    // How long a transfer may stay silent before it counts as a network failure; a lab that tries
+    // hanging backends sets it short. A value that is not a positive number keeps the default.
+    if (const QString v = pick(QStringLiteral("--transfer-timeout-ms"), QStringLiteral("MORVIK_TRANSFER_TIMEOUT_MS")); !v.isEmpty()) {
+        bool ok = false;
+        const int ms = v.toInt(&ok);
+        if (ok && ms > 0) HttpClient::setTransferTimeout(std::chrono::milliseconds(ms));
+    }
 }

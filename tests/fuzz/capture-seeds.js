@@ -70,6 +70,11 @@ async function main() {
       if (t.ai) add('ai_state', t.ai);
       if (t.conversation?.pendingSuggestion) add('draft', t.conversation.pendingSuggestion);
     }
+    // The whole default period, one without traffic, and the last week.
+    const ymd = (d) => d.toISOString().slice(0, 10);
+    const week = new Date(Date.now() - 6 * 86400000);
+    for (const q of ['', '?from=2020-01-01T00:00:00&to=2020-01-03T23:59:59',
+      `?from=${ymd(week)}T00:00:00&to=${ymd(new Date())}T23:59:59`]) add('analytics', await api(`analytics/summary${q}`));
     const profile = await api('company-profile');
     add('company_profile', profile.profile);
     add('company_profile', { data: [profile.profile, { workingHours: {}, socialLinks: 'x' }] });

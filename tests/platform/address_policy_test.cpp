@@ -1,6 +1,7 @@
 // Which addresses may carry the token: https/wss anywhere, plain http/ws only to this machine
 // unless the lab option allows other hosts; and the socket client never dials a refused origin.
 #include "platform/app_config.h"
+#include "platform/http_client.h"
 #include "platform/socketio_client.h"
 #include "support/await.h"
 #include "support/socketio_peer.h"
@@ -91,6 +92,21 @@ TEST(AddressPolicy, LoadReadsTheLabOptionFromTheCommandLine)
     AppConfig::setPlainHttpToOtherHosts(false);
     AppConfig::load({QStringLiteral("console")});
     EXPECT_FALSE(AppConfig::plainHttpToOtherHosts());
+}
+
+TEST(AppConfigOptions, TransferTimeoutComesFromTheCommandLine)
+{
+    const std::pair<const char*, std::chrono::milliseconds> cases[] = {
+        {"1500", std::chrono::milliseconds(1500)}, {"0", HttpClient::kDefaultTransferTimeout},
+        {"-5", HttpClient::kDefaultTransferTimeout}, {"soon", HttpClient::kDefaultTransferTimeout}};
+    for (const auto& [value, expected] : cases) {
+        HttpClient::setTransferTimeout({});
+        AppConfig::load({QStringLiteral("console"), QStringLiteral("--transfer-timeout-ms"), QString::fromLatin1(value)});
+        EXPECT_EQ(HttpClient::transferTimeout(), expected) << value;
+    }
+    AppConfig::load({QStringLiteral("console"), QStringLiteral("--transfer-timeout-ms=900")});
+    EXPECT_EQ(HttpClient::transferTimeout(), std::chrono::milliseconds(900));
+    HttpClient::setTransferTimeout({});
 }
 
 TEST(AddressPolicy, TheSocketClientNeverDialsARefusedOrigin)
