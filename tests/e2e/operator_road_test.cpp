@@ -28,7 +28,6 @@
 #include "pages/v2/inbox_page.h"
 #include "pages/v2/schedule_messages_list_screen_page.h"
 #include "pages/v2/test_your_ai_page.h"
-#include "pages/v2/unavailable_page.h"
 #include "platform/app_config.h"
 #include "platform/dialogs.h"
 #include "platform/http_client.h"
@@ -371,13 +370,13 @@ protected:
         back();
     }
 
-    // Every tab of the shell and every screen row of the hub opens its real page (never the "not
-    // available yet" stand-in); each leaves a picture.
+    // Every tab of the shell and every screen row of the hub opens its real page (never an empty
+    // placeholder); each leaves a picture.
     void visitEveryPage()
     {
         QStringList standIns;
         const auto isStandIn = [](QWidget* page) {
-            return qobject_cast<UnavailablePage*>(page) || page->findChild<UnavailablePage*>();
+            return !page || page->findChildren<QWidget*>().size() < 3;
         };
         for (int i = 1; i < 5; ++i) {
             selectTab(i);
