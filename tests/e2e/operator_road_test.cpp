@@ -22,9 +22,20 @@
 #include "pages/v2/ai_suggestion_card.h"
 #include "pages/v2/analytics_page.h"
 #include "pages/v2/campaigns_page.h"
+#include "pages/v2/contact_groups_page.h"
+#include "pages/v2/contact_picker_page.h"
+#include "pages/v2/contacts_list_page.h"
+#include "pages/v2/message_report_page_list.h"
+#include "pages/v2/group_form_dialog.h"
+#include "pages/v2/messages_contacts_page.h"
+#include "pages/v2/send_composer_page.h"
+#include "pages/v2/send_messages_page.h"
 #include "pages/v2/conversation_page.h"
 #include "pages/v2/create_schedule_page.h"
 #include "pages/v2/inbox_list.h"
+#include "pages/v2/knowledge_home_page.h"
+#include "pages/v2/knowledge_item_form_page.h"
+#include "pages/v2/knowledge_type_list_page.h"
 #include "pages/v2/inbox_page.h"
 #include "pages/v2/schedule_messages_list_screen_page.h"
 #include "pages/v2/test_your_ai_page.h"
@@ -47,14 +58,21 @@
 #include "widgets/cc_check_list.h"
 #include "widgets/cc_text_field.h"
 #include "widgets/cc_chip.h"
+#include "widgets/cc_drop_down.h"
+#include "widgets/cc_panel.h"
+#include "widgets/cc_send_button.h"
+#include "widgets/dialogs/risk_assessment_dialog.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using testutil::waitFor;
@@ -108,11 +126,16 @@ protected:
             [this] { link(); },
             [this] { answerWithTypedMessageAndDraft(); },
             [this] { autoReplyWithConsent(); },
+            [this] { if (plain()) addKnowledgeItem(); },
             [this] { testTheAssistant(); },
+            [this] { if (plain()) bulkSendAfterTheRisk(); },
             [this] { scheduleWeeklyMessage(); },
+            [this] { if (plain()) sendToANewBroadcastList(); },
             [this] { followCampaigns(); },
+            [this] { if (plain()) exportErrorReport(); },
             [this] { readAnalytics(); },
-            [this] { if (!m_faults.refusedSave) visitEveryPage(); },
+            [this] { if (plain()) exportContacts(); },
+            [this] { if (plain()) visitEveryPage(); },
             [this] { logOut(); },
         };
         QElapsedTimer clock;
@@ -251,12 +274,47 @@ protected:
         back();
     }
 
+    // Hub, "Knowledge Base", the FAQ list, its form: the new item shows in the list and the home counts it.
+    void addKnowledgeItem()
+    {
+        KnowledgeHomePage* home = openKnowledgeHome();
+        ASSERT_TRUE(home);
+        const int total = home->summary().total;
+        click(home->typeRow(QStringLiteral("faq")));
+        ASSERT_TRUE(waitFor([&] { return nav()->currentRouteName() == KnowledgeTypeListPage::routeName(QStringLiteral("faq")); }, kWait));
+        auto* list = qobject_cast<KnowledgeTypeListPage*>(nav()->currentPage());
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(waitFor([&] { return list->body() != KnowledgeTypeListPage::Body::Loading; }, kWait));
+        click(list->addButton());
+        ASSERT_TRUE(waitFor([&] { return nav()->currentRouteName() == KnowledgeItemFormPage::routeName(QStringLiteral("faq")); }, kWait));
+        auto* form = qobject_cast<KnowledgeItemFormPage*>(nav()->currentPage());
+        ASSERT_TRUE(form);
+        const QString question = QStringLiteral("Do you open on public holidays?");
+        form->_c(QStringLiteral("question"))->setText(question);
+        form->_c(QStringLiteral("answer"))->setText(QStringLiteral("Yes, from 12:00 to 20:00."));
+        shot(QStringLiteral("06k-knowledge-form"));
+        click(form->saveButton());
+        ASSERT_TRUE(waitFor([&] {
+            if (nav()->currentPage() != list) return false;
+            for (KnowledgeItemRow* row : list->rows())
+                if (row->item().title == question) return true;
+            return false;
+        }, kWait)) << "the saved item shows in its list";
+        shot(QStringLiteral("06l-knowledge-list"));
+        nav()->pop();
+        ASSERT_TRUE(waitFor([&] { return home->summary().total == total + 1 && !home->isLoading(); }, kWait)) << "the home counts it";
+        backToShell();
+    }
+
     void testTheAssistant()
     {
-        // The knowledge base's own pages will lead here; until then the test page is opened by its
-        // route, as the knowledge home will open it.
-        auto* page = new TestYourAiPage;
-        nav()->push(page, TestYourAiPage::kRouteName);
+        // Reached as the operator reaches it: hub, knowledge home, its test button.
+        KnowledgeHomePage* home = openKnowledgeHome();
+        ASSERT_TRUE(home);
+        click(home->testButton());
+        ASSERT_TRUE(waitFor([&] { return nav()->currentRouteName() == TestYourAiPage::kRouteName; }, kWait));
+        auto* page = qobject_cast<TestYourAiPage*>(nav()->currentPage());
+        ASSERT_TRUE(page);
         const QString question = QStringLiteral("How much is a manicure?");
         QTest::keyClicks(page->questionField(), question);
         if (m_faults.hang) {
@@ -278,7 +336,51 @@ protected:
         EXPECT_EQ(page->results().first().question, question);
         EXPECT_TRUE(page->questionField()->toPlainText().isEmpty());
         shot(QStringLiteral("07-assistant-tested"));
-        back();
+        backToShell();
+    }
+
+    // The Bulk tab: three contacts the backend rates cold, a text, the risk dialog confirmed; the
+    // backend starts a campaign to the three.
+    void bulkSendAfterTheRisk()
+    {
+        selectTab(1);
+        auto* chooser = qobject_cast<MessagesContactsPage*>(shell()->page(1));
+        ASSERT_TRUE(chooser);
+        CCCheckListModel* model = chooser->listView(MessagesContactsPage::ContactsTab)->checkModel();
+        ASSERT_TRUE(waitFor([&] { return chooser->contacts().size() >= 3 && model->rowCount() >= 3; }, kWait));
+        QStringList phones;
+        for (const auto& c : chooser->contacts()) phones << *c.username;
+        const QJsonObject bands = testutil::await(APIService::reputationBands(phones), kWait).value(u"bands").toObject();
+        int ticked = 0;
+        for (int i = 0; i < model->rowCount() && ticked < 3; ++i) {
+            if (model->kindAt(i) != CCCheckListModel::ItemKind::Row) continue;
+            const CCCheckListRow& row = model->rowAt(i);
+            if (bands.value(row.subtitle).toString() != u"cold") continue;
+            model->toggle(row.key);
+            ++ticked;
+        }
+        ASSERT_EQ(ticked, 3) << "the demo has cold contacts";
+        const QStringList before = campaignIds();
+        click(chooser->composeBar());
+        SendMessageScreen* screen = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (screen = qobject_cast<SendMessageScreen*>(nav()->currentPage())) && screen->isVisible(); },
+                            kWait));
+        EXPECT_EQ(screen->recipientChips().size(), 3);
+        screen->messageField()->setPlainText(QStringLiteral("Hello {name}, our spring offers are out!"));
+        ASSERT_TRUE(waitFor([&] { return screen->sendButton()->isEnabled(); }, kWait));
+        bool ended = false;
+        QObject::connect(screen, &SendMessageScreen::sendEnded, screen, [&] { ended = true; });
+        click(screen->sendButton());
+        auto* risk = qobject_cast<RiskDialog*>(testutil::shownDialog(QStringLiteral("riskDialog"), kWait));
+        ASSERT_TRUE(risk) << "cold recipients bring the risk dialog";
+        shot(QStringLiteral("08b-bulk-risk"), risk);
+        click(risk->findChild<QAbstractButton*>(QStringLiteral("riskPrimaryButton")));
+        ASSERT_TRUE(waitFor([&] { return ended; }, kWait));
+        EXPECT_TRUE(screen->messageSent());
+        shot(QStringLiteral("08c-bulk-sent"));
+        const QStringList fresh = newCampaigns(before, 1);
+        ASSERT_EQ(fresh.size(), 1);
+        backToShell();
     }
 
     // The Schedule tab's button opens the wizard: one contact, a text, every Monday and Thursday at
@@ -327,6 +429,60 @@ protected:
         shot(QStringLiteral("08u-schedule-tab"));
     }
 
+    // The Broadcasts tab: a new list of two picked contacts and a pasted number, opened from the
+    // list, a text sent to it; followCampaigns then finds its campaign.
+    void sendToANewBroadcastList()
+    {
+        selectTab(3);
+        auto* lists = qobject_cast<ContactGroupsPage*>(shell()->page(3));
+        ASSERT_TRUE(lists);
+        ASSERT_TRUE(waitFor([&] { return !lists->isLoading(); }, kWait));
+        lists->_openCreateDialog();
+        GroupFormDialog* form = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if ((form = qobject_cast<GroupFormDialog*>(w))) return true;
+            return (form = root->window()->findChild<GroupFormDialog*>()) != nullptr;
+        }, kWait));
+        const QString name = QStringLiteral("Road regulars");
+        form->nameField()->setText(name);
+        form->_openPicker();
+        ContactPickerPage* picker = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            picker = qobject_cast<ContactPickerPage*>(nav()->currentPage());
+            return picker && picker->loadState() == ContactPickerPage::LoadState::Ready;
+        }, kWait));
+        ASSERT_GE(picker->contacts().size(), 2);
+        picker->_toggle(picker->contacts()[0].phone);
+        picker->_toggle(picker->contacts()[1].phone);
+        picker->_confirm();
+        ASSERT_TRUE(waitFor([&] { return form->picked().size() == 2 && form->isVisible(); }, kWait));
+        form->_setRecipientMode(1);
+        form->pasteField()->setText(QStringLiteral("+971507000001"));
+        shot(QStringLiteral("08v-broadcast-form"));
+        form->_submit();
+        ASSERT_TRUE(waitFor([&] { return !lists->isLoading() && lists->groups().value(0).name == name; }, kWait))
+            << "the new list stands first";
+        EXPECT_EQ(lists->groups()[0].memberCount, 3);
+
+        const QStringList before = campaignIds();
+        click(lists->shownRows().value(0));
+        SendComposerPage* composer = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            composer = qobject_cast<SendComposerPage*>(nav()->currentPage());
+            return composer && !composer->isLoadingGroup();
+        }, kWait));
+        EXPECT_EQ(composer->memberChips().size(), 3);
+        composer->input()->setPlainText(QStringLiteral("Regulars: a free hand massage with every visit this week."));
+        composer->_send();
+        ASSERT_TRUE(waitFor([&] { return composer->bubbles().value(0).status == SendComposerPage::Status::Sent; }, kWait));
+        shot(QStringLiteral("08w-broadcast-sent"));
+        const QStringList fresh = newCampaigns(before, 1);
+        ASSERT_EQ(fresh.size(), 1);
+        m_broadcastCampaign = fresh.first();
+        backToShell();
+    }
+
     void followCampaigns()
     {
         SettingsPage* hub = openHub();
@@ -339,6 +495,11 @@ protected:
         ASSERT_TRUE(waitFor([&] { return !page->isLoading(); }, kWait));
         EXPECT_EQ(page->body(), CampaignsPage::Body::List);
         EXPECT_FALSE(page->cards().isEmpty());
+        if (!m_broadcastCampaign.isEmpty()) {
+            const auto cards = page->cards();
+            EXPECT_TRUE(std::any_of(cards.begin(), cards.end(), [&](CampaignCard* c) { return c->campaign().id == m_broadcastCampaign; }))
+                << "the broadcast's campaign is listed";
+        }
         shot(QStringLiteral("08-campaigns"));
         back();
     }
@@ -367,6 +528,47 @@ protected:
         const ReplyMap direct = testutil::await(APIService::getAnalyticsSummary(from, to), kWait);
         EXPECT_EQ(*page->summary(), AnalyticsSummary::fromJson(direct));
         shot(QStringLiteral("09-analytics"));
+        back();
+    }
+
+    // The Activity tab filtered to ERROR rows and exported: one line per row shown, plus the header.
+    void exportErrorReport()
+    {
+        selectTab(4);
+        auto* page = qobject_cast<MessageReportPageList*>(shell()->page(4));
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(waitFor([&] { return page->body() == MessageReportPageList::Body::Rows; }, kWait));
+        page->_toggleFilters();
+        page->statusDropDown()->options().onChanged(QStringLiteral("ERROR"));
+        page->_apply();
+        ASSERT_TRUE(waitFor([&] { return page->body() == MessageReportPageList::Body::Rows; }, kWait));
+        ASSERT_FALSE(page->rows().isEmpty()) << "the demo has failed messages";
+        for (const ReportRow& row : page->rows()) EXPECT_EQ(row.status, "ERROR");
+        shot(QStringLiteral("08x-report-errors"));
+        const QString file = m_exports.filePath(QStringLiteral("errors.csv"));
+        pickers.pickers.savePaths = {file};
+        page->exportExcel();
+        ASSERT_TRUE(waitFor([&] { return !page->exporting(); }, kWait));
+        EXPECT_EQ(csvLines(file), page->total() + 1);
+    }
+
+    // Contacts from the hub, exported: one line per contact, plus the header.
+    void exportContacts()
+    {
+        SettingsPage* hub = openHub();
+        ASSERT_TRUE(hub);
+        click(hub->row(QStringLiteral("Contacts")));
+        ASSERT_TRUE(waitFor([&] { return nav()->currentRouteName() == "Contacts"; }, kWait));
+        auto* page = nav()->currentPage()->findChild<ContactsListPage*>();
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(waitFor([&] { return page->body() == ContactsListPage::Body::Rows; }, kWait));
+        const QString file = m_exports.filePath(QStringLiteral("contacts.csv"));
+        pickers.pickers.savePaths = {file};
+        page->exportExcel();
+        ASSERT_TRUE(waitFor([&] { return !page->exporting(); }, kWait));
+        EXPECT_GT(page->total(), 0);
+        EXPECT_EQ(csvLines(file), page->total() + 1);
+        shot(QStringLiteral("09c-contacts"));
         back();
     }
 
@@ -419,6 +621,55 @@ protected:
     }
 
     // --- helpers ---
+
+    // The new stages walk only the plain road; the failure road keeps to its three places.
+    bool plain() const { return !m_faults.refusedSave && !m_faults.droppedSend && !m_faults.hang; }
+    static QStringList campaignIds()
+    {
+        QStringList ids;
+        for (const QJsonValue& c : testutil::await(APIService::listCampaigns(), kWait).value(u"campaigns").toArray())
+            ids << c[u"id"].toString();
+        return ids;
+    }
+    // The campaigns the backend started since `before`, once there are `count` of them.
+    static QStringList newCampaigns(const QStringList& before, int count)
+    {
+        QStringList fresh;
+        waitFor([&] {
+            fresh.clear();
+            for (const QString& id : campaignIds())
+                if (!before.contains(id)) fresh << id;
+            return fresh.size() >= count;
+        }, kWait);
+        return fresh;
+    }
+    // The lines of an exported file, a last empty one not counted.
+    static qsizetype csvLines(const QString& path)
+    {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        QList<QByteArray> lines = f.readAll().split('\n');
+        if (!lines.isEmpty() && lines.last().trimmed().isEmpty()) lines.removeLast();
+        return lines.size();
+    }
+    KnowledgeHomePage* openKnowledgeHome()
+    {
+        SettingsPage* hub = openHub();
+        if (!hub) return nullptr;
+        click(hub->row(QStringLiteral("Knowledge Base")));
+        if (!waitFor([&] { return nav()->currentRouteName() == KnowledgeHomePage::kRouteName; }, kWait)) return nullptr;
+        auto* home = qobject_cast<KnowledgeHomePage*>(nav()->currentPage());
+        return home && waitFor([&] { return !home->isLoading(); }, kWait) ? home : nullptr;
+    }
+    // Back on the shell from whatever pages a stage pushed.
+    void backToShell()
+    {
+        for (int i = 0; i < 5 && !gate(); ++i) {
+            nav()->pop();
+            waitFor([&] { return gate() != nullptr || !nav()->currentPage(); }, 2000);
+        }
+        ASSERT_TRUE(waitFor([&] { return gate() != nullptr; }, kWait));
+    }
 
     static QString shotDir() { return QStringLiteral(CC_BINARY_DIR "/screenshots/e2e/"); }
     // The window (or a dialog standing over it) as the operator sees it at this stage.
@@ -497,6 +748,8 @@ protected:
     std::unique_ptr<MyApp> root;
     Faults m_faults;
     QString m_name;
+    QString m_broadcastCampaign;
+    QTemporaryDir m_exports;  // the campaign of the broadcast stage's send
 };
 
 TEST_F(OperatorRoad, WalksTheConsole) { walk({}, QStringLiteral("road")); }
