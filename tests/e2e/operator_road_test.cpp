@@ -459,7 +459,7 @@ protected:
         ASSERT_TRUE(waitFor([&] { return form->picked().size() == 2 && form->isVisible(); }, kWait));
         form->_setRecipientMode(1);
         form->pasteField()->setText(QStringLiteral("+971507000001"));
-        shot(QStringLiteral("08v-broadcast-form"));
+        shot(QStringLiteral("08v-broadcast-form"), form);
         form->_submit();
         ASSERT_TRUE(waitFor([&] { return !lists->isLoading() && lists->groups().value(0).name == name; }, kWait))
             << "the new list stands first";
