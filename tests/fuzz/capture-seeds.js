@@ -96,6 +96,9 @@ async function main() {
     add('campaign_preview', await post('campaigns/preview', { numbers, messageType: 'TEXT', message: 'Hello', hasMedia: false }));
     add('campaign_preview', await post('campaigns/preview', { numbers, messageType: 'DOCUMENT', message: 'See https://example.com', caption: '', hasMedia: true }));
     add('campaign_preview', await post('campaigns/preview', { numbers: numbers.slice(0, 1), messageType: 'TEXT', message: '', hasMedia: false }));
+    const campaigns = await api('campaigns');
+    add('campaign', campaigns);
+    for (const c of campaigns.campaigns.slice(0, 3)) add('campaign', c);
 
     for (const t of ['product', 'faq', 'offer']) {
       const page = await api(`knowledge?type=${t}&page=1&pageSize=50`);
