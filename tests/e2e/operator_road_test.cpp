@@ -1,10 +1,13 @@
 // The whole console as an operator walks it, against the local demo backend with the real keyring
 // and the live socket: sign in, link the phone, answer a customer with an AI draft, switch auto-reply
-// on with consent, test the assistant, follow the campaigns, read analytics, log out. Every stage
+// on with consent, add a knowledge item and test the assistant, send in bulk past the risk dialog,
+// schedule a weekly message, send to a new broadcast list and follow its campaign, export the
+// report's failed rows, read analytics, export the contacts, log out. Every stage
 // leaves a screenshot under <build>/screenshots/e2e/. The same road runs a second time with the
 // backend's failure injection at three places: a refused save, a connection dropped during a send,
 // and a hang past the client's timeout (set short through its command-line option). Each time the
-// console must say so, keep what was typed, and carry on once the backend behaves again.
+// console must say so, keep what was typed, and carry on once the backend behaves again; that run
+// leaves out the stages that meet no fault.
 //
 // A stage is one small function of the fixture; a page that joins the console adds its stage to
 // walk().
