@@ -26,6 +26,7 @@
 #include "widgets/styled_label.h"
 
 #include <QAbstractButton>
+#include <algorithm>
 #include <QEasingCurve>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -82,7 +83,7 @@ QWidget* documentTile(const QString& name, int width, QWidget* parent)
 // One sent message, at the right: the file, the text, and the time with the status mark.
 class BubbleWidget : public QWidget {
 public:
-    BubbleWidget(const SendComposerPage::Bubble& bubble, QWidget* parent) : QWidget(parent)
+    BubbleWidget(const SendComposerPage::Bubble& bubble, int maxWidth, QWidget* parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("bubble"));
         auto* column = new QVBoxLayout(this);
@@ -103,6 +104,13 @@ public:
             text->setWordWrap(true);
             text->setLayoutDirection(ccDirOf(bubble.text));
             text->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+            // A right-aligned bubble gets its size hint, and a wrapping label's hint is a guess that
+            // can cut a long text to its first line: the text is measured at the widest the bubble
+            // may be and given that size.
+            const int widest = std::max(120, maxWidth - 20);
+            const QRect measured = text->fontMetrics().boundingRect(QRect(0, 0, widest, 1 << 20), Qt::TextWordWrap, bubble.text);
+            text->setFixedWidth(std::min(widest, measured.width() + 1));
+            text->setFixedHeight(text->heightForWidth(text->width()));
             column->addWidget(text);
         }
         auto* footer = new QHBoxLayout;
@@ -697,8 +705,9 @@ void SendComposerPage::_send()
     const std::optional<Attachment> attachment = m_attachment;
     m_bubbles.append({text, _now(m_clock()), attachment, Status::Sending});
     const int index = int(m_bubbles.size()) - 1;
-    auto* bubble = new BubbleWidget(m_bubbles.last(), m_scroll->widget());
-    bubble->setMaximumWidth(int(window()->width() * 0.78));
+    const int widest = int(window()->width() * 0.78);
+    auto* bubble = new BubbleWidget(m_bubbles.last(), widest, m_scroll->widget());
+    bubble->setMaximumWidth(widest);
     m_bubbleColumn->addWidget(bubble, 0, Qt::AlignRight);
     m_bubbleWidgets << bubble;
     m_attachment.reset();

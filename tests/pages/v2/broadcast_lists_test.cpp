@@ -37,6 +37,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -566,6 +567,23 @@ TEST_F(ComposerTest, SendsATextAndAFileWithItsCaptionInOneRequest)
     ASSERT_TRUE(waitFor([&] { return page->bubbles().value(2).status == SendComposerPage::Status::Failed; }));
     EXPECT_EQ(snackText(), "This list has no members");
     EXPECT_EQ(page->input()->toPlainText(), "");
+}
+
+TEST_F(ComposerTest, ALongTextShowsEveryLineOfItsBubble)
+{
+    backend.on("POST contact-groups/g1/send", 200, R"({"message":"ok"})");
+    SendComposerPage* page = openComposer();
+    const QString text = QStringLiteral("Regulars: a free hand massage with every booking this week, and a second one for a friend "
+                                        "who books with you. Reply to this message to choose your day and time.");
+    page->input()->setPlainText(text);
+    page->_send();
+    ASSERT_TRUE(waitFor([&] { return page->bubbles().value(0).status == SendComposerPage::Status::Sent; }));
+    QLabel* shown = page->findChild<QLabel*>(QStringLiteral("bubbleText"));
+    ASSERT_TRUE(shown);
+    testutil::spin(50);
+    EXPECT_LE(shown->width(), int(page->window()->width() * 0.78));
+    EXPECT_GE(shown->height(), shown->heightForWidth(shown->width())) << "no line of the text is cut off";
+    EXPECT_GE(shown->height(), 2 * shown->fontMetrics().lineSpacing()) << "the long text wraps";
 }
 
 TEST_F(ComposerTest, AListWithoutMembersOnlySaysSo)
