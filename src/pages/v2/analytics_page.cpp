@@ -3,6 +3,7 @@
 #include "api/bulk_schedule_endpoints.h"
 #include "model/json_read.h"
 #include "pages/v2/busy_spinner.h"
+#include "pages/v2/pushed_screen.h"
 #include "platform/flow_layout.h"
 #include "platform/future_utils.h"
 #include "platform/pickers.h"
@@ -287,12 +288,6 @@ AnalyticsPage::AnalyticsPage(bool isMobile, QWidget* parent, Clock now)
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("analyticsScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 8, 16, 96);
@@ -302,8 +297,8 @@ AnalyticsPage::AnalyticsPage(bool isMobile, QWidget* parent, Clock now)
     m_contentColumn = columnOf(m_content, 14);
     column->addWidget(m_content);
     column->addStretch(1);
-    m_scroll->setWidget(content);
-    content->setAutoFillBackground(false);  // setWidget turned it on; the page's host paints the background
+    m_scroll = screenScrollArea(content, this);
+    m_scroll->setObjectName(QStringLiteral("analyticsScroll"));
     root->addWidget(m_scroll);
     m_pull = new PullToRefresh(m_scroll, [this] { return _fetch(); });
     m_pull->setColor(AppColors::gold);

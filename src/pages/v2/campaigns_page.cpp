@@ -2,6 +2,7 @@
 
 #include "api/broadcast_endpoints.h"
 #include "pages/v2/busy_spinner.h"
+#include "pages/v2/pushed_screen.h"
 #include "platform/future_utils.h"
 #include "platform/pull_to_refresh.h"
 #include "theme/app_colors.h"
@@ -322,14 +323,7 @@ CampaignsPage::CampaignsPage(QWidget* parent, int pollIntervalMs) : QWidget(pare
     m_topBar = new FlatTopBar(QStringLiteral("Campaigns"), this);
     root->addWidget(m_topBar);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("campaignsScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
-    content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 8, 16, 24);
     column->setSpacing(0);
@@ -350,8 +344,8 @@ CampaignsPage::CampaignsPage(QWidget* parent, int pollIntervalMs) : QWidget(pare
     m_listColumn->setSpacing(12);
     column->addWidget(m_list);
     column->addStretch(0);
-    m_scroll->setWidget(content);
-    content->setAutoFillBackground(false);  // setWidget turned it on; the page paints the background
+    m_scroll = screenScrollArea(content, this);
+    m_scroll->setObjectName(QStringLiteral("campaignsScroll"));
     root->addWidget(m_scroll, 1);
 
     // The indicator stays until the load it started has ended.

@@ -3,6 +3,7 @@
 #include "api/broadcast_endpoints.h"
 #include "model/json_read.h"
 #include "pages/v2/busy_spinner.h"
+#include "pages/v2/pushed_screen.h"
 #include "pages/v2/group_form_dialog.h"
 #include "pages/v2/send_composer_page.h"
 #include "platform/navigator.h"
@@ -123,12 +124,6 @@ ContactGroupsPage::ContactGroupsPage(bool isMobile, QWidget* parent)
     head->addWidget(m_search);
     root->addWidget(header);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("groupsScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 6, 16, 96);  // room under the last row for the floating button
@@ -148,8 +143,8 @@ ContactGroupsPage::ContactGroupsPage(bool isMobile, QWidget* parent)
     m_emptyBox->layout()->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_emptyBox);
     column->addStretch(1);
-    m_scroll->setWidget(content);
-    content->setAutoFillBackground(false);
+    m_scroll = screenScrollArea(content, this);
+    m_scroll->setObjectName(QStringLiteral("groupsScroll"));
     root->addWidget(m_scroll, 1);
     m_pull = new PullToRefresh(m_scroll, [this] { return reload(); });
     m_pull->setColor(AppColors::gold);

@@ -3,6 +3,7 @@
 #include "api/api_transport.h"
 #include "api/socket_service.h"
 #include "pages/v2/busy_spinner.h"
+#include "pages/v2/pushed_screen.h"
 #include "pages/v2/create_schedule_page.h"
 #include "platform/bottom_sheet.h"
 #include "platform/future_utils.h"
@@ -134,12 +135,6 @@ ScheduleMessagesListScreenPage::ScheduleMessagesListScreenPage(bool isMobile, QW
 {
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("scheduleScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(isMobile ? 16 : 24, 16, isMobile ? 16 : 24, 0);
@@ -156,8 +151,8 @@ ScheduleMessagesListScreenPage::ScheduleMessagesListScreenPage(bool isMobile, QW
     m_bodyColumn->setContentsMargins(0, 0, 0, 0);
     m_bodyColumn->setSpacing(14);
     column->addWidget(m_body, 1);
-    m_scroll->setWidget(content);
-    content->setAutoFillBackground(false);
+    m_scroll = screenScrollArea(content, this);
+    m_scroll->setObjectName(QStringLiteral("scheduleScroll"));
     root->addWidget(m_scroll);
 
     m_pull = new PullToRefresh(m_scroll, [this] { return _fetchData(); });
