@@ -5,6 +5,9 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+#include <climits>
+
 namespace KnowledgeTypes {
 
 const QList<KnowledgeTypeMeta>& all()
@@ -150,7 +153,8 @@ KnowledgeSummary KnowledgeSummary::fromJson(const QJsonObject& map)
         const int active = JsonRead::integer(entry, u"active", 0);
         const int disabled = JsonRead::integer(entry, u"disabled", 0);
         summary.activeByType.insert(it.key(), active);
-        summary.countByType.insert(it.key(), active + disabled);
+        // Two counts near the integer limit must not overflow into a negative total.
+        summary.countByType.insert(it.key(), int(std::clamp<qint64>(qint64(active) + disabled, INT_MIN, INT_MAX)));
     }
     return summary;
 }

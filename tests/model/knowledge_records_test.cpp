@@ -10,6 +10,8 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 QJsonObject fixture() { return testutil::fixtureObject(QStringLiteral("knowledge_records.json")); }
@@ -120,4 +122,9 @@ TEST(KnowledgeSummaryTest, CountsByTypeTruncatedAndBadEntriesSkipped)
     EXPECT_EQ(bad.cap, 500);
     EXPECT_TRUE(bad.activeByType.isEmpty());
     EXPECT_TRUE(bad.countByType.isEmpty());
+
+    // Counts at the integer limit add up to the limit, never to a negative count.
+    const KnowledgeSummary huge = KnowledgeSummary::fromJson(
+        QJsonDocument::fromJson(R"({"counts":{"faq":{"active":2555555555555555555555,"disabled":5}}})").object());
+    EXPECT_EQ(huge.countByType.value("faq"), INT_MAX);
 }
