@@ -438,7 +438,7 @@ QFuture<void> AnalyticsPage::_fetch()
                      // Only the reply to the latest request is shown: an earlier period's reply
                      // arriving last must not stand under the fields of the later one.
                      if (generation == m_generation)
-                         _apply(f.resultCount() > 0 ? f.result() : ApiTransport::_networkError());
+                         _apply(Reply::of(f));
                      ended.resolve();
                      emit loadEnded();
                  });

@@ -275,7 +275,7 @@ void GroupFormDialog::_submit()
                                                       numbers.isEmpty() ? std::nullopt : std::optional<QString>(numbers));
     }
     cc::whenDone(call, this, [this](const QFuture<ReplyMap>& f) {
-        const ReplyMap reply = f.resultCount() > 0 ? f.result() : ApiTransport::_networkError();
+        const ReplyMap reply = Reply::of(f);
         m_saving = false;
         setDismissible(true);
         _refresh();

@@ -228,7 +228,7 @@ QFuture<void> KnowledgeHomePage::_load()
     cc::whenDone(APIService::getKnowledgeSummary(), this, [this, generation, ended](const QFuture<ReplyMap>& f) {
         // Only the reply of the latest load is shown.
         if (generation == m_generation) {
-            const ReplyMap reply = f.resultCount() > 0 ? f.result() : ApiTransport::_networkError();
+            const ReplyMap reply = Reply::of(f);
             const bool firstFailure = !Reply::ok(reply) && !_loaded && !_failed;
             if (Reply::ok(reply)) {
                 _summary = KnowledgeSummary::fromJson(reply);

@@ -43,8 +43,6 @@ const QDate kFirstDate(2020, 1, 1);
 const QDate kLastDate(2035, 1, 1);
 const QStringList kLanguages{"ar", "en", "both"};
 
-ReplyMap replyOf(const QFuture<ReplyMap>& f) { return f.resultCount() > 0 ? f.result() : ApiTransport::_networkError(); }
-
 QString storedText(const QJsonObject& structured, const char* key)
 {
     const QJsonValue value = structured.value(QLatin1String(key));
@@ -328,7 +326,7 @@ void uploadNext(const std::shared_ptr<UploadRun>& run)
     // The application, not the form, carries the chain: it finishes when the form has closed.
     cc::whenDone(APIService::uploadKnowledgeImage(run->id, path), QCoreApplication::instance(),
                  [run](const QFuture<ReplyMap>& f) {
-                     const ReplyMap reply = replyOf(f);
+                     const ReplyMap reply = Reply::of(f);
                      if (!Reply::ok(reply)) {
                          ++run->outcome.failed;
                          if (Reply::status(reply) == 503) run->outcome.unavailable = true;
@@ -753,7 +751,7 @@ void KnowledgeItemFormPage::_save()
     const QFuture<ReplyMap> sent = _isEdit() ? APIService::updateKnowledgeItem(item->id, body)
                                              : APIService::createKnowledgeItem(body);
     cc::whenDone(sent, this, [this](const QFuture<ReplyMap>& f) {
-        const ReplyMap reply = replyOf(f);
+        const ReplyMap reply = Reply::of(f);
         if (!Reply::ok(reply)) {
             _setSaving(false);
             ccSnack(this, Reply::messageOnly(reply, QStringLiteral("Could not save item")), SnackTone::Error);
@@ -879,7 +877,7 @@ void KnowledgeItemFormPage::_deleteServerImage(int index)
     _setSaving(true);
     cc::whenDone(APIService::deleteKnowledgeImage(item->id, _imageKeys.at(index)), this,
                  [this](const QFuture<ReplyMap>& f) {
-                     const ReplyMap reply = replyOf(f);
+                     const ReplyMap reply = Reply::of(f);
                      _setSaving(false);
                      if (!Reply::ok(reply)) {
                          ccSnack(this, Reply::messageOnly(reply, QStringLiteral("Could not remove photo")),

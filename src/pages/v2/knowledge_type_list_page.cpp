@@ -33,8 +33,6 @@ constexpr int kPad = 14;
 constexpr int kMenuEdge = 34;
 constexpr int kContentLines = 2;
 
-ReplyMap replyOf(const QFuture<ReplyMap>& f) { return f.resultCount() > 0 ? f.result() : ApiTransport::_networkError(); }
-
 // The text laid out in at most maxLines lines of the width, the last cut with an ellipsis when the
 // text goes on.
 QStringList linesOf(const QString& text, const QFont& font, qreal width, int maxLines)
@@ -237,7 +235,7 @@ KnowledgeTypeListPage::KnowledgeTypeListPage(const KnowledgeTypeMeta& meta, QWid
     auto fetch = [this](const QString& type, int page) {
         cc::Deferred<List::Reply> done;
         cc::whenDone(APIService::listKnowledge(page, type), this, [this, page, done](const QFuture<ReplyMap>& f) {
-            const ReplyMap reply = replyOf(f);
+            const ReplyMap reply = Reply::of(f);
             const QJsonValue items = reply.value(u"items");
             if (!Reply::ok(reply) || !items.isArray()) {
                 done.resolve(List::Reply::failure(Reply::messageOnly(reply, kLoadFailedText)));
@@ -476,7 +474,7 @@ void KnowledgeTypeListPage::_toggleStatus(const KnowledgeItem& item)
     const OrderedJson body = OrderedJson::object().insert(
         QStringLiteral("status"), item.isActive() ? QStringLiteral("disabled") : QStringLiteral("active"));
     cc::whenDone(APIService::updateKnowledgeItem(item.id, body), this, [this](const QFuture<ReplyMap>& f) {
-        const ReplyMap reply = replyOf(f);
+        const ReplyMap reply = Reply::of(f);
         _setBusy(false);
         if (Reply::ok(reply)) reload();
         else ccSnack(this, Reply::messageOnly(reply, QStringLiteral("Could not update item")), SnackTone::Error);
@@ -498,7 +496,7 @@ void KnowledgeTypeListPage::_confirmDelete(const KnowledgeItem& item)
         if (!ConfirmDialog::confirmed(f) || _busy) return;
         _setBusy(true);
         cc::whenDone(APIService::deleteKnowledgeItem(id), this, [this](const QFuture<ReplyMap>& done) {
-            const ReplyMap reply = replyOf(done);
+            const ReplyMap reply = Reply::of(done);
             _setBusy(false);
             if (Reply::ok(reply)) {
                 ccSnack(this, QStringLiteral("Item deleted"), SnackTone::Success);

@@ -556,7 +556,7 @@ QFuture<void> SendComposerPage::_fetchGroup()
     cc::whenDone(BroadcastEndpoints::getContactGroup(m_groupId), this, [this, generation, ended](const QFuture<ReplyMap>& f) {
         // Only the latest load is shown.
         if (generation == m_loadGeneration) {
-            const ReplyMap reply = f.resultCount() > 0 ? f.result() : ApiTransport::_networkError();
+            const ReplyMap reply = Reply::of(f);
             const QJsonValue group = reply.value(u"group");
             m_loadingGroup = false;
             if (Reply::ok(reply) && group.isObject()) {
@@ -720,7 +720,7 @@ void SendComposerPage::_send()
                                        ? BroadcastEndpoints::sendMediaToContactGroup(m_groupId, attachment->path, text)
                                        : BroadcastEndpoints::sendToContactGroup(m_groupId, text);
     cc::whenDone(call, this, [this, index](const QFuture<ReplyMap>& f) {
-        const ReplyMap reply = f.resultCount() > 0 ? f.result() : ApiTransport::_networkError();
+        const ReplyMap reply = Reply::of(f);
         const bool ok = Reply::ok(reply);
         m_bubbles[index].status = ok ? Status::Sent : Status::Failed;
         static_cast<BubbleWidget*>(m_bubbleWidgets[index])->setStatus(m_bubbles[index].status);
@@ -840,7 +840,7 @@ void SendComposerPage::_sendMembers(const QString& numbers)
     const QString trimmed = numbers.trimmed();
     if (trimmed.isEmpty()) return;
     cc::whenDone(BroadcastEndpoints::addGroupMembers(m_groupId, trimmed), this, [this](const QFuture<ReplyMap>& f) {
-        const ReplyMap reply = f.resultCount() > 0 ? f.result() : ApiTransport::_networkError();
+        const ReplyMap reply = Reply::of(f);
         if (Reply::ok(reply)) {
             ccSnack(this, addedText(reply), SnackTone::Success);
             m_changed = true;
@@ -856,7 +856,7 @@ void SendComposerPage::_removeMember(const QString& number)
 {
     cc::whenDone(BroadcastEndpoints::removeGroupMembers(m_groupId, {number}), this,
                  [this, number](const QFuture<ReplyMap>& f) {
-                     const ReplyMap reply = f.resultCount() > 0 ? f.result() : ApiTransport::_networkError();
+                     const ReplyMap reply = Reply::of(f);
                      if (Reply::ok(reply)) {
                          ccSnack(this, QStringLiteral("Removed ") + number, SnackTone::Success);
                          m_changed = true;
@@ -890,7 +890,7 @@ void SendComposerPage::_delete()
     cc::whenDone(ConfirmDialog::ask(this, dialog), this, [this](const QFuture<ConfirmResult>& f) {
         if (!ConfirmDialog::confirmed(f)) return;
         cc::whenDone(BroadcastEndpoints::deleteContactGroup(m_groupId), this, [this](const QFuture<ReplyMap>& d) {
-            const ReplyMap reply = d.resultCount() > 0 ? d.result() : ApiTransport::_networkError();
+            const ReplyMap reply = Reply::of(d);
             if (Reply::ok(reply)) {
                 ccSnack(this, QStringLiteral("List deleted"), SnackTone::Success);
                 _close(true);
