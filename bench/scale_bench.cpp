@@ -1,14 +1,16 @@
 // The console at the scale of a large business, each figure printed beside an anchor measured in the
 // same run: a QListView with uniform item sizes over a QStringListModel of the same row count (a bare
 // Qt window of the same size for start-up). Medians of repeated runs; ratios are console / anchor.
-//   build-release/bench/scale_bench [--quick]
+//   build-release/bench/scale_bench [--quick] [live|search|page|scroll|memory|thread|start ...]
 #include "bench_rows.h"
 #include "model/conversation_thread.h"
 #include "pages/v2/inbox_list.h"
 #include "pages/v2/thread_message_view.h"
 #include "platform/future_utils.h"
 #include "provider/inbox_provider.h"
+#include "theme/app_type.h"
 #include "theme/command_center_theme.h"
+#include "widgets/cc_common.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -287,30 +289,44 @@ void threadOpen()
     window.resize(640, 800);
     window.show();
     QCoreApplication::processEvents();
-    const double console = medianMs(runs, [&] {
-        ThreadMessageView view(&window);
+    const auto open = [&](ThreadMessageView& view) {
         view.resize(640, 800);
         view.setMessages(messages, Qt::LeftToRight, false);
         view.show();
         view.scrollToBottom();
         view.viewport()->repaint();
+    };
+    const double console = medianMs(runs, [&] {
+        ThreadMessageView view(&window);
+        open(view);
     });
-    // A screenful's layout: shaping the texts of the messages one screen shows (about ten).
-    QFont font = QApplication::font();
-    font.setPointSizeF(14);
+    // A screenful's layout: shaping the texts of the bubbles the opened view shows, in the view's
+    // font, text options and line width (the widest bubble's text width).
+    ThreadMessageView view(&window);
+    open(view);
+    int shown = 0;
+    for (int i = int(messages.size()) - 1; i >= 0 && view.bubbleRect(i).bottom() > view.scrollOffset(); --i) ++shown;
+    const int width = view.viewport()->width();
+    const qreal lineWidth = std::max<qreal>(60, std::min(width * 0.8, width - 24.0)) - 24;
+    const QFont font = AppType::body().withSize(16).font();
     const double base = medianMs(runs, [&] {
-        for (int i = int(messages.size()) - 10; i < messages.size(); ++i) {
+        for (int i = int(messages.size()) - shown; i < messages.size(); ++i) {
             QTextLayout layout(messages[i].text, font);
+            QTextOption option;
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            option.setTextDirection(ccDirOf(messages[i].text));
+            layout.setTextOption(option);
             layout.beginLayout();
             qreal y = 0;
             for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-                line.setLineWidth(420);
+                line.setLineWidth(lineWidth);
                 line.setPosition({0, y});
                 y += line.height();
             }
             layout.endLayout();
         }
     });
+    std::printf("(a screenful is %d bubbles)\n", shown);
     report("open a thread of 5,000 messages, first paint", console, base, "ms", "<= 3 x a screenful's layout");
 }
 
@@ -367,18 +383,32 @@ void startUp(const QString& dir)
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) quick = quick || QByteArray(argv[i]) == "--quick";
+    // Words after the options pick the figures whose names hold one of them (all by default).
+    QStringList only;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--quick")
+            quick = true;
+        else
+            only << QString::fromLocal8Bit(argv[i]);
+    }
+    const auto wanted = [&](const char* name) {
+        return only.isEmpty() || std::any_of(only.cbegin(), only.cend(), [name](const QString& word) {
+                   return QString::fromLatin1(name).contains(word, Qt::CaseInsensitive);
+               });
+    };
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     CommandCenterTheme::apply(app);
     std::printf("platform %s%s\n", qPrintable(QGuiApplication::platformName()), quick ? " (quick smoke run)" : "");
-    liveMessage(10000, "live message at 10,000 rows", "<= 1.5 x");
-    liveMessage(100000, "live message at 100,000 rows", "<= 1.5 x, within 2 x of 10,000");
-    searchKeystroke();
-    nextPage();
-    scroll();
-    memoryPerRow();
-    threadOpen();
-    startUp(QCoreApplication::applicationDirPath());
+    if (wanted("live message")) {
+        liveMessage(10000, "live message at 10,000 rows", "<= 1.5 x");
+        liveMessage(100000, "live message at 100,000 rows", "<= 1.5 x, within 2 x of 10,000");
+    }
+    if (wanted("search keystroke")) searchKeystroke();
+    if (wanted("next page")) nextPage();
+    if (wanted("scroll")) scroll();
+    if (wanted("memory per row")) memoryPerRow();
+    if (wanted("thread open")) threadOpen();
+    if (wanted("start-up")) startUp(QCoreApplication::applicationDirPath());
     return 0;
 }

@@ -12,9 +12,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPaintEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextLayout>
 #include <QVariantAnimation>
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -24,6 +26,8 @@ constexpr qreal kPadLeft = 12, kPadTop = 8, kPadRight = 12, kPadBottom = 6;
 constexpr qreal kGapFirst = 9, kGapOther = 2, kGapBelow = 1;
 constexpr qreal kRadius = 16, kTailRadius = 5;
 constexpr qreal kFooterGap = 3;
+constexpr qreal kPieceGap = 4;
+constexpr qreal kEndMargin = 8;
 constexpr qreal kMaxWidthShare = 0.8;
 
 // Built once: a style's font resolves its families and fallbacks each time it is made.
@@ -79,69 +83,6 @@ QSizeF layoutText(QTextLayout& layout, qreal width)
     return {std::ceil(w), std::ceil(h)};
 }
 
-// One piece of a footer: a glyph or a text in its colour.
-struct Piece {
-    QString text;
-    QFont font;
-    QColor color;
-    bool glyph = false;
-};
-
-// `time` is the bubble's time text, read once when the bubble is laid out.
-QList<Piece> footerPieces(const ThreadMessage& m, ThreadMessageView::Footer footer, const QString& time)
-{
-    QList<Piece> pieces;
-    const auto glyph = [](Icon icon, const QColor& c) { return Piece{Icons::text(icon), glyphFont(), c, true}; };
-    switch (footer) {
-    case ThreadMessageView::Footer::None:
-        return pieces;
-    case ThreadMessageView::Footer::AutoSent:
-        pieces << glyph(Icon::aiAssistant, AppColors::green)
-               << Piece{QStringLiteral("Sent automatically"), autoSentFont(), AppColors::green};
-        break;
-    case ThreadMessageView::Footer::IgStatus:
-        switch (ThreadMessageView::igStatusOf(m.status)) {
-        case ThreadMessageView::IgStatus::Sent:
-            pieces << glyph(Icon::sentCheck, AppColors::green);
-            break;
-        case ThreadMessageView::IgStatus::Failed:
-            pieces << glyph(Icon::failure, AppColors::rose) << Piece{QStringLiteral("Failed"), timeFont(), AppColors::rose};
-            break;
-        case ThreadMessageView::IgStatus::Sending:
-            pieces << glyph(Icon::pending, AppColors::muted)
-                   << Piece{QStringLiteral("Sending…"), timeFont(), AppColors::muted};
-            break;
-        case ThreadMessageView::IgStatus::None:
-            break;
-        }
-        break;
-    case ThreadMessageView::Footer::Time:
-        break;
-    }
-    if (!time.isEmpty()) pieces << Piece{time, timeFont(), AppColors::muted};
-    return pieces;
-}
-
-constexpr qreal kPieceGap = 4;
-
-QSizeF footerSize(const QList<Piece>& pieces)
-{
-    qreal w = 0, h = 0;
-    for (const Piece& p : pieces) {
-        const QFontMetricsF fm(p.font);
-        w += fm.horizontalAdvance(p.text);
-        h = std::max(h, fm.height());
-    }
-    if (pieces.size() > 1) w += kPieceGap * (pieces.size() - 1);
-    return {std::ceil(w), std::ceil(h)};
-}
-
-QSizeF mediaSize()
-{
-    const QFontMetricsF fm(captionFont());
-    return {0, std::ceil(fm.height())};
-}
-
 // A rounded rectangle with one radius per corner.
 QPainterPath roundedPath(const QRectF& r, qreal tl, qreal tr, qreal br, qreal bl)
 {
@@ -159,16 +100,154 @@ QPainterPath roundedPath(const QRectF& r, qreal tl, qreal tr, qreal br, qreal bl
     return p;
 }
 
+// Draws a shaped text centred vertically in a line of `height` from `topLeft`.
+void drawShaped(QPainter& p, QPointF topLeft, qreal height, const QStaticText& text, QSizeF size)
+{
+    p.drawStaticText(QPointF(topLeft.x(), topLeft.y() + (height - size.height()) / 2), text);
+}
+
+
+QColor lineColor(bool inbound) { return inbound ? AppColors::hairline : AppColors::withOpacity(AppColors::green, 0.28); }
+QColor fillColor(bool inbound) { return inbound ? AppColors::panel : AppColors::withOpacity(AppColors::green, 0.15); }
+
+// A small bubble with all four corners of `radius`, drawn as the outline path would be; its corners
+// are the corners of every bubble of that kind.
+const QImage& cornerSource(bool inbound, qreal radius, qreal dpr)
+{
+    static QHash<QString, QImage> cache;
+    const QString key = QStringLiteral("%1/%2/%3").arg(inbound).arg(radius).arg(dpr);
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        const qreal side = 2 * radius + 4;
+        QImage image(QSize(int(std::ceil(side * dpr)), int(std::ceil(side * dpr))), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(lineColor(inbound), 1));
+        p.setBrush(fillColor(inbound));
+        p.drawPath(roundedPath(QRectF(0.5, 0.5, side - 1, side - 1), radius, radius, radius, radius));
+        p.end();
+        it = cache.insert(key, image);
+    }
+    return *it;
+}
+
+// Fills a rectangle in slices of a few dozen lines: Qt hands a fill of many lines to worker threads,
+// and waking them costs far more than filling a bubble.
+void fillSliced(QPainter& p, const QRectF& r, const QColor& color)
+{
+    constexpr qreal kSlice = 48;
+    for (qreal y = r.top(); y < r.bottom(); y += kSlice)
+        p.fillRect(QRectF(r.left(), y, r.width(), std::min(kSlice, r.bottom() - y)), color);
+}
+
 } // namespace
+
+// Everything a paint needs, made when the bubble is laid out. What does not depend on the width
+// (run, footer, time, shaped footer and media texts) is kept when the width changes.
+struct ThreadMessageView::Bubble {
+    struct Piece {
+        Shaped shaped;  // shares its glyphs with the view's cache
+        const QFont* font;
+        QColor color;
+    };
+    int generation = -1;  // laid out at the view's width when equal to the view's generation
+    RunFlags run;
+    Footer footer = Footer::None;
+    QString time;  // the footer's time text
+    std::vector<Piece> pieces;
+    QSizeF footerSize;
+    std::optional<Shaped> media;  // the media mark, for a media message
+    // Width-dependent:
+    qreal x = 0, width = 0, height = 0;
+    std::unique_ptr<QTextLayout> text;  // none without text
+    qreal textHeight = 0;
+    qreal textShift = 0;  // how much wider than the bubble's text the lines were laid out
+
+    qreal gap() const { return run.first ? kGapFirst : kGapOther; }
+    qreal slot() const { return gap() + height + kGapBelow; }
+};
+
+// ---- slot sums ------------------------------------------------------------------------------
+
+void ThreadMessageView::Slots::reset(int count)
+{
+    m_height.assign(size_t(count) + 1, 0);
+    m_count.assign(size_t(count) + 1, 0);
+    m_laidHeight = 0;
+    m_laidCount = 0;
+}
+
+void ThreadMessageView::Slots::push()
+{
+    // The new node covers the slots (k - lowbit(k), k]; all but the new one are already counted.
+    const int k = int(m_height.size());
+    const auto [h1, c1] = before(k - 1);
+    const auto [h0, c0] = before(k - (k & -k));
+    m_height.push_back(h1 - h0);
+    m_count.push_back(c1 - c0);
+}
+
+void ThreadMessageView::Slots::add(int index, qreal height, int count)
+{
+    m_laidHeight += height;
+    m_laidCount += count;
+    for (size_t k = size_t(index) + 1; k < m_height.size(); k += k & -k) {
+        m_height[k] += height;
+        m_count[k] += count;
+    }
+}
+
+std::pair<qreal, int> ThreadMessageView::Slots::before(int index) const
+{
+    qreal h = 0;
+    int c = 0;
+    for (int k = index; k > 0; k -= k & -k) {
+        h += m_height[size_t(k)];
+        c += m_count[size_t(k)];
+    }
+    return {h, c};
+}
+
+qreal ThreadMessageView::Slots::top(int index, qreal estimate) const
+{
+    const auto [h, c] = before(index);
+    return h + (index - c) * estimate;
+}
+
+int ThreadMessageView::Slots::at(qreal y, qreal estimate) const
+{
+    const int n = size();
+    int pos = 0;
+    qreal acc = 0;
+    for (int step = int(std::bit_floor(unsigned(std::max(n, 1)))); step > 0; step >>= 1) {
+        const int next = pos + step;
+        if (next > n) continue;
+        const qreal h = m_height[size_t(next)] + (step - m_count[size_t(next)]) * estimate;
+        if (acc + h <= y) {
+            pos = next;
+            acc += h;
+        }
+    }
+    return pos;
+}
+
+// ---- the view -------------------------------------------------------------------------------
 
 ThreadMessageView::ThreadMessageView(QWidget* parent) : QAbstractScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
+    // Neither the area nor its viewport fills a background (no style sheet either: building one for
+    // each thread opened costs more than the thread's first screen).
     setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; }"));
     verticalScrollBar()->setSingleStep(24);
+    m_mediaHeight = std::ceil(QFontMetricsF(captionFont()).height());
+    m_mediaIcon = shaped(glyphFont(), Icons::text(Icon::media));
+    // Before any bubble is laid out: two lines of text under a run's first spacing.
+    m_estimate = kGapFirst + kPadTop + kPadBottom + 2 * std::ceil(QFontMetricsF(textFont()).lineSpacing()) + kGapBelow;
     m_scroll = new QVariantAnimation(this);
     m_scroll->setDuration(kScrollMs);
     m_scroll->setEasingCurve(QEasingCurve::OutCubic);
@@ -178,7 +257,15 @@ ThreadMessageView::ThreadMessageView(QWidget* parent) : QAbstractScrollArea(pare
     connect(m_scroll, &QVariantAnimation::finished, this, [this] {
         if (std::exchange(m_toEnd, false)) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
     });
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { ensureShown(); });
+    m_aroundTimer.setSingleShot(true);
+    m_aroundTimer.setInterval(0);
+    connect(&m_aroundTimer, &QTimer::timeout, this, [this] {
+        const qreal half = viewport()->height() / 2.0;
+        ensureShown(half, half);
+    });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (isVisible()) follow();
+    });
 }
 
 ThreadMessageView::~ThreadMessageView() = default;
@@ -187,17 +274,61 @@ void ThreadMessageView::setMessages(const QList<ThreadMessage>& messages, Qt::La
                                     bool instagram)
 {
     if (messages == m_messages && direction == m_direction && instagram == m_instagram) return;
-    // Appended messages (the usual live case) lay out only the new bubbles and the one before them,
-    // whose run may have ended.
-    int keep = 0;
-    if (direction == m_direction && instagram == m_instagram && m_laidOutWidth == viewport()->width() &&
-        m_items.size() == m_messages.size() && messages.size() >= m_messages.size() && !m_messages.isEmpty() &&
-        std::equal(m_messages.cbegin(), m_messages.cend(), messages.cbegin()))
-        keep = int(m_messages.size()) - 1;
+    const Anchor kept = anchor();
+    const int before = int(m_messages.size());
+    const int count = int(messages.size());
+    if (direction == m_direction && instagram == m_instagram && before > 0) {
+        // A changed message lays out its bubble and its neighbours' (their runs) again; the usual
+        // live case, messages added at the end, lays out only them and the one before them.
+        const auto drop = [this, count](int i) {
+            if (i >= 0 && i < count) m_bubbles[size_t(i)].reset();
+        };
+        m_bubbles.resize(size_t(count));
+        const int common = std::min(before, count);
+        for (int i = 0; i < common; ++i) {
+            if (m_messages[i] == messages[i]) continue;
+            drop(i - 1);
+            drop(i);
+            drop(i + 1);
+        }
+        if (count != before) drop(common - 1);
+    } else {
+        m_bubbles.clear();
+        m_bubbles.resize(size_t(count));
+    }
     m_messages = messages;
     m_direction = direction;
     m_instagram = instagram;
-    layoutFrom(keep);
+    m_slots.reset(count);
+    for (int i = 0; i < count; ++i)
+        if (const Bubble* b = laidBubble(i)) m_slots.add(i, b->slot(), 1);
+    {
+        const QScopedValueRollback guard(m_ensuring, true);
+        settle();
+        restore(kept);
+    }
+    if (isVisible()) follow();
+    viewport()->update();
+}
+
+void ThreadMessageView::appendMessage(const ThreadMessage& message)
+{
+    const Anchor kept = anchor();
+    const int last = int(m_messages.size()) - 1;
+    m_messages.append(message);
+    m_bubbles.emplace_back();
+    m_slots.push();
+    // The bubble before it no longer ends its run when the new one stands on its side.
+    if (last >= 0 && m_messages[last].isInbound() == message.isInbound() && m_bubbles[size_t(last)]) {
+        if (const Bubble* b = laidBubble(last)) m_slots.add(last, -b->slot(), -1);
+        m_bubbles[size_t(last)].reset();
+    }
+    {
+        const QScopedValueRollback guard(m_ensuring, true);
+        settle();
+        restore(kept);
+    }
+    if (isVisible()) follow();
     viewport()->update();
 }
 
@@ -239,244 +370,391 @@ QString ThreadMessageView::bubbleTime(const std::optional<QString>& at)
 int ThreadMessageView::scrollOffset() const { return verticalScrollBar()->value(); }
 int ThreadMessageView::maxScrollOffset() const { return verticalScrollBar()->maximum(); }
 
+const ThreadMessageView::Bubble* ThreadMessageView::laidBubble(int index) const
+{
+    if (index < 0 || index >= int(m_bubbles.size())) return nullptr;
+    const Bubble* b = m_bubbles[size_t(index)].get();
+    return b && b->generation == m_generation ? b : nullptr;
+}
+
+bool ThreadMessageView::isLaidOut(int index) const { return laidBubble(index) != nullptr; }
+
+qreal ThreadMessageView::gapOf(int index) const
+{
+    return index == 0 || m_messages[index - 1].isInbound() != m_messages[index].isInbound() ? kGapFirst : kGapOther;
+}
+
+qreal ThreadMessageView::slotHeight(int index) const
+{
+    const Bubble* b = laidBubble(index);
+    return b ? b->slot() : m_estimate;
+}
+
 QRectF ThreadMessageView::bubbleRect(int index) const
 {
-    if (index < 0 || index >= m_items.size()) return {};
-    return m_items[index].bubble;
+    if (index < 0 || index >= m_messages.size()) return {};
+    const qreal top = slotTop(index);
+    if (const Bubble* b = laidBubble(index)) return QRectF(b->x, top + b->gap(), b->width, b->height);
+    // An estimate at the widest a bubble may be, on its side of the thread.
+    const qreal gap = gapOf(index);
+    const bool atLeft = m_messages[index].isInbound() == (m_direction == Qt::LeftToRight);
+    const qreal width = std::max(0, m_laidOutWidth);
+    const qreal x = atLeft ? kSideMargin : width - kSideMargin - m_maxBubble;
+    return QRectF(x, top + gap, m_maxBubble, m_estimate - gap - kGapBelow);
+}
+
+ThreadMessageView::Anchor ThreadMessageView::anchor() const
+{
+    const QScrollBar* bar = verticalScrollBar();
+    Anchor a;
+    a.end = bar->value() >= bar->maximum();
+    if (m_messages.isEmpty()) return a;
+    a.index = std::min(m_slots.at(bar->value(), m_estimate), int(m_messages.size()) - 1);
+    a.offset = slotTop(a.index) - bar->value();
+    return a;
+}
+
+void ThreadMessageView::restore(const Anchor& a)
+{
+    QScrollBar* bar = verticalScrollBar();
+    if (a.end) {
+        bar->setValue(bar->maximum());
+    } else if (a.index >= 0 && a.index < m_messages.size()) {
+        bar->setValue(int(std::lround(slotTop(a.index) - a.offset)));
+    }
 }
 
 void ThreadMessageView::scrollToBottom()
 {
     relayout();
     // The last screenful is laid out before the end is known.
-    const auto [first, last] = itemsWithin(m_contentHeight - 1.5 * viewport()->height(), m_contentHeight);
-    for (int i = first; i < last; ++i) layItem(i);
-    if (first < last) placeFrom(first);
-    const int target = verticalScrollBar()->maximum();
+    const qreal screen = viewport()->height();
+    bool laid = false;
+    qreal filled = 0;
+    for (int i = int(m_messages.size()) - 1; i >= 0 && filled < screen; --i) {
+        if (!isLaidOut(i)) {
+            layItem(i);
+            laid = true;
+        }
+        filled += slotHeight(i);
+    }
+    if (laid) {
+        const QScopedValueRollback guard(m_ensuring, true);
+        settle();
+    }
+    QScrollBar* bar = verticalScrollBar();
+    const int target = bar->maximum();
     m_scroll->stop();
-    if (Motion::reduced() || verticalScrollBar()->value() == target) {
-        verticalScrollBar()->setValue(target);
+    if (Motion::reduced() || bar->value() == target) {
+        bar->setValue(target);
         return;
     }
+    // From further up, the scroll starts a screen above the end: what lies between is never shown.
     m_toEnd = true;
-    m_scroll->setStartValue(verticalScrollBar()->value());
+    m_scroll->setStartValue(std::max(bar->value(), target - int(screen)));
     m_scroll->setEndValue(target);
     m_scroll->start();
 }
 
 void ThreadMessageView::resizeEvent(QResizeEvent* event)
 {
-    QAbstractScrollArea::resizeEvent(event);
     // Judged on the range of the old size: a thread shown to its end (the newest message) stays at
-    // its end when the area grows or shrinks, as when the draft card below it appears or grows.
-    const bool atEnd = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
-    relayout();
-    updateRange();
-    if (atEnd) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
-    ensureShown();
-    if (atEnd) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    // its end when the area grows or shrinks, as when the draft card below it appears or grows;
+    // else the bubble at the top of the screen stays there.
+    const Anchor kept = anchor();
+    QAbstractScrollArea::resizeEvent(event);
+    {
+        const QScopedValueRollback guard(m_ensuring, true);
+        relayout();
+        updateRange();
+        restore(kept);
+    }
+    follow();
 }
 
 void ThreadMessageView::relayout()
 {
-    if (viewport()->width() == m_laidOutWidth && m_items.size() == m_messages.size()) return;
-    layoutFrom(0);
+    const int width = viewport()->width();
+    if (width == m_laidOutWidth) return;
+    m_laidOutWidth = width;
+    ++m_generation;
+    m_maxBubble = std::max<qreal>(60, std::min(width * kMaxWidthShare, width - 2 * kSideMargin));
+    // The average so far stays the estimate until bubbles are laid out in the new width.
+    m_slots.reset(int(m_messages.size()));
 }
 
-void ThreadMessageView::layoutFrom(int first)
+ThreadMessageView::Shaped ThreadMessageView::shaped(const QFont& font, const QString& text)
 {
-    const int width = viewport()->width();
-    m_laidOutWidth = width;
-    first = std::clamp(first, 0, int(m_items.size()));
-    m_items.resize(first);
-    m_items.reserve(m_messages.size());
-    const qreal maxBubble = std::max<qreal>(60, std::min(width * kMaxWidthShare, width - 2 * kSideMargin));
-    const qreal maxContent = maxBubble - kPadLeft - kPadRight;
-    // An estimate from the text's length in average characters; a bubble is laid out before it shows.
-    const QFontMetricsF text(textFont());
-    const qreal perLine = std::max<qreal>(1, std::floor(maxContent / std::max<qreal>(1, text.averageCharWidth())));
-    const qreal footerHeight = kFooterGap + std::ceil(QFontMetricsF(timeFont()).height());
-    for (int i = first; i < m_messages.size(); ++i) {
-        const ThreadMessage& m = m_messages[i];
-        Item item;
-        item.run = runFlags(m_messages, i);
-        item.footer = footerOf(m, item.run.last, m_instagram);
-        qreal h = kPadTop + kPadBottom;
-        if (m.hasMedia) h += mediaSize().height();
-        if (!m.text.isEmpty()) h += std::ceil(std::ceil(qreal(m.text.size()) / perLine) * text.lineSpacing());
-        if (item.footer != Footer::None) h += footerHeight;
-        item.bubble = QRectF(kSideMargin, 0, maxBubble, h);
-        m_items.append(item);
+    const QString key = font.key() + u'\n' + text;
+    auto it = m_shaped.find(key);
+    if (it == m_shaped.end()) {
+        QStaticText s(text);
+        s.setTextFormat(Qt::PlainText);
+        s.prepare(QTransform(), font);
+        const QFontMetricsF fm(font);
+        it = m_shaped.insert(key, Shaped{s, QSizeF(fm.horizontalAdvance(text), fm.height())});
     }
-    placeFrom(first);
+    return *it;
 }
 
 void ThreadMessageView::layItem(int index)
 {
-    Item& item = m_items[index];
+    std::unique_ptr<Bubble>& slot = m_bubbles[size_t(index)];
     const ThreadMessage& m = m_messages[index];
-    const int width = m_laidOutWidth;
-    const qreal maxBubble = std::max<qreal>(60, std::min(width * kMaxWidthShare, width - 2 * kSideMargin));
-    const qreal maxContent = maxBubble - kPadLeft - kPadRight;
-    qreal contentW = 0, contentH = 0;
-    item.text.reset();
-    item.textHeight = 0;
-    if (m.hasMedia) {
-        const QFontMetricsF fm(captionFont());
-        contentW = std::max(contentW, fm.horizontalAdvance(mediaMark(m)) + 16);
-        contentH += mediaSize().height();
+    if (!slot) {
+        slot = std::make_unique<Bubble>();
+        Bubble& b = *slot;
+        b.run = runFlags(m_messages, index);
+        b.footer = footerOf(m, b.run.last, m_instagram);
+        b.time = bubbleTime(m.at);
+        if (m.hasMedia) b.media = shaped(captionFont(), mediaMark(m));
+        const auto piece = [&](const QFont& font, const QString& text, const QColor& color) {
+            b.pieces.push_back({shaped(font, text), &font, color});
+        };
+        const auto glyph = [&](Icon icon, const QColor& color) { piece(glyphFont(), Icons::text(icon), color); };
+        switch (b.footer) {
+        case Footer::None:
+            break;
+        case Footer::AutoSent:
+            glyph(Icon::aiAssistant, AppColors::green);
+            piece(autoSentFont(), QStringLiteral("Sent automatically"), AppColors::green);
+            break;
+        case Footer::IgStatus:
+            switch (igStatusOf(m.status)) {
+            case IgStatus::Sent:
+                glyph(Icon::sentCheck, AppColors::green);
+                break;
+            case IgStatus::Failed:
+                glyph(Icon::failure, AppColors::rose);
+                piece(timeFont(), QStringLiteral("Failed"), AppColors::rose);
+                break;
+            case IgStatus::Sending:
+                glyph(Icon::pending, AppColors::muted);
+                piece(timeFont(), QStringLiteral("Sending…"), AppColors::muted);
+                break;
+            case IgStatus::None:
+                break;
+            }
+            break;
+        case Footer::Time:
+            break;
+        }
+        if (b.footer != Footer::None && !b.time.isEmpty()) piece(timeFont(), b.time, AppColors::muted);
+        qreal w = 0, h = 0;
+        for (const Bubble::Piece& p : b.pieces) {
+            w += p.shaped.size.width();
+            h = std::max(h, p.shaped.size.height());
+        }
+        if (b.pieces.size() > 1) w += kPieceGap * qreal(b.pieces.size() - 1);
+        b.footerSize = {std::ceil(w), std::ceil(h)};
     }
+    Bubble& b = *slot;
+    if (b.generation == m_generation) return;
+    const qreal maxContent = m_maxBubble - kPadLeft - kPadRight;
+    qreal contentW = 0, contentH = 0;
+    if (b.media) {
+        contentW = std::max(contentW, b.media->size.width() + 16);
+        contentH += m_mediaHeight;
+    }
+    b.textHeight = 0;
     if (!m.text.isEmpty()) {
-        auto layout = std::make_shared<QTextLayout>(m.text, textFont());
-        layout->setTextOption(textOption(ccDirOf(m.text)));
-        const QSizeF s = layoutText(*layout, maxContent);
-        item.textHeight = s.height();
+        if (!b.text) {
+            // A layout breaks lines only at a line separator, not at a newline.
+            QString text = m.text;
+            text.replace(QStringLiteral("\r\n"), QChar(QChar::LineSeparator)).replace(u'\n', QChar::LineSeparator);
+            b.text = std::make_unique<QTextLayout>(text, textFont());
+            b.text->setTextOption(textOption(ccDirOf(m.text)));
+        }
+        const QSizeF s = layoutText(*b.text, maxContent);
+        b.textHeight = s.height();
         contentW = std::max(contentW, s.width());
         contentH += s.height();
-        item.text = std::move(layout);
     }
-    item.time = bubbleTime(m.at);
-    const QList<Piece> pieces = footerPieces(m, item.footer, item.time);
-    if (!pieces.isEmpty()) {
-        const QSizeF f = footerSize(pieces);
-        contentW = std::max(contentW, f.width());
-        contentH += kFooterGap + f.height();
+    if (!b.pieces.empty()) {
+        contentW = std::max(contentW, b.footerSize.width());
+        contentH += kFooterGap + b.footerSize.height();
     }
     contentW = std::min(std::max<qreal>(contentW, 8), maxContent);
     // The text keeps the lines it was broken into at the widest bubble (each fits the bubble's own
     // width, which is at least its widest line); lines aligned to the right stand that much further
     // left when drawn, so the text is shaped once per width.
-    item.textShift = maxContent - contentW;
-    const qreal w = contentW + kPadLeft + kPadRight;
-    const qreal h = contentH + kPadTop + kPadBottom;
+    b.textShift = maxContent - contentW;
+    b.width = contentW + kPadLeft + kPadRight;
+    b.height = contentH + kPadTop + kPadBottom;
     // Inbound bubbles stand at the start side of the thread, the others at its end side.
     const bool atLeft = m.isInbound() == (m_direction == Qt::LeftToRight);
-    const qreal x = atLeft ? kSideMargin : width - kSideMargin - w;
-    item.bubble = QRectF(x, item.bubble.top(), w, h);
-    item.laid = true;
+    b.x = atLeft ? kSideMargin : m_laidOutWidth - kSideMargin - b.width;
+    // The bottom corner on the bubble's own side is the tail of a run's last bubble.
+
+    b.generation = m_generation;
+    m_slots.add(index, b.slot(), 1);
 }
 
-void ThreadMessageView::placeFrom(int first)
+void ThreadMessageView::settle()
 {
-    qreal y = first > 0 ? m_items[first - 1].bubble.bottom() + kGapBelow : 0;
-    for (int i = first; i < m_items.size(); ++i) {
-        Item& item = m_items[i];
-        y += item.run.first ? kGapFirst : kGapOther;
-        item.bubble.moveTop(y);
-        y += item.bubble.height() + kGapBelow;
-    }
-    m_contentHeight = int(std::ceil(y + 8));
+    if (m_slots.laidCount() > 0) m_estimate = m_slots.laidHeight() / m_slots.laidCount();
     updateRange();
-}
-
-std::pair<int, int> ThreadMessageView::itemsWithin(qreal top, qreal bottom) const
-{
-    const auto begin = std::lower_bound(m_items.cbegin(), m_items.cend(), top,
-                                        [](const Item& item, qreal t) { return item.bubble.bottom() < t; });
-    auto end = begin;
-    while (end != m_items.cend() && end->bubble.top() <= bottom) ++end;
-    return {int(begin - m_items.cbegin()), int(end - m_items.cbegin())};
-}
-
-void ThreadMessageView::ensureShown()
-{
-    if (m_ensuring || m_items.isEmpty()) return;
-    m_ensuring = true;
-    QScrollBar* bar = verticalScrollBar();
-    const qreal screen = std::max(1, viewport()->height());
-    // A few rounds at most: each lays out what the last one's estimates put near the view.
-    for (int round = 0; round < 8; ++round) {
-        const qreal top = bar->value();
-        const bool atEnd = bar->value() >= bar->maximum() && bar->maximum() > 0;
-        const auto [first, last] = itemsWithin(top - screen / 2, top + 1.5 * screen);
-        int firstLaid = -1;
-        for (int i = first; i < last; ++i) {
-            if (m_items[i].laid) continue;
-            if (firstLaid < 0) firstLaid = i;
-            layItem(i);
-        }
-        if (firstLaid < 0) break;
-        // The first bubble shown keeps its place on the screen.
-        const int anchor = itemsWithin(top, top).first;
-        const qreal before = anchor < m_items.size() ? m_items[anchor].bubble.top() : 0;
-        placeFrom(firstLaid);
-        if (atEnd) {
-            bar->setValue(bar->maximum());
-        } else if (anchor < m_items.size()) {
-            bar->setValue(int(std::lround(top + m_items[anchor].bubble.top() - before)));
-        }
-    }
-    m_ensuring = false;
 }
 
 void ThreadMessageView::updateRange()
 {
+    m_contentHeight = m_messages.isEmpty() ? 0 : int(std::ceil(m_slots.total(m_estimate) + kEndMargin));
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setRange(0, std::max(0, m_contentHeight - viewport()->height()));
 }
 
+std::pair<int, int> ThreadMessageView::slotsWithin(qreal top, qreal bottom) const
+{
+    const int count = int(m_messages.size());
+    const int first = std::min(m_slots.at(top, m_estimate), count);
+    int last = first;
+    for (qreal y = first < count ? slotTop(first) : 0; last < count && y <= bottom; ++last) y += slotHeight(last);
+    return {first, last};
+}
+
+void ThreadMessageView::ensureShown(qreal above, qreal below)
+{
+    if (m_ensuring || m_messages.isEmpty()) return;
+    const QScopedValueRollback guard(m_ensuring, true);
+    relayout();
+    const qreal screen = std::max(1, viewport()->height());
+    // A few rounds at most: each lays out what the last one's estimates put near the view.
+    for (int round = 0; round < 8; ++round) {
+        const Anchor kept = anchor();
+        const qreal top = verticalScrollBar()->value();
+        const auto [first, last] = slotsWithin(top - above, top + screen + below);
+        bool laid = false;
+        for (int i = first; i < last; ++i) {
+            if (isLaidOut(i)) continue;
+            layItem(i);
+            laid = true;
+        }
+        if (!laid) break;
+        settle();
+        restore(kept);
+    }
+}
+
+void ThreadMessageView::follow()
+{
+    ensureShown();
+    m_aroundTimer.start();
+}
+
 void ThreadMessageView::paintEvent(QPaintEvent* event)
 {
-    relayout();
     ensureShown();
     QPainter p(viewport());
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const qreal dy = -verticalScrollBar()->value();
-    const QRectF visible = QRectF(event->rect()).translated(0, -dy);
-    // Items are in vertical order: find the first visible one by binary search.
-    auto it = std::lower_bound(m_items.cbegin(), m_items.cend(), visible.top(),
-                               [](const Item& item, qreal top) { return item.bubble.bottom() < top; });
-    for (; it != m_items.cend() && it->bubble.top() <= visible.bottom(); ++it)
-        paintItem(p, m_messages[int(it - m_items.cbegin())], *it, dy);
+    const qreal scrolled = verticalScrollBar()->value();
+    const QRectF visible = QRectF(event->rect()).translated(0, scrolled);
+    const auto [first, last] = slotsWithin(visible.top(), visible.bottom());
+    qreal y = first < last ? slotTop(first) : 0;
+    for (int i = first; i < last; ++i) {
+        if (const Bubble* b = laidBubble(i)) {
+            paintBubble(p, m_messages[i], *b, QPointF(b->x, y + b->gap() - scrolled));
+            y += b->slot();
+        } else {
+            y += m_estimate;
+        }
+    }
 }
 
-void ThreadMessageView::paintItem(QPainter& p, const ThreadMessage& m, const Item& item, qreal dy) const
+void ThreadMessageView::paintBubble(QPainter& p, const ThreadMessage& m, const Bubble& b, QPointF at) const
 {
-    const QRectF r = item.bubble.translated(0, dy);
+    at = QPointF(std::round(at.x()), std::round(at.y()));
     const bool in = m.isInbound();
     // The bottom corner on the bubble's own side is the tail of a run's last bubble.
     const bool ownSideLeft = in == (m_direction == Qt::LeftToRight);
-    const qreal tail = item.run.last ? kTailRadius : kRadius;
-    const QPainterPath path = roundedPath(r.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius,
-                                          ownSideLeft ? kRadius : tail, ownSideLeft ? tail : kRadius);
-    p.setPen(QPen(in ? AppColors::hairline : AppColors::withOpacity(AppColors::green, 0.28), 1));
-    p.setBrush(in ? AppColors::panel : AppColors::withOpacity(AppColors::green, 0.15));
-    p.drawPath(path);
+    const qreal tail = b.run.last ? kTailRadius : kRadius;
+    paintBackground(p, in, QRectF(at, QSizeF(b.width, b.height)), ownSideLeft ? tail : kRadius,
+                    ownSideLeft ? kRadius : tail);
 
-    const QRectF content = r.adjusted(kPadLeft, kPadTop, -kPadRight, -kPadBottom);
+    const QRectF content = QRectF(at, QSizeF(b.width, b.height)).adjusted(kPadLeft, kPadTop, -kPadRight, -kPadBottom);
+    const bool rtl = m_direction == Qt::RightToLeft;
     qreal y = content.top();
-    if (m.hasMedia) {
-        const qreal h = mediaSize().height();
-        QRectF line(content.left(), y, content.width(), h);
-        const bool rtl = m_direction == Qt::RightToLeft;
-        const QRectF iconBox = rtl ? QRectF(line.right() - 12, y, 12, h) : QRectF(line.left(), y, 12, h);
-        Icons::paint(p, iconBox, Icon::media, 11, AppColors::muted);
-        p.setFont(captionFont());
+    if (b.media) {
+        const qreal h = m_mediaHeight;
+        const Shaped& icon = m_mediaIcon;
+        const qreal iconLeft = rtl ? content.right() - 12 : content.left();
+        p.setFont(glyphFont());
         p.setPen(AppColors::muted);
-        const QRectF textBox = rtl ? line.adjusted(0, 0, -16, 0) : line.adjusted(16, 0, 0, 0);
-        p.drawText(textBox, (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, mediaMark(m));
+        drawShaped(p, QPointF(iconLeft + (12 - icon.size.width()) / 2, y), h, icon.text, icon.size);
+        p.setFont(captionFont());
+        const qreal textLeft = rtl ? content.right() - 16 - b.media->size.width() : content.left() + 16;
+        drawShaped(p, QPointF(textLeft, y), h, b.media->text, b.media->size);
         y += h;
     }
-    if (item.text) {
+    if (b.text) {
         p.setPen(AppColors::ink);
-        const bool right = item.text->textOption().alignment() & Qt::AlignRight;
-        item.text->draw(&p, QPointF(content.left() - (right ? item.textShift : 0), y));
-        y += item.textHeight;
+        const bool right = b.text->textOption().alignment() & Qt::AlignRight;
+        b.text->draw(&p, QPointF(content.left() - (right ? b.textShift : 0), y));
+        y += b.textHeight;
     }
-    const QList<Piece> pieces = footerPieces(m, item.footer, item.time);
-    if (pieces.isEmpty()) return;
+    if (b.pieces.empty()) return;
     y += kFooterGap;
-    const QSizeF size = footerSize(pieces);
     // Aligned to the end side of the thread, pieces in reading order.
-    const bool rtl = m_direction == Qt::RightToLeft;
-    qreal x = rtl ? content.left() + size.width() : content.right() - size.width();
-    for (const Piece& piece : pieces) {
-        const qreal w = QFontMetricsF(piece.font).horizontalAdvance(piece.text);
-        const QRectF box(rtl ? x - w : x, y, w, size.height());
-        p.setFont(piece.font);
+    const qreal h = b.footerSize.height();
+    qreal x = rtl ? content.left() + b.footerSize.width() : content.right() - b.footerSize.width();
+    for (const Bubble::Piece& piece : b.pieces) {
+        const qreal w = piece.shaped.size.width();
+        p.setFont(*piece.font);
         p.setPen(piece.color);
-        p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, piece.text);
+        drawShaped(p, QPointF(rtl ? x - w : x, y), h, piece.shaped.text, piece.shaped.size);
         x += rtl ? -(w + kPieceGap) : (w + kPieceGap);
+    }
+}
+
+void ThreadMessageView::paintBackground(QPainter& p, bool inbound, const QRectF& r, qreal bottomLeft,
+                                        qreal bottomRight) const
+{
+    // The corners come from small bubbles drawn once; the straight parts are rectangles. Drawn as
+    // one antialiased path, a bubble's many lines would go to Qt's worker threads.
+    const QColor line = lineColor(inbound), fill = fillColor(inbound);
+    const qreal w = r.width(), h = r.height();
+    if (w < 2 * kRadius + 2 || h < 2 * kRadius + 2) {  // too small for whole corners
+        p.setPen(QPen(line, 1));
+        p.setBrush(fill);
+        p.drawPath(roundedPath(r.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius, bottomRight, bottomLeft));
+        return;
+    }
+    const qreal dpr = viewport()->devicePixelRatioF();
+    QColor under = fill;  // the path's fill reaches half into its line
+    under.setAlphaF(fill.alphaF() / 2);
+    const struct Corner {
+        qreal radius;
+        bool right, bottom;
+    } corners[] = {{kRadius, false, false}, {kRadius, true, false}, {bottomLeft, false, true}, {bottomRight, true, true}};
+    for (const Corner& c : corners) {
+        const qreal size = c.radius + 1;
+        const QImage& source = cornerSource(inbound, c.radius, dpr);
+        const qreal side = source.width() / dpr;
+        const QRectF from((c.right ? side - size : 0) * dpr, (c.bottom ? side - size : 0) * dpr, size * dpr, size * dpr);
+        p.drawImage(QPointF(r.left() + (c.right ? w - size : 0), r.top() + (c.bottom ? h - size : 0)), source, from);
+    }
+    const qreal top = kRadius + 1;  // both top corners are round
+    const qreal bl = bottomLeft + 1, br = bottomRight + 1;
+    const auto edge = [&](const QRectF& e) {
+        if (e.width() <= 0 || e.height() <= 0) return;
+        fillSliced(p, e.translated(r.topLeft()), under);
+        fillSliced(p, e.translated(r.topLeft()), line);
+    };
+    edge(QRectF(top, 0, w - 2 * top, 1));
+    edge(QRectF(bl, h - 1, w - bl - br, 1));
+    edge(QRectF(0, top, 1, h - top - bl));
+    edge(QRectF(w - 1, top, 1, h - top - br));
+    const auto inside = [&](qreal x0, qreal y0, qreal x1, qreal y1) {
+        if (x1 > x0 && y1 > y0) fillSliced(p, QRectF(r.left() + x0, r.top() + y0, x1 - x0, y1 - y0), fill);
+    };
+    // Between the top corners, then full rows down to the higher bottom corner, then the rows beside
+    // the bottom corners.
+    inside(top, 1, w - top, top);
+    const qreal low = std::max(bl, br);
+    inside(1, top, w - 1, h - low);
+    for (qreal y = h - low; y < h - 1;) {
+        const qreal next = std::min({y < h - bl ? h - bl : h - 1, y < h - br ? h - br : h - 1});
+        inside(y >= h - bl ? bl : 1, y, w - (y >= h - br ? br : 1), next);
+        y = next;
     }
 }

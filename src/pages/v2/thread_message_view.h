@@ -1,18 +1,25 @@
 #pragma once
 // The message list of a conversation thread: one painted column of bubbles over a transparent
-// viewport (the thread's doodle background shows through). Only the bubbles near what is shown are
-// laid out, each once per width; the others stand at an estimated height until they come near the
-// view, which then keeps what it shows where it was. Only visible bubbles are painted, so a long
-// thread opens and scrolls at the cost of a screenful.
+// viewport (the thread's doodle background shows through). Opening, scrolling and appending cost
+// what the screen shows, whatever the thread's length:
+// - a bubble is laid out (its text shaped, its time read, its footer measured) only when it comes
+//   into view, once per width; the bubbles around the screen follow right after the frame;
+// - every other bubble stands at the running average height of those laid out, so positions come
+//   from sums over the laid-out ones (log time), never from a pass over the whole thread;
+// - when laid-out bubbles or a better average move what lies above the screen, the bubble at the
+//   top of the screen keeps its place, and a view at its end stays at its end.
 #include "model/conversation_thread.h"
 
 #include <QAbstractScrollArea>
+#include <QHash>
 #include <QList>
 #include <QRectF>
+#include <QStaticText>
+#include <QTimer>
 #include <memory>
 #include <optional>
+#include <vector>
 
-class QTextLayout;
 class QVariantAnimation;
 
 class ThreadMessageView : public QAbstractScrollArea {
@@ -34,18 +41,23 @@ public:
     explicit ThreadMessageView(QWidget* parent = nullptr);
     ~ThreadMessageView() override;
 
+    // Bubbles whose message and neighbours are unchanged keep their layout; a view at its end
+    // stays at its end.
     void setMessages(const QList<ThreadMessage>& messages, Qt::LayoutDirection direction, bool instagram);
+    // Adds one message at the end and lays out only it (and the bubble before it when the run goes
+    // on); a view at its end stays at its end.
+    void appendMessage(const ThreadMessage& message);
     const QList<ThreadMessage>& messages() const { return m_messages; }
     Qt::LayoutDirection threadDirection() const { return m_direction; }
 
-    // Animates to the end (at once under reduced motion).
+    // Animates to the end (at once under reduced motion; from a screen above the end when further).
     void scrollToBottom();
     int scrollOffset() const;
     int maxScrollOffset() const;
     // The bubble of message `index` in content coordinates (0 at the top of the first bubble's
     // spacing); empty for an index out of range. A bubble not yet laid out has its estimated height.
     QRectF bubbleRect(int index) const;
-    bool isLaidOut(int index) const { return index >= 0 && index < m_items.size() && m_items[index].laid; }
+    bool isLaidOut(int index) const;
     int contentHeight() const { return m_contentHeight; }
 
     static RunFlags runFlags(const QList<ThreadMessage>& messages, int index);
@@ -61,39 +73,83 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    struct Item {
-        QRectF bubble;      // content coordinates
-        RunFlags run;
-        Footer footer = Footer::None;
-        qreal textHeight = 0;
-        qreal textShift = 0;  // how much wider than the bubble's text the lines were laid out
-        std::shared_ptr<QTextLayout> text;  // laid out in the bubble's width; none without text
-        QString time;                       // the footer's time text
-        bool laid = false;                  // else the bubble's height is an estimate
+    struct Bubble;  // a bubble as laid out (defined with the view's code)
+
+    // Sums over index prefixes of the laid-out bubbles' slot heights (spacing, bubble, gap below)
+    // and of their count, kept in a Fenwick tree: the slot at a position and the position of a slot
+    // are found in log time, the others counted at the estimate.
+    class Slots {
+    public:
+        void reset(int count);
+        void push();  // one more slot, not laid out
+        void add(int index, qreal height, int count);
+        int size() const { return int(m_height.size()) - 1; }
+        qreal top(int index, qreal estimate) const;
+        // The slot that holds content position `y` (size() past the end).
+        int at(qreal y, qreal estimate) const;
+        qreal total(qreal estimate) const { return m_laidHeight + (size() - m_laidCount) * estimate; }
+        qreal laidHeight() const { return m_laidHeight; }
+        int laidCount() const { return m_laidCount; }
+
+    private:
+        std::pair<qreal, int> before(int index) const;
+        std::vector<qreal> m_height{0};
+        std::vector<int> m_count{0};
+        qreal m_laidHeight = 0;
+        int m_laidCount = 0;
     };
 
+    // The bubble at the top of the screen and its distance from it, or the end.
+    struct Anchor {
+        int index = -1;
+        qreal offset = 0;
+        bool end = false;
+    };
+    // A glyph run shaped once and kept for every bubble that shows the same text in the same font.
+    struct Shaped {
+        QStaticText text;
+        QSizeF size;
+    };
+
+    const Bubble* laidBubble(int index) const;
+    qreal gapOf(int index) const;
+    qreal slotTop(int index) const { return m_slots.top(index, m_estimate); }
+    qreal slotHeight(int index) const;
+    Anchor anchor() const;
+    void restore(const Anchor& anchor);
+    // A new width: every bubble is laid out again as it comes into view.
     void relayout();
-    void updateRange();
-    // Replaces the bubbles from index `first` on by estimates, keeping those before it.
-    void layoutFrom(int first);
-    // Lays out one bubble in the current width.
+    // Lays out one bubble in the current width (keeping what does not depend on it).
     void layItem(int index);
-    // Places the bubbles from index `first` on under each other; sets the scroll range.
-    void placeFrom(int first);
-    // Lays out the bubbles within a screen of what is shown, keeping the first one shown in place
-    // (or the end in view when it was).
-    void ensureShown();
-    // The bubbles that meet the content band [top, bottom].
-    std::pair<int, int> itemsWithin(qreal top, qreal bottom) const;
-    void paintItem(QPainter& painter, const ThreadMessage& message, const Item& item, qreal dy) const;
+    // The estimate follows what is laid out; the scroll range follows the content.
+    void settle();
+    void updateRange();
+    // Lays out the bubbles within the content band from `above` over the screen to `below` under
+    // it, keeping the anchor.
+    void ensureShown(qreal above = 0, qreal below = 0);
+    // The view moved or changed: what it shows is laid out now, what is around it after the frame.
+    void follow();
+    // The slots that meet the content band [top, bottom].
+    std::pair<int, int> slotsWithin(qreal top, qreal bottom) const;
+    Shaped shaped(const QFont& font, const QString& text);
+    void paintBubble(QPainter& painter, const ThreadMessage& message, const Bubble& bubble, QPointF at) const;
+    void paintBackground(QPainter& painter, bool inbound, const QRectF& rect, qreal bottomLeft, qreal bottomRight) const;
 
     QList<ThreadMessage> m_messages;
-    QList<Item> m_items;
+    std::vector<std::unique_ptr<Bubble>> m_bubbles;  // null where never laid out or changed
+    Slots m_slots;
+    qreal m_estimate = 0;  // the height of a slot not laid out
+    QHash<QString, Shaped> m_shaped;
     Qt::LayoutDirection m_direction = Qt::LeftToRight;
     bool m_instagram = false;
     int m_contentHeight = 0;
     int m_laidOutWidth = -1;
+    int m_generation = 0;  // bubbles laid out at another width are stale
+    qreal m_maxBubble = 60;
+    qreal m_mediaHeight = 0;
+    Shaped m_mediaIcon;
     bool m_ensuring = false;
     bool m_toEnd = false;  // the scroll under way ends at the end
     QVariantAnimation* m_scroll = nullptr;
+    QTimer m_aroundTimer;
 };

@@ -3,9 +3,11 @@
 // the top of the screen keeps its place.
 #include "pages/v2/thread_message_view.h"
 #include "platform/motion.h"
+#include "support/screenshots.h"
 
 #include <QCoreApplication>
 #include <QScrollBar>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -83,6 +85,71 @@ TEST(ThreadMessageView, ALongThreadLaysOutWhatItShowsAndKeepsItsPlace)
     const QRectF last = view.bubbleRect(4999);
     EXPECT_LE(last.bottom() - view.scrollOffset(), view.viewport()->height());
     Motion::setReduced(false);
+}
+
+// What a later step could get wrong on a long thread: appending must cost one bubble and keep the
+// end, a resize re-lays out only what is shown and keeps the top bubble, and a jump far up corrects
+// the estimate without moving what the screen shows.
+TEST(ThreadMessageView, AppendingResizingAndJumpingCostWhatIsShown)
+{
+    Motion::setReduced(true);
+    ThreadMessageView view;
+    view.resize(480, 600);
+    view.show();
+    view.setMessages(longThread(5000), Qt::LeftToRight, false);
+    view.scrollToBottom();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view.scrollOffset(), view.maxScrollOffset());
+    const int before = laidOut(view);
+
+    // A new message on the side of the last run: it and the bubble before it are laid out again.
+    ThreadMessage next = view.messages().last();
+    next.text = QStringLiteral("One more");
+    view.appendMessage(next);
+    EXPECT_EQ(view.messages().size(), 5001);
+    EXPECT_TRUE(view.isLaidOut(5000));
+    EXPECT_TRUE(view.isLaidOut(4999));
+    EXPECT_EQ(view.scrollOffset(), view.maxScrollOffset());
+    EXPECT_LE(view.bubbleRect(5000).bottom() - view.scrollOffset(), view.viewport()->height());
+    EXPECT_LE(laidOut(view), before + 1);
+    // setMessages with the same list appended to lays out only the new bubble too.
+    QList<ThreadMessage> more = view.messages();
+    next.direction = QStringLiteral("outbound");
+    more << next;
+    view.setMessages(more, Qt::LeftToRight, false);
+    EXPECT_TRUE(view.isLaidOut(5001));
+    EXPECT_LE(laidOut(view), before + 2);
+    EXPECT_EQ(view.scrollOffset(), view.maxScrollOffset());
+
+    // Far up, then a narrower view: the bubble at the top keeps its place, only the screen is laid out.
+    QScrollBar* bar = view.verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    const int top = bar->value();
+    int shown = 0;
+    while (view.bubbleRect(shown).bottom() < top) ++shown;
+    EXPECT_TRUE(view.isLaidOut(shown));
+    const qreal offset = view.bubbleRect(shown).top() - top;
+    view.resize(360, 600);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view.isLaidOut(shown));
+    EXPECT_NEAR(view.bubbleRect(shown).top() - bar->value(), offset, 1);
+    EXPECT_FALSE(view.isLaidOut(5001)) << "the end is laid out again only when it comes into view";
+    EXPECT_LT(laidOut(view), 60);
+    expectStacked(view);
+    Motion::setReduced(false);
+}
+
+CC_SCREENSHOT(ThreadMessageViewLongThread, 480, 640)
+{
+    auto* view = new ThreadMessageView;
+    view->setMinimumSize(480, 640);
+    QList<ThreadMessage> messages = longThread(3000);
+    messages[2998].hasMedia = true;
+    messages[2998].messageType = QStringLiteral("IMAGE");
+    messages[2999].autoSent = true;
+    view->setMessages(messages, Qt::LeftToRight, false);
+    QTimer::singleShot(0, view, [view] { view->scrollToBottom(); });
+    return screenshots::atRest(view);
 }
 
 }  // namespace
