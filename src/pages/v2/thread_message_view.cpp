@@ -12,7 +12,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPaintEvent>
+#include <QHash>
 #include <QScopedValueRollback>
+#include <QStaticText>
 #include <QScrollBar>
 #include <QTextLayout>
 #include <QVariantAnimation>
@@ -55,6 +57,40 @@ const QFont& glyphFont()
 {
     static const QFont f = Icons::font(11);
     return f;
+}
+
+// A text shaped once and kept for every bubble that shows it in the same font (footer labels and
+// times, media marks: a bounded set).
+struct Shaped {
+    QStaticText text;
+    QSizeF size;
+};
+
+Shaped shaped(const QFont& font, const QString& text)
+{
+    static QHash<QString, Shaped> cache;
+    const QString key = font.key() + u'\n' + text;
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        QStaticText s(text);
+        s.setTextFormat(Qt::PlainText);
+        s.prepare(QTransform(), font);
+        const QFontMetricsF fm(font);
+        it = cache.insert(key, Shaped{s, QSizeF(fm.horizontalAdvance(text), fm.height())});
+    }
+    return *it;
+}
+
+const Shaped& mediaIcon()
+{
+    static const Shaped icon = shaped(glyphFont(), Icons::text(Icon::media));
+    return icon;
+}
+
+qreal mediaHeight()
+{
+    static const qreal h = std::ceil(QFontMetricsF(captionFont()).height());
+    return h;
 }
 
 QTextOption textOption(Qt::LayoutDirection dir)
@@ -148,7 +184,7 @@ void fillSliced(QPainter& p, const QRectF& r, const QColor& color)
 // (run, footer, time, shaped footer and media texts) is kept when the width changes.
 struct ThreadMessageView::Bubble {
     struct Piece {
-        Shaped shaped;  // shares its glyphs with the view's cache
+        Shaped shaped;  // shares its glyphs with the cache
         const QFont* font;
         QColor color;
     };
@@ -244,10 +280,9 @@ ThreadMessageView::ThreadMessageView(QWidget* parent) : QAbstractScrollArea(pare
     // each thread opened costs more than the thread's first screen).
     setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(24);
-    m_mediaHeight = std::ceil(QFontMetricsF(captionFont()).height());
-    m_mediaIcon = shaped(glyphFont(), Icons::text(Icon::media));
     // Before any bubble is laid out: two lines of text under a run's first spacing.
-    m_estimate = kGapFirst + kPadTop + kPadBottom + 2 * std::ceil(QFontMetricsF(textFont()).lineSpacing()) + kGapBelow;
+    static const qreal twoLines = 2 * std::ceil(QFontMetricsF(textFont()).lineSpacing());
+    m_estimate = kGapFirst + kPadTop + kPadBottom + twoLines + kGapBelow;
     m_scroll = new QVariantAnimation(this);
     m_scroll->setDuration(kScrollMs);
     m_scroll->setEasingCurve(QEasingCurve::OutCubic);
@@ -483,20 +518,6 @@ void ThreadMessageView::relayout()
     m_slots.reset(int(m_messages.size()));
 }
 
-ThreadMessageView::Shaped ThreadMessageView::shaped(const QFont& font, const QString& text)
-{
-    const QString key = font.key() + u'\n' + text;
-    auto it = m_shaped.find(key);
-    if (it == m_shaped.end()) {
-        QStaticText s(text);
-        s.setTextFormat(Qt::PlainText);
-        s.prepare(QTransform(), font);
-        const QFontMetricsF fm(font);
-        it = m_shaped.insert(key, Shaped{s, QSizeF(fm.horizontalAdvance(text), fm.height())});
-    }
-    return *it;
-}
-
 void ThreadMessageView::layItem(int index)
 {
     std::unique_ptr<Bubble>& slot = m_bubbles[size_t(index)];
@@ -554,7 +575,7 @@ void ThreadMessageView::layItem(int index)
     qreal contentW = 0, contentH = 0;
     if (b.media) {
         contentW = std::max(contentW, b.media->size.width() + 16);
-        contentH += m_mediaHeight;
+        contentH += mediaHeight();
     }
     b.textHeight = 0;
     if (!m.text.isEmpty()) {
@@ -564,6 +585,8 @@ void ThreadMessageView::layItem(int index)
             text.replace(QStringLiteral("\r\n"), QChar(QChar::LineSeparator)).replace(u'\n', QChar::LineSeparator);
             b.text = std::make_unique<QTextLayout>(text, textFont());
             b.text->setTextOption(textOption(ccDirOf(m.text)));
+            // Keeps the shaped glyphs after the layout, for the paints (else each one shapes again).
+            b.text->setCacheEnabled(true);
         }
         const QSizeF s = layoutText(*b.text, maxContent);
         b.textHeight = s.height();
@@ -675,8 +698,8 @@ void ThreadMessageView::paintBubble(QPainter& p, const ThreadMessage& m, const B
     const bool rtl = m_direction == Qt::RightToLeft;
     qreal y = content.top();
     if (b.media) {
-        const qreal h = m_mediaHeight;
-        const Shaped& icon = m_mediaIcon;
+        const qreal h = mediaHeight();
+        const Shaped& icon = mediaIcon();
         const qreal iconLeft = rtl ? content.right() - 12 : content.left();
         p.setFont(glyphFont());
         p.setPen(AppColors::muted);

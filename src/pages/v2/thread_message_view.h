@@ -11,10 +11,8 @@
 #include "model/conversation_thread.h"
 
 #include <QAbstractScrollArea>
-#include <QHash>
 #include <QList>
 #include <QRectF>
-#include <QStaticText>
 #include <QTimer>
 #include <memory>
 #include <optional>
@@ -105,11 +103,6 @@ private:
         qreal offset = 0;
         bool end = false;
     };
-    // A glyph run shaped once and kept for every bubble that shows the same text in the same font.
-    struct Shaped {
-        QStaticText text;
-        QSizeF size;
-    };
 
     const Bubble* laidBubble(int index) const;
     qreal gapOf(int index) const;
@@ -131,7 +124,6 @@ private:
     void follow();
     // The slots that meet the content band [top, bottom].
     std::pair<int, int> slotsWithin(qreal top, qreal bottom) const;
-    Shaped shaped(const QFont& font, const QString& text);
     void paintBubble(QPainter& painter, const ThreadMessage& message, const Bubble& bubble, QPointF at) const;
     void paintBackground(QPainter& painter, bool inbound, const QRectF& rect, qreal bottomLeft, qreal bottomRight) const;
 
@@ -139,15 +131,12 @@ private:
     std::vector<std::unique_ptr<Bubble>> m_bubbles;  // null where never laid out or changed
     Slots m_slots;
     qreal m_estimate = 0;  // the height of a slot not laid out
-    QHash<QString, Shaped> m_shaped;
     Qt::LayoutDirection m_direction = Qt::LeftToRight;
     bool m_instagram = false;
     int m_contentHeight = 0;
     int m_laidOutWidth = -1;
     int m_generation = 0;  // bubbles laid out at another width are stale
     qreal m_maxBubble = 60;
-    qreal m_mediaHeight = 0;
-    Shaped m_mediaIcon;
     bool m_ensuring = false;
     bool m_toEnd = false;  // the scroll under way ends at the end
     QVariantAnimation* m_scroll = nullptr;
