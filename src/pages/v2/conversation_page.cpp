@@ -24,9 +24,7 @@
 #include "widgets/chat_doodle_background.h"
 
 #include <QAbstractButton>
-#include <QDateTime>
 #include <QHBoxLayout>
-#include <QJsonObject>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -259,15 +257,23 @@ void ConversationPage::dispose()
     m_controller->dispose();
 }
 
+void ConversationPage::TextDirections::add(const ThreadMessage& message)
+{
+    if (!message.text.isEmpty()) (ccIsRtl(message.text) ? rtl : ltr) += 1;
+}
+
+Qt::LayoutDirection ConversationPage::TextDirections::direction(const QString& displayName) const
+{
+    if (rtl == 0 && ltr == 0) return ccDirOf(displayName);
+    return rtl < ltr ? Qt::LeftToRight : Qt::RightToLeft;
+}
+
 // ---- what the controller tells --------------------------------------------------------------
 
 void ConversationPage::_showAll()
 {
-    m_rtlTexts = m_ltrTexts = 0;
-    for (const ThreadMessage& m : messages()) {
-        if (m.text.isEmpty()) continue;
-        (ccIsRtl(m.text) ? m_rtlTexts : m_ltrTexts) += 1;
-    }
+    m_directions = {};
+    for (const ThreadMessage& m : messages()) m_directions.add(m);
     m_thread->setMessages(messages(), _threadDir(), isInstagram());
 }
 
@@ -282,7 +288,7 @@ void ConversationPage::_onLoaded(bool ok)
 
 void ConversationPage::_onAppended(const ThreadMessage& message)
 {
-    if (!message.text.isEmpty()) (ccIsRtl(message.text) ? m_rtlTexts : m_ltrTexts) += 1;
+    m_directions.add(message);
     const Qt::LayoutDirection dir = _threadDir();
     // One new bubble, unless the thread turned to read the other way.
     if (dir == m_thread->threadDirection() && m_thread->messages().size() + 1 == messages().size()) {
@@ -492,20 +498,12 @@ QColor ConversationPage::_accent() const
 
 Qt::LayoutDirection ConversationPage::threadDirectionOf(const QList<ThreadMessage>& messages, const QString& displayName)
 {
-    int rtl = 0, ltr = 0;
-    for (const ThreadMessage& m : messages) {
-        if (m.text.isEmpty()) continue;
-        (ccIsRtl(m.text) ? rtl : ltr) += 1;
-    }
-    if (rtl == 0 && ltr == 0) return ccDirOf(displayName);
-    return rtl < ltr ? Qt::LeftToRight : Qt::RightToLeft;
+    TextDirections count;
+    for (const ThreadMessage& m : messages) count.add(m);
+    return count.direction(displayName);
 }
 
-Qt::LayoutDirection ConversationPage::_threadDir() const
-{
-    if (m_rtlTexts == 0 && m_ltrTexts == 0) return ccDirOf(_displayName());
-    return m_rtlTexts < m_ltrTexts ? Qt::LeftToRight : Qt::RightToLeft;
-}
+Qt::LayoutDirection ConversationPage::_threadDir() const { return m_directions.direction(_displayName()); }
 
 QString ConversationPage::_igHeaderAvatar() const
 {

@@ -133,9 +133,15 @@ private:
 
     bool _canSend = false;
     bool m_wasSending = false;
-    // How many message texts read right to left and left to right: the thread's direction.
-    int m_rtlTexts = 0;
-    int m_ltrTexts = 0;
+    // How many message texts read right to left and left to right: the thread's direction,
+    // followed message by message.
+    struct TextDirections {
+        int rtl = 0;
+        int ltr = 0;
+        void add(const ThreadMessage& message);
+        Qt::LayoutDirection direction(const QString& displayName) const;
+    };
+    TextDirections m_directions;
     QPlainTextEdit* _input = nullptr;
 
     CCAvatar* m_avatar = nullptr;
