@@ -5,11 +5,9 @@
 #include "pages/v2/conversation_controller.h"
 
 #include "api/conversation_endpoints.h"
-#include "provider/inbox_provider.h"
 #include "support/await.h"
-#include "support/fake_socketio_client.h"
-#include "support/fake_stores.h"
-#include "support/recording_http_server.h"
+#include "support/fake_session.h"
+#include "support/inbox_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -34,30 +32,15 @@ class ConversationControllerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        server.useAsApiBase();
-        stores.signIn();
         ConversationEndpoints::forgetIgCredentials();
-        server.setHandler([this](const RecordedRequest& r) {
+        fixture.server.setHandler([this](const RecordedRequest& r) {
             const QString path = QString::fromUtf8(r.path);
             for (auto it = queued.begin(); it != queued.end(); ++it)
                 if (path.endsWith(it.key()) && !it.value().isEmpty()) return it.value().takeFirst();
             return CannedResponse::json(200, path.endsWith("/thread") ? threadOf({}) : "{}");
         });
-        InboxProvider::Backend backend;
-        backend.getConversations = [](const QString&, int) {
-            return cc::readyFuture(ReplyMap{{"_ok", true}, {"_status", 200}, {"data", QJsonArray{}}, {"total", 0}});
-        };
-        backend.getAvatars = [](const QStringList&) { return cc::readyFuture(ReplyMap{{"_ok", false}}); };
-        backend.deleteConversation = [](const QString&) { return cc::readyFuture(ReplyMap{}); };
-        backend.igDeleteConversation = backend.deleteConversation;
-        inbox = std::make_unique<InboxProvider>(backend);
-        session = std::make_unique<SocketService>([this] {
-            auto c = std::make_unique<FakeSocketIoClient>();
-            client = c.get();
-            return c;
-        });
-        session->connectAndListen();
-        client->serverConnect();
+        live.session.connectAndListen();
+        live.client->serverConnect();
     }
 
     std::unique_ptr<ConversationController> make(const QString& channel = QStringLiteral("whatsapp"))
@@ -70,17 +53,15 @@ protected:
         } else {
             p.phone = kPhone;
         }
-        auto c = std::make_unique<ConversationController>(p, inbox.get(), session.get());
+        auto c = std::make_unique<ConversationController>(p, fixture.inbox.get(), &live.session);
         await(c->load());
         return c;
     }
 
-    ScopedFakeStores stores;
-    RecordingHttpServer server;
+    InboxFixture fixture;
+    ScopedFakeSession live;
     QHash<QString, QList<CannedResponse>> queued;  // by the end of the request's path
-    std::unique_ptr<InboxProvider> inbox;
-    std::unique_ptr<SocketService> session;
-    FakeSocketIoClient* client = nullptr;
+    RecordingHttpServer& server = fixture.server;
 };
 
 } // namespace
@@ -89,8 +70,8 @@ TEST_F(ConversationControllerTest, TakesOnlyItsOwnLiveMessagesAndEachOnce)
 {
     auto wa = make();
     // Other screens opened after it and closed again leave their forwarding handlers in the slot.
-    auto later = std::make_unique<ConversationController>(ConversationController::Params{.phone = "1"}, inbox.get(),
-                                                          session.get());
+    auto later = std::make_unique<ConversationController>(ConversationController::Params{.phone = "1"},
+                                                          fixture.inbox.get(), &live.session);
     auto ig = make(QStringLiteral("instagram"));
     later.reset();
     QSignalSpy appended(wa.get(), &ConversationController::messageAppended);
@@ -105,13 +86,13 @@ TEST_F(ConversationControllerTest, TakesOnlyItsOwnLiveMessagesAndEachOnce)
         {"not a map", QJsonValue(QStringLiteral("+97150123456"))},
         {"another participant", QJsonObject{{"channel", "instagram"}, {"participantId", "p2"}, {"body", "x"}}},
     };
-    for (const auto& e : others) client->serverEvent("message", e.payload);
+    for (const auto& e : others) live.serverEvent("message", e.payload);
     EXPECT_EQ(appended.count(), 0);
     EXPECT_TRUE(wa->messages().isEmpty());
     EXPECT_EQ(int(server.requests.size()), igLoads) << "no Instagram reload for another participant";
 
     // The customer's own message, by a differently written phone, arrives once.
-    client->serverEvent("message", QJsonObject{{"from", "97150123456@c.us"}, {"body", "Hello"}});
+    live.serverEvent("message", QJsonObject{{"from", "97150123456@c.us"}, {"body", "Hello"}});
     ASSERT_EQ(appended.count(), 1);
     ASSERT_EQ(wa->messages().size(), 1);
     EXPECT_EQ(wa->messages()[0].text, "Hello");
@@ -120,14 +101,14 @@ TEST_F(ConversationControllerTest, TakesOnlyItsOwnLiveMessagesAndEachOnce)
 
     // A draft or an automatic send for another phone changes nothing.
     QSignalSpy changed(wa.get(), &ConversationController::changed);
-    client->serverEvent("aiSuggestionReady", QJsonObject{{"customerPhone", "1"}, {"text", "t"}, {"aiRequestId", "r9"}});
-    client->serverEvent("aiAutoSent", QJsonObject{{"customerPhone", "1"}, {"text", "t"}});
+    live.serverEvent("aiSuggestionReady", QJsonObject{{"customerPhone", "1"}, {"text", "t"}, {"aiRequestId", "r9"}});
+    live.serverEvent("aiAutoSent", QJsonObject{{"customerPhone", "1"}, {"text", "t"}});
     EXPECT_EQ(changed.count(), 0);
     EXPECT_FALSE(wa->pending());
 
     // Closed, it takes nothing more.
     wa->dispose();
-    client->serverEvent("message", QJsonObject{{"fromPhone", kPhone}, {"body", "Again"}});
+    live.serverEvent("message", QJsonObject{{"fromPhone", kPhone}, {"body", "Again"}});
     EXPECT_EQ(appended.count(), 1);
 }
 
