@@ -2,7 +2,8 @@
 // One customer conversation, WhatsApp or Instagram: its messages as bubbles under a header with the
 // customer, the channel and the AI mode, the pending AI draft, and the composer. While it lives it
 // takes part in the socket's live events behind the handlers that were installed before it, and it
-// keeps the inbox's row in step with what it does.
+// keeps the inbox's row in step with what it does. The state and the operations are its
+// ConversationController's; the page holds the widgets and the operator's actions.
 #include "api/socket_service.h"
 #include "model/conversation_thread.h"
 #include "model/instance_ai_state.h"
