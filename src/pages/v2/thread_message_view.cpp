@@ -338,8 +338,9 @@ void ThreadMessageView::setMessages(const QList<ThreadMessage>& messages, Qt::La
     for (int i = 0; i < count; ++i)
         if (const Bubble* b = laidBubble(i)) m_slots.add(i, b->slot(), 1);
     {
+        // The estimate moves only when bubbles are laid out, so what lies above stays in place.
         const QScopedValueRollback guard(m_ensuring, true);
-        settle();
+        updateRange();
         restore(kept);
     }
     if (isVisible()) follow();
@@ -359,28 +360,12 @@ void ThreadMessageView::appendMessage(const ThreadMessage& message)
         m_bubbles[size_t(last)].reset();
     }
     {
+        // The estimate moves only when bubbles are laid out, so what lies above stays in place.
         const QScopedValueRollback guard(m_ensuring, true);
-        settle();
+        updateRange();
         restore(kept);
     }
     if (isVisible()) follow();
-    viewport()->update();
-}
-
-void ThreadMessageView::appendMessage(const ThreadMessage& message)
-{
-    QScrollBar* bar = verticalScrollBar();
-    const bool atEnd = bar->value() >= bar->maximum();
-    const bool laidOut = m_laidOutWidth == viewport()->width() && m_items.size() == m_messages.size();
-    m_messages.append(message);
-    // The bubble before it stays as it was unless the new one continues its run, which moves its
-    // footer; with another width everything is laid out anew when shown.
-    int from = int(m_messages.size()) - 1;
-    if (laidOut && from > 0 && m_messages[from - 1].isInbound() == message.isInbound()) --from;
-    layoutFrom(laidOut ? from : 0);
-    if (atEnd) bar->setValue(bar->maximum());
-    ensureShown();
-    if (atEnd) bar->setValue(bar->maximum());
     viewport()->update();
 }
 
