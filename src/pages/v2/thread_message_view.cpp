@@ -181,7 +181,7 @@ void fillSliced(QPainter& p, const QRectF& r, const QColor& color)
 } // namespace
 
 // Everything a paint needs, made when the bubble is laid out. What does not depend on the width
-// (run, footer, time, shaped footer and media texts) is kept when the width changes.
+// (run, footer with its time, media mark) is kept when the width changes.
 struct ThreadMessageView::Bubble {
     struct Piece {
         Shaped shaped;  // shares its glyphs with the cache
@@ -191,7 +191,6 @@ struct ThreadMessageView::Bubble {
     int generation = -1;  // laid out at the view's width when equal to the view's generation
     RunFlags run;
     Footer footer = Footer::None;
-    QString time;  // the footer's time text
     std::vector<Piece> pieces;
     QSizeF footerSize;
     std::optional<Shaped> media;  // the media mark, for a media message
@@ -529,7 +528,7 @@ void ThreadMessageView::layItem(int index)
         Bubble& b = *slot;
         b.run = runFlags(m_messages, index);
         b.footer = footerOf(m, b.run.last, m_instagram);
-        b.time = bubbleTime(m.at);
+        const QString time = bubbleTime(m.at);  // read once; the footer keeps it shaped
         if (m.hasMedia) b.media = shaped(captionFont(), mediaMark(m));
         const auto piece = [&](const QFont& font, const QString& text, const QColor& color) {
             b.pieces.push_back({shaped(font, text), &font, color});
@@ -562,7 +561,7 @@ void ThreadMessageView::layItem(int index)
         case Footer::Time:
             break;
         }
-        if (b.footer != Footer::None && !b.time.isEmpty()) piece(timeFont(), b.time, AppColors::muted);
+        if (b.footer != Footer::None && !time.isEmpty()) piece(timeFont(), time, AppColors::muted);
         qreal w = 0, h = 0;
         for (const Bubble::Piece& p : b.pieces) {
             w += p.shaped.size.width();

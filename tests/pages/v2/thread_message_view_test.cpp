@@ -44,15 +44,21 @@ void expectStacked(const ThreadMessageView& view)
         ASSERT_GE(view.bubbleRect(i).top(), view.bubbleRect(i - 1).bottom()) << i;
 }
 
+// Shown at 480 x 600 and scrolled to its end, as a conversation opens.
+void openAtEnd(ThreadMessageView& view, const QList<ThreadMessage>& messages)
+{
+    view.resize(480, 600);
+    view.show();
+    view.setMessages(messages, Qt::LeftToRight, false);
+    view.scrollToBottom();
+    QCoreApplication::processEvents();
+}
+
 TEST(ThreadMessageView, ALongThreadLaysOutWhatItShowsAndKeepsItsPlace)
 {
     Motion::setReduced(true);
     ThreadMessageView view;
-    view.resize(480, 600);
-    view.show();
-    view.setMessages(longThread(5000), Qt::LeftToRight, false);
-    view.scrollToBottom();
-    QCoreApplication::processEvents();
+    openAtEnd(view, longThread(5000));
     EXPECT_EQ(view.scrollOffset(), view.maxScrollOffset());
     EXPECT_TRUE(view.isLaidOut(4999));
     EXPECT_FALSE(view.isLaidOut(0));
@@ -94,11 +100,7 @@ TEST(ThreadMessageView, AppendingResizingAndJumpingCostWhatIsShown)
 {
     Motion::setReduced(true);
     ThreadMessageView view;
-    view.resize(480, 600);
-    view.show();
-    view.setMessages(longThread(5000), Qt::LeftToRight, false);
-    view.scrollToBottom();
-    QCoreApplication::processEvents();
+    openAtEnd(view, longThread(5000));
     ASSERT_EQ(view.scrollOffset(), view.maxScrollOffset());
     const int before = laidOut(view);
 
@@ -159,11 +161,7 @@ TEST(ThreadMessageView, AnAppendedMessageLaysOutOnlyItselfAndKeepsTheEndInView)
     Motion::setReduced(true);
     const QList<ThreadMessage> all = longThread(400);
     ThreadMessageView view;
-    view.resize(480, 600);
-    view.show();
-    view.setMessages(all.mid(0, 396), Qt::LeftToRight, false);
-    view.scrollToBottom();
-    QCoreApplication::processEvents();
+    openAtEnd(view, all.mid(0, 396));
     // At the end, each new message is laid out and stays in view; the middle is still not laid out.
     for (qsizetype i = 396; i < all.size(); ++i) {
         view.appendMessage(all[i]);
@@ -175,11 +173,7 @@ TEST(ThreadMessageView, AnAppendedMessageLaysOutOnlyItselfAndKeepsTheEndInView)
 
     // The same bubbles as the whole list would give, run ends and footers included.
     ThreadMessageView whole;
-    whole.resize(480, 600);
-    whole.show();
-    whole.setMessages(all, Qt::LeftToRight, false);
-    whole.scrollToBottom();
-    QCoreApplication::processEvents();
+    openAtEnd(whole, all);
     for (int i = 390; i < all.size(); ++i) EXPECT_EQ(view.bubbleRect(i).size(), whole.bubbleRect(i).size()) << i;
 
     // Scrolled up, an appended message leaves the view where it was.
