@@ -1,15 +1,14 @@
 #!/usr/bin/env bash
 # Builds the console as the run command uses it (build/, with the benchmarks so that they keep
-# building), then the test build of its own (build-asan/: clang with AddressSanitizer,
-# UndefinedBehaviorSanitizer and the libFuzzer targets), and runs there, headless, every suite and a
-# bounded run of each fuzz target. Any sanitizer report that the files in tests/sanitizers/ do not
-# name fails its suite. The pages suite still has open sanitizer findings (leaks, waits that run out
-# under the sanitizers): until they are mended it runs in build/ without them, when no arguments are
-# given; so does the live-burst soak, whose stall and memory figures mean nothing under the
-# sanitizers. Arguments go to the sanitizer build's ctest (e.g. `-R platform_tests`, `-L fuzz`, `-LE fuzz`).
+# building: about one CPU minute more), then the test build of its own (build-asan/: clang with
+# AddressSanitizer, UndefinedBehaviorSanitizer and the libFuzzer targets), and runs there, headless,
+# every suite and a bounded run of each fuzz target. Any sanitizer report that the files in
+# tests/sanitizers/ do not name fails its suite. Only the live-burst soak runs in build/ without the
+# sanitizers (when no arguments are given): its stall and memory figures mean nothing under them.
+# Arguments go to the sanitizer build's ctest (e.g. `-R pages_tests`, `-L fuzz`, `-LE fuzz`).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-plain_suites=(pages_tests soak_tests)
+plain_suites=(soak_tests)
 plain_pattern="^($(IFS="|"; echo "${plain_suites[*]}"))\$"
 bash "$root/scripts/build.sh" command-center bench/all "${plain_suites[@]}"
 

@@ -221,6 +221,8 @@ void DashboardPage::_rebuild()
     } else {
         m_linkingColumn->insertWidget(m_linkingColumn->count() - 1, next);
     }
+    // Shown now rather than on the layout's next turn, so the panel never lags behind the view.
+    if (m_link.view() == View::Linking) next->show();
     m_authorization = next;
     m_views->setCurrentWidget(m_linkingView);
 }

@@ -59,6 +59,8 @@ public:
     View view() const { return m_link.view(); }
     bool isLinked() const { return m_link.isLinked; }
     bool isQrShown() const { return m_link.qrShown; }
+    // A QR request is on its way (its answer not yet applied).
+    bool isAsking() const { return m_link.asking; }
     QString qrImage() const { return m_link.qrImage; }
 
     // The home shell while linked (nullptr otherwise).

@@ -389,6 +389,8 @@ void MobileDashboard::_rebuild()
     } else {
         m_column->insertWidget(m_column->count() - 1, next);
     }
+    // Shown now rather than on the layout's next turn, so the panel never lags behind the view.
+    if (m_link.view() == View::Linking) next->show();
     m_authorization = next;
     m_column->setStretchFactor(next, next->isHidden() ? 0 : 1);
     m_nav->raise();

@@ -79,11 +79,10 @@ protected:
         gate->show();
         return *gate;
     }
-    // Waits until the gate's n-th QR request was answered (and one event-loop turn after it).
+    // Waits until the gate has applied the answer to its n-th QR request.
     void waitQrRequests(int n)
     {
-        ASSERT_TRUE(waitFor([&] { return count("/instance/qrCode") >= n; }));
-        testutil::spin(30);
+        ASSERT_TRUE(waitFor([&] { return count("/instance/qrCode") >= n && !gate->isAsking(); }));
     }
 
     ScopedFakeStores stores;

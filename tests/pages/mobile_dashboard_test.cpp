@@ -75,10 +75,11 @@ protected:
         shell->show();
         return *shell;
     }
-    void waitQrRequests(int n)
+    // Waits until the shell (the fixture's unless given) has applied the answer to its n-th QR request.
+    void waitQrRequests(int n, const MobileDashboard* on = nullptr)
     {
-        ASSERT_TRUE(waitFor([&] { return count("/instance/qrCode") >= n; }));
-        testutil::spin(30);
+        const MobileDashboard* s = on ? on : shell.get();
+        ASSERT_TRUE(waitFor([&] { return count("/instance/qrCode") >= n && !s->isAsking(); }));
     }
     // Opens the shell and links it by the reply "Session already logged in".
     MobileDashboard& buildLinked()
@@ -365,7 +366,7 @@ TEST_F(Mobile, TheOptionsMenusLogoutSignsOutAtOnceAndReplacesTheWholeStack)
     EXPECT_EQ(navigator.size(), 2);
     QPointer<MobileDashboard> s = qobject_cast<MobileDashboard*>(navigator.currentPage());
     ASSERT_TRUE(s);
-    waitQrRequests(1);
+    waitQrRequests(1, s);
     ASSERT_TRUE(waitFor([&] { return s->view() == MobileDashboard::View::Linked; }));
 
     auto* login = new QWidget;

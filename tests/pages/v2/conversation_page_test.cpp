@@ -10,6 +10,7 @@
 #include "pages/v2/media_attachment_controller.h"
 #include "pages/v2/thread_message_view.h"
 #include "platform/bottom_sheet.h"
+#include "platform/http_client.h"
 #include "platform/overlay_host.h"
 #include "theme/command_center_theme.h"
 #include "provider/inbox_provider.h"
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkReply>
 #include <QPlainTextEdit>
 #include <QApplication>
 #include <QScrollBar>
@@ -186,11 +188,17 @@ protected:
         return out;
     }
     void clearRequests() { server.requests.clear(); }
+    // Waits for `expected` requests, then until the page has taken in their answers: every reply is
+    // finished and gone, nothing loads or sends, and the draft card is idle (it ignores presses until
+    // then).
     bool settle(int expected)
     {
         const bool ok = server.waitForRequests(expected, 3000);
-        spin(30);
-        return ok;
+        return waitFor([&] {
+            return HttpClient::manager().findChildren<QNetworkReply*>().isEmpty() &&
+                   (!page || (!page->loading() && !page->sending() &&
+                              (!page->card() || page->card()->busyAction().isEmpty())));
+        }) && ok;
     }
 
     const Conversation& row(int i = 0) const { return inbox->at(i); }
@@ -547,17 +555,17 @@ TEST_F(ConversationPageTest, EditedDraftResolvesWithItsTextAndAFailureKeepsTheEd
     ASSERT_TRUE(settle(1));
     EXPECT_EQ(labels(), QStringList{"chat"});
     // The failed send gives the card back with what was typed.
+    EXPECT_TRUE(waitFor([&] { return toast() == "Error Sending"; })) << toast().toStdString();
     ASSERT_TRUE(page->card()->isVisible());
     EXPECT_TRUE(page->card()->isEditing());
     EXPECT_EQ(page->card()->findChild<QPlainTextEdit*>("editField")->toPlainText(), "Hello, see you at 9");
-    EXPECT_EQ(toast(), "Error Sending");
 
     clickCard("Send edited");
     ASSERT_TRUE(settle(3));
     EXPECT_EQ(labels(), (QStringList{"chat", "chat", "resolve"}));
     EXPECT_EQ(requestsOf("resolve").first().body,
               R"({"action":"edited","aiRequestId":"r1","finalText":"Hello, see you at 9"})");
-    EXPECT_EQ(row().lastAiAction, "edited");
+    EXPECT_TRUE(waitFor([&] { return row().lastAiAction == "edited"; })) << row().lastAiAction.toStdString();
 }
 
 TEST_F(ConversationPageTest, ANewerDraftWhileEditingIsNeitherResolvedNorOverwritten)
@@ -586,7 +594,7 @@ TEST_F(ConversationPageTest, InstagramDraftSendRepliesResolvesAndReloads)
     clickCard("Send");
     ASSERT_TRUE(settle(1));
     EXPECT_EQ(labels(), QStringList{"reply"});
-    EXPECT_EQ(toast(), "Window closed");
+    EXPECT_TRUE(waitFor([&] { return toast() == "Window closed"; })) << toast().toStdString();
     ASSERT_TRUE(page->pending());
 
     clearRequests();
@@ -594,7 +602,7 @@ TEST_F(ConversationPageTest, InstagramDraftSendRepliesResolvesAndReloads)
     ASSERT_TRUE(settle(4));
     EXPECT_EQ(labels(), (QStringList{"reply", "resolve", "thread", "read"}));
     EXPECT_TRUE(requestsOf("resolve").first().path.endsWith("/ig/conversations/c1/suggestion/resolve"));
-    EXPECT_EQ(row(1).lastAiAction, "sent");
+    EXPECT_TRUE(waitFor([&] { return row(1).lastAiAction == "sent"; })) << row(1).lastAiAction.toStdString();
 }
 
 TEST_F(ConversationPageTest, ADraftThatWentOutIsResolvedEvenAfterThePageCloses)
@@ -635,14 +643,14 @@ TEST_F(ConversationPageTest, RegenerateAsksOnlyOnWhatsAppAndExplainsSkips)
         responses["regenerate"] = CannedResponse::json(c.status, json(c.reply));
         clickCard("Regenerate");
         ASSERT_TRUE(settle(1));
-        EXPECT_EQ(toast(), c.toast);
+        EXPECT_TRUE(waitFor([&] { return toast() == c.toast; })) << toast().toStdString();
         EXPECT_EQ(page->pending()->aiRequestId, "r1");  // the draft stays
     }
     clearRequests();
     responses["regenerate"] = ok({{"suggestion", draftJson("Fresh", "r5")}});
     clickCard("Regenerate");
     ASSERT_TRUE(settle(1));
-    EXPECT_EQ(page->pending()->aiRequestId, "r5");
+    ASSERT_TRUE(waitFor([&] { return page->pending() && page->pending()->aiRequestId == "r5"; }));
     EXPECT_EQ(page->card()->shownSuggestion().text, "Fresh");
     EXPECT_TRUE(row().pendingSuggestion);  // the list is not told
 
@@ -651,8 +659,9 @@ TEST_F(ConversationPageTest, RegenerateAsksOnlyOnWhatsAppAndExplainsSkips)
     open(igParams());
     clearRequests();
     clickCard("Regenerate");
-    spin(50);
-    EXPECT_EQ(toast(), "Redraft isn't available for Instagram yet — the AI will draft again on the next message.");
+    EXPECT_TRUE(waitFor([&] {
+        return toast() == "Redraft isn't available for Instagram yet — the AI will draft again on the next message.";
+    })) << toast().toStdString();
     EXPECT_TRUE(labels().isEmpty());
 }
 

@@ -86,6 +86,9 @@ protected:
     {
         testutil::deleteDialogs();
         OverlayHost::of(&window)->hideCurrentSnackBar();
+        // The screens go while the fake session they hold slots of is still there (it is a member,
+        // the window a base, so it would go first).
+        delete nav;
         WindowTest::TearDown();
     }
     CreateScheduledMessage& open()

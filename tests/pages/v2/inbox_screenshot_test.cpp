@@ -40,7 +40,8 @@ QJsonArray sampleRows()
     };
 }
 
-// An inbox that answers every page with the sample rows, for the life of the process.
+// An inbox that answers every page with the sample rows. Screens only borrow their inbox (the
+// console's outlives them), so each picture hands it to the screen it feeds, to go with it.
 InboxProvider* sampleInbox(bool aiOn, int total)
 {
     InboxProvider::Backend backend;
@@ -60,14 +61,18 @@ InboxProvider* sampleInbox(bool aiOn, int total)
 
 CC_SCREENSHOT(InboxList, 460, 820)
 {
-    auto* page = new InboxPage({}, sampleInbox(false, 40));
+    InboxProvider* inbox = sampleInbox(false, 40);
+    auto* page = new InboxPage({}, inbox);
+    inbox->setParent(page);
     page->setFixedSize(412, 772);
     return page;
 }
 
 CC_SCREENSHOT(InboxListAiOn, 460, 560)
 {
-    auto* page = new InboxPage({}, sampleInbox(true, 6));
+    InboxProvider* inbox = sampleInbox(true, 6);
+    auto* page = new InboxPage({}, inbox);
+    inbox->setParent(page);
     page->setFixedSize(412, 512);
     return page;
 }
@@ -77,6 +82,7 @@ CC_SCREENSHOT(DeskMessagesSplitSelected, 1328, 808)
     static SocketService socket;
     InboxProvider* inbox = sampleInbox(true, 6);
     auto* split = new DeskMessagesSplit(inbox, &socket);
+    inbox->setParent(split);
     split->setFixedSize(1280, 760);
     QTimer::singleShot(0, split, [split, inbox] { split->select(inbox->at(0)); });
     return split;
@@ -85,7 +91,9 @@ CC_SCREENSHOT(DeskMessagesSplitSelected, 1328, 808)
 CC_SCREENSHOT(DeskMessagesSplitEmpty, 1328, 808)
 {
     static SocketService socket;
-    auto* split = new DeskMessagesSplit(sampleInbox(false, 6), &socket);
+    InboxProvider* inbox = sampleInbox(false, 6);
+    auto* split = new DeskMessagesSplit(inbox, &socket);
+    inbox->setParent(split);
     split->setFixedSize(1280, 760);
     return split;
 }

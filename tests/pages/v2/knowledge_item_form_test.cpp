@@ -54,9 +54,13 @@ protected:
         ASSERT_TRUE(form);
         QPointer<KnowledgeItemFormPage> f = form;
         bool ended = false;
-        QObject::connect(f, &KnowledgeItemFormPage::saveEnded, f, [&] { ended = true; });
+        // Undone before `ended` goes: a form that is saved again would write to it otherwise.
+        const QMetaObject::Connection watch =
+            QObject::connect(f, &KnowledgeItemFormPage::saveEnded, f, [&] { ended = true; });
         click(f->saveButton());
-        ASSERT_TRUE(waitFor([&] { return ended || f.isNull(); }));
+        const bool finished = waitFor([&] { return ended || f.isNull(); });
+        QObject::disconnect(watch);
+        ASSERT_TRUE(finished);
     }
     QByteArray savedBody() const
     {

@@ -123,7 +123,7 @@ protected:
         bar->setValue(0);
         bar->setValue(bar->maximum());
     }
-    QList<RecordedRequest> requests() const { return backend.server.requests; }
+    const QList<RecordedRequest>& requests() const { return backend.server.requests; }
     // Waits until the export has ended.
     bool exportEnds() { return waitFor([&] { return !page->exporting(); }); }
 
