@@ -166,25 +166,23 @@ void InboxProvider::unindex(Entry* e)
     if (e->row.unreadCount > 0) --m_unreadRows;
 }
 
-InboxProvider::Entry* InboxProvider::firstByDigits(const QString& digits) const
+namespace {
+// The highest standing row with this key; nothing for an empty key.
+template <class E, class K>
+E* highestIn(const DerivedKeyIndex<E, K>& index, const QString& key)
 {
-    Entry* best = nullptr;
-    if (!digits.isEmpty())
-        m_byDigits.forEach(digits, [&best](Entry* e) {
+    E* best = nullptr;
+    if (!key.isEmpty())
+        index.forEach(key, [&best](E* e) {
             if (!best || e->stamp > best->stamp) best = e;
         });
     return best;
 }
+} // namespace
 
-InboxProvider::Entry* InboxProvider::firstById(const QString& id) const
-{
-    Entry* best = nullptr;
-    if (!id.isEmpty())
-        m_byId.forEach(id, [&best](Entry* e) {
-            if (!best || e->stamp > best->stamp) best = e;
-        });
-    return best;
-}
+InboxProvider::Entry* InboxProvider::firstByDigits(const QString& digits) const { return highestIn(m_byDigits, digits); }
+
+InboxProvider::Entry* InboxProvider::firstById(const QString& id) const { return highestIn(m_byId, id); }
 
 InboxProvider::Entry* InboxProvider::findForDelete(const Conversation& c) const
 {

@@ -211,7 +211,9 @@ InboxListModel::Prepared InboxListModel::prepare(const Conversation& c)
 bool InboxListModel::matchesPrepared(int inboxRow) const
 {
     const Prepared& p = m_prepared[size_t(inboxRow)];
-    return p.lowered ? p.lowered->contains(m_needle) : matchesFolded(m_inbox->at(inboxRow), m_needle);
+    if (p.lowered) return p.lowered->contains(m_needle);
+    // The prepared rows follow the inbox's; an inbox gone leaves nothing to match.
+    return m_inbox && inboxRow < m_inbox->count() && matchesFolded(m_inbox->at(inboxRow), m_needle);
 }
 
 bool InboxListModel::visibleRow(int inboxRow) const { return !filtering() || matchesPrepared(inboxRow); }
