@@ -6,6 +6,7 @@
 #include <QExplicitlySharedDataPointer>
 #include <QSharedData>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 template <class T>
