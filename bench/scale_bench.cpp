@@ -1,7 +1,7 @@
 // The console at the scale of a large business, each figure printed beside an anchor measured in the
 // same run: a QListView with uniform item sizes over a QStringListModel of the same row count (a bare
 // Qt window of the same size for start-up). Medians of repeated runs; ratios are console / anchor.
-//   build-release/bench/scale_bench [--quick]
+//   build-release/bench/scale_bench [--quick] [live|search|page|scroll|memory|thread|start ...]
 #include "bench_rows.h"
 #include "model/conversation_thread.h"
 #include "pages/v2/inbox_list.h"
@@ -16,6 +16,7 @@
 #include <QListView>
 #include <QProcess>
 #include <QScrollBar>
+#include <QSet>
 #include <QStringListModel>
 #include <QTextLayout>
 #include <algorithm>
@@ -244,12 +245,19 @@ void memoryPerRow()
     const int rows = 10000;
     const size_t start = heapInUse();
     double console = 0, base = 0;
+    double parts[3] = {};  // the inbox state, the list model, the view
     {
         auto inbox = loadedInbox(rows, rows);
+        const size_t held = heapInUse();
         auto model = std::make_unique<InboxListModel>(inbox.get());
+        const size_t prepared = heapInUse();
         auto view = std::make_unique<ConsoleView>(model.get());
         showAtMiddle(*view);
-        console = double(heapInUse() - start) / rows;
+        const size_t shown = heapInUse();
+        console = double(shown - start) / rows;
+        parts[0] = double(held - start) / rows;
+        parts[1] = double(prepared - held) / rows;
+        parts[2] = double(shown - prepared) / rows;
     }
     const size_t between = heapInUse();
     {
@@ -260,6 +268,8 @@ void memoryPerRow()
         base = double(heapInUse() - between) / rows;
     }
     report("memory per loaded row (heap bytes)", console, base, "B", "<= 2.5 x a string list");
+    std::printf("  of which the inbox state %.0f B, the list model %.0f B, the view %.0f B\n", parts[0], parts[1],
+                parts[2]);
 }
 
 QList<ThreadMessage> threadOf(int count)
@@ -367,18 +377,27 @@ void startUp(const QString& dir)
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) quick = quick || QByteArray(argv[i]) == "--quick";
+    // Figures named on the command line run alone: live, search, page, scroll, memory, thread, start.
+    QSet<QByteArray> only;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--quick") quick = true;
+        else only.insert(arg);
+    }
+    const auto wanted = [&only](const char* figure) { return only.isEmpty() || only.contains(figure); };
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     CommandCenterTheme::apply(app);
     std::printf("platform %s%s\n", qPrintable(QGuiApplication::platformName()), quick ? " (quick smoke run)" : "");
-    liveMessage(10000, "live message at 10,000 rows", "<= 1.5 x");
-    liveMessage(100000, "live message at 100,000 rows", "<= 1.5 x, within 2 x of 10,000");
-    searchKeystroke();
-    nextPage();
-    scroll();
-    memoryPerRow();
-    threadOpen();
-    startUp(QCoreApplication::applicationDirPath());
+    if (wanted("live")) {
+        liveMessage(10000, "live message at 10,000 rows", "<= 1.5 x");
+        liveMessage(100000, "live message at 100,000 rows", "<= 1.5 x, within 2 x of 10,000");
+    }
+    if (wanted("search")) searchKeystroke();
+    if (wanted("page")) nextPage();
+    if (wanted("scroll")) scroll();
+    if (wanted("memory")) memoryPerRow();
+    if (wanted("thread")) threadOpen();
+    if (wanted("start")) startUp(QCoreApplication::applicationDirPath());
     return 0;
 }
