@@ -18,6 +18,7 @@
 #include <QListView>
 #include <QProcess>
 #include <QScrollBar>
+#include <QSet>
 #include <QStringListModel>
 #include <QTextLayout>
 #include <algorithm>
@@ -241,27 +242,55 @@ size_t heapInUse()
     return mallinfo2().uordblks;
 }
 
-void memoryPerRow()
+// Heap held by each part of the console's list of `rows` rows, shown; and by the anchor's.
+struct Held {
+    size_t inbox = 0, model = 0, view = 0, anchor = 0;
+};
+
+Held heldAt(int rows)
 {
-    const int rows = 10000;
-    const size_t start = heapInUse();
-    double console = 0, base = 0;
+    Held h;
+    size_t before = heapInUse();
     {
         auto inbox = loadedInbox(rows, rows);
+        const size_t held = heapInUse();
         auto model = std::make_unique<InboxListModel>(inbox.get());
+        const size_t prepared = heapInUse();
         auto view = std::make_unique<ConsoleView>(model.get());
         showAtMiddle(*view);
-        console = double(heapInUse() - start) / rows;
+        const size_t shown = heapInUse();
+        h.inbox = held - before;
+        h.model = prepared - held;
+        h.view = shown - prepared;
     }
-    const size_t between = heapInUse();
+    before = heapInUse();
     {
         auto strings = std::make_unique<QStringListModel>(anchorStrings(rows));
         auto view = std::make_unique<AnchorView>();
         view->setModel(strings.get());
         showAtMiddle(*view);
-        base = double(heapInUse() - between) / rows;
+        h.anchor = heapInUse() - before;
     }
-    report("memory per loaded row (heap bytes)", console, base, "B", "<= 2.5 x a string list");
+    return h;
+}
+
+// A row's cost is the growth from 10,000 to 20,000 rows, for the console and the anchor alike, so
+// that neither pays for what any list holds once (fonts, glyph caches, the style); a small pass of
+// both first makes those caches exist before either is measured.
+void memoryPerRow()
+{
+    const int rows = 10000;
+    heldAt(200);
+    const Held one = heldAt(rows);
+    const Held two = heldAt(2 * rows);
+    auto perRow = [&](size_t a, size_t b) { return (double(b) - double(a)) / rows; };
+    const double inbox = perRow(one.inbox, two.inbox), model = perRow(one.model, two.model),
+                 view = perRow(one.view, two.view);
+    report("memory per loaded row (heap bytes)", inbox + model + view, perRow(one.anchor, two.anchor), "B",
+           "<= 2.5 x a string list");
+    std::printf("  of which the inbox state %.0f B, the list model %.0f B, the view %.0f B\n", inbox, model, view);
+    std::printf("  (all held at 10,000 rows: console %.0f B, anchor %.0f B a row)\n",
+                double(one.inbox + one.model + one.view) / rows, double(one.anchor) / rows);
 }
 
 QList<ThreadMessage> threadOf(int count)
@@ -383,32 +412,27 @@ void startUp(const QString& dir)
 
 int main(int argc, char** argv)
 {
-    // Words after the options pick the figures whose names hold one of them (all by default).
-    QStringList only;
+    // Figures named on the command line run alone: live, search, page, scroll, memory, thread, start.
+    QSet<QByteArray> only;
     for (int i = 1; i < argc; ++i) {
-        if (QByteArray(argv[i]) == "--quick")
-            quick = true;
-        else
-            only << QString::fromLocal8Bit(argv[i]);
+        const QByteArray arg(argv[i]);
+        if (arg == "--quick") quick = true;
+        else only.insert(arg);
     }
-    const auto wanted = [&](const char* name) {
-        return only.isEmpty() || std::any_of(only.cbegin(), only.cend(), [name](const QString& word) {
-                   return QString::fromLatin1(name).contains(word, Qt::CaseInsensitive);
-               });
-    };
+    const auto wanted = [&only](const char* figure) { return only.isEmpty() || only.contains(figure); };
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     CommandCenterTheme::apply(app);
     std::printf("platform %s%s\n", qPrintable(QGuiApplication::platformName()), quick ? " (quick smoke run)" : "");
-    if (wanted("live message")) {
+    if (wanted("live")) {
         liveMessage(10000, "live message at 10,000 rows", "<= 1.5 x");
         liveMessage(100000, "live message at 100,000 rows", "<= 1.5 x, within 2 x of 10,000");
     }
-    if (wanted("search keystroke")) searchKeystroke();
-    if (wanted("next page")) nextPage();
+    if (wanted("search")) searchKeystroke();
+    if (wanted("page")) nextPage();
     if (wanted("scroll")) scroll();
-    if (wanted("memory per row")) memoryPerRow();
-    if (wanted("thread open")) threadOpen();
-    if (wanted("start-up")) startUp(QCoreApplication::applicationDirPath());
+    if (wanted("memory")) memoryPerRow();
+    if (wanted("thread")) threadOpen();
+    if (wanted("start")) startUp(QCoreApplication::applicationDirPath());
     return 0;
 }

@@ -2,24 +2,39 @@
 
 #include "model/json_read.h"
 
+QString Conversation::shared(const QString& text)
+{
+    static const QString known[] = {
+        QStringLiteral("inbound"),  QStringLiteral("outbound"), QStringLiteral("suggest"),   QStringLiteral("auto"),
+        QStringLiteral("human"),    QStringLiteral("off"),      QStringLiteral("open"),      QStringLiteral("closed"),
+        QStringLiteral("none"),     QStringLiteral("suggested"), QStringLiteral("sent"),     QStringLiteral("edited"),
+        QStringLiteral("dismissed"), QStringLiteral("handoff"),  QStringLiteral("auto_sent"), QStringLiteral("whatsapp"),
+        QStringLiteral("instagram"),
+    };
+    for (const QString& word : known)
+        if (word == text) return word;
+    return text;
+}
+
 std::optional<Conversation> Conversation::fromJson(const QJsonObject& map)
 {
     using namespace JsonRead;
     Conversation c;
     if (const auto draft = object(map, u"pendingSuggestion")) {
-        c.pendingSuggestion = PendingSuggestion::fromJson(*draft);
-        if (!c.pendingSuggestion) return std::nullopt;
+        auto read = PendingSuggestion::fromJson(*draft);
+        if (!read) return std::nullopt;
+        c.pendingSuggestion = std::move(read);
     }
     c.customerPhone = text(map, u"customerPhone");
     c.customerName = nonEmptyText(map, u"customerName");
     c.lastMessage = text(map, u"lastMessage");
     c.lastMessageAt = optionalText(map, u"lastMessageAt");
-    c.lastMessageDirection = text(map, u"lastMessageDirection", QStringLiteral("inbound"));
-    c.mode = text(map, u"mode", QStringLiteral("suggest"));
-    c.status = text(map, u"status", QStringLiteral("open"));
+    c.lastMessageDirection = shared(text(map, u"lastMessageDirection", QStringLiteral("inbound")));
+    c.mode = shared(text(map, u"mode", QStringLiteral("suggest")));
+    c.status = shared(text(map, u"status", QStringLiteral("open")));
     c.unreadCount = integer(map, u"unreadCount", 0);
-    c.lastAiAction = text(map, u"lastAiAction", QStringLiteral("none"));
-    c.channel = text(map, u"channel", QStringLiteral("whatsapp"));
+    c.lastAiAction = shared(text(map, u"lastAiAction", QStringLiteral("none")));
+    c.channel = shared(text(map, u"channel", QStringLiteral("whatsapp")));
     c.conversationId = optionalText(map, u"conversationId");
     c.participantId = optionalText(map, u"participantId");
     c.participantHandle = nonEmptyText(map, u"participantHandle");
@@ -35,10 +50,10 @@ Conversation Conversation::copyWith(const ConversationUpdate& u) const
     Conversation c = *this;
     if (u.lastMessage) c.lastMessage = *u.lastMessage;
     if (u.lastMessageAt) c.lastMessageAt = *u.lastMessageAt;
-    if (u.lastMessageDirection) c.lastMessageDirection = *u.lastMessageDirection;
-    if (u.mode) c.mode = *u.mode;
+    if (u.lastMessageDirection) c.lastMessageDirection = shared(*u.lastMessageDirection);
+    if (u.mode) c.mode = shared(*u.mode);
     if (u.unreadCount) c.unreadCount = *u.unreadCount;
-    if (u.lastAiAction) c.lastAiAction = *u.lastAiAction;
+    if (u.lastAiAction) c.lastAiAction = shared(*u.lastAiAction);
     if (u.pendingSuggestion) c.pendingSuggestion = *u.pendingSuggestion;
     if (u.clearPendingSuggestion) c.pendingSuggestion.reset();
     return c;

@@ -1,6 +1,7 @@
 #pragma once
 // One inbox row: a WhatsApp conversation (keyed by the customer phone) or an Instagram one (keyed by
 // its conversation id).
+#include "model/held_optional.h"
 #include "model/pending_suggestion.h"
 
 #include <QJsonObject>
@@ -19,6 +20,9 @@ struct ConversationUpdate {
     bool clearPendingSuggestion = false;  // wins over pendingSuggestion
 };
 
+// The inbox keeps one of these per loaded row, tens of thousands of them: the draft and the texts
+// that only Instagram rows carry are held out of line (one pointer when absent), and the texts that
+// hold one of a few known words share one copy of each (see shared()).
 struct Conversation {
     QString customerPhone;
     std::optional<QString> customerName;
@@ -29,15 +33,15 @@ struct Conversation {
     QString status = QStringLiteral("open");
     int unreadCount = 0;
     QString lastAiAction = QStringLiteral("none");
-    std::optional<PendingSuggestion> pendingSuggestion;
+    HeldOptional<PendingSuggestion> pendingSuggestion;
     QString channel = QStringLiteral("whatsapp");
-    std::optional<QString> conversationId;
-    std::optional<QString> participantId;
-    std::optional<QString> participantHandle;
-    std::optional<QString> displayNameRaw;  // JSON key "displayName"
-    std::optional<QString> avatarRef;
-    std::optional<QString> channelAccountId;
-    std::optional<QString> threadId;
+    HeldOptional<QString> conversationId;
+    HeldOptional<QString> participantId;
+    HeldOptional<QString> participantHandle;
+    HeldOptional<QString> displayNameRaw;  // JSON key "displayName"
+    HeldOptional<QString> avatarRef;
+    HeldOptional<QString> channelAccountId;
+    HeldOptional<QString> threadId;
 
     // Nothing when the row's draft cannot be read (a list-valued key holding another kind).
     static std::optional<Conversation> fromJson(const QJsonObject& map);
@@ -50,4 +54,9 @@ struct Conversation {
     QString secondaryLine() const;
 
     bool operator==(const Conversation&) const = default;
+
+    // The one shared copy of a known word of the row's direction, mode, status, last AI action or
+    // channel ("inbound", "suggest", "open", "none", "whatsapp", ...), or the text itself when it is
+    // none of them.
+    static QString shared(const QString& text);
 };

@@ -120,81 +120,83 @@ std::optional<QString> InboxProvider::avatarFor(const QString& phone) const
 
 // ---- the row store and its index
 
+size_t InboxProvider::DigitsKey::hashOf(QStringView text)
+{
+    size_t h = 14695981039346656037ull;  // FNV-1a over the digits
+    for (const QChar ch : text)
+        if (ch >= u'0' && ch <= u'9') h = (h ^ ch.unicode()) * 1099511628211ull;
+    return h ^ (h >> 29);
+}
+
+bool InboxProvider::DigitsKey::matches(const Entry& e, QStringView digits)
+{
+    qsizetype k = 0;
+    for (const QChar ch : e.row.customerPhone) {
+        if (ch < u'0' || ch > u'9') continue;
+        if (k == digits.size() || digits[k] != ch) return false;
+        ++k;
+    }
+    return k == digits.size();
+}
+
+namespace {
+bool hasDigit(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; });
+}
+bool hasId(const Conversation& c) { return c.conversationId && !c.conversationId->isEmpty(); }
+} // namespace
+
 InboxProvider::Entry* InboxProvider::makeEntry(Conversation row, qint64 stamp)
 {
-    auto* e = new Entry;
-    e->digits = _digitsOnly(row.customerPhone);
-    e->id = row.conversationId.value_or(QString());
-    e->row = std::move(row);
-    e->stamp = stamp;
-    return e;
+    return new Entry{std::move(row), stamp};
 }
 
 void InboxProvider::index(Entry* e)
 {
-    if (!e->digits.isEmpty()) m_byDigits[e->digits].append(e);
-    if (!e->id.isEmpty()) m_byId[e->id].append(e);
+    if (hasDigit(e->row.customerPhone)) m_byDigits.insert(e);
+    if (hasId(e->row)) m_byId.insert(e);
     if (e->row.unreadCount > 0) ++m_unreadRows;
 }
 
 void InboxProvider::unindex(Entry* e)
 {
-    const auto drop = [e](QHash<QString, Candidates>& map, const QString& key) {
-        if (key.isEmpty()) return;
-        auto it = map.find(key);
-        if (it == map.end()) return;
-        Candidates& list = *it;
-        for (qsizetype i = 0; i < list.size(); ++i) {
-            if (list[i] == e) {
-                list.remove(i);
-                break;
-            }
-        }
-        if (list.isEmpty()) map.erase(it);
-    };
-    drop(m_byDigits, e->digits);
-    drop(m_byId, e->id);
+    if (hasDigit(e->row.customerPhone)) m_byDigits.remove(e);
+    if (hasId(e->row)) m_byId.remove(e);
     if (e->row.unreadCount > 0) --m_unreadRows;
 }
 
 namespace {
-template <class E>
-E* highest(const QVarLengthArray<E*, 1>& list)
+// The highest standing row with this key; nothing for an empty key.
+template <class E, class K>
+E* highestIn(const DerivedKeyIndex<E, K>& index, const QString& key)
 {
     E* best = nullptr;
-    for (E* e : list)
-        if (!best || e->stamp > best->stamp) best = e;
+    if (!key.isEmpty())
+        index.forEach(key, [&best](E* e) {
+            if (!best || e->stamp > best->stamp) best = e;
+        });
     return best;
 }
 } // namespace
 
-InboxProvider::Entry* InboxProvider::firstByDigits(const QString& digits) const
-{
-    if (digits.isEmpty()) return nullptr;
-    const auto it = m_byDigits.constFind(digits);
-    return it == m_byDigits.cend() ? nullptr : highest(*it);
-}
+InboxProvider::Entry* InboxProvider::firstByDigits(const QString& digits) const { return highestIn(m_byDigits, digits); }
 
-InboxProvider::Entry* InboxProvider::firstById(const QString& id) const
-{
-    if (id.isEmpty()) return nullptr;
-    const auto it = m_byId.constFind(id);
-    return it == m_byId.cend() ? nullptr : highest(*it);
-}
+InboxProvider::Entry* InboxProvider::firstById(const QString& id) const { return highestIn(m_byId, id); }
 
 InboxProvider::Entry* InboxProvider::findForDelete(const Conversation& c) const
 {
     // Instagram rows by their id among Instagram rows, the others by phone digits among the others; an
     // empty key matches nothing.
     const bool instagram = c.isInstagram();
-    const auto& map = instagram ? m_byId : m_byDigits;
     const QString key = instagram ? c.conversationId.value_or(QString()) : _digitsOnly(c.customerPhone);
     if (key.isEmpty()) return nullptr;
-    const auto it = map.constFind(key);
-    if (it == map.cend()) return nullptr;
     Entry* best = nullptr;
-    for (Entry* e : *it)
+    const auto consider = [&best, instagram](Entry* e) {
         if (e->row.isInstagram() == instagram && (!best || e->stamp > best->stamp)) best = e;
+    };
+    if (instagram) m_byId.forEach(key, consider);
+    else m_byDigits.forEach(key, consider);
     return best;
 }
 

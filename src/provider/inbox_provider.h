@@ -9,6 +9,7 @@
 #include "api/api_transport.h"
 #include "model/conversation.h"
 #include "model/instance_ai_state.h"
+#include "provider/derived_key_index.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -19,7 +20,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QVarLengthArray>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -136,10 +136,19 @@ private:
     struct Entry {
         Conversation row;
         qint64 stamp = 0;  // display order: larger stamps stand higher
-        QString digits;    // of customerPhone; "" when none
-        QString id;        // conversationId; "" when none
     };
-    using Candidates = QVarLengthArray<Entry*, 1>;
+    // The keys of the two indexes, read from the row itself: the digits of customerPhone, and
+    // conversationId.
+    struct DigitsKey {
+        static size_t hash(const Entry& e) { return hashOf(e.row.customerPhone); }
+        static size_t hashOf(QStringView text);  // of the text's digits alone
+        static bool matches(const Entry& e, QStringView digits);
+    };
+    struct IdKey {
+        static size_t hash(const Entry& e) { return hashOf(e.row.conversationId.value_or(QString())); }
+        static size_t hashOf(QStringView id) { return qHash(id); }
+        static bool matches(const Entry& e, QStringView id) { return e.row.conversationId && *e.row.conversationId == id; }
+    };
 
     void notify();
     void announce(RowsChange::Kind kind, int first = 0, int count = 1, int to = 0);
@@ -182,8 +191,8 @@ private:
     Clock m_clock;
 
     std::vector<Entry*> m_order;  // owns its entries; stamps strictly decreasing
-    QHash<QString, Candidates> m_byDigits;
-    QHash<QString, Candidates> m_byId;
+    DerivedKeyIndex<Entry, DigitsKey> m_byDigits;  // rows whose phone has digits
+    DerivedKeyIndex<Entry, IdKey> m_byId;          // rows with a conversation id
     qint64 m_topStamp = 0;
     qint64 m_bottomStamp = 0;
     int m_unreadRows = 0;

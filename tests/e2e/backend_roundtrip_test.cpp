@@ -116,10 +116,10 @@ QJsonObject back(const Conversation& c)
     return {{"customerPhone", c.customerPhone}, {"customerName", opt(c.customerName)}, {"lastMessage", c.lastMessage},
             {"lastMessageAt", opt(c.lastMessageAt)}, {"lastMessageDirection", c.lastMessageDirection}, {"mode", c.mode},
             {"status", c.status}, {"unreadCount", c.unreadCount}, {"lastAiAction", c.lastAiAction},
-            {"pendingSuggestion", back(c.pendingSuggestion)}, {"channel", c.channel}, {"conversationId", opt(c.conversationId)},
-            {"participantId", opt(c.participantId)}, {"participantHandle", opt(c.participantHandle)},
-            {"displayName", opt(c.displayNameRaw)}, {"avatarRef", opt(c.avatarRef)},
-            {"channelAccountId", opt(c.channelAccountId)}, {"threadId", opt(c.threadId)}};
+            {"pendingSuggestion", back(c.pendingSuggestion.toOptional())}, {"channel", c.channel}, {"conversationId", opt(c.conversationId.toOptional())},
+            {"participantId", opt(c.participantId.toOptional())}, {"participantHandle", opt(c.participantHandle.toOptional())},
+            {"displayName", opt(c.displayNameRaw.toOptional())}, {"avatarRef", opt(c.avatarRef.toOptional())},
+            {"channelAccountId", opt(c.channelAccountId.toOptional())}, {"threadId", opt(c.threadId.toOptional())}};
 }
 
 QJsonObject back(const ConversationThread& t)

@@ -129,6 +129,31 @@ TEST(ConversationRecordTest, CopyWithReplacesOnlyWhatIsGiven)
                                                 .clearPendingSuggestion = true});
     EXPECT_FALSE(cleared.pendingSuggestion);
     EXPECT_EQ(base.copyWith({.pendingSuggestion = PendingSuggestion{.text = "newer"}}).pendingSuggestion->text, "newer");
+    // Copies share the draft held out of line; changing a copy's never reaches the original.
+    ASSERT_TRUE(base.pendingSuggestion);
+    EXPECT_EQ(base.pendingSuggestion->text, "draft");
+    EXPECT_NE(cleared, base);
+    EXPECT_NE(base.copyWith({.pendingSuggestion = PendingSuggestion{.text = "newer"}}), base);
+}
+
+TEST(ConversationRecordTest, RowsReadApartCompareByValueAndShareTheKnownWords)
+{
+    const char* json = R"({"customerPhone":"1","mode":"auto","lastMessageDirection":"outbound","status":"closed",
+                           "lastAiAction":"auto_sent","channel":"instagram","conversationId":"c",
+                           "pendingSuggestion":{"text":"draft"}})";
+    const Conversation a = row(json), b = row(json);
+    EXPECT_EQ(a, b);  // drafts and ids held apart, equal by value
+    EXPECT_NE(a, row(R"({"customerPhone":"1"})"));
+    using Pair = std::pair<QString, QString>;
+    for (const auto& [x, y] : {Pair{a.mode, b.mode}, Pair{a.lastMessageDirection, b.lastMessageDirection},
+                               Pair{a.status, b.status}, Pair{a.lastAiAction, b.lastAiAction}, Pair{a.channel, b.channel}}) {
+        EXPECT_EQ(x, y);
+        EXPECT_EQ(x.constData(), y.constData()) << qPrintable(x) << " is one shared copy";
+    }
+    EXPECT_EQ(a.mode, "auto");
+    EXPECT_EQ(a.copyWith({.mode = QStringLiteral("suggest")}).mode.constData(), row("{}").mode.constData());
+    // A word the console does not know is kept as sent.
+    EXPECT_EQ(row(R"({"mode":"later"})").mode, "later");
 }
 
 TEST(ConversationRecordTest, PageFixtureDropsOnlyTheBadRows)

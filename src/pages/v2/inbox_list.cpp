@@ -129,23 +129,75 @@ void InboxListModel::setFooterHeight(int pixels)
 
 QString InboxListModel::needleOf(const QString& query) { return query.trimmed().toLower(); }
 
-QString InboxListModel::haystackOf(const Conversation& c)
+namespace {
+
+// The lower case of one UTF-16 unit, as QString::toLower gives it for texts that lower-case unit by
+// unit (see foldsUnitWise).
+inline char16_t foldUnit(char16_t c)
 {
-    const QChar apart(0);
-    return c.displayName().toLower() + apart + c.customerPhone + apart +
-           c.participantHandle.value_or(QString()).toLower() + apart + c.lastMessage.toLower();
+    if (c < 0x80) return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+    return QChar::isSurrogate(c) ? c : char16_t(QChar::toLower(char32_t(c)));
 }
+
+// Whether the text's lower case is foldUnit of each unit (not so for a few letters whose lower case
+// is longer, or letters outside the basic plane).
+bool foldsUnitWise(const QString& text)
+{
+    const QString lower = text.toLower();
+    if (lower.size() != text.size()) return false;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (foldUnit(text[i].unicode()) != lower[i].unicode()) return false;
+    return true;
+}
+
+// Whether the lower case of `text` contains `needle` (lower case already), for a text that folds
+// unit-wise.
+bool containsFolded(QStringView text, QStringView needle)
+{
+    const qsizetype n = needle.size();
+    if (n == 0) return true;
+    const char16_t first = needle[0].unicode();
+    for (qsizetype i = 0, last = text.size() - n; i <= last; ++i) {
+        if (foldUnit(text[i].unicode()) != first) continue;
+        qsizetype j = 1;
+        while (j < n && foldUnit(text[i + j].unicode()) == needle[j].unicode()) ++j;
+        if (j == n) return true;
+    }
+    return false;
+}
+
+// The searched texts of a row lower-cased, apart by U+0000 so that a match cannot run across two of
+// them; nothing when each folds unit-wise, so that containsFolded can match them as they are.
+std::optional<QString> loweredTexts(const Conversation& c)
+{
+    const QString name = c.displayName();
+    const QString handle = c.participantHandle.value_or(QString());
+    if (foldsUnitWise(name) && foldsUnitWise(handle) && foldsUnitWise(c.lastMessage)) return std::nullopt;
+    const QChar apart(0);
+    QString lowered = name.toLower() + apart + c.customerPhone + apart + handle.toLower() + apart + c.lastMessage.toLower();
+    lowered.squeeze();
+    return lowered;
+}
+
+bool matchesFolded(const Conversation& c, QStringView needle)
+{
+    return containsFolded(c.displayName(), needle) || c.customerPhone.contains(needle) ||
+           (c.participantHandle && containsFolded(*c.participantHandle, needle)) || containsFolded(c.lastMessage, needle);
+}
+
+} // namespace
 
 bool InboxListModel::matches(const Conversation& c, const QString& needle)
 {
-    return needle.isEmpty() || haystackOf(c).contains(needle);
+    if (needle.isEmpty()) return true;
+    const auto lowered = loweredTexts(c);
+    return lowered ? lowered->contains(needle) : matchesFolded(c, needle);
 }
 
 InboxListModel::Prepared InboxListModel::prepare(const Conversation& c)
 {
     Prepared p;
-    p.haystack = haystackOf(c);
-    p.haystack.squeeze();
+    p.lowered = loweredTexts(c);
     if (c.lastMessageAt && !c.lastMessageAt->isEmpty()) {
         if (const auto at = InboxRowDelegate::readTime(*c.lastMessageAt)) {
             p.atMs = *at;
@@ -156,10 +208,17 @@ InboxListModel::Prepared InboxListModel::prepare(const Conversation& c)
     return p;
 }
 
-bool InboxListModel::visibleRow(int inboxRow) const
+bool InboxListModel::matchesPrepared(int inboxRow) const
 {
-    return !filtering() || m_prepared[size_t(inboxRow)].haystack.contains(m_needle);
+    const Prepared& p = m_prepared[size_t(inboxRow)];
+    if (p.lowered) return p.lowered->contains(m_needle);
+    // The prepared rows follow the inbox's; an inbox gone leaves nothing to match.
+    return m_inbox && inboxRow < m_inbox->count() && matchesFolded(m_inbox->at(inboxRow), m_needle);
 }
+
+bool InboxListModel::visibleRow(int inboxRow) const { return !filtering() || matchesPrepared(inboxRow); }
+
+bool InboxListModel::shownRow(int inboxRow) const { return !filtering() || itemOf(inboxRow) >= 0; }
 
 int InboxListModel::insertionItemOf(int inboxRow) const
 {
@@ -201,7 +260,7 @@ void InboxListModel::filter()
     const int held = int(m_prepared.size());
     if (filtering()) {
         for (int i = 0; i < held; ++i)
-            if (m_prepared[size_t(i)].haystack.contains(m_needle)) m_visible.push_back(i);
+            if (matchesPrepared(i)) m_visible.push_back(i);
         m_rows = int(m_visible.size());
     } else {
         m_rows = held;
@@ -236,7 +295,7 @@ void InboxListModel::before(const InboxProvider::RowsChange& change)
         const int from = change.first, to = change.to;
         const int n = int(m_prepared.size());
         if (from < 0 || from >= n || to < 0 || to >= n || from == to) return;
-        m_movedShown = visibleRow(from);
+        m_movedShown = shownRow(from);
         if (!m_movedShown) return;
         const int fromItem = itemOf(from);
         // Where the row stands among the items after the move.
@@ -280,7 +339,8 @@ void InboxListModel::after(const InboxProvider::RowsChange& change)
     case Kind::Changed: {
         const int at = change.first;
         if (at < 0 || at >= int(m_prepared.size())) return;
-        const bool was = visibleRow(at);
+        // The row's texts have changed already: whether it was shown is what the items say.
+        const bool was = shownRow(at);
         m_prepared[size_t(at)] = prepare(m_inbox->at(at));
         const bool is = visibleRow(at);
         const int item = insertionItemOf(at);
@@ -337,11 +397,11 @@ void InboxListModel::after(const InboxProvider::RowsChange& change)
         // The rows after the insertion move down; of the new ones, those that match are shown.
         const int item = insertionItemOf(first);
         for (auto it = m_visible.begin() + item; it != m_visible.end(); ++it) *it += count;
-        std::vector<int> shown;
-        for (int i = 0; i < count; ++i)
-            if (fresh[size_t(i)].haystack.contains(m_needle)) shown.push_back(first + i);
         m_prepared.insert(m_prepared.begin() + first, std::make_move_iterator(fresh.begin()),
                           std::make_move_iterator(fresh.end()));
+        std::vector<int> shown;
+        for (int i = 0; i < count; ++i)
+            if (matchesPrepared(first + i)) shown.push_back(first + i);
         if (shown.empty()) return;
         beginInsertRows(QModelIndex(), item, item + int(shown.size()) - 1);
         m_visible.insert(m_visible.begin() + item, shown.begin(), shown.end());
@@ -410,9 +470,12 @@ QString InboxListModel::ageTextAt(int row, qint64 nowMs) const
     if (at >= int(m_prepared.size())) return {};
     const Prepared& p = m_prepared[size_t(at)];
     if (!p.hasTime) return {};
-    return InboxRowDelegate::ageText(p.atMs, nowMs, [&p] {
-        if (p.dateText.isEmpty()) p.dateText = InboxRowDelegate::dateText(p.atMs);
-        return p.dateText;
+    return InboxRowDelegate::ageText(p.atMs, nowMs, [this, &p] {
+        // Kept for the times shown; a list scrolled through thousands of old rows starts again.
+        if (m_dates.size() > 512) m_dates.clear();
+        auto it = m_dates.find(p.atMs);
+        if (it == m_dates.end()) it = m_dates.insert(p.atMs, InboxRowDelegate::dateText(p.atMs));
+        return *it;
     });
 }
 

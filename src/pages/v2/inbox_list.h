@@ -4,11 +4,13 @@
 // delegate that paints each row, and a view that follows a row's horizontal drag for the swipe that
 // deletes it. No widget per row: thousands of rows scroll as smoothly as ten.
 #include "model/conversation.h"
+#include "model/held_optional.h"
 #include "model/instance_ai_state.h"
 #include "provider/inbox_provider.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>
+#include <QHash>
 #include <QListView>
 #include <QPointer>
 #include <QRectF>
@@ -60,16 +62,17 @@ public:
     static bool matches(const Conversation& conversation, const QString& needle);
 
 private:
-    // What the list needs of an inbox row besides the row, made once each time the row changes.
+    // What the list needs of an inbox row besides the row, made once each time the row changes. A row
+    // whose searched texts lower-case character by character (nearly all) is matched against its
+    // own texts, folding them while comparing; only another row keeps a lower-cased copy.
     struct Prepared {
-        QString haystack;          // the searched texts, lower-cased, apart by U+0000
-        qint64 atMs = 0;           // the last message's time
-        mutable QString dateText;  // its local date ("Mar 5"), made when first needed
+        HeldOptional<QString> lowered;  // the searched texts lower-cased, apart by U+0000; see above
+        qint64 atMs = 0;                // the last message's time
         bool hasTime = false;
         bool twoLines = false;
     };
     static Prepared prepare(const Conversation& conversation);
-    static QString haystackOf(const Conversation& conversation);
+    bool matchesPrepared(int inboxRow) const;
 
     // Follow one change of the inbox's rows with the matching item signals: Qt's "about to" half
     // before the rows move, the rest once they have.
@@ -88,7 +91,9 @@ private:
     int itemOf(int inboxRow) const;
     // Where a filtered inbox row would stand among the items.
     int insertionItemOf(int inboxRow) const;
+    // Whether an inbox row matches the needle, and whether it is among the items now.
     bool visibleRow(int inboxRow) const;
+    bool shownRow(int inboxRow) const;
     // The items [first, last) that show the inbox rows [first, first + count).
     std::pair<int, int> itemsOf(int first, int count) const;
 
@@ -97,6 +102,7 @@ private:
     QString m_needle;
     std::vector<Prepared> m_prepared;  // one per inbox row, in its order
     std::vector<int> m_visible;        // inbox rows shown, ascending, when a needle filters them
+    mutable QHash<qint64, QString> m_dates;  // local dates ("Mar 5") of the times shown so far
     int m_rows = 0;
     bool m_spinner = false;
     int m_footer = 96;

@@ -160,6 +160,49 @@ TEST(InboxListModel, NextPageWhileASearchIsShown)
     expectAsFresh(*g.model, g.inbox.get());
 }
 
+// Rows are matched folding their texts while comparing; texts whose lower case is not one unit per
+// unit ("İ" lower-cases to two) are matched against a lower-cased copy instead. Either way a match
+// is within one text, never across two.
+TEST(InboxListModel, SearchMatchesLowerCasedTexts)
+{
+    struct Case {
+        const char* name;
+        QJsonObject row;
+        const char* query;
+        bool match;
+    };
+    const auto wa = [](const char* phone, const char* name, const char* message) {
+        return InboxFixture::waRow(QString::fromUtf8(phone), QString::fromUtf8(name), {{"lastMessage", QString::fromUtf8(message)}});
+    };
+    const Case cases[] = {
+        {"name, any case", wa("+971 50 1", "Customer 12", "hi"), "CUSTOMER 1", true},
+        {"message", wa("+971 50 1", "A", "Is order 12 ready?"), "ORDER 12 r", true},
+        {"phone as stored", wa("+971 50 1", "A", "hi"), "+971 50", true},
+        {"not across two texts", wa("+971 50 1", "ab", "cd"), "b", true},
+        {"not across two texts, joined", wa("+971 50 1", "ab", "cd"), "bc", false},
+        {"Arabic", wa("+971 50 1", "A", "مرحبا، هل الطلب جاهز؟"), "الطلب", true},
+        {"accented capitals", wa("+971 50 1", "ÉLODIE", "hi"), "élo", true},
+        {"a capital lower-casing to two units", wa("+971 50 1", "İSTANBUL Shop", "hi"), "İst", true},
+        {"... and the rest of that row", wa("+971 50 1", "İSTANBUL Shop", "Hello"), "hello", true},
+        {"... not without its dot", wa("+971 50 1", "İSTANBUL Shop", "hi"), "ist", false},
+        {"Instagram handle", InboxFixture::igRow("ig-1", "Shop.One", {{"displayName", "X"}}), "shop.o", true},
+        {"no match", wa("+971 50 1", "Customer 12", "hi"), "customer 13", false},
+    };
+    for (const Case& c : cases) {
+        const auto row = Conversation::fromJson(c.row);
+        ASSERT_TRUE(row) << c.name;
+        const QString needle = InboxListModel::needleOf(QString::fromUtf8(c.query));
+        EXPECT_EQ(InboxListModel::matches(*row, needle), c.match) << c.name;
+
+        InboxFixture f;
+        f.setPage("all", 1, QJsonArray{c.row}, 1);
+        f.inbox->refresh();
+        InboxListModel model(f.inbox.get());
+        model.setQuery(QString::fromUtf8(c.query));
+        EXPECT_EQ(model.visibleCount(), c.match ? 1 : 0) << c.name;
+    }
+}
+
 TEST(InboxListModel, AgeTextsFromTimesReadOnce)
 {
     InboxFixture f;
