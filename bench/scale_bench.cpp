@@ -240,12 +240,15 @@ size_t heapInUse()
     return mallinfo2().uordblks;
 }
 
-void memoryPerRow()
+// Heap held by each part of the console's list of `rows` rows, shown; and by the anchor's.
+struct Held {
+    size_t inbox = 0, model = 0, view = 0, anchor = 0;
+};
+
+Held heldAt(int rows)
 {
-    const int rows = 10000;
-    const size_t start = heapInUse();
-    double console = 0, base = 0;
-    double parts[3] = {};  // the inbox state, the list model, the view
+    Held h;
+    size_t before = heapInUse();
     {
         auto inbox = loadedInbox(rows, rows);
         const size_t held = heapInUse();
@@ -254,22 +257,38 @@ void memoryPerRow()
         auto view = std::make_unique<ConsoleView>(model.get());
         showAtMiddle(*view);
         const size_t shown = heapInUse();
-        console = double(shown - start) / rows;
-        parts[0] = double(held - start) / rows;
-        parts[1] = double(prepared - held) / rows;
-        parts[2] = double(shown - prepared) / rows;
+        h.inbox = held - before;
+        h.model = prepared - held;
+        h.view = shown - prepared;
     }
-    const size_t between = heapInUse();
+    before = heapInUse();
     {
         auto strings = std::make_unique<QStringListModel>(anchorStrings(rows));
         auto view = std::make_unique<AnchorView>();
         view->setModel(strings.get());
         showAtMiddle(*view);
-        base = double(heapInUse() - between) / rows;
+        h.anchor = heapInUse() - before;
     }
-    report("memory per loaded row (heap bytes)", console, base, "B", "<= 2.5 x a string list");
-    std::printf("  of which the inbox state %.0f B, the list model %.0f B, the view %.0f B\n", parts[0], parts[1],
-                parts[2]);
+    return h;
+}
+
+// A row's cost is the growth from 10,000 to 20,000 rows, for the console and the anchor alike, so
+// that neither pays for what any list holds once (fonts, glyph caches, the style); a small pass of
+// both first makes those caches exist before either is measured.
+void memoryPerRow()
+{
+    const int rows = 10000;
+    heldAt(200);
+    const Held one = heldAt(rows);
+    const Held two = heldAt(2 * rows);
+    auto perRow = [&](size_t a, size_t b) { return (double(b) - double(a)) / rows; };
+    const double inbox = perRow(one.inbox, two.inbox), model = perRow(one.model, two.model),
+                 view = perRow(one.view, two.view);
+    report("memory per loaded row (heap bytes)", inbox + model + view, perRow(one.anchor, two.anchor), "B",
+           "<= 2.5 x a string list");
+    std::printf("  of which the inbox state %.0f B, the list model %.0f B, the view %.0f B\n", inbox, model, view);
+    std::printf("  (all held at 10,000 rows: console %.0f B, anchor %.0f B a row)\n",
+                double(one.inbox + one.model + one.view) / rows, double(one.anchor) / rows);
 }
 
 QList<ThreadMessage> threadOf(int count)
