@@ -1,7 +1,7 @@
 // The console at the scale of a large business, each figure printed beside an anchor measured in the
 // same run: a QListView with uniform item sizes over a QStringListModel of the same row count (a bare
 // Qt window of the same size for start-up). Medians of repeated runs; ratios are console / anchor.
-//   build-release/bench/scale_bench [--quick]
+//   build-release/bench/scale_bench [--quick] [--start-up]   (--start-up: only the start-up figures)
 #include "bench_rows.h"
 #include "model/conversation_thread.h"
 #include "pages/v2/inbox_list.h"
@@ -328,13 +328,18 @@ Start startOf(const QString& program, const QStringList& arguments)
     QElapsedTimer t;
     t.start();
     process.start(program, arguments);
+    // The clock stops at the report, not at the exit: tearing the process down is no part of it.
+    QByteArray out;
+    while (!out.contains('\n') && t.elapsed() < 60000 && process.state() != QProcess::NotRunning) {
+        process.waitForReadyRead(100);
+        out += process.readAllStandardOutput();
+    }
+    const double ms = double(t.nsecsElapsed()) / 1e6;
     if (!process.waitForFinished(60000)) {
         process.kill();
         process.waitForFinished();
-        return {};
     }
-    const double ms = double(t.nsecsElapsed()) / 1e6;
-    const QByteArray out = process.readAllStandardOutput();
+    out += process.readAllStandardOutput();
     const int at = out.indexOf("rss-kib=");
     if (at < 0) return {};
     return {ms, out.mid(at + 8).trimmed().toDouble() / 1024};
@@ -367,11 +372,19 @@ void startUp(const QString& dir)
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) quick = quick || QByteArray(argv[i]) == "--quick";
+    bool startUpOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        quick = quick || QByteArray(argv[i]) == "--quick";
+        startUpOnly = startUpOnly || QByteArray(argv[i]) == "--start-up";
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     CommandCenterTheme::apply(app);
     std::printf("platform %s%s\n", qPrintable(QGuiApplication::platformName()), quick ? " (quick smoke run)" : "");
+    if (startUpOnly) {
+        startUp(QCoreApplication::applicationDirPath());
+        return 0;
+    }
     liveMessage(10000, "live message at 10,000 rows", "<= 1.5 x");
     liveMessage(100000, "live message at 100,000 rows", "<= 1.5 x, within 2 x of 10,000");
     searchKeystroke();
