@@ -24,9 +24,7 @@
 #include "widgets/chat_doodle_background.h"
 
 #include <QAbstractButton>
-#include <QDateTime>
 #include <QHBoxLayout>
-#include <QJsonObject>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -39,83 +37,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QString kInstagram = QStringLiteral("instagram");
-
-// Continues with the result only while `context` lives (the page, or the card that waits on it).
-template <class T, class F>
-void then(QFuture<T> future, QObject* context, F&& fn)
-{
-    cc::whenDone(future, context, [fn = std::forward<F>(fn)](QFuture<T> f) mutable {
-        if constexpr (std::is_void_v<T>) {
-            fn();
-        } else {
-            fn(f.result());
-        }
-    });
-}
-
-QString textOf(const QJsonValue& v)
-{
-    if (v.isString()) return v.toString();
-    if (v.isDouble()) return QString::number(v.toDouble(), 'g', 17);
-    if (v.isBool()) return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return QString();
-}
-
-QString digits(const QString& text) { return InboxProvider::_digitsOnly(text); }
-
-// A chat send counts as done only when the backend accepted it and said so: a refusal whose text
-// happens to contain "success" ("Unsuccessful ...") is not done.
-bool chatSendDone(const MessageSendResult& r)
-{
-    const QString t = r.text.toLower();
-    return r.accepted && (t.contains(u"success") || t.contains(u"background"));
-}
-
-QString replyText(const ReplyMap& reply, const QString& key)
-{
-    const QJsonValue v = reply.value(key);
-    return v.isUndefined() || v.isNull() ? QString() : textOf(v);
-}
-
-// The reply's "error", else its "message", else the fallback.
-QString errorOrMessage(const ReplyMap& reply, const QString& fallback)
-{
-    if (reply.contains(u"error") && !reply.value(u"error").isNull()) return replyText(reply, QStringLiteral("error"));
-    if (reply.contains(u"message") && !reply.value(u"message").isNull())
-        return replyText(reply, QStringLiteral("message"));
-    return fallback;
-}
-
-QString messageOr(const ReplyMap& reply, const QString& fallback)
-{
-    if (reply.contains(u"message") && !reply.value(u"message").isNull())
-        return replyText(reply, QStringLiteral("message"));
-    return fallback;
-}
-
-// The draft's outcome, for the conversation's channel.
-QFuture<ReplyMap> resolveDraft(bool ig, const QString& id, const QString& phone, const QString& action,
-                               const QString& aiRequestId, const std::optional<QString>& finalText = std::nullopt)
-{
-    return ig ? APIService::igResolveSuggestion(id, action, aiRequestId, finalText)
-              : APIService::resolveSuggestion(phone, action, aiRequestId, finalText);
-}
-
-ThreadMessage echo(const QString& direction, const QString& text, const QString& type, bool media,
-                   const QString& status, const QString& at, bool autoSent = false)
-{
-    ThreadMessage m;
-    m.direction = direction;
-    m.text = text;
-    m.messageType = type;
-    m.hasMedia = media;
-    m.status = status;
-    m.at = at;
-    m.autoSent = autoSent;
-    return m;
-}
 
 QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent = nullptr)
 {
@@ -288,54 +209,42 @@ SheetOptions sheetLook()
 
 } // namespace
 
-// The handler a page installs in one slot: the saved handler first, then the page's own, which
-// runs only while the page lives. The tag tells a page's own handler from any other.
-struct ConversationPage::SlotHandler {
-    QPointer<ConversationPage> owner;
-    quint64 tag = 0;
-    SocketHandler previous;
-    Handle handle = nullptr;
-
-    void operator()(const QJsonValue& payload) const
-    {
-        // Copies: the saved handler may replace the slot that holds this one.
-        const SocketHandler prev = previous;
-        const QPointer<ConversationPage> page = owner;
-        const Handle h = handle;
-        if (prev) prev(payload);
-        if (page && !page->m_disposed) (page.data()->*h)(payload);
-    }
-};
-
 ConversationPage::ConversationPage(Params params, InboxProvider* inbox, SocketService* socket, QWidget* parent)
-    : QWidget(parent), m_params(std::move(params)), m_inbox(inbox),
-      m_socket(socket ? socket : &SocketService::instance())
+    : QWidget(parent), m_inbox(inbox)
 {
-    static quint64 nextTag = 0;
-    m_tag = ++nextTag;
-    _mode = m_params.initialMode;
-
-    _attach = new MediaAttachmentController(
-        [this](const MediaAttachmentList&) {
-            if (m_disposed) return;
-            _refresh();
-            _updateCanSend();
-        },
-        this);
+    m_controller = new ConversationController(std::move(params), inbox, socket ? socket : &SocketService::instance(), this);
     _build();
     connect(_input, &QPlainTextEdit::textChanged, this, [this] { _updateCanSend(); });
     if (m_inbox) connect(m_inbox, &InboxProvider::changed, this, [this] { _refreshHeader(); });
 
-    _hookLive();
-    // Messages that arrived while the socket was down were never pushed: reload and mark read.
-    if (m_socket) connect(m_socket, &SocketService::reconnected, this, [this] {
-        if (!m_disposed) _load(true);
+    connect(m_controller, &ConversationController::loaded, this, &ConversationPage::_onLoaded);
+    connect(m_controller, &ConversationController::messageAppended, this, &ConversationPage::_onAppended);
+    connect(m_controller, &ConversationController::messageRemoved, this, [this] {
+        _showAll();
+        _refresh();
     });
-    _load();
+    connect(m_controller, &ConversationController::changed, this, &ConversationPage::_onChanged);
+    connect(m_controller, &ConversationController::draftSettled, this, &ConversationPage::_dropCard);
+    connect(m_controller, &ConversationController::failed, this, &ConversationPage::_toast);
+    connect(m_controller, &ConversationController::attachmentsChanged, this, [this] {
+        _refresh();
+        _updateCanSend();
+    });
+    connect(m_controller, &ConversationController::composerText, this, [this](const QString& text, bool taken) {
+        if (taken) {
+            // What the operator typed since the send started stays.
+            if (_input->toPlainText().trimmed() == text) _input->clear();
+        } else if (_input->toPlainText().isEmpty()) {
+            // A refused reply comes back, unless the operator has started another one.
+            _input->setPlainText(text);
+        }
+    });
+
+    m_controller->load();
     if (isInstagram()) {
-        then(APIService::primeIgCredentials(), this, [this] { _refreshHeader(); });
+        cc::whenDone(APIService::primeIgCredentials(), this, [this](auto) { _refreshHeader(); });
     } else if (m_inbox) {
-        m_inbox->fetchAvatars({m_params.phone});
+        m_inbox->fetchAvatars({this->params().phone});
     }
 }
 
@@ -345,436 +254,87 @@ void ConversationPage::dispose()
 {
     if (m_disposed) return;
     m_disposed = true;
-    _unhookLive();
-    _attach->dispose();
+    m_controller->dispose();
 }
 
-// ---- the live slots -----------------------------------------------------------------------
-
-void ConversationPage::_hookLive()
+void ConversationPage::TextDirections::add(const ThreadMessage& message)
 {
-    if (!m_socket) return;
-    const auto install = [this](SocketHandler& slot, SocketHandler& saved, Handle handle) {
-        saved = slot;
-        slot = SlotHandler{this, m_tag, saved, handle};
-    };
-    install(m_socket->onMessage, _prevOnMessage, &ConversationPage::_handleLive);
-    install(m_socket->onAiSuggestionReady, _prevOnAiSuggestionReady, &ConversationPage::_handleSuggestionLive);
-    install(m_socket->onAiAutoSent, _prevOnAiAutoSent, &ConversationPage::_handleAutoSentLive);
+    if (!message.text.isEmpty()) (ccIsRtl(message.text) ? rtl : ltr) += 1;
 }
 
-void ConversationPage::_unhookLive()
+Qt::LayoutDirection ConversationPage::TextDirections::direction(const QString& displayName) const
 {
-    if (!m_socket) return;
-    // Only a slot that still holds this page's own handler gets the saved one back: one installed
-    // after it (by another screen) stays, and keeps calling through ours, which then just forwards.
-    const auto restore = [this](SocketHandler& slot, const SocketHandler& saved) {
-        const auto* mine = slot.target<SlotHandler>();
-        if (!mine || mine->tag != m_tag) return;
-        // A saved handler of a page that has closed meanwhile only forwards: give back what it saved.
-        SocketHandler back = saved;
-        while (const auto* closed = back.target<SlotHandler>()) {
-            if (closed->owner && !closed->owner->m_disposed) break;
-            SocketHandler next = closed->previous;
-            back = std::move(next);
-        }
-        slot = std::move(back);
-    };
-    restore(m_socket->onMessage, _prevOnMessage);
-    restore(m_socket->onAiSuggestionReady, _prevOnAiSuggestionReady);
-    restore(m_socket->onAiAutoSent, _prevOnAiAutoSent);
+    if (rtl == 0 && ltr == 0) return ccDirOf(displayName);
+    return rtl < ltr ? Qt::LeftToRight : Qt::RightToLeft;
 }
 
-bool ConversationPage::_matchesIg(const QJsonObject& event) const
+// ---- what the controller tells --------------------------------------------------------------
+
+void ConversationPage::_showAll()
 {
-    const QString participant = textOf(event.value(u"participantId"));
-    return textOf(event.value(u"channel")) == kInstagram && !participant.isEmpty() &&
-           participant == m_params.participantId.value_or(QString());
+    m_directions = {};
+    for (const ThreadMessage& m : messages()) m_directions.add(m);
+    m_thread->setMessages(messages(), _threadDir(), isInstagram());
 }
 
-bool ConversationPage::_matchesPhone(const QString& value) const
+void ConversationPage::_onLoaded(bool ok)
 {
-    const QString key = digits(value);
-    return !key.isEmpty() && key == digits(m_params.phone);
-}
-
-void ConversationPage::_handleLive(const QJsonValue& payload)
-{
-    if (!payload.isObject()) return;
-    const QJsonObject event = payload.toObject();
-    if (isInstagram()) {
-        if (!_matchesIg(event)) return;
-        _load(true);
-        if (!_igId().isEmpty() && m_inbox) m_inbox->markReadLocallyById(_igId());
-        return;
-    }
-    QString from = digits(textOf(event.value(u"fromPhone")));
-    if (from.isEmpty()) from = digits(textOf(event.value(u"from")));
-    if (!_matchesPhone(from)) return;
-    _appendEcho(echo(QStringLiteral("inbound"), textOf(event.value(u"body")), QStringLiteral("conversation"), false,
-                     QStringLiteral("received"), nowText()));
-    _scrollToBottom();
-    APIService::markConversationRead(m_params.phone);
-    if (m_inbox) m_inbox->markReadLocally(m_params.phone);
-}
-
-void ConversationPage::_handleSuggestionLive(const QJsonValue& payload)
-{
-    if (!payload.isObject()) return;
-    const QJsonObject event = payload.toObject();
-    if (isInstagram() ? !_matchesIg(event) : !_matchesPhone(textOf(event.value(u"customerPhone")))) return;
-    const auto draft = PendingSuggestion::fromJson(event);
-    if (!draft) return;
-    _pending = draft;
-    _lastAiAction = QStringLiteral("suggested");
-    const QString mode = textOf(event.value(u"mode"));
-    if (!mode.isEmpty()) _mode = mode;
-    _refresh();
-}
-
-void ConversationPage::_handleAutoSentLive(const QJsonValue& payload)
-{
-    if (!payload.isObject()) return;
-    const QJsonObject event = payload.toObject();
-    if (!_matchesPhone(textOf(event.value(u"customerPhone")))) return;
-    _pending.reset();
-    _lastAiAction = QStringLiteral("auto_sent");
-    _appendEcho(echo(QStringLiteral("outbound"), textOf(event.value(u"text")), QStringLiteral("TEXT"), false,
-                     QStringLiteral("SENT"), nowText(), true));
-    _scrollToBottom();
-}
-
-// ---- loading --------------------------------------------------------------------------------
-
-bool ConversationPage::_applyThread(const ReplyMap& reply, bool passAi)
-{
-    const auto thread = ConversationThread::fromJson(reply);
-    if (!thread) return false;
-    _messages = thread->messages;
-    if (thread->conversation) {
-        _mode = thread->conversation->mode;
-        _pending = thread->conversation->pendingSuggestion;
-        _lastAiAction = thread->conversation->lastAiAction;
-    }
-    if (passAi && thread->ai && m_inbox) m_inbox->setInstanceAiLocally(*thread->ai);
-    return true;
-}
-
-QFuture<void> ConversationPage::_load(bool silent)
-{
-    if (!silent) {
-        _loading = true;
-        _refresh();
-    }
-    if (isInstagram()) return _loadIg(silent);
-    cc::Deferred<void> done;
-    const QString phone = m_params.phone;
-    then(APIService::getConversationThread(phone), this, [this, done, phone](const ReplyMap& reply) {
-        if (m_disposed) return done.resolve();
-        const bool read = Reply::ok(reply) && _applyThread(reply, true);
-        if (!read && _messages.isEmpty()) m_empty->setProperty("failed", true);
-        _loading = false;
-        _refresh();
-        _scrollToBottom();
-        then(APIService::markConversationRead(phone), this, [this, done, phone](const ReplyMap&) {
-            if (!m_disposed && m_inbox) m_inbox->markReadLocally(phone);
-            done.resolve();
-        });
-    });
-    return done.future();
-}
-
-QFuture<void> ConversationPage::_loadIg(bool silent)
-{
-    const QString id = _igId();
-    if (id.isEmpty()) {
-        _loading = false;
-        _refresh();
-        return cc::readyFuture();
-    }
-    cc::Deferred<void> done;
-    then(APIService::igGetConversationThread(id), this, [this, done, id, silent](const ReplyMap& reply) {
-        if (m_disposed) return done.resolve();
-        // The Instagram reply's AI switches are the instance's too, so they reach the inbox as well.
-        const bool read = Reply::ok(reply) && _applyThread(reply, true);
-        if (!read) {
-            if (_messages.isEmpty()) m_empty->setProperty("failed", true);
-            if (!silent) _toast(QStringLiteral("Couldn't load this conversation. Pull to refresh."));
-        }
-        _loading = false;
-        _refresh();
-        _scrollToBottom();
-        then(APIService::igMarkConversationRead(id), this, [this, done, id](const ReplyMap&) {
-            if (!m_disposed && m_inbox) m_inbox->markReadLocallyById(id);
-            done.resolve();
-        });
-    });
-    return done.future();
-}
-
-// ---- the composer ----------------------------------------------------------------------------
-
-QFuture<void> ConversationPage::_send()
-{
-    const QString text = _input->toPlainText().trimmed();
-    if (text.isEmpty() && !_attach->hasAttachments()) return cc::readyFuture();
-    if (_sending) return cc::readyFuture();
-    if (isInstagram()) return _sendIg(text);
-    return _sendWhatsApp(text);
-}
-
-QFuture<void> ConversationPage::_sendWhatsApp(const QString& text)
-{
-    _sending = true;
-    _refresh();
-    const QString at = nowText();
-    const MediaAttachmentList held = _attach->attachments();
-    const QString phone = m_params.phone;
-    cc::Deferred<void> done;
-
-    // Ends the send: with `failure` the operator is told, and what was not sent stays held.
-    auto finish = [this, done](const std::optional<QString>& failure) {
-        _sending = false;
-        _refresh();
-        _updateCanSend();
-        _scrollToBottom();
-        if (failure) _toast(*failure);
-        done.resolve();
-    };
-    auto sendText = [this, text, phone, at, finish] {
-        if (text.isEmpty()) return finish(std::nullopt);
-        then(APIService::sendMessageResult(phone, text), this, [this, text, at, finish](const MessageSendResult& r) {
-            if (m_disposed) return;
-            if (!chatSendDone(r)) return finish(r.text);
-            _appendEcho(echo(QStringLiteral("outbound"), text, QStringLiteral("TEXT"), false, QStringLiteral("SENT"), at));
-            // What the operator typed since the send started stays.
-            if (_input->toPlainText().trimmed() == text) _input->clear();
-            finish(std::nullopt);
-        });
-    };
-    // One attachment after another, never in parallel.
-    auto step = std::make_shared<std::function<void(int)>>();
-    *step = [this, held, phone, at, sendText, finish, step](int i) {
-        if (i == held.size()) {
-            _attach->clearAttachments();
-            return sendText();
-        }
-        const auto a = held[i];
-        then(APIService::sendMessageAttachmentResult(phone, a->caption, a->path, 2), this,
-             [this, a, at, i, held, finish, step](const MessageSendResult& r) {
-                 if (m_disposed) return;
-                 if (!r.accepted) {
-                     // The attachments already sent leave the held list; the rest and the text stay.
-                     for (int k = 0; k < i; ++k) {
-                         const auto all = _attach->attachments();
-                         for (int j = 0; j < all.size(); ++j)
-                             if (all[j] == held[k]) {
-                                 _attach->removeAttachment(j);
-                                 break;
-                             }
-                     }
-                     return finish(r.text);
-                 }
-                 const QString shown = a->caption.isEmpty() ? u'[' + a->type + u']' : a->caption;
-                 _appendEcho(echo(QStringLiteral("outbound"), shown, QStringLiteral("DOCUMENT"), true,
-                                  QStringLiteral("SENT"), at));
-                 (*step)(i + 1);
-             });
-    };
-    (*step)(0);
-    // The step chain holds itself until the send ends.
-    then(done.future(), this, [step] { *step = nullptr; });
-    return done.future();
-}
-
-QFuture<void> ConversationPage::_sendIg(const QString& text)
-{
-    if (text.isEmpty()) return cc::readyFuture();
-    const QString id = _igId();
-    if (id.isEmpty()) {
-        _toast(QStringLiteral("Can't reply — this conversation isn't addressable."));
-        return cc::readyFuture();
-    }
-    _sending = true;
-    const ThreadMessage sent = echo(QStringLiteral("outbound"), text, QStringLiteral("TEXT"), false,
-                                    QStringLiteral("queued"), nowText());
-    _messages.append(sent);
-    _input->clear();
+    // The failure view when a load failed before anything was shown.
+    if (!ok && messages().isEmpty()) m_empty->setProperty("failed", true);
+    _showAll();
     _refresh();
     _scrollToBottom();
-    cc::Deferred<void> done;
-    then(APIService::igReply(id, text), this, [this, done, sent, text](const ReplyMap& reply) {
-        if (m_disposed) return done.resolve();
-        if (Reply::ok(reply) && reply.value(u"success") != QJsonValue(false)) {
-            _sending = false;
-            _refresh();
-            _updateCanSend();
-            then(_load(true), this, [done] { done.resolve(); });
-            return;
-        }
-        _sending = false;
-        _removeEcho(sent);
-        // What was typed comes back, unless the operator has started another reply.
-        if (_input->toPlainText().isEmpty()) _input->setPlainText(text);
-        _refresh();
-        _updateCanSend();
-        _toast(errorOrMessage(reply, QStringLiteral("Couldn't send — try again.")));
-        done.resolve();
-    });
-    return done.future();
 }
 
-// ---- the draft actions -----------------------------------------------------------------------
+void ConversationPage::_onAppended(const ThreadMessage& message)
+{
+    m_directions.add(message);
+    const Qt::LayoutDirection dir = _threadDir();
+    // One new bubble, unless the thread turned to read the other way.
+    if (dir == m_thread->threadDirection() && m_thread->messages().size() + 1 == messages().size()) {
+        m_thread->appendMessage(message);
+    } else {
+        m_thread->setMessages(messages(), dir, isInstagram());
+    }
+    _refresh();
+    _scrollToBottom();
+}
+
+void ConversationPage::_onChanged()
+{
+    _refresh();
+    _updateCanSend();
+    // A finished send shows its end.
+    if (std::exchange(m_wasSending, sending()) && !sending()) _scrollToBottom();
+}
+
+// ---- the composer and the draft actions --------------------------------------------------------
+
+void ConversationPage::_send()
+{
+    if (_canSend && !sending()) m_controller->send(_input->toPlainText().trimmed());
+}
 
 std::optional<PendingSuggestion> ConversationPage::_shownDraft() const
 {
     // While the operator edits, a newer draft may wait behind the card's chip: the one acted on is
     // the one shown.
-    if (m_card && _pending) return m_card->shownSuggestion();
-    return _pending;
-}
-
-std::optional<PendingSuggestion> ConversationPage::_takeForSend(const PendingSuggestion& draft)
-{
-    std::optional<PendingSuggestion> newer;
-    if (_pending && _pending->aiRequestId != draft.aiRequestId) newer = _pending;
-    _pending.reset();
-    return newer;
-}
-
-void ConversationPage::_restoreDraft(const PendingSuggestion& draft, const std::optional<PendingSuggestion>& newer)
-{
-    if (!_pending) _pending = newer ? newer : draft;
+    if (m_card && pending()) return m_card->shownSuggestion();
+    return pending();
 }
 
 QFuture<void> ConversationPage::_sendSuggestion(const QString& text, bool edited)
 {
     const auto shown = _shownDraft();
-    if (!shown || text.trimmed().isEmpty()) return cc::readyFuture();
-    const PendingSuggestion draft = *shown;
-    const QString action = edited ? QStringLiteral("edited") : QStringLiteral("sent");
-    const std::optional<QString> finalText = edited ? std::optional<QString>(text) : std::nullopt;
-    const bool ig = isInstagram();
-    const QString id = _igId();
-    const QString phone = m_params.phone;
-    if (ig && id.isEmpty()) {
-        _toast(QStringLiteral("Can't send — this conversation isn't addressable."));
-        return cc::readyFuture();
-    }
-
-    // The text goes out as an ordinary message first: whether it went, and what to say if not.
-    using Outcome = std::pair<bool, QString>;
-    const QFuture<Outcome> sending =
-        ig ? cc::mapFuture(APIService::igReply(id, text),
-                           [](const ReplyMap& r) -> Outcome {
-                               return {Reply::ok(r) && r.value(u"success") != QJsonValue(false),
-                                       errorOrMessage(r, QStringLiteral("Couldn't send — try again."))};
-                           })
-           : cc::mapFuture(APIService::sendMessageResult(phone, text),
-                           [](const MessageSendResult& r) -> Outcome { return {chatSendDone(r), r.text}; });
-    const ThreadMessage sent = echo(QStringLiteral("outbound"), text, QStringLiteral("TEXT"), false,
-                                    ig ? QStringLiteral("queued") : QStringLiteral("SENT"), nowText());
-    const auto newer = _takeForSend(draft);
-    _messages.append(sent);
-    _refresh();
-    _scrollToBottom();
-
-    cc::Deferred<void> done;
-    const QPointer<ConversationPage> self(this);
-    const auto alive = [self] { return self && !self->m_disposed; };
-    // Not bound to the page: a draft whose text went out is resolved even when the page has closed,
-    // so the backend never offers it again.
-    cc::onResult(sending, [=](const Outcome& outcome) {
-        if (!outcome.first) {
-            if (alive()) {
-                self->_removeEcho(sent);
-                self->_restoreDraft(draft, newer);
-                self->_refresh();
-                self->_toast(outcome.second);
-            }
-            return done.resolve();
-        }
-        cc::onResult(resolveDraft(ig, id, phone, action, draft.aiRequestId, finalText), [=](const ReplyMap& reply) {
-            if (!alive()) return done.resolve();
-            self->_dropCard();
-            self->_clearRowDraft(action);
-            if (!self->_pending) self->_pending = newer;
-            if (ig) {
-                // The reload shows the message with its real status and any newer draft.
-                then(self->_load(true), self, [done] { done.resolve(); });
-                return;
-            }
-            self->_adoptNewerFromResolve(reply);
-            self->_refresh();
-            done.resolve();
-        });
-    });
-    return done.future();
-}
-
-void ConversationPage::_adoptNewerFromResolve(const ReplyMap& reply)
-{
-    if (!Reply::ok(reply) || reply.value(u"cleared") != QJsonValue(false)) return;
-    const QJsonValue conversation = reply.value(u"conversation");
-    if (!conversation.isObject()) return;
-    const QJsonValue next = conversation.toObject().value(u"pendingSuggestion");
-    if (!next.isObject()) return;
-    if (const auto draft = PendingSuggestion::fromJson(next.toObject())) {
-        _pending = draft;
-        _refresh();
-    }
-}
-
-QFuture<void> ConversationPage::_regenerateSuggestion()
-{
-    if (isInstagram()) {
-        _toast(QStringLiteral("Redraft isn't available for Instagram yet — the AI will draft again on the next message."));
-        return cc::readyFuture();
-    }
-    cc::Deferred<void> done;
-    then(APIService::regenerateSuggestion(m_params.phone), this, [this, done](const ReplyMap& reply) {
-        if (m_disposed) return done.resolve();
-        const QJsonValue suggestion = reply.value(u"suggestion");
-        if (Reply::ok(reply) && suggestion.isObject()) {
-            if (const auto draft = PendingSuggestion::fromJson(suggestion.toObject())) {
-                _pending = draft;
-                _refresh();
-                return done.resolve();
-            }
-        }
-        const QString skipped = replyText(reply, QStringLiteral("skipped"));
-        if (skipped == u"no_knowledge") {
-            _toast(QStringLiteral("Couldn't draft — nothing in your knowledge matched."));
-        } else if (skipped == u"budget") {
-            _toast(QStringLiteral("Daily AI limit reached. Try again tomorrow."));
-        } else if (skipped == u"opted_out") {
-            _toast(QStringLiteral("This customer has opted out of messages."));
-        } else {
-            _toast(messageOr(reply, QStringLiteral("Couldn't regenerate — try again.")));
-        }
-        done.resolve();
-    });
-    return done.future();
+    if (!shown) return cc::readyFuture();
+    return m_controller->sendSuggestion(*shown, text, edited);
 }
 
 QFuture<void> ConversationPage::_dismissSuggestion()
 {
     const auto shown = _shownDraft();
     if (!shown) return cc::readyFuture();
-    const PendingSuggestion draft = *shown;
-    _pending.reset();
-    _refresh();
-    cc::Deferred<void> done;
-    const auto resolving = resolveDraft(isInstagram(), _igId(), m_params.phone, QStringLiteral("dismissed"), draft.aiRequestId);
-    then(resolving, this, [this, done](const ReplyMap& reply) {
-        if (m_disposed) return done.resolve();
-        if (!_pending) _dropCard();
-        _clearRowDraft(QStringLiteral("dismissed"));
-        _adoptNewerFromResolve(reply);
-        _refresh();
-        done.resolve();
-    });
-    return done.future();
+    return m_controller->dismissSuggestion(*shown);
 }
 
 QFuture<void> ConversationPage::_handoffSuggestion()
@@ -783,49 +343,14 @@ QFuture<void> ConversationPage::_handoffSuggestion()
     if (!shown) return cc::readyFuture();
     const PendingSuggestion draft = *shown;
     cc::Deferred<void> done;
-    then(_confirm(QStringLiteral("Hand off to a human?"),
-                  QStringLiteral("AI suggestions pause for this conversation until you switch the mode back."),
-                  QStringLiteral("Hand off")),
-         this, [this, done, draft](bool confirmed) {
-             if (!confirmed || m_disposed) return done.resolve();
-             const auto resolving = resolveDraft(isInstagram(), _igId(), m_params.phone, QStringLiteral("handoff"),
-                                                 draft.aiRequestId);
-             then(resolving, this, [this, done](const ReplyMap& reply) {
-                 if (m_disposed) return done.resolve();
-                 if (!Reply::ok(reply)) {
-                     _toast(messageOr(reply, QStringLiteral("Couldn't hand off — try again.")));
-                     return done.resolve();
-                 }
-                 _mode = QStringLiteral("human");
-                 _pending.reset();
-                 _dropCard();
-                 _refresh();
-                 _clearRowDraft(QStringLiteral("escalated"));
-                 _setRowMode(QStringLiteral("human"));
-                 done.resolve();
-             });
-         });
+    cc::whenDone(_confirm(QStringLiteral("Hand off to a human?"),
+                          QStringLiteral("AI suggestions pause for this conversation until you switch the mode back."),
+                          QStringLiteral("Hand off")),
+                 this, [this, done, draft](QFuture<bool> confirmed) {
+                     if (!confirmed.result() || m_disposed) return done.resolve();
+                     cc::whenDone(m_controller->handoffSuggestion(draft), this, [done](auto) { done.resolve(); });
+                 });
     return done.future();
-}
-
-void ConversationPage::_clearRowDraft(const QString& lastAiAction)
-{
-    if (!m_inbox) return;
-    if (isInstagram()) {
-        m_inbox->clearSuggestionLocallyById(_igId(), lastAiAction);
-    } else {
-        m_inbox->clearSuggestionLocally(m_params.phone, lastAiAction);
-    }
-}
-
-void ConversationPage::_setRowMode(const QString& mode)
-{
-    if (!m_inbox) return;
-    if (isInstagram()) {
-        m_inbox->setModeLocallyById(_igId(), mode);
-    } else {
-        m_inbox->setModeLocally(m_params.phone, mode);
-    }
 }
 
 // ---- the mode sheet ---------------------------------------------------------------------------
@@ -886,13 +411,14 @@ void ConversationPage::_showModeSheet()
     };
     auto* sheet = new BottomSheet(this, content, sheetLook());
     for (const Row& r : rows) {
-        auto* row = new ModeRow(r.mode, r.title, r.subtitle, r.mode == _mode, content);
+        auto* row = new ModeRow(r.mode, r.title, r.subtitle, r.mode == mode(), content);
         row->setEnabled(r.enabled);
         const QString mode = r.mode;
         connect(row, &QAbstractButton::clicked, sheet, [sheet, mode] { sheet->finish(mode); });
         column->addWidget(row);
     }
-    then(sheet->present(), this, [this](const std::optional<QVariant>& chosen) {
+    cc::whenDone(sheet->present(), this, [this](QFuture<std::optional<QVariant>> f) {
+        const std::optional<QVariant> chosen = f.result();
         if (m_disposed || !chosen) return;
         _chooseMode(chosen->toString());
     });
@@ -900,27 +426,15 @@ void ConversationPage::_showModeSheet()
 
 void ConversationPage::_chooseMode(const QString& mode)
 {
-    if (mode == _mode) return;
-    const auto request = [this, mode] {
-        const bool ig = isInstagram();
-        const auto reply = ig ? APIService::setIgConversationMode(_igId(), mode)
-                              : APIService::setConversationMode(m_params.phone, mode);
-        then(reply, this, [this, mode](const ReplyMap& r) {
-            if (m_disposed) return;
-            if (!Reply::ok(r)) return _toast(messageOr(r, QStringLiteral("Couldn't change the mode.")));
-            _mode = mode;
-            _refresh();
-            _setRowMode(mode);
-        });
-    };
-    if (mode != u"auto") return request();
-    then(_confirm(QStringLiteral("Turn on Auto-reply?"),
-                  QStringLiteral("AI automatically sends replies it's confident about. Everything else still waits "
-                                 "for you, and your handoff rules switch the thread to a human."),
-                  QStringLiteral("Turn on")),
-         this, [request](bool yes) {
-             if (yes) request();
-         });
+    if (mode == this->mode()) return;
+    if (mode != u"auto") return m_controller->setMode(mode);
+    cc::whenDone(_confirm(QStringLiteral("Turn on Auto-reply?"),
+                          QStringLiteral("AI automatically sends replies it's confident about. Everything else still waits "
+                                         "for you, and your handoff rules switch the thread to a human."),
+                          QStringLiteral("Turn on")),
+                 this, [this, mode](QFuture<bool> yes) {
+                     if (yes.result() && !m_disposed) m_controller->setMode(mode);
+                 });
 }
 
 QFuture<bool> ConversationPage::_confirm(const QString& title, const QString& text, const QString& action)
@@ -954,14 +468,12 @@ QFuture<bool> ConversationPage::_confirm(const QString& title, const QString& te
 
 // ---- the view ---------------------------------------------------------------------------------
 
-QString ConversationPage::nowText() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
-
 QString ConversationPage::_displayName() const
 {
-    const QString name = m_params.name.value_or(QString()).trimmed();
+    const QString name = params().name.value_or(QString()).trimmed();
     if (!name.isEmpty()) return name;
-    if (!isInstagram()) return m_params.phone;
-    const QString handle = m_params.participantHandle.value_or(QString()).trimmed();
+    if (!isInstagram()) return params().phone;
+    const QString handle = params().participantHandle.value_or(QString()).trimmed();
     return handle.isEmpty() ? QString() : u'@' + handle;
 }
 
@@ -969,13 +481,13 @@ QColor ConversationPage::_accent() const
 {
     QString key;
     if (isInstagram()) {
-        if (m_params.conversationId) {
-            key = *m_params.conversationId;
-        } else if (m_params.participantHandle) {
-            key = *m_params.participantHandle;
+        if (params().conversationId) {
+            key = *params().conversationId;
+        } else if (params().participantHandle) {
+            key = *params().participantHandle;
         }
     } else {
-        key = m_params.phone;
+        key = params().phone;
     }
     if (key.isEmpty()) return AppColors::gold;
     uint sum = 0;
@@ -986,38 +498,18 @@ QColor ConversationPage::_accent() const
 
 Qt::LayoutDirection ConversationPage::threadDirectionOf(const QList<ThreadMessage>& messages, const QString& displayName)
 {
-    int rtl = 0, ltr = 0;
-    for (const ThreadMessage& m : messages) {
-        if (m.text.isEmpty()) continue;
-        (ccIsRtl(m.text) ? rtl : ltr) += 1;
-    }
-    if (rtl == 0 && ltr == 0) return ccDirOf(displayName);
-    return rtl < ltr ? Qt::LeftToRight : Qt::RightToLeft;
+    TextDirections count;
+    for (const ThreadMessage& m : messages) count.add(m);
+    return count.direction(displayName);
 }
 
-Qt::LayoutDirection ConversationPage::_threadDir() const { return threadDirectionOf(_messages, _displayName()); }
+Qt::LayoutDirection ConversationPage::_threadDir() const { return m_directions.direction(_displayName()); }
 
 QString ConversationPage::_igHeaderAvatar() const
 {
-    const QString ref = m_params.avatarRef.value_or(QString());
+    const QString ref = params().avatarRef.value_or(QString());
     if (ref.isEmpty()) return QString();
     return APIService::igAvatarUrl(ref);
-}
-
-void ConversationPage::_appendEcho(ThreadMessage message)
-{
-    _messages.append(std::move(message));
-    _refresh();
-}
-
-void ConversationPage::_removeEcho(const ThreadMessage& sent)
-{
-    // The last equal bubble: the echo is the newest of its kind.
-    for (qsizetype i = _messages.size() - 1; i >= 0; --i)
-        if (_messages[i] == sent) {
-            _messages.removeAt(i);
-            return;
-        }
 }
 
 void ConversationPage::_build()
@@ -1091,15 +583,15 @@ QWidget* ConversationPage::_header()
 {
     auto* header = new QWidget;
     header->setObjectName(QStringLiteral("threadHeader"));
-    if (m_params.embedded) {
+    if (params().embedded) {
         header->setAttribute(Qt::WA_StyledBackground);
         header->setStyleSheet(QStringLiteral("#threadHeader { background: %1; border-bottom: 1px solid %2; }")
                                   .arg(AppColors::paper.name(), AppColors::hairline.name()));
     }
     auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(m_params.embedded ? 18 : 10, 8, 16, 10);
+    row->setContentsMargins(params().embedded ? 18 : 10, 8, 16, 10);
     row->setSpacing(10);
-    if (!m_params.embedded) {
+    if (!params().embedded) {
         auto* back = new GlyphButton(Icon::back, AppColors::ink, 38, header);
         back->setObjectName(QStringLiteral("back"));
         back->setAccessibleName(QStringLiteral("Back"));
@@ -1146,7 +638,7 @@ QWidget* ConversationPage::_composer()
                                      AppColors::withOpacity(AppColors::gold, 0.25).name(QColor::HexArgb)));
         auto* tileLayout = new QHBoxLayout(tile);
         tileLayout->setContentsMargins(3, 3, 3, 3);
-        auto* button = new MediaAttachmentButton(_attach, Icon::create, AppColors::gold,
+        auto* button = new MediaAttachmentButton(attachments(), Icon::create, AppColors::gold,
                                                  QStringLiteral("Add attachment"), tile);
         button->setObjectName(QStringLiteral("attachButton"));
         tileLayout->addWidget(button);
@@ -1179,7 +671,7 @@ QWidget* ConversationPage::_composer()
     send->setObjectName(QStringLiteral("sendButton"));
     m_sendButton = send;
     connect(send, &QAbstractButton::clicked, this, [this] {
-        if (_canSend && !_sending) _send();
+        _send();
     });
     row->addWidget(send, 0, Qt::AlignBottom);
     return m_composerRow;
@@ -1214,33 +706,34 @@ void ConversationPage::_refreshHeader()
     if (isInstagram()) {
         avatar.imageUrl = _igHeaderAvatar();
     } else if (m_inbox) {
-        avatar.imageUrl = m_inbox->avatarFor(m_params.phone).value_or(QString());
+        avatar.imageUrl = m_inbox->avatarFor(params().phone).value_or(QString());
     }
     const CCAvatar::Options& shown = m_avatar->options();
     if (shown.name != avatar.name || shown.imageUrl != avatar.imageUrl) m_avatar->setOptions(avatar);
     m_name->setText(name);
     m_name->setLayoutDirection(ccDirOf(name));
-    m_subtitle->setText((isInstagram() ? QStringLiteral("Instagram · ") : QStringLiteral("1:1 · ")) + _mode);
+    m_subtitle->setText((isInstagram() ? QStringLiteral("Instagram · ") : QStringLiteral("1:1 · ")) + mode());
     const InstanceAiState ai = _ai();
-    static_cast<ModeBadge*>(m_badge)->set(modeBadgeText(_mode, ai), modeBadgeColor(_mode, ai));
+    static_cast<ModeBadge*>(m_badge)->set(modeBadgeText(mode(), ai), modeBadgeColor(mode(), ai));
 }
 
 void ConversationPage::_refreshCard()
 {
-    if (!_pending) {
+    const auto& draft = pending();
+    if (!draft) {
         if (m_card) m_card->hide();
         return;
     }
     if (!m_card) {
         AiSuggestionCard::Callbacks callbacks;
         callbacks.onSend = [this](const QString& text, bool edited) { return _sendSuggestion(text, edited); };
-        callbacks.onRegenerate = [this] { return _regenerateSuggestion(); };
+        callbacks.onRegenerate = [this] { return m_controller->regenerateSuggestion(); };
         callbacks.onDismiss = [this] { return _dismissSuggestion(); };
         callbacks.onHandoff = [this] { return _handoffSuggestion(); };
-        m_card = new AiSuggestionCard(*_pending, false, callbacks);
+        m_card = new AiSuggestionCard(*draft, false, callbacks);
         m_cardSlot->addWidget(m_card);
     } else {
-        m_card->setSuggestion(*_pending);
+        m_card->setSuggestion(*draft);
     }
     m_card->show();
 }
@@ -1254,17 +747,17 @@ void ConversationPage::_dropCard()
 
 void ConversationPage::_refreshSendButton()
 {
-    static_cast<CCSendButton*>(m_sendButton)->set(_canSend, _sending);
+    static_cast<CCSendButton*>(m_sendButton)->set(_canSend, sending());
 }
 
 void ConversationPage::_refresh()
 {
     if (!m_area) return;
     _refreshHeader();
-    m_autoSentNote->setVisible(_lastAiAction == u"auto_sent");
-    if (_loading) {
+    m_autoSentNote->setVisible(lastAiAction() == u"auto_sent");
+    if (loading()) {
         m_area->setCurrentWidget(m_spinner);
-    } else if (_messages.isEmpty()) {
+    } else if (messages().isEmpty()) {
         // The failure view when a load failed before anything was shown; otherwise the empty thread.
         const bool failed = m_empty->property("failed").toBool();
         if (m_empty->property("shownFailed") != QVariant(failed) || m_empty->layout()->count() == 0) {
@@ -1288,9 +781,7 @@ void ConversationPage::_refresh()
         m_empty->setProperty("failed", false);
         m_area->setCurrentWidget(m_thread);
     }
-    const Qt::LayoutDirection dir = _threadDir();
-    m_thread->setMessages(_messages, dir, isInstagram());
-    m_composerRow->setLayoutDirection(dir);
+    m_composerRow->setLayoutDirection(_threadDir());
     _fitInput();
     _refreshCard();
     _refreshSendButton();
@@ -1320,6 +811,6 @@ void ConversationPage::_toast(const QString& text)
 void ConversationPage::_updateCanSend()
 {
     if (m_disposed) return;
-    _canSend = !_input->toPlainText().trimmed().isEmpty() || _attach->hasAttachments();
+    _canSend = !_input->toPlainText().trimmed().isEmpty() || attachments()->hasAttachments();
     _refreshSendButton();
 }

@@ -2,12 +2,13 @@
 // One customer conversation, WhatsApp or Instagram: its messages as bubbles under a header with the
 // customer, the channel and the AI mode, the pending AI draft, and the composer. While it lives it
 // takes part in the socket's live events behind the handlers that were installed before it, and it
-// keeps the inbox's row in step with what it does.
-#include "api/api_transport.h"
+// keeps the inbox's row in step with what it does. The state and the operations are its
+// ConversationController's; the page holds the widgets and the operator's actions.
 #include "api/socket_service.h"
 #include "model/conversation_thread.h"
 #include "model/instance_ai_state.h"
 #include "model/pending_suggestion.h"
+#include "pages/v2/conversation_controller.h"
 
 #include <QColor>
 #include <QFuture>
@@ -32,17 +33,7 @@ class ConversationPage : public QWidget {
     Q_OBJECT
 public:
     // Copied from the list row by the list or the split view.
-    struct Params {
-        QString phone;                             // WhatsApp: the key of every request
-        std::optional<QString> name;               // the name shown
-        QString initialMode = QStringLiteral("suggest");
-        QString channel;                           // exactly "instagram" selects Instagram
-        std::optional<QString> conversationId;     // Instagram: the key of every request
-        std::optional<QString> participantId;      // Instagram: matched against live events
-        std::optional<QString> participantHandle;  // Instagram: name fallback and colour key
-        std::optional<QString> avatarRef;          // Instagram: the avatar reference
-        bool embedded = false;                     // in the split view's pane (no back arrow)
-    };
+    using Params = ConversationController::Params;
 
     // `inbox` is the shared inbox state (not owned); `socket` the live session (the process's one
     // when null).
@@ -55,16 +46,18 @@ public:
     void dispose();
     bool isDisposed() const { return m_disposed; }
 
-    const Params& params() const { return m_params; }
-    bool isInstagram() const { return m_params.channel == u"instagram"; }
+    const Params& params() const { return m_controller->params(); }
+    bool isInstagram() const { return m_controller->isInstagram(); }
+    // The state and operations behind the screen.
+    ConversationController* controller() const { return m_controller; }
 
     // What is shown.
-    const QList<ThreadMessage>& messages() const { return _messages; }
-    bool loading() const { return _loading; }
-    bool sending() const { return _sending; }
-    const std::optional<PendingSuggestion>& pending() const { return _pending; }
-    QString mode() const { return _mode; }
-    QString lastAiAction() const { return _lastAiAction; }
+    const QList<ThreadMessage>& messages() const { return m_controller->messages(); }
+    bool loading() const { return m_controller->loading(); }
+    bool sending() const { return m_controller->sending(); }
+    const std::optional<PendingSuggestion>& pending() const { return m_controller->pending(); }
+    QString mode() const { return m_controller->mode(); }
+    QString lastAiAction() const { return m_controller->lastAiAction(); }
     bool canSend() const { return _canSend; }
     QString displayName() const { return _displayName(); }
     QColor accent() const { return _accent(); }
@@ -74,7 +67,7 @@ public:
     ThreadMessageView* threadView() const { return m_thread; }
     AiSuggestionCard* card() const { return m_card; }
     QPlainTextEdit* input() const { return _input; }
-    MediaAttachmentController* attachments() const { return _attach; }
+    MediaAttachmentController* attachments() const { return m_controller->attachments(); }
     QAbstractButton* sendButton() const { return m_sendButton; }
     QAbstractButton* modeBadge() const { return m_badge; }
     QWidget* emptyState() const { return m_empty; }
@@ -91,47 +84,25 @@ public:
     // the direction of the name.
     static Qt::LayoutDirection threadDirectionOf(const QList<ThreadMessage>& messages, const QString& displayName);
     // "now" of the local echoes: UTC, ISO-8601.
-    static QString nowText();
+    static QString nowText() { return ConversationController::nowText(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // The hand-over of the socket's slots.
-    struct SlotHandler;
-    using Handle = void (ConversationPage::*)(const QJsonValue&);
-    void _hookLive();
-    void _unhookLive();
-    void _handleLive(const QJsonValue& event);
-    void _handleSuggestionLive(const QJsonValue& event);
-    void _handleAutoSentLive(const QJsonValue& event);
-    bool _matchesIg(const QJsonObject& event) const;
-    bool _matchesPhone(const QString& value) const;
+    // What the controller tells.
+    void _onLoaded(bool ok);
+    void _onAppended(const ThreadMessage& message);
+    void _onChanged();
+    void _showAll();
+    void _send();
 
-    // Loading.
-    QFuture<void> _load(bool silent = false);
-    QFuture<void> _loadIg(bool silent);
-    // Applies a thread reply; false when it cannot be read.
-    bool _applyThread(const ReplyMap& reply, bool passAi);
-
-    // The composer and the draft actions.
-    QFuture<void> _send();
-    QFuture<void> _sendWhatsApp(const QString& text);
-    QFuture<void> _sendIg(const QString& text);
+    // The draft actions of the card, on the draft it shows.
     QFuture<void> _sendSuggestion(const QString& text, bool edited);
-    QFuture<void> _regenerateSuggestion();
     QFuture<void> _dismissSuggestion();
     QFuture<void> _handoffSuggestion();
-    void _adoptNewerFromResolve(const ReplyMap& reply);
-    // The list's row follows: its draft cleared with the last AI action, its mode.
-    void _clearRowDraft(const QString& lastAiAction);
-    void _setRowMode(const QString& mode);
     // The draft the card shows (the one the operator acts on), else the pending one.
     std::optional<PendingSuggestion> _shownDraft() const;
-    // Hides the card's draft for a send; gives the newer draft that waited behind it, if any.
-    std::optional<PendingSuggestion> _takeForSend(const PendingSuggestion& draft);
-    // A failed send gives its draft back, unless a newer one arrived before or during the send.
-    void _restoreDraft(const PendingSuggestion& draft, const std::optional<PendingSuggestion>& newer);
 
     // The mode sheet.
     void _showModeSheet();
@@ -155,29 +126,24 @@ private:
     QColor _accent() const;
     Qt::LayoutDirection _threadDir() const;
     QString _igHeaderAvatar() const;
-    QString _igId() const { return m_params.conversationId.value_or(QString()); }
     InstanceAiState _ai() const;
-    void _appendEcho(ThreadMessage message);
-    void _removeEcho(const ThreadMessage& echo);
 
-    Params m_params;
+    ConversationController* m_controller = nullptr;
     QPointer<InboxProvider> m_inbox;
-    QPointer<SocketService> m_socket;
     bool m_disposed = false;
-    quint64 m_tag = 0;  // marks the handlers this page installed
 
-    QList<ThreadMessage> _messages;
-    bool _loading = true;
-    bool _sending = false;
-    std::optional<PendingSuggestion> _pending;
-    QString _lastAiAction = QStringLiteral("none");
-    QString _mode;
     bool _canSend = false;
+    bool m_wasSending = false;
+    // How many message texts read right to left and left to right: the thread's direction,
+    // followed message by message.
+    struct TextDirections {
+        int rtl = 0;
+        int ltr = 0;
+        void add(const ThreadMessage& message);
+        Qt::LayoutDirection direction(const QString& displayName) const;
+    };
+    TextDirections m_directions;
     QPlainTextEdit* _input = nullptr;
-    MediaAttachmentController* _attach = nullptr;
-    SocketHandler _prevOnMessage;
-    SocketHandler _prevOnAiSuggestionReady;
-    SocketHandler _prevOnAiAutoSent;
 
     CCAvatar* m_avatar = nullptr;
     QLabel* m_name = nullptr;

@@ -201,6 +201,23 @@ void ThreadMessageView::setMessages(const QList<ThreadMessage>& messages, Qt::La
     viewport()->update();
 }
 
+void ThreadMessageView::appendMessage(const ThreadMessage& message)
+{
+    QScrollBar* bar = verticalScrollBar();
+    const bool atEnd = bar->value() >= bar->maximum();
+    const bool laidOut = m_laidOutWidth == viewport()->width() && m_items.size() == m_messages.size();
+    m_messages.append(message);
+    // The bubble before it stays as it was unless the new one continues its run, which moves its
+    // footer; with another width everything is laid out anew when shown.
+    int from = int(m_messages.size()) - 1;
+    if (laidOut && from > 0 && m_messages[from - 1].isInbound() == message.isInbound()) --from;
+    layoutFrom(laidOut ? from : 0);
+    if (atEnd) bar->setValue(bar->maximum());
+    ensureShown();
+    if (atEnd) bar->setValue(bar->maximum());
+    viewport()->update();
+}
+
 ThreadMessageView::RunFlags ThreadMessageView::runFlags(const QList<ThreadMessage>& messages, int index)
 {
     if (index < 0 || index >= messages.size()) return {};

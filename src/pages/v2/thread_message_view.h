@@ -35,6 +35,9 @@ public:
     ~ThreadMessageView() override;
 
     void setMessages(const QList<ThreadMessage>& messages, Qt::LayoutDirection direction, bool instagram);
+    // Adds one message at the end and lays out only it (and the bubble before it, whose run may
+    // end); a view at its end stays at its end.
+    void appendMessage(const ThreadMessage& message);
     const QList<ThreadMessage>& messages() const { return m_messages; }
     Qt::LayoutDirection threadDirection() const { return m_direction; }
 

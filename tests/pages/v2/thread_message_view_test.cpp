@@ -86,3 +86,40 @@ TEST(ThreadMessageView, ALongThreadLaysOutWhatItShowsAndKeepsItsPlace)
 }
 
 }  // namespace
+
+TEST(ThreadMessageView, AnAppendedMessageLaysOutOnlyItselfAndKeepsTheEndInView)
+{
+    Motion::setReduced(true);
+    const QList<ThreadMessage> all = longThread(400);
+    ThreadMessageView view;
+    view.resize(480, 600);
+    view.show();
+    view.setMessages(all.mid(0, 396), Qt::LeftToRight, false);
+    view.scrollToBottom();
+    QCoreApplication::processEvents();
+    // At the end, each new message is laid out and stays in view; the middle is still not laid out.
+    for (qsizetype i = 396; i < all.size(); ++i) {
+        view.appendMessage(all[i]);
+        EXPECT_EQ(view.scrollOffset(), view.maxScrollOffset()) << i;
+        EXPECT_TRUE(view.isLaidOut(int(i))) << i;
+    }
+    EXPECT_FALSE(view.isLaidOut(200));
+    expectStacked(view);
+
+    // The same bubbles as the whole list would give, run ends and footers included.
+    ThreadMessageView whole;
+    whole.resize(480, 600);
+    whole.show();
+    whole.setMessages(all, Qt::LeftToRight, false);
+    whole.scrollToBottom();
+    QCoreApplication::processEvents();
+    for (int i = 390; i < all.size(); ++i) EXPECT_EQ(view.bubbleRect(i).size(), whole.bubbleRect(i).size()) << i;
+
+    // Scrolled up, an appended message leaves the view where it was.
+    QScrollBar* bar = view.verticalScrollBar();
+    bar->setValue(bar->value() - 900);
+    const int at = bar->value();
+    view.appendMessage(all[0]);
+    EXPECT_EQ(bar->value(), at);
+    EXPECT_LT(bar->value(), view.maxScrollOffset());
+}
