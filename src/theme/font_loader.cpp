@@ -1,5 +1,7 @@
 #include "theme/font_loader.h"
 
+#include "theme/app_type.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
@@ -29,13 +31,13 @@ QHash<QString, QStringList>& bundled()
         const QDir dir(QStringLiteral(":/fonts"));
         const QStringList names = dir.entryList({QStringLiteral("*.woff2"), QStringLiteral("*.woff"),
                                                  QStringLiteral("*.ttf")}, QDir::Files, QDir::Name);
-        for (const QString& family : {QStringLiteral("plus jakarta sans"), QStringLiteral("fraunces"),
-                                      QStringLiteral("jetbrains mono"), QStringLiteral("tajawal"),
-                                      QStringLiteral("amiri"), kIconFamily}) {
+        for (const QString& name : {AppType::jakarta, AppType::fraunces, AppType::jetbrainsMono, AppType::tajawal,
+                                    AppType::amiri, kIconFamily}) {
+            const QString family = name.toLower();
             const QString prefix = QString(family).replace(u' ', u'-');
-            for (const QString& name : names)
-                if (name.startsWith(prefix + u'-') || name.startsWith(prefix + u'.'))
-                    byFamily[family] << dir.filePath(name);
+            for (const QString& file : names)
+                if (file.startsWith(prefix + u'-') || file.startsWith(prefix + u'.'))
+                    byFamily[family] << dir.filePath(file);
         }
         return byFamily;
     }();
@@ -106,7 +108,7 @@ void FontLoader::loadFamilies(const QStringList& families)
 
 QStringList FontLoader::firstScreenFamilies()
 {
-    return {QStringLiteral("Plus Jakarta Sans"), QStringLiteral("Fraunces"), kIconFamily};
+    return {AppType::jakarta, AppType::fraunces, kIconFamily};
 }
 
 void FontLoader::loadRestAfterFirstPaint(QObject* application)
