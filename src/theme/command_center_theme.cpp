@@ -137,8 +137,8 @@ void CommandCenterTheme::apply(QApplication& app, Fonts fonts)
     if (fonts == Fonts::All) {
         FontLoader::load();
     } else {
-        FontLoader::loadFamilies(FontLoader::firstScreenFamilies());
         FontLoader::loadRestAfterFirstPaint(&app);
+        FontLoader::loadFamilies(FontLoader::firstScreenFamilies());
     }
     const AppTheme theme = dark();
     // Fusion draws the same on every desktop and follows the palette fully.

@@ -61,7 +61,22 @@ QByteArray resourceBytes(const QString& path)
     return resource.uncompressedData();
 }
 
+// Set once the start defers the families its first screen does not draw with; until then the first
+// use of any bundled family registers them all.
+bool deferring = false;
+
+void registerFiles(const QString& key);
+
 void registerFamily(const QString& key)
+{
+    if (!deferring) {
+        for (const QString& family : bundled().keys()) registerFiles(family);
+        return;
+    }
+    registerFiles(key);
+}
+
+void registerFiles(const QString& key)
 {
     auto it = bundled().find(key);
     if (it == bundled().end()) return;
@@ -97,7 +112,7 @@ protected:
 
 QStringList FontLoader::load()
 {
-    loadFamilies(bundled().keys());
+    for (const QString& family : bundled().keys()) registerFiles(family);
     return registered();
 }
 
@@ -113,6 +128,7 @@ QStringList FontLoader::firstScreenFamilies()
 
 void FontLoader::loadRestAfterFirstPaint(QObject* application)
 {
+    deferring = true;
     application->installEventFilter(new AfterFirstPaint(application));
 }
 

@@ -13,13 +13,14 @@ public:
     // Registers every bundled face once; later calls do nothing. Gives the families registered.
     static QStringList load();
     // Registers the bundled faces of the given families (names as in AppType; the icon font is
-    // "lucide"); families already registered or not bundled are skipped.
+    // "lucide"); families already registered or not bundled are skipped. Before
+    // loadRestAfterFirstPaint() the first use of any family registers every family.
     static void loadFamilies(const QStringList& families);
     // The families the first screen (the sign-in page or the post-login gate) draws with: the sans
     // and serif faces and the icon font.
     static QStringList firstScreenFamilies();
-    // Registers the remaining families once the first window has painted: the next turn of the event
-    // loop after its first paint event.
+    // From now on registers a family only when it is named, and the remaining ones once the first
+    // window has painted: the next turn of the event loop after its first paint event.
     static void loadRestAfterFirstPaint(QObject* application);
     // The registered name of a bundled family (as its files spell it), registering the family first
     // if it is not yet; `family` itself when no bundled file carries it.

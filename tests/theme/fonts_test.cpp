@@ -45,9 +45,11 @@ TEST(Fonts, TheConsoleStartRegistersTheFirstScreensFamiliesAndTheRestAfterItsFir
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
+            // _Exit: the child ends without the leak checker's exit report on the libraries' caches.
             const auto fail = [](const char* why) {
                 std::fprintf(stderr, "%s\n", why);
-                std::exit(1);
+                std::fflush(stderr);
+                std::_Exit(1);
             };
             CommandCenterTheme::apply(*qApp, CommandCenterTheme::Fonts::FirstScreen);
             if (!QFontDatabase::hasFamily(AppType::jakarta) || !QFontDatabase::hasFamily(AppType::fraunces) ||
@@ -69,7 +71,7 @@ TEST(Fonts, TheConsoleStartRegistersTheFirstScreensFamiliesAndTheRestAfterItsFir
                 fail("the rest was not registered after the first paint");
             if (facesDrawing(AppType::displayMd(), QString::fromUtf8("مرحبا")) != QStringList{AppType::amiri})
                 fail("Arabic does not draw in its fallback once registered");
-            std::exit(0);
+            std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");
 }
