@@ -2,6 +2,7 @@
 // same run: a QListView with uniform item sizes over a QStringListModel of the same row count (a bare
 // Qt window of the same size for start-up). Medians of repeated runs; ratios are console / anchor.
 //   build-release/bench/scale_bench [--quick] [live|search|page|scroll|memory|thread|start ...]
+//   (--start-up is the same as start)
 #include "bench_rows.h"
 #include "model/conversation_thread.h"
 #include "pages/v2/inbox_list.h"
@@ -373,13 +374,18 @@ Start startOf(const QString& program, const QStringList& arguments)
     QElapsedTimer t;
     t.start();
     process.start(program, arguments);
+    // The clock stops at the report, not at the exit: tearing the process down is no part of it.
+    QByteArray out;
+    while (!out.contains('\n') && t.elapsed() < 60000 && process.state() != QProcess::NotRunning) {
+        process.waitForReadyRead(100);
+        out += process.readAllStandardOutput();
+    }
+    const double ms = double(t.nsecsElapsed()) / 1e6;
     if (!process.waitForFinished(60000)) {
         process.kill();
         process.waitForFinished();
-        return {};
     }
-    const double ms = double(t.nsecsElapsed()) / 1e6;
-    const QByteArray out = process.readAllStandardOutput();
+    out += process.readAllStandardOutput();
     const int at = out.indexOf("rss-kib=");
     if (at < 0) return {};
     return {ms, out.mid(at + 8).trimmed().toDouble() / 1024};
@@ -417,7 +423,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg == "--quick") quick = true;
-        else only.insert(arg);
+        else only.insert(arg == "--start-up" ? QByteArray("start") : arg);
     }
     const auto wanted = [&only](const char* figure) { return only.isEmpty() || only.contains(figure); };
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -12,7 +12,7 @@ pkgs=(
   libgl-dev libxkbcommon-dev
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   gnome-keyring dbus dbus-x11 libsecret-tools
-  fonts-noto-color-emoji
+  fonts-noto-color-emoji woff2
   nodejs npm qrencode xvfb xauth
 )
 missing=()

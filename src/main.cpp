@@ -21,7 +21,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Morvik"));
     QApplication::setOrganizationName(QStringLiteral("Morvik"));
     AppConfig::load(QApplication::arguments());
-    CommandCenterTheme::apply(app);
+    CommandCenterTheme::apply(app, CommandCenterTheme::Fonts::FirstScreen);
     FirstPaintProbe::installIfAsked(app);
 
     MyApp root;

@@ -28,19 +28,15 @@ void AppType::setPixelSizeF(QFont& font, qreal pixels)
 
 const QStringList& AppType::arFallback()
 {
-    static const QStringList list = [] {
-        FontLoader::load();
-        return QStringList{FontLoader::familyName(tajawal), emoji};
-    }();
+    // Names only: a fallback face is looked up when a character needs it, so these families may be
+    // registered after the first paint (their files spell the names as written here).
+    static const QStringList list{tajawal, emoji};
     return list;
 }
 
 const QStringList& AppType::arSerifFallback()
 {
-    static const QStringList list = [] {
-        FontLoader::load();
-        return QStringList{FontLoader::familyName(amiri), FontLoader::familyName(tajawal), emoji};
-    }();
+    static const QStringList list{amiri, tajawal, emoji};
     return list;
 }
 

@@ -132,9 +132,14 @@ AppTheme CommandCenterTheme::dark()
     return theme;
 }
 
-void CommandCenterTheme::apply(QApplication& app)
+void CommandCenterTheme::apply(QApplication& app, Fonts fonts)
 {
-    FontLoader::load();
+    if (fonts == Fonts::All) {
+        FontLoader::load();
+    } else {
+        FontLoader::loadRestAfterFirstPaint(&app);
+        FontLoader::loadFamilies(FontLoader::firstScreenFamilies());
+    }
     const AppTheme theme = dark();
     // Fusion draws the same on every desktop and follows the palette fully.
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);

@@ -40,9 +40,12 @@ public:
     CommandCenterTheme() = delete;
 
     static AppTheme dark();
+    // Which bundled fonts apply() registers at once: all of them, or only the first screen's
+    // families with the rest registered once the first window has painted (the console's start).
+    enum class Fonts { All, FirstScreen };
     // Loads the bundled fonts and applies the theme (Fusion style, palette, style sheet, font) to
     // the whole application.
-    static void apply(QApplication& app);
+    static void apply(QApplication& app, Fonts fonts = Fonts::All);
 
     // An outlined input border: radius 13, a 1 px side of `color` (style sheet declarations).
     static QString _inputBorder(const QColor& color);

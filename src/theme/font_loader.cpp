@@ -1,8 +1,16 @@
 #include "theme/font_loader.h"
 
+#include "theme/app_type.h"
+
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFontDatabase>
+#include <QHash>
 #include <QLoggingCategory>
+#include <QResource>
+#include <QTimer>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcFonts, "cc.fonts")
 
@@ -11,40 +19,132 @@ Q_LOGGING_CATEGORY(lcFonts, "cc.fonts")
 static void initFontResources() { Q_INIT_RESOURCE(cc_fonts); }
 
 namespace {
+const QString kIconFamily = QStringLiteral("lucide");
+
+// The bundled families by the lower-cased name their files register, with their resource files
+// (the file names begin with the family's name in lower case, words joined by dashes).
+QHash<QString, QStringList>& bundled()
+{
+    static QHash<QString, QStringList> files = [] {
+        initFontResources();
+        QHash<QString, QStringList> byFamily;
+        const QDir dir(QStringLiteral(":/fonts"));
+        const QStringList names = dir.entryList({QStringLiteral("*.woff2"), QStringLiteral("*.woff"),
+                                                 QStringLiteral("*.ttf")}, QDir::Files, QDir::Name);
+        for (const QString& name : {AppType::jakarta, AppType::fraunces, AppType::jetbrainsMono, AppType::tajawal,
+                                    AppType::amiri, kIconFamily}) {
+            const QString family = name.toLower();
+            const QString prefix = QString(family).replace(u' ', u'-');
+            for (const QString& file : names)
+                if (file.startsWith(prefix + u'-') || file.startsWith(prefix + u'.'))
+                    byFamily[family] << dir.filePath(file);
+        }
+        return byFamily;
+    }();
+    return files;
+}
+
 QStringList& registered()
 {
     static QStringList families;
     return families;
 }
+
+// The face's bytes without a copy where the resource is stored uncompressed (the font database
+// keeps them for the life of the process, and so does the executable).
+QByteArray resourceBytes(const QString& path)
+{
+    const QResource resource(path);
+    if (!resource.isValid()) return {};
+    if (resource.compressionAlgorithm() == QResource::NoCompression)
+        return QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size()));
+    return resource.uncompressedData();
+}
+
+// Set once the start defers the families its first screen does not draw with; until then the first
+// use of any bundled family registers them all.
+bool deferring = false;
+
+void registerFiles(const QString& key);
+
+void registerFamily(const QString& key)
+{
+    if (!deferring) {
+        for (const QString& family : bundled().keys()) registerFiles(family);
+        return;
+    }
+    registerFiles(key);
+}
+
+void registerFiles(const QString& key)
+{
+    auto it = bundled().find(key);
+    if (it == bundled().end()) return;
+    const QStringList files = std::exchange(*it, {});  // each file once, even if it fails
+    for (const QString& file : files) {
+        const int id = QFontDatabase::addApplicationFontFromData(resourceBytes(file));
+        if (id < 0) {
+            qCWarning(lcFonts) << "could not load font" << file;
+            continue;
+        }
+        for (const QString& family : QFontDatabase::applicationFontFamilies(id))
+            if (!registered().contains(family)) registered().append(family);
+    }
+}
+
+// Waits for the first paint of any widget, then registers the rest on the next turn of the loop.
+class AfterFirstPaint : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            QCoreApplication::instance()->removeEventFilter(this);
+            QTimer::singleShot(0, QCoreApplication::instance(), [] { FontLoader::load(); });
+            deleteLater();
+        }
+        return false;
+    }
+};
 } // namespace
 
 QStringList FontLoader::load()
 {
-    static const bool done = [] {
-        initFontResources();
-        QDir dir(QStringLiteral(":/fonts"));
-        const QStringList files = dir.entryList({QStringLiteral("*.woff2"), QStringLiteral("*.woff"),
-                                                 QStringLiteral("*.ttf")}, QDir::Files, QDir::Name);
-        for (const QString& file : files) {
-            const int id = QFontDatabase::addApplicationFont(dir.filePath(file));
-            if (id < 0) {
-                qCWarning(lcFonts) << "could not load font" << file;
-                continue;
-            }
-            for (const QString& family : QFontDatabase::applicationFontFamilies(id))
-                if (!registered().contains(family)) registered().append(family);
-        }
-        return true;
-    }();
-    Q_UNUSED(done);
+    for (const QString& family : bundled().keys()) registerFiles(family);
     return registered();
+}
+
+void FontLoader::loadFamilies(const QStringList& families)
+{
+    for (const QString& family : families) registerFamily(family.toLower());
+}
+
+QStringList FontLoader::firstScreenFamilies()
+{
+    return {AppType::jakarta, AppType::fraunces, kIconFamily};
+}
+
+void FontLoader::loadRestAfterFirstPaint(QObject* application)
+{
+    deferring = true;
+    application->installEventFilter(new AfterFirstPaint(application));
 }
 
 QString FontLoader::familyName(const QString& family)
 {
-    for (const QString& f : registered())
-        if (f.compare(family, Qt::CaseInsensitive) == 0) return f;
-    return family;
+    const auto find = [&family]() -> QString {
+        for (const QString& f : registered())
+            if (f.compare(family, Qt::CaseInsensitive) == 0) return f;
+        return {};
+    };
+    QString name = find();
+    if (name.isNull()) {
+        registerFamily(family.toLower());
+        name = find();
+    }
+    return name.isNull() ? family : name;
 }
 
-QString FontLoader::iconFamily() { return familyName(QStringLiteral("lucide")); }
+QString FontLoader::iconFamily() { return familyName(kIconFamily); }

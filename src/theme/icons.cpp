@@ -44,7 +44,6 @@ QString Icons::text(Icon icon)
 
 QFont Icons::font(qreal pixelSize)
 {
-    FontLoader::load();
     QFont f(FontLoader::iconFamily());
     AppType::setPixelSizeF(f, pixelSize);
     f.setStyleStrategy(QFont::NoFontMerging);  // a missing glyph must not borrow a letter of another face

@@ -2,12 +2,17 @@
 #include "theme/app_type.h"
 #include "theme/command_center_theme.h"
 #include "theme/font_loader.h"
+#include "support/await.h"
 #include "support/qt_printers.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QTextLayout>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,6 +37,43 @@ TEST(Fonts, TheFiveFamiliesAndTheIconFontAreRegistered)
         EXPECT_TRUE(loaded.contains(family)) << family.toStdString();
         EXPECT_TRUE(QFontDatabase::hasFamily(family)) << family.toStdString();
     }
+}
+
+TEST(Fonts, TheConsoleStartRegistersTheFirstScreensFamiliesAndTheRestAfterItsFirstPaint)
+{
+    // In a process of its own: the other tests have registered every family already.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // _Exit: the child ends without the leak checker's exit report on the libraries' caches.
+            const auto fail = [](const char* why) {
+                std::fprintf(stderr, "%s\n", why);
+                std::fflush(stderr);
+                std::_Exit(1);
+            };
+            CommandCenterTheme::apply(*qApp, CommandCenterTheme::Fonts::FirstScreen);
+            if (!QFontDatabase::hasFamily(AppType::jakarta) || !QFontDatabase::hasFamily(AppType::fraunces) ||
+                !QFontDatabase::hasFamily(FontLoader::iconFamily()))
+                fail("a first-screen family is missing");
+            if (QFontDatabase::hasFamily(AppType::tajawal) || QFontDatabase::hasFamily(AppType::amiri))
+                fail("the Arabic faces were registered before the first paint");
+            // A style that names a late family registers it on first use, under the files' own name.
+            if (FontLoader::familyName(QStringLiteral("jetbrains mono")) != AppType::jetbrainsMono ||
+                !QFontDatabase::hasFamily(AppType::jetbrainsMono))
+                fail("the monospaced face was not registered on first use");
+            if (facesDrawing(AppType::mono(), QStringLiteral("Morvik")) != QStringList{AppType::jetbrainsMono})
+                fail("the monospaced style does not draw in its face");
+            QWidget window;
+            window.resize(120, 80);
+            window.show();
+            if (!testutil::waitFor([] { return QFontDatabase::hasFamily(AppType::tajawal) &&
+                                               QFontDatabase::hasFamily(AppType::amiri); }))
+                fail("the rest was not registered after the first paint");
+            if (facesDrawing(AppType::displayMd(), QString::fromUtf8("مرحبا")) != QStringList{AppType::amiri})
+                fail("Arabic does not draw in its fallback once registered");
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Fonts, EachStyleDrawsLatinInItsFaceAndArabicInItsFallback)
