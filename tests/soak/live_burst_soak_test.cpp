@@ -237,8 +237,11 @@ TEST_F(LiveBurstSoak, ABurstOfLiveEventsLosesAndDoublesNothing)
     stalls.stop();
     EXPECT_EQ(mismatches(phone), QStringList()) << "every row as the backend holds it, none doubled";
     QTest::qWait(0);
-    const QImage shot = root->window()->grab().toImage();
-    EXPECT_TRUE(shot.save(shotDir() + QStringLiteral("after-burst.png")));
+    {
+        // Freed at once: a window-sized picture held until the memory figure would count against it.
+        const QImage shot = root->window()->grab().toImage();
+        EXPECT_TRUE(shot.save(shotDir() + QStringLiteral("after-burst.png")));
+    }
 
     // The open thread took each new message once.
     const int storedAfter = backendRows().value(phone).value(u"messageCount").toInt();
