@@ -142,23 +142,18 @@ void report(const char* figure, double console, double anchor, const char* unit,
 void liveMessage(int rows, const char* figure, const char* target)
 {
     Lists l(rows);
-    auto& inbox = l.inbox;
-    auto& model = l.model;
-    auto& view = l.view;
-    auto& strings = l.strings;
-    auto& anchor = l.anchor;
     const int runs = quick ? 5 : 60;
     int k = 0;
     const double console = medianMs(runs, [&] {
-        inbox->applyInboundEvent(QJsonObject{{"fromPhone", phoneOf(rows - 2 - (k++ % (rows / 2)))}, {"body", "new"}});
-        view.settle();
+        l.inbox->applyInboundEvent(QJsonObject{{"fromPhone", phoneOf(rows - 2 - (k++ % (rows / 2)))}, {"body", "new"}});
+        l.view.settle();
     });
     k = 0;
     const double base = medianMs(runs, [&] {
         const int from = rows - 2 - (k++ % (rows / 2));
-        strings.moveRows(QModelIndex(), from, 1, QModelIndex(), 0);
-        strings.setData(strings.index(0), QStringLiteral("new"));
-        anchor.settle();
+        l.strings.moveRows(QModelIndex(), from, 1, QModelIndex(), 0);
+        l.strings.setData(l.strings.index(0), QStringLiteral("new"));
+        l.anchor.settle();
     });
     report(figure, console, base, "ms", target);
 }
@@ -167,11 +162,6 @@ void searchKeystroke()
 {
     const int rows = 10000;
     Lists l(rows);
-    auto& inbox = l.inbox;
-    auto& model = l.model;
-    auto& view = l.view;
-    auto& strings = l.strings;
-    auto& anchor = l.anchor;
     QStringList lowered = anchorStrings(rows);
     for (QString& s : lowered) s = s.toLower();
     // Typing "order 12" one key at a time, and back.
@@ -182,15 +172,15 @@ void searchKeystroke()
     const int runs = quick ? int(steps.size()) : 6 * int(steps.size());
     int k = 0;
     const double console = medianMs(runs, [&] {
-        model.setQuery(steps[k++ % steps.size()]);
-        view.settle();
+        l.model.setQuery(steps[k++ % steps.size()]);
+        l.view.settle();
     });
     k = 0;
     int found = 0;
     const double base = medianMs(runs, [&] {
         const QString needle = steps[k++ % steps.size()];
         for (const QString& s : lowered) found += s.contains(needle);
-        anchor.settle();
+        l.anchor.settle();
     });
     if (found < 0) std::abort();
     report("search keystroke at 10,000 rows", console, base, "ms", "<= 2 x a scan-and-paint");
@@ -200,17 +190,12 @@ void nextPage()
 {
     const int rows = 10000;
     Lists l(rows, rows + 100000);
-    auto& inbox = l.inbox;
-    auto& model = l.model;
-    auto& view = l.view;
-    auto& strings = l.strings;
-    auto& anchor = l.anchor;
     const int runs = quick ? 5 : 40;
     const double console = medianMs(runs, [&] {
-        inbox->loadMore();
-        view.settle();
+        l.inbox->loadMore();
+        l.view.settle();
     });
-    const double base = medianMs(runs, [&] { anchor.settle(); });
+    const double base = medianMs(runs, [&] { l.anchor.settle(); });
     report("next page of 25 with 10,000 loaded", console, base, "ms", "<= 2 x a screenful's paint");
 }
 
@@ -218,22 +203,17 @@ void scroll()
 {
     const int rows = 10000;
     Lists l(rows);
-    auto& inbox = l.inbox;
-    auto& model = l.model;
-    auto& view = l.view;
-    auto& strings = l.strings;
-    auto& anchor = l.anchor;
     const int runs = quick ? 5 : 100;
-    int k = 0;
-    const double console = medianMs(runs, [&] {
-        view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() + ((k++ % 20) < 10 ? 120 : -120));
-        view.settle();
-    });
-    k = 0;
-    const double base = medianMs(runs, [&] {
-        anchor.verticalScrollBar()->setValue(anchor.verticalScrollBar()->value() + ((k++ % 20) < 10 ? 120 : -120));
-        anchor.settle();
-    });
+    // Ten steps down, ten back up, and again.
+    const auto scrolling = [runs](auto& view) {
+        int k = 0;
+        return medianMs(runs, [&] {
+            view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() + ((k++ % 20) < 10 ? 120 : -120));
+            view.settle();
+        });
+    };
+    const double console = scrolling(l.view);
+    const double base = scrolling(l.anchor);
     report("scroll by 120 px at 10,000 rows", console, base, "ms", "none");
 }
 

@@ -65,17 +65,6 @@ QByteArray resourceBytes(const QString& path)
 // use of any bundled family registers them all.
 bool deferring = false;
 
-void registerFiles(const QString& key);
-
-void registerFamily(const QString& key)
-{
-    if (!deferring) {
-        for (const QString& family : bundled().keys()) registerFiles(family);
-        return;
-    }
-    registerFiles(key);
-}
-
 void registerFiles(const QString& key)
 {
     auto it = bundled().find(key);
@@ -90,6 +79,14 @@ void registerFiles(const QString& key)
         for (const QString& family : QFontDatabase::applicationFontFamilies(id))
             if (!registered().contains(family)) registered().append(family);
     }
+}
+
+void registerFamily(const QString& key)
+{
+    if (deferring)
+        registerFiles(key);
+    else
+        FontLoader::load();
 }
 
 // Waits for the first paint of any widget, then registers the rest on the next turn of the loop.
