@@ -16,6 +16,15 @@ std::function<void()>& logoutNavigation()
     static std::function<void()> fn;
     return fn;
 }
+
+// Written only when it changes.
+void noteStored(bool stored)
+{
+    Preferences& prefs = Preferences::instance();
+    if (prefs.contains(SharedService::kStoredHintKey) && prefs.boolValue(SharedService::kStoredHintKey, !stored) == stored)
+        return;
+    prefs.setValue(SharedService::kStoredHintKey, stored);
+}
 } // namespace
 
 QString SharedService::encode(const LoginRecord& record)
@@ -71,19 +80,35 @@ QFuture<bool> SharedService::setLoginDetails(const QString& instanceId, const QS
     const LoginRecord record{instanceId, token};
     return cc::mapFuture(SecretStore::instance().write(kLoginKey, encode(record)), [record](bool stored) {
         // Avatar addresses answer at once from a cached pair; it follows the record stored now.
-        if (stored) ConversationEndpoints::holdIgCredentials(record);
+        if (stored) {
+            ConversationEndpoints::holdIgCredentials(record);
+            noteStored(true);
+        }
         return stored;
     });
 }
 
 QFuture<bool> SharedService::isLoggedIn()
 {
-    return cc::mapFuture(loginDetails(), [](std::optional<LoginRecord> r) { return r.has_value(); });
+    return cc::mapFuture(loginDetails(), [](std::optional<LoginRecord> r) {
+        // Start-up asks this; its answer mends a hint left by an older install or gone wrong.
+        noteStored(r.has_value());
+        return r.has_value();
+    });
+}
+
+bool SharedService::hintsStoredRecord()
+{
+    const Preferences& prefs = Preferences::instance();
+    return prefs.boolValue(kStoredHintKey, false) || prefs.contains(kLoginKey);
 }
 
 QFuture<bool> SharedService::removeLoginDetails()
 {
     ConversationEndpoints::forgetIgCredentials();
+    // Cleared first: should the removal fail, the next start shows the sign-in page, reads the
+    // record after all and goes on to the gate.
+    noteStored(false);
     Preferences::instance().remove(kLoginKey);
     return SecretStore::instance().remove(kLoginKey);
 }

@@ -15,6 +15,10 @@ struct LoginRecord {
 class SharedService {
 public:
     static inline const QString kLoginKey = QStringLiteral("login_details");
+    // A hint in the preferences store, nothing secret: whether a record was stored when the console
+    // last knew (written as the record is stored or removed, and mended by isLoggedIn). Start-up reads it to show the
+    // sign-in page without waiting for the protected store; the record itself is always read there.
+    static inline const QString kStoredHintKey = QStringLiteral("login_stored");
 
     // The stored record, read afresh. A record still found in the preferences store is moved into the
     // protected store first. A stored text that is not an object with text instanceId and tokenId
@@ -23,6 +27,9 @@ public:
     // Replaces the record; true once the protected store has taken it.
     static QFuture<bool> setLoginDetails(const QString& instanceId, const QString& token);
     static QFuture<bool> isLoggedIn();
+    // What the hint says: false only when it says no record is stored or is missing (an install
+    // older than the hint); a record still in the preferences store counts as stored.
+    static bool hintsStoredRecord();
     // Removes the record from both stores without navigating (an account deleted on the backend
     // must not keep its credentials while the operator reads the confirmation).
     static QFuture<bool> removeLoginDetails();

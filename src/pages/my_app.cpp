@@ -4,6 +4,7 @@
 #include "api/socket_service.h"
 #include "pages/dashboard.h"
 #include "pages/login_page.h"
+#include "platform/after_first_paint.h"
 #include "platform/future_utils.h"
 #include "platform/navigator.h"
 #include "platform/overlay_host.h"
@@ -12,6 +13,11 @@
 #include "theme/app_colors.h"
 
 #include <QVBoxLayout>
+
+namespace {
+// A window that is not exposed at once still reads the keyring this soon.
+constexpr int kLatestKeyringReadMs = 150;
+} // namespace
 
 MyApp::MyApp(QObject* parent) : QObject(parent)
 {
@@ -48,11 +54,37 @@ QFuture<void> MyApp::start()
 {
     cc::Deferred<void> running;
     QPointer<MyApp> self(this);
-    cc::onResult(SharedService::isLoggedIn(), [self, running](bool signedIn) {
-        if (self) self->run(signedIn ? Home::Dashboard : Home::Login);
-        running.resolve();
-    });
+    if (SharedService::hintsStoredRecord()) {
+        cc::onResult(SharedService::isLoggedIn(), [self, running](bool signedIn) {
+            if (self) self->run(signedIn ? Home::Dashboard : Home::Login);
+            running.resolve();
+        });
+        return running.future();
+    }
+    // Nothing stored, as far as the hint knows: the sign-in page needs nothing from the keyring, so
+    // it is shown at once and the keyring (a library load and a bus round trip) is read once it has
+    // painted. A record found after all (an older install, a hint gone wrong) leads on to the gate
+    // as a stored one does.
+    run(Home::Login);
+    const QPointer<QWidget> signIn = m_navigator->currentPage();
+    cc::afterFirstPaint(this, [self, running, signIn] {
+        cc::onResult(SharedService::isLoggedIn(), [self, running, signIn](bool signedIn) {
+            if (self && signedIn && self->_showsStartPage(signIn)) {
+                self->_defaultHome = Home::Dashboard;
+                self->m_navigator->pushAndRemoveUntil(new DashboardPage, QString(), [](const RouteInfo&) { return false; });
+            }
+            running.resolve();
+        });
+    }, kLatestKeyringReadMs);
     return running.future();
+}
+
+bool MyApp::_showsStartPage(const QWidget* page) const
+{
+    if (!page) return false;
+    for (const RouteInfo& route : m_navigator->routes())
+        if (route.page == page) return true;
+    return false;
 }
 
 void MyApp::run(Home home)

@@ -20,7 +20,9 @@ public:
     ~MyApp() override;
 
     // Chooses the first screen from the stored login record, puts it on the stack and shows the
-    // window; completes once the root is running.
+    // window; completes once the first screen is settled. When the preferences' hint says no record
+    // is stored, the sign-in page is shown before the keyring is read (after its first paint); a
+    // record found then replaces the stack with the gate.
     QFuture<void> start();
     // Puts the given first screen on the stack and shows the window.
     void run(Home home);
@@ -35,6 +37,8 @@ private:
     // inbox, so the next sign-in in this process sees nothing of the old business, then show a
     // fresh sign-in page alone on the stack.
     void _logoutNavigation();
+    // Whether the page shown first is still on the stack (no sign-in or logout has replaced it).
+    bool _showsStartPage(const QWidget* page) const;
 
     Home _defaultHome = Home::Login;
     AppProviders* m_providers = nullptr;

@@ -1,15 +1,13 @@
 #include "theme/font_loader.h"
 
+#include "platform/after_first_paint.h"
 #include "theme/app_type.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QEvent>
 #include <QFontDatabase>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QResource>
-#include <QTimer>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcFonts, "cc.fonts")
@@ -89,22 +87,6 @@ void registerFamily(const QString& key)
         FontLoader::load();
 }
 
-// Waits for the first paint of any widget, then registers the rest on the next turn of the loop.
-class AfterFirstPaint : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            QCoreApplication::instance()->removeEventFilter(this);
-            QTimer::singleShot(0, QCoreApplication::instance(), [] { FontLoader::load(); });
-            deleteLater();
-        }
-        return false;
-    }
-};
 } // namespace
 
 QStringList FontLoader::load()
@@ -126,7 +108,7 @@ QStringList FontLoader::firstScreenFamilies()
 void FontLoader::loadRestAfterFirstPaint(QObject* application)
 {
     deferring = true;
-    application->installEventFilter(new AfterFirstPaint(application));
+    cc::afterFirstPaint(application, [] { FontLoader::load(); });
 }
 
 QString FontLoader::familyName(const QString& family)

@@ -57,6 +57,36 @@ TEST_F(LoginRecordTest, StoreReadReplaceAndLogout)
     EXPECT_EQ(SharedPreferenceService::getIntervalTime(), 5);
 }
 
+// The preferences' hint that start-up reads instead of the keyring: it follows every store, removal
+// and read of the record, and a read mends a hint gone wrong.
+TEST_F(LoginRecordTest, TheStoredHintFollowsTheRecord)
+{
+    const auto hint = [&] { return SharedService::hintsStoredRecord(); };
+    EXPECT_FALSE(hint()) << "an install without the hint counts as nothing stored";
+    EXPECT_FALSE(await(SharedService::isLoggedIn(), 10000));
+    EXPECT_TRUE(prefs.contains(SharedService::kStoredHintKey)) << "a read writes what it found";
+    EXPECT_FALSE(hint());
+
+    ASSERT_TRUE(await(SharedService::setLoginDetails(QStringLiteral("inst-1"), QStringLiteral("tok-1")), 10000));
+    EXPECT_TRUE(hint());
+    EXPECT_EQ(prefs.value(SharedService::kStoredHintKey).toString(), QStringLiteral("true")) << "a flag, nothing more";
+
+    prefs.setValue(SharedService::kStoredHintKey, false);
+    EXPECT_TRUE(await(SharedService::isLoggedIn(), 10000));
+    EXPECT_TRUE(hint()) << "a read mends a hint that says nothing is stored";
+
+    ASSERT_TRUE(await(SharedService::removeLoginDetails(), 10000));
+    EXPECT_FALSE(hint());
+    prefs.setValue(SharedService::kStoredHintKey, true);
+    EXPECT_FALSE(await(SharedService::isLoggedIn(), 10000));
+    EXPECT_FALSE(hint()) << "and one that says a record is stored";
+
+    // A record still in the preferences store is a stored one, before any read.
+    prefs.remove(SharedService::kStoredHintKey);
+    prefs.setValue(SharedService::kLoginKey, QStringLiteral(R"({"instanceId":"old","tokenId":"t0"})"));
+    EXPECT_TRUE(hint());
+}
+
 TEST_F(LoginRecordTest, RecordInPreferencesMovesToProtectedStore)
 {
     prefs.setValue(SharedService::kLoginKey, QStringLiteral(R"({"instanceId":"old","tokenId":"t0"})"));

@@ -10,6 +10,8 @@
 #include "platform/dialogs.h"
 #include "platform/modal_barrier.h"
 #include "platform/navigator.h"
+#include "platform/preferences.h"
+#include "platform/secret_store.h"
 #include "provider/app_providers.h"
 #include "provider/inbox_provider.h"
 #include "support/await.h"
@@ -305,6 +307,71 @@ TEST_F(Root, LogoutLeavesTheRoomAndForgetsTheInboxSoANewInstanceSeesNothingOfThe
     ASSERT_TRUE(waitFor([&] { return !fake.joins().isEmpty(); }));
     testutil::spin(30);
     for (const QString& room : fake.joins()) EXPECT_EQ(room, "inst2");
+}
+
+// The first screen against the real keyring, by what the preferences' hint says: the sign-in page
+// comes before the keyring's answer only when the hint says nothing is stored, and a record found
+// then still leads on to the gate, alone on the stack.
+class StartUnderKeyring : public Root {
+protected:
+    void SetUp() override
+    {
+        Root::SetUp();
+        SecretStore::setInstance(nullptr);
+        ASSERT_TRUE(testutil::await(SecretStore::instance().remove(SharedService::kLoginKey), 10000));
+    }
+    void TearDown() override
+    {
+        Root::TearDown();
+        testutil::await(SecretStore::instance().remove(SharedService::kLoginKey), 10000);
+    }
+};
+
+TEST_F(StartUnderKeyring, TheSignInPageWaitsForTheKeyringUnlessTheHintSaysNothingIsStored)
+{
+    enum class Hint { Missing, None, Stored };
+    struct Case {
+        const char* road;
+        bool recordStored;
+        Hint hint;
+        QStringList pagesShown;  // the top page each time it changed, from the start
+        MyApp::Home home;
+    };
+    const QStringList signIn{"LoginPage"}, gateOnly{"DashboardPage"}, signInThenGate{"LoginPage", "DashboardPage"};
+    const Case cases[] = {
+        {"nothing stored, the hint agrees", false, Hint::None, signIn, MyApp::Home::Login},
+        {"a record stored, the hint agrees", true, Hint::Stored, gateOnly, MyApp::Home::Dashboard},
+        {"a record stored by an install older than the hint", true, Hint::Missing, signInThenGate, MyApp::Home::Dashboard},
+        {"a record stored, the hint says none", true, Hint::None, signInThenGate, MyApp::Home::Dashboard},
+        {"nothing stored, the hint says a record is", false, Hint::Stored, signIn, MyApp::Home::Login},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road);
+        if (c.recordStored)
+            ASSERT_TRUE(testutil::await(SharedService::setLoginDetails("inst1", "tok1"), 10000));
+        else
+            ASSERT_TRUE(testutil::await(SharedService::removeLoginDetails(), 10000));
+        if (c.hint == Hint::Missing)
+            stores.prefs.remove(SharedService::kStoredHintKey);
+        else
+            stores.prefs.setValue(SharedService::kStoredHintKey, c.hint == Hint::Stored);
+
+        app = std::make_unique<MyApp>();
+        QStringList shown;
+        QObject::connect(app->navigator(), &Navigator::routesChanged, app.get(), [&] {
+            if (QWidget* top = app->navigator()->currentPage()) shown << top->metaObject()->className();
+        });
+        QFuture<void> running = app->start();
+        // Before the keyring has answered, only a hint of none has put a page up.
+        EXPECT_EQ(app->navigator()->size(), c.hint == Hint::Stored ? 0 : 1);
+        testutil::await(running, 10000);
+        EXPECT_EQ(shown, c.pagesShown);
+        EXPECT_EQ(app->defaultHome(), c.home);
+        EXPECT_EQ(app->navigator()->size(), 1) << "nothing to go back to";
+        EXPECT_EQ(SharedService::hintsStoredRecord(), c.recordStored) << "the read mends the hint";
+        app.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 } // namespace
