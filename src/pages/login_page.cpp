@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -71,6 +72,8 @@ public:
     explicit LogoBar(QWidget* parent) : QWidget(parent)
     {
         setFixedHeight(56);
+        // It fills its whole rectangle, so the page need not fill beneath it first.
+        setAttribute(Qt::WA_OpaquePaintEvent);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(16, 0, 16, 0);
         row->setSpacing(10);
@@ -101,7 +104,12 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent)
     scroll->setObjectName(QStringLiteral("loginScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    auto* content = new QWidget(scroll);
+    // The scroll area takes its content when the page is first shown: holding it, the area would
+    // measure (and so polish) the whole form again at every move of the page to a new parent.
+    auto* content = new QWidget(this);
+    content->hide();
+    m_content = content;
+    m_scroll = scroll;
     content->setAutoFillBackground(true);
     content->setPalette(palette());
     auto* centre = new QHBoxLayout(content);
@@ -112,8 +120,13 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent)
     section->setMaximumWidth(kFormWidth);
     centre->addWidget(section, 100);
     centre->addStretch(1);
-    scroll->setWidget(content);
     column->addWidget(scroll, 1);
+}
+
+void LoginPage::showEvent(QShowEvent* event)
+{
+    if (m_content) m_scroll->setWidget(std::exchange(m_content, nullptr));
+    QWidget::showEvent(event);
 }
 
 QWidget* LoginPage::loginSection()

@@ -7,6 +7,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 class LoginPage : public QWidget {
@@ -33,6 +34,9 @@ public:
     // What pressing Login does.
     void _submit();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QWidget* loginSection();
     QWidget* _buildStep(const QString& text, int number, const QString& url = {});
@@ -47,4 +51,6 @@ private:
     QPushButton* m_login = nullptr;
     QPushButton* m_siteLink = nullptr;
     bool m_checking = false;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_content = nullptr;  // until the page is first shown
 };
