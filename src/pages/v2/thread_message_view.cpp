@@ -320,7 +320,7 @@ void ThreadMessageView::setMessages(const QList<ThreadMessage>& messages, Qt::La
         m_bubbles.resize(size_t(count));
         const int common = std::min(before, count);
         for (int i = 0; i < common; ++i) {
-            if (m_messages[i] == messages[i]) continue;
+            if (m_messages.at(i) == messages[i]) continue;
             drop(i - 1);
             drop(i);
             drop(i + 1);
@@ -354,7 +354,7 @@ void ThreadMessageView::appendMessage(const ThreadMessage& message)
     m_bubbles.emplace_back();
     m_slots.push();
     // The bubble before it no longer ends its run when the new one stands on its side.
-    if (last >= 0 && m_messages[last].isInbound() == message.isInbound() && m_bubbles[size_t(last)]) {
+    if (last >= 0 && m_messages.at(last).isInbound() == message.isInbound() && m_bubbles[size_t(last)]) {
         if (const Bubble* b = laidBubble(last)) m_slots.add(last, -b->slot(), -1);
         m_bubbles[size_t(last)].reset();
     }
@@ -417,7 +417,7 @@ bool ThreadMessageView::isLaidOut(int index) const { return laidBubble(index) !=
 
 qreal ThreadMessageView::gapOf(int index) const
 {
-    return index == 0 || m_messages[index - 1].isInbound() != m_messages[index].isInbound() ? kGapFirst : kGapOther;
+    return index == 0 || m_messages.at(index - 1).isInbound() != m_messages.at(index).isInbound() ? kGapFirst : kGapOther;
 }
 
 qreal ThreadMessageView::slotHeight(int index) const
@@ -433,7 +433,7 @@ QRectF ThreadMessageView::bubbleRect(int index) const
     if (const Bubble* b = laidBubble(index)) return QRectF(b->x, top + b->gap(), b->width, b->height);
     // An estimate at the widest a bubble may be, on its side of the thread.
     const qreal gap = gapOf(index);
-    const bool atLeft = m_messages[index].isInbound() == (m_direction == Qt::LeftToRight);
+    const bool atLeft = m_messages.at(index).isInbound() == (m_direction == Qt::LeftToRight);
     const qreal width = std::max(0, m_laidOutWidth);
     const qreal x = atLeft ? kSideMargin : width - kSideMargin - m_maxBubble;
     return QRectF(x, top + gap, m_maxBubble, m_estimate - gap - kGapBelow);
@@ -522,7 +522,7 @@ void ThreadMessageView::relayout()
 void ThreadMessageView::layItem(int index)
 {
     std::unique_ptr<Bubble>& slot = m_bubbles[size_t(index)];
-    const ThreadMessage& m = m_messages[index];
+    const ThreadMessage& m = m_messages.at(index);
     if (!slot) {
         slot = std::make_unique<Bubble>();
         Bubble& b = *slot;
@@ -677,7 +677,7 @@ void ThreadMessageView::paintEvent(QPaintEvent* event)
     qreal y = first < last ? slotTop(first) : 0;
     for (int i = first; i < last; ++i) {
         if (const Bubble* b = laidBubble(i)) {
-            paintBubble(p, m_messages[i], *b, QPointF(b->x, y + b->gap() - scrolled));
+            paintBubble(p, m_messages.at(i), *b, QPointF(b->x, y + b->gap() - scrolled));
             y += b->slot();
         } else {
             y += m_estimate;
