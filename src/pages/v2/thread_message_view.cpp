@@ -8,7 +8,6 @@
 
 #include <QDateTime>
 #include <QEasingCurve>
-#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPaintEvent>
@@ -20,6 +19,7 @@
 #include <QVariantAnimation>
 #include <bit>
 #include <cmath>
+#include <ctime>
 
 namespace {
 
@@ -150,8 +150,8 @@ QColor fillColor(bool inbound) { return inbound ? AppColors::panel : AppColors::
 // are the corners of every bubble of that kind.
 const QImage& cornerSource(bool inbound, qreal radius, qreal dpr)
 {
-    static QHash<QString, QImage> cache;
-    const QString key = QStringLiteral("%1/%2/%3").arg(inbound).arg(radius).arg(dpr);
+    static QHash<quint64, QImage> cache;
+    const quint64 key = quint64(inbound) | quint64(std::lround(radius * 64)) << 1 | quint64(std::lround(dpr * 64)) << 32;
     auto it = cache.find(key);
     if (it == cache.end()) {
         const qreal side = 2 * radius + 4;
@@ -400,7 +400,18 @@ QString ThreadMessageView::bubbleTime(const std::optional<QString>& at)
     QDateTime t = QDateTime::fromString(*at, Qt::ISODateWithMs);
     if (!t.isValid()) t = QDateTime::fromString(*at, Qt::ISODate);
     if (!t.isValid()) return QString();
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(t.toLocalTime(), QStringLiteral("h:mm AP"));
+    QTime local = t.time();
+    if (t.timeSpec() != Qt::LocalTime) {
+        // localtime_r, unlike QDateTime::toLocalTime, does not reload the zone file for every bubble;
+        // it follows the zone as Qt last loaded it.
+        const time_t seconds = time_t(t.toSecsSinceEpoch());
+        tm parts{};
+        if (!localtime_r(&seconds, &parts)) return QString();
+        local = QTime(parts.tm_hour, parts.tm_min);
+    }
+    const int hour = local.hour() % 12 == 0 ? 12 : local.hour() % 12;
+    return QString::number(hour) + u':' + QString::number(local.minute()).rightJustified(2, u'0') +
+           QLatin1String(local.hour() < 12 ? " AM" : " PM");
 }
 
 int ThreadMessageView::scrollOffset() const { return verticalScrollBar()->value(); }
