@@ -1002,7 +1002,7 @@ TEST_F(ConversationPageTest, TheNewestMessageStaysInViewWhileTheDraftCardComesGr
     EXPECT_TRUE(waitFor(lastInView)) << "the card shrank";
 
     // Scrolled up on purpose, the thread stays where the operator left it.
-    view->verticalScrollBar()->setValue(0);
+    view->setScrollOffset(0);
     clickCard("Edit");
     spin(20);
     EXPECT_EQ(view->scrollOffset(), 0);
