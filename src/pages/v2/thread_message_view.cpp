@@ -69,10 +69,11 @@ struct Shaped {
     QSizeF size;
 };
 
+// `font` is one of the fonts above, made once, so its address tells it apart.
 Shaped shaped(const QFont& font, const QString& text)
 {
-    static QHash<QString, Shaped> cache;
-    const QString key = font.key() + u'\n' + text;
+    static QHash<std::pair<const QFont*, QString>, Shaped> cache;
+    const std::pair key{&font, text};
     auto it = cache.find(key);
     if (it == cache.end()) {
         QStaticText s(text);
