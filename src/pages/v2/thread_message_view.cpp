@@ -490,16 +490,7 @@ void ThreadMessageView::scrollToBottom()
     relayout();
     // The last screenful is laid out before the end is known.
     const qreal screen = height();
-    bool laid = false;
-    qreal filled = 0;
-    for (int i = int(m_messages.size()) - 1; i >= 0 && filled < screen; --i) {
-        if (!isLaidOut(i)) {
-            layItem(i);
-            laid = true;
-        }
-        filled += slotHeight(i);
-    }
-    if (laid) {
+    if (layOutEnd(screen)) {
         const QScopedValueRollback guard(m_ensuring, true);
         settle();
     }
@@ -627,7 +618,7 @@ void ThreadMessageView::layItem(int index)
     // width, which is at least its widest line); lines aligned to the right stand that much further
     // left when drawn, so the text is shaped once per width.
     b.textShift = maxContent - contentW;
-    b.width = contentW + kPadLeft + kPadRight;
+    b.width = std::ceil(contentW + kPadLeft + kPadRight);  // whole pixels, so its fills are plain rectangles
     b.height = contentH + kPadTop + kPadBottom;
     // Inbound bubbles stand at the start side of the thread, the others at its end side.
     const bool atLeft = m.isInbound() == (m_direction == Qt::LeftToRight);
@@ -636,6 +627,20 @@ void ThreadMessageView::layItem(int index)
 
     b.generation = m_generation;
     m_slots.add(index, b.slot(), 1);
+}
+
+bool ThreadMessageView::layOutEnd(qreal height)
+{
+    bool laid = false;
+    qreal filled = kEndMargin;
+    for (int i = int(m_messages.size()) - 1; i >= 0 && filled < height; --i) {
+        if (!isLaidOut(i)) {
+            layItem(i);
+            laid = true;
+        }
+        filled += slotHeight(i);
+    }
+    return laid;
 }
 
 void ThreadMessageView::settle()
@@ -672,6 +677,15 @@ void ThreadMessageView::ensureShown(qreal above, qreal below)
     // A few rounds at most: each lays out what the last one's estimates put near the view.
     for (int round = 0; round < 8; ++round) {
         const Anchor kept = anchor();
+        if (kept.end) {
+            // At the end the screen is filled from the last bubble up, so no bubble is laid out that
+            // taller neighbours then push above the screen.
+            if (layOutEnd(screen + above)) {
+                settle();
+                restore(kept);
+            }
+            break;
+        }
         const qreal top = m_offset;
         const auto [first, last] = slotsWithin(top - above, top + screen + below);
         bool laid = false;
@@ -748,7 +762,9 @@ void ThreadMessageView::paintBar(QPainter& p) const
     ends.arcTo(QRectF(h.left(), h.bottom() - 2 * r, 2 * r, 2 * r), 0, -180);
     ends.closeSubpath();
     p.drawPath(ends);
+    p.setRenderHint(QPainter::Antialiasing, false);  // a plain fill (see paintBackground)
     fillSliced(p, h.adjusted(0, r, 0, -r), color);
+    p.setRenderHint(QPainter::Antialiasing, true);
 }
 
 void ThreadMessageView::wheelEvent(QWheelEvent* event)
@@ -904,6 +920,9 @@ void ThreadMessageView::paintBackground(QPainter& p, bool inbound, const QRectF&
         const QRectF from((c.right ? side - size : 0) * dpr, (c.bottom ? side - size : 0) * dpr, size * dpr, size * dpr);
         p.drawImage(QPointF(r.left() + (c.right ? w - size : 0), r.top() + (c.bottom ? h - size : 0)), source, from);
     }
+    // The rest is whole-pixel rectangles: without antialiasing each is a plain fill, where with it
+    // every rectangle would be rasterised as a shape.
+    p.setRenderHint(QPainter::Antialiasing, false);
     const qreal top = kRadius + 1;  // both top corners are round
     const qreal bl = bottomLeft + 1, br = bottomRight + 1;
     const auto edge = [&](const QRectF& e) {
@@ -928,4 +947,5 @@ void ThreadMessageView::paintBackground(QPainter& p, bool inbound, const QRectF&
         inside(y >= h - bl ? bl : 1, y, w - (y >= h - br ? br : 1), next);
         y = next;
     }
+    p.setRenderHint(QPainter::Antialiasing, true);
 }

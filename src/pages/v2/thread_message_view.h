@@ -127,6 +127,8 @@ private:
     void relayout();
     // Lays out one bubble in the current width (keeping what does not depend on it).
     void layItem(int index);
+    // Lays out the bubbles that fill `height` above the end; whether any was not laid out yet.
+    bool layOutEnd(qreal height);
     // The estimate follows what is laid out; the scroll range follows the content.
     void settle();
     void updateRange();
