@@ -321,7 +321,8 @@ void ThreadMessageView::setMessages(const QList<ThreadMessage>& messages, Qt::La
     const Anchor kept = anchor();
     const int before = int(m_messages.size());
     const int count = int(messages.size());
-    if (direction == m_direction && instagram == m_instagram && before > 0) {
+    const bool keep = direction == m_direction && instagram == m_instagram && before > 0;
+    if (keep) {
         // A changed message lays out its bubble and its neighbours' (their runs) again; the usual
         // live case, messages added at the end, lays out only them and the one before them.
         const auto drop = [this, count](int i) {
@@ -344,8 +345,9 @@ void ThreadMessageView::setMessages(const QList<ThreadMessage>& messages, Qt::La
     m_direction = direction;
     m_instagram = instagram;
     m_slots.reset(count);
-    for (int i = 0; i < count; ++i)
-        if (const Bubble* b = laidBubble(i)) m_slots.add(i, b->slot(), 1);
+    if (keep)
+        for (int i = 0; i < count; ++i)
+            if (const Bubble* b = laidBubble(i)) m_slots.add(i, b->slot(), 1);
     {
         // The estimate moves only when bubbles are laid out, so what lies above stays in place.
         const QScopedValueRollback guard(m_ensuring, true);
