@@ -59,4 +59,8 @@ struct Conversation {
     // channel ("inbound", "suggest", "open", "none", "whatsapp", ...), or the text itself when it is
     // none of them.
     static QString shared(const QString& text);
+    // The known words shared() keeps: the place of a text among them (-1 for any other text), and
+    // the word at a place.
+    static int knownWordIndex(QStringView text);
+    static const QString& knownWord(int index);
 };
