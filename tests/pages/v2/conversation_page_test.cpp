@@ -201,7 +201,7 @@ protected:
         }) && ok;
     }
 
-    const Conversation& row(int i = 0) const { return inbox->at(i); }
+    Conversation row(int i = 0) const { return inbox->at(i); }
     QString toast() const
     {
         auto* bar = OverlayHost::of(const_cast<QWidget*>(&window))->currentSnackBar();
