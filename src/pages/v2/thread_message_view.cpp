@@ -631,11 +631,11 @@ void ThreadMessageView::layItem(int index)
     m_slots.add(index, b.slot(), 1);
 }
 
-bool ThreadMessageView::layOutEnd(qreal height)
+bool ThreadMessageView::layOutEnd(qreal span)
 {
     bool laid = false;
     qreal filled = kEndMargin;
-    for (int i = int(m_messages.size()) - 1; i >= 0 && filled < height; --i) {
+    for (int i = int(m_messages.size()) - 1; i >= 0 && filled < span; --i) {
         if (!isLaidOut(i)) {
             layItem(i);
             laid = true;

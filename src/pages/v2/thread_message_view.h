@@ -1,13 +1,14 @@
 #pragma once
-// The message list of a conversation thread: one painted column of bubbles over a transparent
-// viewport (the thread's doodle background shows through). Opening, scrolling and appending cost
+// The message list of a conversation thread: one painted column of bubbles on a transparent
+// widget (the thread's doodle background shows through). Opening, scrolling and appending cost
 // what the screen shows, whatever the thread's length:
 // - a bubble is laid out (its text shaped, its time read, its footer measured) only when it comes
 //   into view, once per width; the bubbles around the screen follow right after the frame;
 // - every other bubble stands at the running average height of those laid out, so positions come
 //   from sums over the laid-out ones (log time), never from a pass over the whole thread;
 // - when laid-out bubbles or a better average move what lies above the screen, the bubble at the
-//   top of the screen keeps its place, and a view at its end stays at its end.
+//   top of the screen keeps its place, and a view at its end stays at its end; at its end the
+//   screen is laid out from the last bubble up.
 // It is one plain widget that paints its own thin scroll bar over its end margin (the look of the
 // app's scroll bars): a scroll area's viewport and two styled scroll bars cost more to make than the
 // thread's first screen. Wheel, Up/Down, Page Up/Down, Home/End and the bar (drag, page clicks) scroll.
@@ -127,8 +128,8 @@ private:
     void relayout();
     // Lays out one bubble in the current width (keeping what does not depend on it).
     void layItem(int index);
-    // Lays out the bubbles that fill `height` above the end; whether any was not laid out yet.
-    bool layOutEnd(qreal height);
+    // Lays out the bubbles that fill `span` above the end; whether any was not laid out yet.
+    bool layOutEnd(qreal span);
     // The estimate follows what is laid out; the scroll range follows the content.
     void settle();
     void updateRange();
