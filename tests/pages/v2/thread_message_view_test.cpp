@@ -8,9 +8,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <functional>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
