@@ -2,18 +2,35 @@
 
 #include "model/json_read.h"
 
-QString Conversation::shared(const QString& text)
+namespace {
+constexpr int kKnownWordCount = 17;
+const QString* knownWords()
 {
-    static const QString known[] = {
+    static const QString words[kKnownWordCount] = {
         QStringLiteral("inbound"),  QStringLiteral("outbound"), QStringLiteral("suggest"),   QStringLiteral("auto"),
         QStringLiteral("human"),    QStringLiteral("off"),      QStringLiteral("open"),      QStringLiteral("closed"),
         QStringLiteral("none"),     QStringLiteral("suggested"), QStringLiteral("sent"),     QStringLiteral("edited"),
         QStringLiteral("dismissed"), QStringLiteral("handoff"),  QStringLiteral("auto_sent"), QStringLiteral("whatsapp"),
         QStringLiteral("instagram"),
     };
-    for (const QString& word : known)
-        if (word == text) return word;
-    return text;
+    return words;
+}
+} // namespace
+
+int Conversation::knownWordIndex(QStringView text)
+{
+    const QString* words = knownWords();
+    for (int i = 0; i < kKnownWordCount; ++i)
+        if (words[i] == text) return i;
+    return -1;
+}
+
+const QString& Conversation::knownWord(int index) { return knownWords()[index]; }
+
+QString Conversation::shared(const QString& text)
+{
+    const int i = knownWordIndex(text);
+    return i < 0 ? text : knownWord(i);
 }
 
 std::optional<Conversation> Conversation::fromJson(const QJsonObject& map)

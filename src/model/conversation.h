@@ -20,9 +20,9 @@ struct ConversationUpdate {
     bool clearPendingSuggestion = false;  // wins over pendingSuggestion
 };
 
-// The inbox keeps one of these per loaded row, tens of thousands of them: the draft and the texts
-// that only Instagram rows carry are held out of line (one pointer when absent), and the texts that
-// hold one of a few known words share one copy of each (see shared()).
+// Made by the thousand (a page of rows, the inbox's compact rows read back, provider/inbox_row.h):
+// the draft and the texts that only Instagram rows carry are held out of line (one pointer when
+// absent), and the texts that hold one of a few known words share one copy of each (see shared()).
 struct Conversation {
     QString customerPhone;
     std::optional<QString> customerName;
@@ -59,4 +59,8 @@ struct Conversation {
     // channel ("inbound", "suggest", "open", "none", "whatsapp", ...), or the text itself when it is
     // none of them.
     static QString shared(const QString& text);
+    // The known words shared() keeps: the place of a text among them (-1 for any other text), and
+    // the word at a place.
+    static int knownWordIndex(QStringView text);
+    static const QString& knownWord(int index);
 };

@@ -108,7 +108,7 @@ QList<Conversation> InboxProvider::conversations() const
 {
     QList<Conversation> out;
     out.reserve(qsizetype(m_order.size()));
-    for (const Entry* e : m_order) out.append(e->row);
+    for (const Entry* e : m_order) out.append(e->row.conversation());
     return out;
 }
 
@@ -131,7 +131,7 @@ size_t InboxProvider::DigitsKey::hashOf(QStringView text)
 bool InboxProvider::DigitsKey::matches(const Entry& e, QStringView digits)
 {
     qsizetype k = 0;
-    for (const QChar ch : e.row.customerPhone) {
+    for (const QChar ch : e.row.customerPhone()) {
         if (ch < u'0' || ch > u'9') continue;
         if (k == digits.size() || digits[k] != ch) return false;
         ++k;
@@ -140,30 +140,29 @@ bool InboxProvider::DigitsKey::matches(const Entry& e, QStringView digits)
 }
 
 namespace {
-bool hasDigit(const QString& text)
+bool hasDigit(QStringView text)
 {
     return std::any_of(text.begin(), text.end(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; });
 }
-bool hasId(const Conversation& c) { return c.conversationId && !c.conversationId->isEmpty(); }
 } // namespace
 
-InboxProvider::Entry* InboxProvider::makeEntry(Conversation row, qint64 stamp)
+InboxProvider::Entry* InboxProvider::makeEntry(const Conversation& row, qint64 stamp)
 {
-    return new Entry{std::move(row), stamp};
+    return new Entry{InboxRow(row), stamp};
 }
 
 void InboxProvider::index(Entry* e)
 {
-    if (hasDigit(e->row.customerPhone)) m_byDigits.insert(e);
-    if (hasId(e->row)) m_byId.insert(e);
-    if (e->row.unreadCount > 0) ++m_unreadRows;
+    if (hasDigit(e->row.customerPhone())) m_byDigits.insert(e);
+    if (!e->row.conversationId().isEmpty()) m_byId.insert(e);
+    if (e->row.unreadCount() > 0) ++m_unreadRows;
 }
 
 void InboxProvider::unindex(Entry* e)
 {
-    if (hasDigit(e->row.customerPhone)) m_byDigits.remove(e);
-    if (hasId(e->row)) m_byId.remove(e);
-    if (e->row.unreadCount > 0) --m_unreadRows;
+    if (hasDigit(e->row.customerPhone())) m_byDigits.remove(e);
+    if (!e->row.conversationId().isEmpty()) m_byId.remove(e);
+    if (e->row.unreadCount() > 0) --m_unreadRows;
 }
 
 namespace {
@@ -218,12 +217,12 @@ void InboxProvider::clearRows()
     m_bottomStamp = 0;
 }
 
-void InboxProvider::appendRow(Conversation row)
+void InboxProvider::appendRow(const Conversation& row)
 {
     const qint64 stamp = m_order.empty() ? 0 : m_bottomStamp - kStampGap;
     if (m_order.empty()) m_topStamp = stamp;
     m_bottomStamp = stamp;
-    Entry* e = makeEntry(std::move(row), stamp);
+    Entry* e = makeEntry(row, stamp);
     m_order.push_back(e);
     index(e);
 }
@@ -239,11 +238,11 @@ void InboxProvider::restamp()
     m_bottomStamp = m_order.empty() ? 0 : stamp + kStampGap;
 }
 
-void InboxProvider::insertRow(Conversation row, int position)
+void InboxProvider::insertRow(const Conversation& row, int position)
 {
     position = std::clamp(position, 0, count());
     if (m_order.empty() || position == count()) {
-        appendRow(std::move(row));
+        appendRow(row);
         return;
     }
     qint64 stamp = 0;
@@ -254,12 +253,12 @@ void InboxProvider::insertRow(Conversation row, int position)
         const qint64 below = m_order[size_t(position)]->stamp;
         if (above - below < 2) {
             restamp();
-            return insertRow(std::move(row), position);
+            return insertRow(row, position);
         }
         stamp = below + (above - below) / 2;
     }
     if (position == 0) m_topStamp = stamp;
-    Entry* e = makeEntry(std::move(row), stamp);
+    Entry* e = makeEntry(row, stamp);
     m_order.insert(m_order.begin() + position, e);
     index(e);
 }
@@ -278,12 +277,12 @@ void InboxProvider::eraseEntry(Entry* e)
     delete e;
 }
 
-void InboxProvider::replaceRow(Entry* e, Conversation row)
+void InboxProvider::replaceRow(Entry* e, const Conversation& row)
 {
     // copyWith never changes a row's phone or id, so only the unread count is re-indexed.
-    if (e->row.unreadCount > 0) --m_unreadRows;
-    e->row = std::move(row);
-    if (e->row.unreadCount > 0) ++m_unreadRows;
+    if (e->row.unreadCount() > 0) --m_unreadRows;
+    e->row = InboxRow(row);
+    if (e->row.unreadCount() > 0) ++m_unreadRows;
 }
 
 void InboxProvider::moveToTop(Entry* e)
@@ -302,9 +301,9 @@ void InboxProvider::moveToTop(Entry* e)
 void InboxProvider::changeRow(Entry* e, const std::function<std::optional<Conversation>(const Conversation&)>& change)
 {
     if (!e) return;
-    auto next = change(e->row);
+    const auto next = change(e->row.conversation());
     if (!next) return;
-    replaceRow(e, std::move(*next));
+    replaceRow(e, *next);
     report(RowsChange::Kind::Changed, positionOf(e));
     notify();
 }
@@ -513,10 +512,11 @@ void InboxProvider::applyInboundEvent(const QJsonValue& payload)
     Entry* e = _eventRow(payload, true, {u"fromPhone", u"from"}, event);
     if (!e) return;
     const QString body = JsonRead::text(event, u"body");
-    replaceRow(e, e->row.copyWith({.lastMessage = body.isEmpty() ? e->row.lastMessage : body,
-                                   .lastMessageAt = m_clock().toUTC().toString(Qt::ISODateWithMs),
-                                   .lastMessageDirection = QStringLiteral("inbound"),
-                                   .unreadCount = e->row.unreadCount + 1}));
+    replaceRow(e, e->row.conversation().copyWith(
+                      {.lastMessage = body.isEmpty() ? std::nullopt : std::optional<QString>(body),
+                       .lastMessageAt = m_clock().toUTC().toString(Qt::ISODateWithMs),
+                       .lastMessageDirection = QStringLiteral("inbound"),
+                       .unreadCount = e->row.unreadCount() + 1}));
     const int from = positionOf(e);
     report(RowsChange::Kind::Changed, from);
     if (from > 0) announce(RowsChange::Kind::Moved, from, 1, 0);
@@ -535,7 +535,7 @@ void InboxProvider::applySuggestionEvent(const QJsonValue& payload)
     const QJsonValue mode = event.value(u"mode");
     ConversationUpdate update{.lastAiAction = QStringLiteral("suggested"), .pendingSuggestion = std::move(*draft)};
     if (mode.isString() && !mode.toString().isEmpty()) update.mode = mode.toString();
-    replaceRow(e, e->row.copyWith(update));
+    replaceRow(e, e->row.conversation().copyWith(update));
     report(RowsChange::Kind::Changed, positionOf(e));
     notify();
 }
@@ -546,7 +546,7 @@ void InboxProvider::applyAutoSentEvent(const QJsonValue& payload)
     QJsonObject event;
     Entry* e = _eventRow(payload, false, {u"customerPhone"}, event);
     if (!e) return;
-    replaceRow(e, e->row.copyWith({.lastMessage = JsonRead::text(event, u"text"),
+    replaceRow(e, e->row.conversation().copyWith({.lastMessage = JsonRead::text(event, u"text"),
                                    .lastMessageAt = JsonRead::text(event, u"sentAt"),
                                    .lastMessageDirection = QStringLiteral("outbound"),
                                    .lastAiAction = QStringLiteral("auto_sent"),
@@ -616,7 +616,7 @@ int InboxProvider::removeLocally(const Conversation& conversation)
     Entry* e = findForDelete(conversation);
     if (!e) return -1;
     const int pos = positionOf(e);
-    m_pendingDeletes.insert(keyOf(e->row));
+    m_pendingDeletes.insert(keyOf(e->row.conversation()));
     announce(RowsChange::Kind::Removed, pos);
     eraseEntry(e);
     report(RowsChange::Kind::Removed, pos);

@@ -5,11 +5,13 @@
 //
 // Rows are found by phone digits or conversation id through an index, never by walking the list, and
 // the display order is a vector of row pointers sorted by a stamp, so a live message that moves a row
-// to the top costs a hash look-up, a binary search and one shift of the pointers above it.
+// to the top costs a hash look-up, a binary search and one shift of the pointers above it. Each row is
+// kept in a compact form (InboxRow); at() makes the full record of one.
 #include "api/api_transport.h"
 #include "model/conversation.h"
 #include "model/instance_ai_state.h"
 #include "provider/derived_key_index.h"
+#include "provider/inbox_row.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -52,7 +54,10 @@ public:
 
     // Reading. Rows are in display order.
     int count() const { return int(m_order.size()); }
-    const Conversation& at(int index) const { return m_order[size_t(index)]->row; }
+    Conversation at(int index) const { return m_order[size_t(index)]->row.conversation(); }
+    // The compact row itself, for readers of a few of its texts that must not allocate (painting,
+    // searching); valid until the row changes.
+    const InboxRow& row(int index) const { return m_order[size_t(index)]->row; }
     QList<Conversation> conversations() const;
     bool loading() const { return m_loading; }
     bool loadingMore() const { return m_loadingMore; }
@@ -134,20 +139,20 @@ signals:
 
 private:
     struct Entry {
-        Conversation row;
+        InboxRow row;
         qint64 stamp = 0;  // display order: larger stamps stand higher
     };
     // The keys of the two indexes, read from the row itself: the digits of customerPhone, and
     // conversationId.
     struct DigitsKey {
-        static size_t hash(const Entry& e) { return hashOf(e.row.customerPhone); }
+        static size_t hash(const Entry& e) { return hashOf(e.row.customerPhone()); }
         static size_t hashOf(QStringView text);  // of the text's digits alone
         static bool matches(const Entry& e, QStringView digits);
     };
     struct IdKey {
-        static size_t hash(const Entry& e) { return hashOf(e.row.conversationId.value_or(QString())); }
+        static size_t hash(const Entry& e) { return hashOf(e.row.conversationId()); }
         static size_t hashOf(QStringView id) { return qHash(id); }
-        static bool matches(const Entry& e, QStringView id) { return e.row.conversationId && *e.row.conversationId == id; }
+        static bool matches(const Entry& e, QStringView id) { return e.row.conversationId() == id; }
     };
 
     void notify();
@@ -173,14 +178,14 @@ private:
     Entry* findForDelete(const Conversation& c) const;
     int positionOf(const Entry* e) const;
 
-    Entry* makeEntry(Conversation row, qint64 stamp);
+    static Entry* makeEntry(const Conversation& row, qint64 stamp);
     void index(Entry* e);
     void unindex(Entry* e);
     void clearRows();
-    void appendRow(Conversation row);
-    void insertRow(Conversation row, int position);
+    void appendRow(const Conversation& row);
+    void insertRow(const Conversation& row, int position);
     void eraseEntry(Entry* e);
-    void replaceRow(Entry* e, Conversation row);
+    void replaceRow(Entry* e, const Conversation& row);
     void moveToTop(Entry* e);
     void restamp();
 

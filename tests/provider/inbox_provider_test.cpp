@@ -660,3 +660,53 @@ TEST_F(InboxProviderTest, DestroyedWhileLoading)
     testutil::waitFor([&] { return f.isFinished(); });
     SUCCEED();
 }
+
+// The rows are kept in a compact form: each reads back as the record the page gave, and every change
+// is the record's own copyWith, whatever unusual values the row holds.
+TEST_F(InboxProviderTest, RowsReadBackAndChangeAsRecords)
+{
+    ManualBackend manual;
+    InboxProvider p(manual.backend());
+    p.setClock([] { return kNow; });
+    const QJsonObject draft{{"text", QString::fromUtf8("نعم")},
+                            {"grounded", false},
+                            {"knowledgeItemsUsed", QJsonArray{QJsonObject{{"id", "k"}, {"title", "T"}, {"score", 0.5}}}},
+                            {"safety", QJsonObject{{"verdict", "weak"}, {"reasons", QJsonArray{"ungrounded"}}}},
+                            {"aiRequestId", "r1"}};
+    QJsonObject instagram = igRow("ig-7", "shop.7");
+    instagram.insert("avatarRef", "av");
+    instagram.insert("lastMessageAt", "2024-05-01T14:00:00+04:00");
+    const QJsonArray rows{waRow("+971 50 1", "Omar", 2,
+                                {{"mode", "snoozed"}, {"status", "closed"}, {"lastAiAction", "rewritten"},
+                                 {"lastMessageAt", "2024-05-01T10:00:00Z"}, {"pendingSuggestion", draft}}),
+                          instagram, waRow("+971 50 3", "", 0, {{"lastMessageAt", ""}})};
+    p.refresh();
+    manual.calls[0].reply.resolve(ManualBackend::page(rows, 3));
+    ASSERT_EQ(p.count(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(p.at(i), *Conversation::fromJson(rows[i].toObject())) << i;
+
+    Conversation omar = p.at(0);
+    p.applyInboundEvent(QJsonObject{{"fromPhone", "971501"}, {"body", "again"}});
+    EXPECT_EQ(p.at(0), omar.copyWith({.lastMessage = "again", .lastMessageAt = "2024-05-01T10:00:00.123Z",
+                                      .lastMessageDirection = "inbound", .unreadCount = 3}));
+    omar = p.at(0);
+    p.setModeLocally("971501", "paused");
+    EXPECT_EQ(p.at(0), omar.copyWith({.mode = "paused"}));
+    omar = p.at(0);
+    const QJsonObject suggestion{{"customerPhone", "971501"}, {"text", "v2"}, {"mode", "human"}};
+    p.applySuggestionEvent(suggestion);
+    EXPECT_EQ(p.at(0), omar.copyWith({.mode = "human", .lastAiAction = "suggested",
+                                      .pendingSuggestion = PendingSuggestion::fromJson(suggestion)}));
+    omar = p.at(0);
+    p.applyAutoSentEvent(QJsonObject{{"customerPhone", "971501"}, {"text", "Sent"}, {"sentAt", "later"}});
+    EXPECT_EQ(p.at(0), omar.copyWith({.lastMessage = "Sent", .lastMessageAt = "later", .lastMessageDirection = "outbound",
+                                      .lastAiAction = "auto_sent", .clearPendingSuggestion = true}));
+
+    // A row taken out and put back is the same row.
+    const Conversation ig = p.at(1);
+    const int at = p.removeLocally(ig);
+    ASSERT_EQ(at, 1);
+    p.restoreLocally(ig, at);
+    EXPECT_EQ(p.at(1), ig);
+    EXPECT_EQ(p.conversations().at(1), ig);
+}

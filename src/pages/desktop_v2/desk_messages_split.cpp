@@ -199,7 +199,7 @@ void DeskMessagesSplit::keyPressEvent(QKeyEvent* event)
     int position = -1;
     if (_selectedKey)
         for (int i = 0; i < count; ++i)
-            if (InboxPage::keyOf(m_inbox->at(i)) == *_selectedKey) {
+            if (InboxPage::isKeyOf(m_inbox->row(i), *_selectedKey)) {
                 position = i;
                 break;
             }

@@ -141,9 +141,10 @@ inline char16_t foldUnit(char16_t c)
 
 // Whether the text's lower case is foldUnit of each unit (not so for a few letters whose lower case
 // is longer, or letters outside the basic plane).
-bool foldsUnitWise(const QString& text)
+bool foldsUnitWise(QStringView text)
 {
-    const QString lower = text.toLower();
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) return true;
+    const QString lower = text.toString().toLower();
     if (lower.size() != text.size()) return false;
     for (qsizetype i = 0; i < text.size(); ++i)
         if (foldUnit(text[i].unicode()) != lower[i].unicode()) return false;
@@ -166,23 +167,34 @@ bool containsFolded(QStringView text, QStringView needle)
     return false;
 }
 
+// The same for the name a row shows, which may be a handle after an "@".
+bool nameContainsFolded(const InboxRow::Name& name, QStringView needle)
+{
+    if (containsFolded(name.text, needle)) return true;
+    if (!name.at || !needle.startsWith(u'@')) return false;
+    const QStringView rest = needle.mid(1);
+    return rest.size() <= name.text.size() && containsFolded(name.text.first(rest.size()), rest);
+}
+
 // The searched texts of a row lower-cased, apart by U+0000 so that a match cannot run across two of
 // them; nothing when each folds unit-wise, so that containsFolded can match them as they are.
-std::optional<QString> loweredTexts(const Conversation& c)
+std::optional<QString> loweredTexts(const InboxRow& row)
 {
-    const QString name = c.displayName();
-    const QString handle = c.participantHandle.value_or(QString());
-    if (foldsUnitWise(name) && foldsUnitWise(handle) && foldsUnitWise(c.lastMessage)) return std::nullopt;
+    if (foldsUnitWise(row.displayName().text) && foldsUnitWise(row.participantHandle()) &&
+        foldsUnitWise(row.lastMessage()))
+        return std::nullopt;
+    const Conversation c = row.conversation();
     const QChar apart(0);
-    QString lowered = name.toLower() + apart + c.customerPhone + apart + handle.toLower() + apart + c.lastMessage.toLower();
+    QString lowered = c.displayName().toLower() + apart + c.customerPhone + apart +
+                      c.participantHandle.value_or(QString()).toLower() + apart + c.lastMessage.toLower();
     lowered.squeeze();
     return lowered;
 }
 
-bool matchesFolded(const Conversation& c, QStringView needle)
+bool matchesFolded(const InboxRow& row, QStringView needle)
 {
-    return containsFolded(c.displayName(), needle) || c.customerPhone.contains(needle) ||
-           (c.participantHandle && containsFolded(*c.participantHandle, needle)) || containsFolded(c.lastMessage, needle);
+    return nameContainsFolded(row.displayName(), needle) || row.customerPhone().contains(needle) ||
+           containsFolded(row.participantHandle(), needle) || containsFolded(row.lastMessage(), needle);
 }
 
 } // namespace
@@ -190,21 +202,22 @@ bool matchesFolded(const Conversation& c, QStringView needle)
 bool InboxListModel::matches(const Conversation& c, const QString& needle)
 {
     if (needle.isEmpty()) return true;
-    const auto lowered = loweredTexts(c);
-    return lowered ? lowered->contains(needle) : matchesFolded(c, needle);
+    const InboxRow row(c);
+    const auto lowered = loweredTexts(row);
+    return lowered ? lowered->contains(needle) : matchesFolded(row, needle);
 }
 
-InboxListModel::Prepared InboxListModel::prepare(const Conversation& c)
+InboxListModel::Prepared InboxListModel::prepare(const InboxRow& row)
 {
     Prepared p;
-    p.lowered = loweredTexts(c);
-    if (c.lastMessageAt && !c.lastMessageAt->isEmpty()) {
-        if (const auto at = InboxRowDelegate::readTime(*c.lastMessageAt)) {
-            p.atMs = *at;
-            p.hasTime = true;
-        }
-    }
-    p.twoLines = InboxRowDelegate::hasSecondLine(c);
+    p.lowered = loweredTexts(row);
+    std::optional<qint64> at = row.lastMessageAtMs();
+    if (const auto text = row.lastMessageAtText(); !at && text && !text->isEmpty())
+        at = InboxRowDelegate::readTime(text->toString());
+    p.atMs = at.value_or(0);
+    p.hasTime = at.has_value();
+    // Only an Instagram row can have a second line.
+    p.twoLines = row.isInstagram() && InboxRowDelegate::hasSecondLine(row.conversation());
     return p;
 }
 
@@ -213,7 +226,7 @@ bool InboxListModel::matchesPrepared(int inboxRow) const
     const Prepared& p = m_prepared[size_t(inboxRow)];
     if (p.lowered) return p.lowered->contains(m_needle);
     // The prepared rows follow the inbox's; an inbox gone leaves nothing to match.
-    return m_inbox && inboxRow < m_inbox->count() && matchesFolded(m_inbox->at(inboxRow), m_needle);
+    return m_inbox && inboxRow < m_inbox->count() && matchesFolded(m_inbox->row(inboxRow), m_needle);
 }
 
 bool InboxListModel::visibleRow(int inboxRow) const { return !filtering() || matchesPrepared(inboxRow); }
@@ -250,7 +263,7 @@ void InboxListModel::take()
     m_prepared.clear();
     const int held = m_inbox ? m_inbox->count() : 0;
     m_prepared.reserve(size_t(held));
-    for (int i = 0; i < held; ++i) m_prepared.push_back(prepare(m_inbox->at(i)));
+    for (int i = 0; i < held; ++i) m_prepared.push_back(prepare(m_inbox->row(i)));
     filter();
 }
 
@@ -341,7 +354,7 @@ void InboxListModel::after(const InboxProvider::RowsChange& change)
         if (at < 0 || at >= int(m_prepared.size())) return;
         // The row's texts have changed already: whether it was shown is what the items say.
         const bool was = shownRow(at);
-        m_prepared[size_t(at)] = prepare(m_inbox->at(at));
+        m_prepared[size_t(at)] = prepare(m_inbox->row(at));
         const bool is = visibleRow(at);
         const int item = insertionItemOf(at);
         if (was && is) {
@@ -386,7 +399,7 @@ void InboxListModel::after(const InboxProvider::RowsChange& change)
         if (first < 0 || count <= 0 || first > int(m_prepared.size())) return;
         std::vector<Prepared> fresh;
         fresh.reserve(size_t(count));
-        for (int i = 0; i < count; ++i) fresh.push_back(prepare(m_inbox->at(first + i)));
+        for (int i = 0; i < count; ++i) fresh.push_back(prepare(m_inbox->row(first + i)));
         if (!filtering()) {
             m_prepared.insert(m_prepared.begin() + first, std::make_move_iterator(fresh.begin()),
                               std::make_move_iterator(fresh.end()));
@@ -438,13 +451,12 @@ InboxListModel::Kind InboxListModel::kindAt(int row) const
     return Kind::Footer;
 }
 
-const Conversation& InboxListModel::conversationAt(int row) const
+Conversation InboxListModel::conversationAt(int row) const
 {
-    static const Conversation none;
-    if (!m_inbox || row < 0 || row >= m_rows) return none;
+    if (!m_inbox || row < 0 || row >= m_rows) return {};
     const int at = inboxRowOf(row);
     // The inbox changes rows only with a signal, which this follows; a disposed one no longer signals.
-    return at < m_inbox->count() ? m_inbox->at(at) : none;
+    return at < m_inbox->count() ? m_inbox->at(at) : Conversation();
 }
 
 int InboxListModel::heightAt(int row) const
@@ -482,8 +494,11 @@ QString InboxListModel::ageTextAt(int row, qint64 nowMs) const
 int InboxListModel::rowOfKey(const QString& key) const
 {
     if (key.isEmpty()) return -1;
-    for (int r = 0; r < m_rows; ++r)
-        if (InboxPage::keyOf(conversationAt(r)) == key) return r;
+    if (!m_inbox) return -1;
+    for (int r = 0; r < m_rows; ++r) {
+        const int at = inboxRowOf(r);
+        if (at < m_inbox->count() && InboxPage::isKeyOf(m_inbox->row(at), key)) return r;
+    }
     return -1;
 }
 
@@ -767,7 +782,7 @@ void InboxRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QRectF item(option.rect);
     switch (m_model->kindAt(index.row())) {
     case InboxListModel::Kind::Row: {
-        const Conversation& c = m_model->conversationAt(index.row());
+        const Conversation c = m_model->conversationAt(index.row());
         const Qt::LayoutDirection direction = option.direction;
         Look look;
         if (const InboxProvider* inbox = m_model->inbox()) look.ai = inbox->ai();

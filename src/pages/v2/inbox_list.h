@@ -43,7 +43,7 @@ public:
     bool showsSpinner() const { return m_spinner; }
     Kind kindAt(int row) const;
     // The conversation of a row item (row < visibleCount()).
-    const Conversation& conversationAt(int row) const;
+    Conversation conversationAt(int row) const;
     // The item of the visible row with this key, or -1.
     int rowOfKey(const QString& key) const;
     // The height of an item, known without laying its row out.
@@ -71,7 +71,7 @@ private:
         bool hasTime = false;
         bool twoLines = false;
     };
-    static Prepared prepare(const Conversation& conversation);
+    static Prepared prepare(const InboxRow& row);
     bool matchesPrepared(int inboxRow) const;
 
     // Follow one change of the inbox's rows with the matching item signals: Qt's "about to" half

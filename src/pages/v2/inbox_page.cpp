@@ -125,6 +125,13 @@ QString InboxPage::keyOf(const Conversation& c)
     return QStringLiteral("wa:") + c.customerPhone;
 }
 
+bool InboxPage::isKeyOf(const InboxRow& row, QStringView key)
+{
+    const QStringView prefix = row.isInstagram() ? u"ig:" : u"wa:";
+    return key.startsWith(prefix) &&
+           key.mid(prefix.size()) == (row.isInstagram() ? row.conversationId() : row.customerPhone());
+}
+
 ConversationPage::Params InboxPage::threadParams(const Conversation& c, bool embedded)
 {
     ConversationPage::Params p;

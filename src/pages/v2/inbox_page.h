@@ -5,6 +5,7 @@
 // Rows open the thread screen, or, when the host passes onOpen, are handed to the host.
 #include "model/conversation.h"
 #include "pages/v2/conversation_page.h"
+#include "provider/inbox_row.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -44,6 +45,8 @@ public:
 
     // "ig:" + conversation id for Instagram, "wa:" + customer phone otherwise.
     static QString keyOf(const Conversation& conversation);
+    // Whether keyOf the row's conversation is `key`, read from the compact row without making either.
+    static bool isKeyOf(const InboxRow& row, QStringView key);
     // The thread screen's parameters for a row.
     static ConversationPage::Params threadParams(const Conversation& conversation, bool embedded);
 

@@ -6,20 +6,23 @@
 #include "theme/icons.h"
 #include "widgets/cc_common.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QEasingCurve>
-#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPaintEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QHash>
 #include <QScopedValueRollback>
 #include <QStaticText>
-#include <QScrollBar>
 #include <QTextLayout>
 #include <QVariantAnimation>
 #include <bit>
 #include <cmath>
+#include <ctime>
 
 namespace {
 
@@ -66,10 +69,11 @@ struct Shaped {
     QSizeF size;
 };
 
+// `font` is one of the fonts above, made once, so its address tells it apart.
 Shaped shaped(const QFont& font, const QString& text)
 {
-    static QHash<QString, Shaped> cache;
-    const QString key = font.key() + u'\n' + text;
+    static QHash<std::pair<const QFont*, QString>, Shaped> cache;
+    const std::pair key{&font, text};
     auto it = cache.find(key);
     if (it == cache.end()) {
         QStaticText s(text);
@@ -150,8 +154,8 @@ QColor fillColor(bool inbound) { return inbound ? AppColors::panel : AppColors::
 // are the corners of every bubble of that kind.
 const QImage& cornerSource(bool inbound, qreal radius, qreal dpr)
 {
-    static QHash<QString, QImage> cache;
-    const QString key = QStringLiteral("%1/%2/%3").arg(inbound).arg(radius).arg(dpr);
+    static QHash<quint64, QImage> cache;
+    const quint64 key = quint64(inbound) | quint64(std::lround(radius * 64)) << 1 | quint64(std::lround(dpr * 64)) << 32;
     auto it = cache.find(key);
     if (it == cache.end()) {
         const qreal side = 2 * radius + 4;
@@ -176,6 +180,17 @@ void fillSliced(QPainter& p, const QRectF& r, const QColor& color)
     constexpr qreal kSlice = 48;
     for (qreal y = r.top(); y < r.bottom(); y += kSlice)
         p.fillRect(QRectF(r.left(), y, r.width(), std::min(kSlice, r.bottom() - y)), color);
+}
+
+// The app's scroll bar: 8 px wide inside margins of 1 px at the sides and 2 px at the ends, a handle
+// 6 px wide with round ends and at least 28 px long; it stands in the bubbles' side margin.
+constexpr int kBarWidth = 10;
+constexpr qreal kBarEndMargin = 2, kHandleWidth = 6, kHandleMin = 28;
+constexpr int kScrollStep = 24;
+
+QRect barStrip(int width, int height, Qt::LayoutDirection dir)
+{
+    return QRect(dir == Qt::RightToLeft ? 0 : width - kBarWidth, 0, kBarWidth, height);
 }
 
 } // namespace
@@ -270,15 +285,13 @@ int ThreadMessageView::Slots::at(qreal y, qreal estimate) const
 
 // ---- the view -------------------------------------------------------------------------------
 
-ThreadMessageView::ThreadMessageView(QWidget* parent) : QAbstractScrollArea(parent)
+ThreadMessageView::ThreadMessageView(QWidget* parent) : QWidget(parent)
 {
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    viewport()->setAutoFillBackground(false);
-    // Neither the area nor its viewport fills a background (no style sheet either: building one for
-    // each thread opened costs more than the thread's first screen).
+    // No background of its own (no style sheet either: building one for each thread opened costs
+    // more than the thread's first screen).
     setAutoFillBackground(false);
-    verticalScrollBar()->setSingleStep(24);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);  // the handle lights up under the pointer
     // Before any bubble is laid out: two lines of text under a run's first spacing.
     static const qreal twoLines = 2 * std::ceil(QFontMetricsF(textFont()).lineSpacing());
     m_estimate = kGapFirst + kPadTop + kPadBottom + twoLines + kGapBelow;
@@ -286,19 +299,16 @@ ThreadMessageView::ThreadMessageView(QWidget* parent) : QAbstractScrollArea(pare
     m_scroll->setDuration(kScrollMs);
     m_scroll->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_scroll, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& v) { verticalScrollBar()->setValue(v.toInt()); });
+            [this](const QVariant& v) { setScrollOffset(v.toInt()); });
     // Bubbles laid out on the way may have moved the end.
     connect(m_scroll, &QVariantAnimation::finished, this, [this] {
-        if (std::exchange(m_toEnd, false)) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+        if (std::exchange(m_toEnd, false)) setScrollOffset(m_maxOffset);
     });
     m_aroundTimer.setSingleShot(true);
     m_aroundTimer.setInterval(0);
     connect(&m_aroundTimer, &QTimer::timeout, this, [this] {
-        const qreal half = viewport()->height() / 2.0;
+        const qreal half = height() / 2.0;
         ensureShown(half, half);
-    });
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-        if (isVisible()) follow();
     });
 }
 
@@ -311,7 +321,8 @@ void ThreadMessageView::setMessages(const QList<ThreadMessage>& messages, Qt::La
     const Anchor kept = anchor();
     const int before = int(m_messages.size());
     const int count = int(messages.size());
-    if (direction == m_direction && instagram == m_instagram && before > 0) {
+    const bool keep = direction == m_direction && instagram == m_instagram && before > 0;
+    if (keep) {
         // A changed message lays out its bubble and its neighbours' (their runs) again; the usual
         // live case, messages added at the end, lays out only them and the one before them.
         const auto drop = [this, count](int i) {
@@ -320,7 +331,7 @@ void ThreadMessageView::setMessages(const QList<ThreadMessage>& messages, Qt::La
         m_bubbles.resize(size_t(count));
         const int common = std::min(before, count);
         for (int i = 0; i < common; ++i) {
-            if (m_messages[i] == messages[i]) continue;
+            if (m_messages.at(i) == messages[i]) continue;
             drop(i - 1);
             drop(i);
             drop(i + 1);
@@ -334,8 +345,9 @@ void ThreadMessageView::setMessages(const QList<ThreadMessage>& messages, Qt::La
     m_direction = direction;
     m_instagram = instagram;
     m_slots.reset(count);
-    for (int i = 0; i < count; ++i)
-        if (const Bubble* b = laidBubble(i)) m_slots.add(i, b->slot(), 1);
+    if (keep)
+        for (int i = 0; i < count; ++i)
+            if (const Bubble* b = laidBubble(i)) m_slots.add(i, b->slot(), 1);
     {
         // The estimate moves only when bubbles are laid out, so what lies above stays in place.
         const QScopedValueRollback guard(m_ensuring, true);
@@ -343,7 +355,7 @@ void ThreadMessageView::setMessages(const QList<ThreadMessage>& messages, Qt::La
         restore(kept);
     }
     if (isVisible()) follow();
-    viewport()->update();
+    update();
 }
 
 void ThreadMessageView::appendMessage(const ThreadMessage& message)
@@ -354,7 +366,7 @@ void ThreadMessageView::appendMessage(const ThreadMessage& message)
     m_bubbles.emplace_back();
     m_slots.push();
     // The bubble before it no longer ends its run when the new one stands on its side.
-    if (last >= 0 && m_messages[last].isInbound() == message.isInbound() && m_bubbles[size_t(last)]) {
+    if (last >= 0 && m_messages.at(last).isInbound() == message.isInbound() && m_bubbles[size_t(last)]) {
         if (const Bubble* b = laidBubble(last)) m_slots.add(last, -b->slot(), -1);
         m_bubbles[size_t(last)].reset();
     }
@@ -365,7 +377,7 @@ void ThreadMessageView::appendMessage(const ThreadMessage& message)
         restore(kept);
     }
     if (isVisible()) follow();
-    viewport()->update();
+    update();
 }
 
 ThreadMessageView::RunFlags ThreadMessageView::runFlags(const QList<ThreadMessage>& messages, int index)
@@ -400,11 +412,28 @@ QString ThreadMessageView::bubbleTime(const std::optional<QString>& at)
     QDateTime t = QDateTime::fromString(*at, Qt::ISODateWithMs);
     if (!t.isValid()) t = QDateTime::fromString(*at, Qt::ISODate);
     if (!t.isValid()) return QString();
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(t.toLocalTime(), QStringLiteral("h:mm AP"));
+    QTime local = t.time();
+    if (t.timeSpec() != Qt::LocalTime) {
+        // localtime_r, unlike QDateTime::toLocalTime, does not reload the zone file for every bubble;
+        // it follows the zone as Qt last loaded it.
+        const time_t seconds = time_t(t.toSecsSinceEpoch());
+        tm parts{};
+        if (!localtime_r(&seconds, &parts)) return QString();
+        local = QTime(parts.tm_hour, parts.tm_min);
+    }
+    const int hour = local.hour() % 12 == 0 ? 12 : local.hour() % 12;
+    return QString::number(hour) + u':' + QString::number(local.minute()).rightJustified(2, u'0') +
+           QLatin1String(local.hour() < 12 ? " AM" : " PM");
 }
 
-int ThreadMessageView::scrollOffset() const { return verticalScrollBar()->value(); }
-int ThreadMessageView::maxScrollOffset() const { return verticalScrollBar()->maximum(); }
+void ThreadMessageView::setScrollOffset(int offset)
+{
+    offset = std::clamp(offset, 0, m_maxOffset);
+    if (offset == m_offset) return;
+    m_offset = offset;
+    update();
+    if (isVisible()) follow();
+}
 
 const ThreadMessageView::Bubble* ThreadMessageView::laidBubble(int index) const
 {
@@ -417,7 +446,7 @@ bool ThreadMessageView::isLaidOut(int index) const { return laidBubble(index) !=
 
 qreal ThreadMessageView::gapOf(int index) const
 {
-    return index == 0 || m_messages[index - 1].isInbound() != m_messages[index].isInbound() ? kGapFirst : kGapOther;
+    return index == 0 || m_messages.at(index - 1).isInbound() != m_messages.at(index).isInbound() ? kGapFirst : kGapOther;
 }
 
 qreal ThreadMessageView::slotHeight(int index) const
@@ -433,7 +462,7 @@ QRectF ThreadMessageView::bubbleRect(int index) const
     if (const Bubble* b = laidBubble(index)) return QRectF(b->x, top + b->gap(), b->width, b->height);
     // An estimate at the widest a bubble may be, on its side of the thread.
     const qreal gap = gapOf(index);
-    const bool atLeft = m_messages[index].isInbound() == (m_direction == Qt::LeftToRight);
+    const bool atLeft = m_messages.at(index).isInbound() == (m_direction == Qt::LeftToRight);
     const qreal width = std::max(0, m_laidOutWidth);
     const qreal x = atLeft ? kSideMargin : width - kSideMargin - m_maxBubble;
     return QRectF(x, top + gap, m_maxBubble, m_estimate - gap - kGapBelow);
@@ -441,22 +470,20 @@ QRectF ThreadMessageView::bubbleRect(int index) const
 
 ThreadMessageView::Anchor ThreadMessageView::anchor() const
 {
-    const QScrollBar* bar = verticalScrollBar();
     Anchor a;
-    a.end = bar->value() >= bar->maximum();
+    a.end = m_offset >= m_maxOffset;
     if (m_messages.isEmpty()) return a;
-    a.index = std::min(m_slots.at(bar->value(), m_estimate), int(m_messages.size()) - 1);
-    a.offset = slotTop(a.index) - bar->value();
+    a.index = std::min(m_slots.at(m_offset, m_estimate), int(m_messages.size()) - 1);
+    a.offset = slotTop(a.index) - m_offset;
     return a;
 }
 
 void ThreadMessageView::restore(const Anchor& a)
 {
-    QScrollBar* bar = verticalScrollBar();
     if (a.end) {
-        bar->setValue(bar->maximum());
+        setScrollOffset(m_maxOffset);
     } else if (a.index >= 0 && a.index < m_messages.size()) {
-        bar->setValue(int(std::lround(slotTop(a.index) - a.offset)));
+        setScrollOffset(int(std::lround(slotTop(a.index) - a.offset)));
     }
 }
 
@@ -464,30 +491,20 @@ void ThreadMessageView::scrollToBottom()
 {
     relayout();
     // The last screenful is laid out before the end is known.
-    const qreal screen = viewport()->height();
-    bool laid = false;
-    qreal filled = 0;
-    for (int i = int(m_messages.size()) - 1; i >= 0 && filled < screen; --i) {
-        if (!isLaidOut(i)) {
-            layItem(i);
-            laid = true;
-        }
-        filled += slotHeight(i);
-    }
-    if (laid) {
+    const qreal screen = height();
+    if (layOutEnd(screen)) {
         const QScopedValueRollback guard(m_ensuring, true);
         settle();
     }
-    QScrollBar* bar = verticalScrollBar();
-    const int target = bar->maximum();
+    const int target = m_maxOffset;
     m_scroll->stop();
-    if (Motion::reduced() || bar->value() == target) {
-        bar->setValue(target);
+    if (Motion::reduced() || m_offset == target) {
+        setScrollOffset(target);
         return;
     }
     // From further up, the scroll starts a screen above the end: what lies between is never shown.
     m_toEnd = true;
-    m_scroll->setStartValue(std::max(bar->value(), target - int(screen)));
+    m_scroll->setStartValue(std::max(m_offset, target - int(screen)));
     m_scroll->setEndValue(target);
     m_scroll->start();
 }
@@ -498,7 +515,7 @@ void ThreadMessageView::resizeEvent(QResizeEvent* event)
     // its end when the area grows or shrinks, as when the draft card below it appears or grows;
     // else the bubble at the top of the screen stays there.
     const Anchor kept = anchor();
-    QAbstractScrollArea::resizeEvent(event);
+    QWidget::resizeEvent(event);
     {
         const QScopedValueRollback guard(m_ensuring, true);
         relayout();
@@ -510,7 +527,7 @@ void ThreadMessageView::resizeEvent(QResizeEvent* event)
 
 void ThreadMessageView::relayout()
 {
-    const int width = viewport()->width();
+    const int width = this->width();
     if (width == m_laidOutWidth) return;
     m_laidOutWidth = width;
     ++m_generation;
@@ -522,7 +539,7 @@ void ThreadMessageView::relayout()
 void ThreadMessageView::layItem(int index)
 {
     std::unique_ptr<Bubble>& slot = m_bubbles[size_t(index)];
-    const ThreadMessage& m = m_messages[index];
+    const ThreadMessage& m = m_messages.at(index);
     if (!slot) {
         slot = std::make_unique<Bubble>();
         Bubble& b = *slot;
@@ -603,7 +620,7 @@ void ThreadMessageView::layItem(int index)
     // width, which is at least its widest line); lines aligned to the right stand that much further
     // left when drawn, so the text is shaped once per width.
     b.textShift = maxContent - contentW;
-    b.width = contentW + kPadLeft + kPadRight;
+    b.width = std::ceil(contentW + kPadLeft + kPadRight);  // whole pixels, so its fills are plain rectangles
     b.height = contentH + kPadTop + kPadBottom;
     // Inbound bubbles stand at the start side of the thread, the others at its end side.
     const bool atLeft = m.isInbound() == (m_direction == Qt::LeftToRight);
@@ -612,6 +629,20 @@ void ThreadMessageView::layItem(int index)
 
     b.generation = m_generation;
     m_slots.add(index, b.slot(), 1);
+}
+
+bool ThreadMessageView::layOutEnd(qreal span)
+{
+    bool laid = false;
+    qreal filled = kEndMargin;
+    for (int i = int(m_messages.size()) - 1; i >= 0 && filled < span; --i) {
+        if (!isLaidOut(i)) {
+            layItem(i);
+            laid = true;
+        }
+        filled += slotHeight(i);
+    }
+    return laid;
 }
 
 void ThreadMessageView::settle()
@@ -623,8 +654,11 @@ void ThreadMessageView::settle()
 void ThreadMessageView::updateRange()
 {
     m_contentHeight = m_messages.isEmpty() ? 0 : int(std::ceil(m_slots.total(m_estimate) + kEndMargin));
-    verticalScrollBar()->setPageStep(viewport()->height());
-    verticalScrollBar()->setRange(0, std::max(0, m_contentHeight - viewport()->height()));
+    const int max = std::max(0, m_contentHeight - height());
+    if (max == m_maxOffset) return;
+    m_maxOffset = max;
+    update(barStrip(width(), height(), layoutDirection()));  // the handle's length and place
+    if (m_offset > max) setScrollOffset(max);
 }
 
 std::pair<int, int> ThreadMessageView::slotsWithin(qreal top, qreal bottom) const
@@ -641,11 +675,20 @@ void ThreadMessageView::ensureShown(qreal above, qreal below)
     if (m_ensuring || m_messages.isEmpty()) return;
     const QScopedValueRollback guard(m_ensuring, true);
     relayout();
-    const qreal screen = std::max(1, viewport()->height());
+    const qreal screen = std::max(1, height());
     // A few rounds at most: each lays out what the last one's estimates put near the view.
     for (int round = 0; round < 8; ++round) {
         const Anchor kept = anchor();
-        const qreal top = verticalScrollBar()->value();
+        if (kept.end) {
+            // At the end the screen is filled from the last bubble up, so no bubble is laid out that
+            // taller neighbours then push above the screen.
+            if (layOutEnd(screen + above)) {
+                settle();
+                restore(kept);
+            }
+            break;
+        }
+        const qreal top = m_offset;
         const auto [first, last] = slotsWithin(top - above, top + screen + below);
         bool laid = false;
         for (int i = first; i < last; ++i) {
@@ -668,21 +711,143 @@ void ThreadMessageView::follow()
 void ThreadMessageView::paintEvent(QPaintEvent* event)
 {
     ensureShown();
-    QPainter p(viewport());
+    QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const qreal scrolled = verticalScrollBar()->value();
+    const qreal scrolled = m_offset;
     const QRectF visible = QRectF(event->rect()).translated(0, scrolled);
     const auto [first, last] = slotsWithin(visible.top(), visible.bottom());
     qreal y = first < last ? slotTop(first) : 0;
     for (int i = first; i < last; ++i) {
         if (const Bubble* b = laidBubble(i)) {
-            paintBubble(p, m_messages[i], *b, QPointF(b->x, y + b->gap() - scrolled));
+            paintBubble(p, m_messages.at(i), *b, QPointF(b->x, y + b->gap() - scrolled));
             y += b->slot();
         } else {
             y += m_estimate;
         }
     }
+    if (event->rect().intersects(barStrip(width(), height(), layoutDirection()))) paintBar(p);
+}
+
+QRectF ThreadMessageView::barHandle() const
+{
+    if (m_maxOffset <= 0) return {};
+    const QRect strip = barStrip(width(), height(), layoutDirection());
+    const qreal track = strip.height() - 2 * kBarEndMargin;
+    if (track <= 0) return {};
+    const qreal page = height();
+    const qreal length = std::round(std::clamp(track * page / (m_maxOffset + page), std::min(kHandleMin, track), track));
+    const qreal y = std::round(kBarEndMargin + (track - length) * m_offset / m_maxOffset);
+    return QRectF(strip.left() + (kBarWidth - kHandleWidth) / 2, y, kHandleWidth, length);
+}
+
+bool ThreadMessageView::onBar(QPointF at) const
+{
+    return m_maxOffset > 0 && barStrip(width(), height(), layoutDirection()).contains(at.toPoint());
+}
+
+void ThreadMessageView::paintBar(QPainter& p) const
+{
+    const QRectF h = barHandle();
+    if (h.isEmpty()) return;
+    const QColor color = AppColors::withOpacity(AppColors::muted, m_drag || m_barHovered ? 0.6 : 0.35);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    const qreal r = kHandleWidth / 2;
+    // Half discs at the ends, the straight part between them in slices (one tall antialiased shape
+    // would go to Qt's worker threads).
+    QPainterPath ends;
+    ends.moveTo(h.left(), h.top() + r);
+    ends.arcTo(QRectF(h.left(), h.top(), 2 * r, 2 * r), 180, -180);
+    ends.closeSubpath();
+    ends.moveTo(h.right(), h.bottom() - r);
+    ends.arcTo(QRectF(h.left(), h.bottom() - 2 * r, 2 * r, 2 * r), 0, -180);
+    ends.closeSubpath();
+    p.drawPath(ends);
+    p.setRenderHint(QPainter::Antialiasing, false);  // a plain fill (see paintBackground)
+    fillSliced(p, h.adjusted(0, r, 0, -r), color);
+    p.setRenderHint(QPainter::Antialiasing, true);
+}
+
+void ThreadMessageView::wheelEvent(QWheelEvent* event)
+{
+    // A notch moves as far as a scroll bar's wheel step: the system's lines per notch, 24 px each.
+    const qreal dy = !event->pixelDelta().isNull()
+                         ? event->pixelDelta().y()
+                         : event->angleDelta().y() / 120.0 * QApplication::wheelScrollLines() * kScrollStep;
+    if (m_maxOffset <= 0 || dy == 0) {
+        event->ignore();
+        return;
+    }
+    m_wheelRest += dy;
+    const int whole = int(m_wheelRest);
+    m_wheelRest -= whole;
+    m_scroll->stop();
+    m_toEnd = false;
+    setScrollOffset(m_offset - whole);
+    event->accept();
+}
+
+void ThreadMessageView::keyPressEvent(QKeyEvent* event)
+{
+    int to = m_offset;
+    if (event->matches(QKeySequence::MoveToPreviousPage)) to -= height();
+    else if (event->matches(QKeySequence::MoveToNextPage)) to += height();
+    else if (event->key() == Qt::Key_Up) to -= kScrollStep;
+    else if (event->key() == Qt::Key_Down) to += kScrollStep;
+    else if (event->key() == Qt::Key_Home) to = 0;
+    else if (event->key() == Qt::Key_End) to = m_maxOffset;
+    else return QWidget::keyPressEvent(event);
+    m_scroll->stop();
+    m_toEnd = false;
+    setScrollOffset(to);
+    event->accept();
+}
+
+void ThreadMessageView::mousePressEvent(QMouseEvent* event)
+{
+    const QPointF at = event->position();
+    if (event->button() != Qt::LeftButton || !onBar(at)) return QWidget::mousePressEvent(event);
+    m_scroll->stop();
+    m_toEnd = false;
+    const QRectF handle = barHandle();
+    // On the handle it drags; above or below it, a page at a time.
+    if (at.y() >= handle.top() && at.y() <= handle.bottom()) m_drag = std::pair{at.y(), m_offset};
+    else setScrollOffset(m_offset + (at.y() < handle.top() ? -height() : height()));
+    update(barStrip(width(), height(), layoutDirection()));
+    event->accept();
+}
+
+void ThreadMessageView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPointF at = event->position();
+    if (m_drag) {
+        const qreal room = height() - 2 * kBarEndMargin - barHandle().height();
+        if (room > 0) setScrollOffset(m_drag->second + int(std::lround((at.y() - m_drag->first) * m_maxOffset / room)));
+        event->accept();
+        return;
+    }
+    const QRectF handle = barHandle();
+    const bool hovered = onBar(at) && at.y() >= handle.top() && at.y() <= handle.bottom();
+    if (hovered != m_barHovered) {
+        m_barHovered = hovered;
+        update(barStrip(width(), height(), layoutDirection()));
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void ThreadMessageView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_drag || event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+    m_drag.reset();
+    update(barStrip(width(), height(), layoutDirection()));
+    event->accept();
+}
+
+void ThreadMessageView::leaveEvent(QEvent* event)
+{
+    if (std::exchange(m_barHovered, false)) update(barStrip(width(), height(), layoutDirection()));
+    QWidget::leaveEvent(event);
 }
 
 void ThreadMessageView::paintBubble(QPainter& p, const ThreadMessage& m, const Bubble& b, QPointF at) const
@@ -743,7 +908,7 @@ void ThreadMessageView::paintBackground(QPainter& p, bool inbound, const QRectF&
         p.drawPath(roundedPath(r.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius, bottomRight, bottomLeft));
         return;
     }
-    const qreal dpr = viewport()->devicePixelRatioF();
+    const qreal dpr = devicePixelRatioF();
     QColor under = fill;  // the path's fill reaches half into its line
     under.setAlphaF(fill.alphaF() / 2);
     const struct Corner {
@@ -757,6 +922,9 @@ void ThreadMessageView::paintBackground(QPainter& p, bool inbound, const QRectF&
         const QRectF from((c.right ? side - size : 0) * dpr, (c.bottom ? side - size : 0) * dpr, size * dpr, size * dpr);
         p.drawImage(QPointF(r.left() + (c.right ? w - size : 0), r.top() + (c.bottom ? h - size : 0)), source, from);
     }
+    // The rest is whole-pixel rectangles: without antialiasing each is a plain fill, where with it
+    // every rectangle would be rasterised as a shape.
+    p.setRenderHint(QPainter::Antialiasing, false);
     const qreal top = kRadius + 1;  // both top corners are round
     const qreal bl = bottomLeft + 1, br = bottomRight + 1;
     const auto edge = [&](const QRectF& e) {
@@ -781,4 +949,5 @@ void ThreadMessageView::paintBackground(QPainter& p, bool inbound, const QRectF&
         inside(y >= h - bl ? bl : 1, y, w - (y >= h - br ? br : 1), next);
         y = next;
     }
+    p.setRenderHint(QPainter::Antialiasing, true);
 }

@@ -1,16 +1,20 @@
 #pragma once
-// The message list of a conversation thread: one painted column of bubbles over a transparent
-// viewport (the thread's doodle background shows through). Opening, scrolling and appending cost
+// The message list of a conversation thread: one painted column of bubbles on a transparent
+// widget (the thread's doodle background shows through). Opening, scrolling and appending cost
 // what the screen shows, whatever the thread's length:
 // - a bubble is laid out (its text shaped, its time read, its footer measured) only when it comes
 //   into view, once per width; the bubbles around the screen follow right after the frame;
 // - every other bubble stands at the running average height of those laid out, so positions come
 //   from sums over the laid-out ones (log time), never from a pass over the whole thread;
 // - when laid-out bubbles or a better average move what lies above the screen, the bubble at the
-//   top of the screen keeps its place, and a view at its end stays at its end.
+//   top of the screen keeps its place, and a view at its end stays at its end; at its end the
+//   screen is laid out from the last bubble up.
+// It is one plain widget that paints its own thin scroll bar over its end margin (the look of the
+// app's scroll bars): a scroll area's viewport and two styled scroll bars cost more to make than the
+// thread's first screen. Wheel, Up/Down, Page Up/Down, Home/End and the bar (drag, page clicks) scroll.
 #include "model/conversation_thread.h"
 
-#include <QAbstractScrollArea>
+#include <QWidget>
 #include <QList>
 #include <QRectF>
 #include <QTimer>
@@ -20,7 +24,7 @@
 
 class QVariantAnimation;
 
-class ThreadMessageView : public QAbstractScrollArea {
+class ThreadMessageView : public QWidget {
     Q_OBJECT
 public:
     // Consecutive messages on the same side (inbound, or not inbound) form a run.
@@ -50,8 +54,12 @@ public:
 
     // Animates to the end (at once under reduced motion; from a screen above the end when further).
     void scrollToBottom();
-    int scrollOffset() const;
-    int maxScrollOffset() const;
+    int scrollOffset() const { return m_offset; }
+    int maxScrollOffset() const { return m_maxOffset; }
+    // Clamped to [0, maxScrollOffset()]; what comes into view is laid out.
+    void setScrollOffset(int offset);
+    // The surface the bubbles are painted on (the view itself), as a scroll area's viewport would be.
+    QWidget* viewport() const { return const_cast<ThreadMessageView*>(this); }
     // The bubble of message `index` in content coordinates (0 at the top of the first bubble's
     // spacing); empty for an index out of range. A bubble not yet laid out has its estimated height.
     QRectF bubbleRect(int index) const;
@@ -69,6 +77,12 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     struct Bubble;  // a bubble as laid out (defined with the view's code)
@@ -114,6 +128,8 @@ private:
     void relayout();
     // Lays out one bubble in the current width (keeping what does not depend on it).
     void layItem(int index);
+    // Lays out the bubbles that fill `span` above the end; whether any was not laid out yet.
+    bool layOutEnd(qreal span);
     // The estimate follows what is laid out; the scroll range follows the content.
     void settle();
     void updateRange();
@@ -124,6 +140,10 @@ private:
     void follow();
     // The slots that meet the content band [top, bottom].
     std::pair<int, int> slotsWithin(qreal top, qreal bottom) const;
+    // The scroll bar's handle, in the strip along the end edge; empty when nothing scrolls.
+    QRectF barHandle() const;
+    bool onBar(QPointF at) const;
+    void paintBar(QPainter& painter) const;
     void paintBubble(QPainter& painter, const ThreadMessage& message, const Bubble& bubble, QPointF at) const;
     void paintBackground(QPainter& painter, bool inbound, const QRectF& rect, qreal bottomLeft, qreal bottomRight) const;
 
@@ -139,6 +159,12 @@ private:
     qreal m_maxBubble = 60;
     bool m_ensuring = false;
     bool m_toEnd = false;  // the scroll under way ends at the end
+    int m_offset = 0;
+    int m_maxOffset = 0;
+    qreal m_wheelRest = 0;  // wheel movement below one pixel, kept for the next event
+    // A drag of the handle: where it started, and the offset then.
+    std::optional<std::pair<qreal, int>> m_drag;
+    bool m_barHovered = false;
     QVariantAnimation* m_scroll = nullptr;
     QTimer m_aroundTimer;
 };

@@ -201,7 +201,7 @@ protected:
         }) && ok;
     }
 
-    const Conversation& row(int i = 0) const { return inbox->at(i); }
+    Conversation row(int i = 0) const { return inbox->at(i); }
     QString toast() const
     {
         auto* bar = OverlayHost::of(const_cast<QWidget*>(&window))->currentSnackBar();
@@ -1002,7 +1002,7 @@ TEST_F(ConversationPageTest, TheNewestMessageStaysInViewWhileTheDraftCardComesGr
     EXPECT_TRUE(waitFor(lastInView)) << "the card shrank";
 
     // Scrolled up on purpose, the thread stays where the operator left it.
-    view->verticalScrollBar()->setValue(0);
+    view->setScrollOffset(0);
     clickCard("Edit");
     spin(20);
     EXPECT_EQ(view->scrollOffset(), 0);

@@ -186,6 +186,9 @@ TEST(InboxListModel, SearchMatchesLowerCasedTexts)
         {"... and the rest of that row", wa("+971 50 1", "İSTANBUL Shop", "Hello"), "hello", true},
         {"... not without its dot", wa("+971 50 1", "İSTANBUL Shop", "hi"), "ist", false},
         {"Instagram handle", InboxFixture::igRow("ig-1", "Shop.One", {{"displayName", "X"}}), "shop.o", true},
+        {"the name shown as @handle", InboxFixture::igRow("ig-1", "Shop.One"), "@SHOP", true},
+        {"... from its start only", InboxFixture::igRow("ig-1", "Shop.One"), "@one", false},
+        {"... not for a name", InboxFixture::igRow("ig-1", "Shop.One", {{"displayName", "X"}}), "@shop", false},
         {"no match", wa("+971 50 1", "Customer 12", "hi"), "customer 13", false},
     };
     for (const Case& c : cases) {

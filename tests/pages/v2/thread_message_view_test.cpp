@@ -5,9 +5,12 @@
 #include "platform/motion.h"
 #include "support/screenshots.h"
 
+#include <QApplication>
 #include <QCoreApplication>
-#include <QScrollBar>
+#include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -66,20 +69,19 @@ TEST(ThreadMessageView, ALongThreadLaysOutWhatItShowsAndKeepsItsPlace)
     expectStacked(view);
 
     // Scrolling up by screens: what the screen shows is laid out, and the bubble at its top stays.
-    QScrollBar* bar = view.verticalScrollBar();
     for (int step = 0; step < 6; ++step) {
-        bar->setValue(bar->value() - 600);
-        const int top = bar->value();
+        view.setScrollOffset(view.scrollOffset() - 600);
+        const int top = view.scrollOffset();
         int shown = 0;
         while (view.bubbleRect(shown).bottom() < top) ++shown;
         const qreal offset = view.bubbleRect(shown).top() - top;
-        bar->setValue(bar->value() - 1);
-        bar->setValue(bar->value() + 1);
+        view.setScrollOffset(view.scrollOffset() - 1);
+        view.setScrollOffset(view.scrollOffset() + 1);
         EXPECT_TRUE(view.isLaidOut(shown)) << step;
-        EXPECT_NEAR(view.bubbleRect(shown).top() - bar->value(), offset, 1) << step;
+        EXPECT_NEAR(view.bubbleRect(shown).top() - view.scrollOffset(), offset, 1) << step;
     }
     // Straight to the top: the first bubbles are laid out, the middle still is not.
-    bar->setValue(0);
+    view.setScrollOffset(0);
     EXPECT_TRUE(view.isLaidOut(0));
     EXPECT_FALSE(view.isLaidOut(2500));
     EXPECT_LT(laidOut(view), 400);
@@ -124,9 +126,8 @@ TEST(ThreadMessageView, AppendingResizingAndJumpingCostWhatIsShown)
     EXPECT_EQ(view.scrollOffset(), view.maxScrollOffset());
 
     // Far up, then a narrower view: the bubble at the top keeps its place, only the screen is laid out.
-    QScrollBar* bar = view.verticalScrollBar();
-    bar->setValue(bar->maximum() / 2);
-    const int top = bar->value();
+    view.setScrollOffset(view.maxScrollOffset() / 2);
+    const int top = view.scrollOffset();
     int shown = 0;
     while (view.bubbleRect(shown).bottom() < top) ++shown;
     EXPECT_TRUE(view.isLaidOut(shown));
@@ -134,7 +135,7 @@ TEST(ThreadMessageView, AppendingResizingAndJumpingCostWhatIsShown)
     view.resize(360, 600);
     QCoreApplication::processEvents();
     EXPECT_TRUE(view.isLaidOut(shown));
-    EXPECT_NEAR(view.bubbleRect(shown).top() - bar->value(), offset, 1);
+    EXPECT_NEAR(view.bubbleRect(shown).top() - view.scrollOffset(), offset, 1);
     EXPECT_FALSE(view.isLaidOut(5001)) << "the end is laid out again only when it comes into view";
     EXPECT_LT(laidOut(view), 60);
     expectStacked(view);
@@ -177,10 +178,85 @@ TEST(ThreadMessageView, AnAppendedMessageLaysOutOnlyItselfAndKeepsTheEndInView)
     for (int i = 390; i < all.size(); ++i) EXPECT_EQ(view.bubbleRect(i).size(), whole.bubbleRect(i).size()) << i;
 
     // Scrolled up, an appended message leaves the view where it was.
-    QScrollBar* bar = view.verticalScrollBar();
-    bar->setValue(bar->value() - 900);
-    const int at = bar->value();
+    view.setScrollOffset(view.scrollOffset() - 900);
+    const int at = view.scrollOffset();
     view.appendMessage(all[0]);
-    EXPECT_EQ(bar->value(), at);
-    EXPECT_LT(bar->value(), view.maxScrollOffset());
+    EXPECT_EQ(view.scrollOffset(), at);
+    EXPECT_LT(view.scrollOffset(), view.maxScrollOffset());
+}
+
+// The view paints its own scroll bar: the wheel, the keys and the bar must reach every bubble, and
+// each one is laid out by the time it is on screen.
+TEST(ThreadMessageView, WheelKeysAndTheBarReachEveryBubble)
+{
+    Motion::setReduced(true);
+    ThreadMessageView view;
+    openAtEnd(view, longThread(400));
+    const int page = view.height();
+    ASSERT_GT(view.maxScrollOffset(), 10 * page);
+    const auto shownAreLaidOut = [&] {
+        for (int i = 0; i < view.messages().size(); ++i) {
+            const QRectF r = view.bubbleRect(i);
+            if (r.bottom() >= view.scrollOffset() && r.top() <= view.scrollOffset() + page && !view.isLaidOut(i))
+                return false;
+        }
+        return true;
+    };
+
+    // Page Up from the end to the top, a screen at a time: what stood at the top of the screen moves
+    // a screen down (give or take what the estimates laid out on the way got wrong), so no bubble is
+    // skipped.
+    int steps = 0;
+    while (view.scrollOffset() > 0 && steps < 1000) {
+        int top = 0;
+        while (view.bubbleRect(top).bottom() < view.scrollOffset()) ++top;
+        const qreal was = view.bubbleRect(top).top() - view.scrollOffset();
+        QTest::keyClick(&view, Qt::Key_PageUp);
+        if (view.scrollOffset() > 0) ASSERT_NEAR(view.bubbleRect(top).top() - view.scrollOffset(), was + page, 30) << steps;
+        ASSERT_TRUE(shownAreLaidOut()) << steps;
+        ++steps;
+    }
+    EXPECT_EQ(view.scrollOffset(), 0);
+    EXPECT_TRUE(view.isLaidOut(0));
+    expectStacked(view);
+
+    // Every bubble is laid out now, so the end stays where it is.
+    const int max = view.maxScrollOffset();
+    const auto wheel = [&](int notches) {
+        QWheelEvent e(QPointF(100, 100), view.mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, 120 * notches),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&view, &e);
+    };
+    const int notch = QApplication::wheelScrollLines() * 24;
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        int expected;
+    } cases[] = {
+        {"End", [&] { QTest::keyClick(&view, Qt::Key_End); }, max},
+        {"wheel up", [&] { wheel(1); }, max - notch},
+        {"wheel down", [&] { wheel(-1); }, max},
+        {"Up", [&] { QTest::keyClick(&view, Qt::Key_Up); }, max - 24},
+        {"Down", [&] { QTest::keyClick(&view, Qt::Key_Down); }, max},
+        // At the end the handle stands at the bottom of the bar, at its end edge.
+        {"drag the handle to the top", [&] {
+             QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(view.width() - 5, page - 6));
+             QTest::mouseMove(&view, QPoint(view.width() - 5, page - 6 - page));
+             QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(view.width() - 5, page - 6 - page));
+         }, 0},
+        {"Home after End", [&] { QTest::keyClick(&view, Qt::Key_End); QTest::keyClick(&view, Qt::Key_Home); }, 0},
+        {"drag the handle to the bottom", [&] {
+             QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(view.width() - 5, 6));
+             QTest::mouseMove(&view, QPoint(view.width() - 5, 6 + page));
+             QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(view.width() - 5, 6 + page));
+         }, max},
+        {"click on the bar above the handle", [&] { QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(view.width() - 5, 4)); },
+         max - page},
+    };
+    for (const auto& c : cases) {
+        c.act();
+        EXPECT_EQ(view.scrollOffset(), c.expected) << c.what;
+        EXPECT_TRUE(shownAreLaidOut()) << c.what;
+    }
+    Motion::setReduced(false);
 }
