@@ -3,7 +3,6 @@
 #include "platform/after_first_paint.h"
 #include "theme/app_type.h"
 
-#include <QDir>
 #include <QFontDatabase>
 #include <QHash>
 #include <QLoggingCategory>
@@ -26,16 +25,24 @@ QHash<QString, QStringList>& bundled()
     static QHash<QString, QStringList> files = [] {
         initFontResources();
         QHash<QString, QStringList> byFamily;
-        const QDir dir(QStringLiteral(":/fonts"));
-        const QStringList names = dir.entryList({QStringLiteral("*.woff2"), QStringLiteral("*.woff"),
-                                                 QStringLiteral("*.ttf")}, QDir::Files, QDir::Name);
+        // The resource tree's own list of names (QResource keeps it protected): a directory listing
+        // would make a file info of every entry.
+        struct ResourceDir : QResource {
+            using QResource::QResource;
+            using QResource::children;
+        };
+        const QString dir = QStringLiteral(":/fonts");
+        QStringList names;
+        for (const QString& name : ResourceDir(dir).children())
+            if (name.endsWith(u".woff2") || name.endsWith(u".woff") || name.endsWith(u".ttf")) names << name;
+        names.sort();
         for (const QString& name : {AppType::jakarta, AppType::fraunces, AppType::jetbrainsMono, AppType::tajawal,
                                     AppType::amiri, kIconFamily}) {
             const QString family = name.toLower();
             const QString prefix = QString(family).replace(u' ', u'-');
             for (const QString& file : names)
                 if (file.startsWith(prefix + u'-') || file.startsWith(prefix + u'.'))
-                    byFamily[family] << dir.filePath(file);
+                    byFamily[family] << dir + u'/' + file;
         }
         return byFamily;
     }();
