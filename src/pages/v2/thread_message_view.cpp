@@ -173,11 +173,21 @@ const QImage& cornerSource(bool inbound, qreal radius, qreal dpr)
     return *it;
 }
 
+// `top` drawn over `bottom`, as one colour.
+QColor over(const QColor& top, const QColor& bottom)
+{
+    const float at = top.alphaF(), ab = bottom.alphaF() * (1 - at), a = at + ab;
+    if (a <= 0) return Qt::transparent;
+    const auto mixed = [&](float t, float b) { return (t * at + b * ab) / a; };
+    return QColor::fromRgbF(mixed(top.redF(), bottom.redF()), mixed(top.greenF(), bottom.greenF()),
+                            mixed(top.blueF(), bottom.blueF()), a);
+}
+
 // Fills a rectangle in slices of a few dozen lines: Qt hands a fill of many lines to worker threads,
 // and waking them costs far more than filling a bubble.
 void fillSliced(QPainter& p, const QRectF& r, const QColor& color)
 {
-    constexpr qreal kSlice = 48;
+    constexpr qreal kSlice = 90;
     for (qreal y = r.top(); y < r.bottom(); y += kSlice)
         p.fillRect(QRectF(r.left(), y, r.width(), std::min(kSlice, r.bottom() - y)), color);
 }
@@ -545,7 +555,6 @@ void ThreadMessageView::layItem(int index)
         Bubble& b = *slot;
         b.run = runFlags(m_messages, index);
         b.footer = footerOf(m, b.run.last, m_instagram);
-        const QString time = bubbleTime(m.at);  // read once; the footer keeps it shaped
         if (m.hasMedia) b.media = shaped(captionFont(), mediaMark(m));
         const auto piece = [&](const QFont& font, const QString& text, const QColor& color) {
             b.pieces.push_back({shaped(font, text), &font, color});
@@ -578,7 +587,10 @@ void ThreadMessageView::layItem(int index)
         case Footer::Time:
             break;
         }
-        if (b.footer != Footer::None && !time.isEmpty()) piece(timeFont(), time, AppColors::muted);
+        if (b.footer != Footer::None) {
+            // Read only for a footer (most bubbles of a run have none); the footer keeps it shaped.
+            if (const QString time = bubbleTime(m.at); !time.isEmpty()) piece(timeFont(), time, AppColors::muted);
+        }
         qreal w = 0, h = 0;
         for (const Bubble::Piece& p : b.pieces) {
             w += p.shaped.size.width();
@@ -909,8 +921,9 @@ void ThreadMessageView::paintBackground(QPainter& p, bool inbound, const QRectF&
         return;
     }
     const qreal dpr = devicePixelRatioF();
-    QColor under = fill;  // the path's fill reaches half into its line
-    under.setAlphaF(fill.alphaF() / 2);
+    // The path's fill reaches half into its line: the edges are the line over half the fill, blended
+    // here once rather than filled twice.
+    const QColor edgeColor = over(line, AppColors::withOpacity(fill, fill.alphaF() / 2));
     const struct Corner {
         qreal radius;
         bool right, bottom;
@@ -929,8 +942,7 @@ void ThreadMessageView::paintBackground(QPainter& p, bool inbound, const QRectF&
     const qreal bl = bottomLeft + 1, br = bottomRight + 1;
     const auto edge = [&](const QRectF& e) {
         if (e.width() <= 0 || e.height() <= 0) return;
-        fillSliced(p, e.translated(r.topLeft()), under);
-        fillSliced(p, e.translated(r.topLeft()), line);
+        fillSliced(p, e.translated(r.topLeft()), edgeColor);
     };
     edge(QRectF(top, 0, w - 2 * top, 1));
     edge(QRectF(bl, h - 1, w - bl - br, 1));
