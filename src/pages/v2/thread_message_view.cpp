@@ -184,8 +184,8 @@ QColor over(const QColor& top, const QColor& bottom)
                             mixed(top.blueF(), bottom.blueF()), a);
 }
 
-// Fills a rectangle in slices of a few dozen lines: Qt hands a fill of many lines to worker threads,
-// and waking them costs far more than filling a bubble.
+// Fills a rectangle in slices of under a hundred lines: Qt hands a fill of more lines to worker
+// threads, and waking them costs far more than filling a bubble.
 void fillSliced(QPainter& p, const QRectF& r, const QColor& color)
 {
     constexpr qreal kSlice = 90;
