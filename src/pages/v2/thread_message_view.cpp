@@ -22,6 +22,7 @@
 #include <QVariantAnimation>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 
 namespace {
@@ -173,11 +174,21 @@ const QImage& cornerSource(bool inbound, qreal radius, qreal dpr)
     return *it;
 }
 
-// Fills a rectangle in slices of a few dozen lines: Qt hands a fill of many lines to worker threads,
-// and waking them costs far more than filling a bubble.
+// `top` drawn over `bottom`, as one colour.
+QColor over(const QColor& top, const QColor& bottom)
+{
+    const float at = top.alphaF(), ab = bottom.alphaF() * (1 - at), a = at + ab;
+    if (a <= 0) return Qt::transparent;
+    const auto mixed = [&](float t, float b) { return (t * at + b * ab) / a; };
+    return QColor::fromRgbF(mixed(top.redF(), bottom.redF()), mixed(top.greenF(), bottom.greenF()),
+                            mixed(top.blueF(), bottom.blueF()), a);
+}
+
+// Fills a rectangle in slices of under a hundred lines: Qt hands a fill of more lines to worker
+// threads, and waking them costs far more than filling a bubble.
 void fillSliced(QPainter& p, const QRectF& r, const QColor& color)
 {
-    constexpr qreal kSlice = 48;
+    constexpr qreal kSlice = 90;
     for (qreal y = r.top(); y < r.bottom(); y += kSlice)
         p.fillRect(QRectF(r.left(), y, r.width(), std::min(kSlice, r.bottom() - y)), color);
 }
@@ -191,6 +202,30 @@ constexpr int kScrollStep = 24;
 QRect barStrip(int width, int height, Qt::LayoutDirection dir)
 {
     return QRect(dir == Qt::RightToLeft ? 0 : width - kBarWidth, 0, kBarWidth, height);
+}
+
+// The backend's own form of a time, "2024-05-01T10:00:00.000Z" (fraction optional), read without
+// QDateTime's general parser; anything else gives nothing, for that parser to read.
+std::optional<qint64> utcSecondsOf(QStringView s)
+{
+    const auto number = [&s](qsizetype from, qsizetype digits) -> int {
+        int n = 0;
+        for (qsizetype i = from; i < from + digits; ++i) {
+            const char16_t c = s[i].unicode();
+            if (c < u'0' || c > u'9') return -1;
+            n = n * 10 + (c - u'0');
+        }
+        return n;
+    };
+    if (s.size() < 20 || s.back() != u'Z' || s[4] != u'-' || s[7] != u'-' || s[10] != u'T' || s[13] != u':' ||
+        s[16] != u':')
+        return std::nullopt;
+    if (s.size() > 20 && (s[19] != u'.' || s.size() == 21 || number(20, s.size() - 21) < 0)) return std::nullopt;
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const int h = number(11, 2), m = number(14, 2), sec = number(17, 2);
+    if (!date.isValid() || !QTime::isValid(h, m, sec)) return std::nullopt;
+    constexpr qint64 kEpochDay = 2440588;  // the Julian day of 1970-01-01
+    return (date.toJulianDay() - kEpochDay) * 86400 + h * 3600 + m * 60 + sec;
 }
 
 } // namespace
@@ -295,15 +330,6 @@ ThreadMessageView::ThreadMessageView(QWidget* parent) : QWidget(parent)
     // Before any bubble is laid out: two lines of text under a run's first spacing.
     static const qreal twoLines = 2 * std::ceil(QFontMetricsF(textFont()).lineSpacing());
     m_estimate = kGapFirst + kPadTop + kPadBottom + twoLines + kGapBelow;
-    m_scroll = new QVariantAnimation(this);
-    m_scroll->setDuration(kScrollMs);
-    m_scroll->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_scroll, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& v) { setScrollOffset(v.toInt()); });
-    // Bubbles laid out on the way may have moved the end.
-    connect(m_scroll, &QVariantAnimation::finished, this, [this] {
-        if (std::exchange(m_toEnd, false)) setScrollOffset(m_maxOffset);
-    });
     m_aroundTimer.setSingleShot(true);
     m_aroundTimer.setInterval(0);
     connect(&m_aroundTimer, &QTimer::timeout, this, [this] {
@@ -313,6 +339,29 @@ ThreadMessageView::ThreadMessageView(QWidget* parent) : QWidget(parent)
 }
 
 ThreadMessageView::~ThreadMessageView() = default;
+
+QVariantAnimation* ThreadMessageView::scrollAnimation()
+{
+    // Made on the first animated scroll: a thread opened at its end never needs one.
+    if (!m_scroll) {
+        m_scroll = new QVariantAnimation(this);
+        m_scroll->setDuration(kScrollMs);
+        m_scroll->setEasingCurve(QEasingCurve::OutCubic);
+        connect(m_scroll, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant& v) { setScrollOffset(v.toInt()); });
+        // Bubbles laid out on the way may have moved the end.
+        connect(m_scroll, &QVariantAnimation::finished, this, [this] {
+            if (std::exchange(m_toEnd, false)) setScrollOffset(m_maxOffset);
+        });
+    }
+    return m_scroll;
+}
+
+void ThreadMessageView::stopScroll()
+{
+    if (m_scroll) m_scroll->stop();
+    m_toEnd = false;
+}
 
 void ThreadMessageView::setMessages(const QList<ThreadMessage>& messages, Qt::LayoutDirection direction,
                                     bool instagram)
@@ -409,21 +458,27 @@ ThreadMessageView::IgStatus ThreadMessageView::igStatusOf(const QString& status)
 QString ThreadMessageView::bubbleTime(const std::optional<QString>& at)
 {
     if (!at || at->trimmed().isEmpty()) return QString();
-    QDateTime t = QDateTime::fromString(*at, Qt::ISODateWithMs);
-    if (!t.isValid()) t = QDateTime::fromString(*at, Qt::ISODate);
-    if (!t.isValid()) return QString();
-    QTime local = t.time();
-    if (t.timeSpec() != Qt::LocalTime) {
+    std::optional<qint64> utc = utcSecondsOf(*at);
+    QTime local;
+    if (!utc) {
+        QDateTime t = QDateTime::fromString(*at, Qt::ISODateWithMs);
+        if (!t.isValid()) t = QDateTime::fromString(*at, Qt::ISODate);
+        if (!t.isValid()) return QString();
+        if (t.timeSpec() == Qt::LocalTime) local = t.time();
+        else utc = t.toSecsSinceEpoch();
+    }
+    if (utc) {
         // localtime_r, unlike QDateTime::toLocalTime, does not reload the zone file for every bubble;
         // it follows the zone as Qt last loaded it.
-        const time_t seconds = time_t(t.toSecsSinceEpoch());
+        const time_t seconds = time_t(*utc);
         tm parts{};
         if (!localtime_r(&seconds, &parts)) return QString();
         local = QTime(parts.tm_hour, parts.tm_min);
     }
     const int hour = local.hour() % 12 == 0 ? 12 : local.hour() % 12;
-    return QString::number(hour) + u':' + QString::number(local.minute()).rightJustified(2, u'0') +
-           QLatin1String(local.hour() < 12 ? " AM" : " PM");
+    char text[12];
+    std::snprintf(text, sizeof text, "%d:%02d %s", hour, local.minute(), local.hour() < 12 ? "AM" : "PM");
+    return QString::fromLatin1(text);
 }
 
 void ThreadMessageView::setScrollOffset(int offset)
@@ -497,16 +552,17 @@ void ThreadMessageView::scrollToBottom()
         settle();
     }
     const int target = m_maxOffset;
-    m_scroll->stop();
-    if (Motion::reduced() || m_offset == target) {
+    stopScroll();
+    if (m_offset == target || Motion::reduced()) {
         setScrollOffset(target);
         return;
     }
     // From further up, the scroll starts a screen above the end: what lies between is never shown.
     m_toEnd = true;
-    m_scroll->setStartValue(std::max(m_offset, target - int(screen)));
-    m_scroll->setEndValue(target);
-    m_scroll->start();
+    QVariantAnimation* scroll = scrollAnimation();
+    scroll->setStartValue(std::max(m_offset, target - int(screen)));
+    scroll->setEndValue(target);
+    scroll->start();
 }
 
 void ThreadMessageView::resizeEvent(QResizeEvent* event)
@@ -545,7 +601,6 @@ void ThreadMessageView::layItem(int index)
         Bubble& b = *slot;
         b.run = runFlags(m_messages, index);
         b.footer = footerOf(m, b.run.last, m_instagram);
-        const QString time = bubbleTime(m.at);  // read once; the footer keeps it shaped
         if (m.hasMedia) b.media = shaped(captionFont(), mediaMark(m));
         const auto piece = [&](const QFont& font, const QString& text, const QColor& color) {
             b.pieces.push_back({shaped(font, text), &font, color});
@@ -578,7 +633,10 @@ void ThreadMessageView::layItem(int index)
         case Footer::Time:
             break;
         }
-        if (b.footer != Footer::None && !time.isEmpty()) piece(timeFont(), time, AppColors::muted);
+        if (b.footer != Footer::None) {
+            // Read only for a footer (most bubbles of a run have none); the footer keeps it shaped.
+            if (const QString time = bubbleTime(m.at); !time.isEmpty()) piece(timeFont(), time, AppColors::muted);
+        }
         qreal w = 0, h = 0;
         for (const Bubble::Piece& p : b.pieces) {
             w += p.shaped.size.width();
@@ -708,6 +766,14 @@ void ThreadMessageView::follow()
     m_aroundTimer.start();
 }
 
+bool ThreadMessageView::event(QEvent* event)
+{
+    // The view draws everything in the theme's own fonts and colours and uses none of the style's, so
+    // it is not polished: matching the app's style sheet against it costs a good part of an open.
+    if (event->type() == QEvent::Polish) return true;
+    return QWidget::event(event);
+}
+
 void ThreadMessageView::paintEvent(QPaintEvent* event)
 {
     ensureShown();
@@ -782,8 +848,7 @@ void ThreadMessageView::wheelEvent(QWheelEvent* event)
     m_wheelRest += dy;
     const int whole = int(m_wheelRest);
     m_wheelRest -= whole;
-    m_scroll->stop();
-    m_toEnd = false;
+    stopScroll();
     setScrollOffset(m_offset - whole);
     event->accept();
 }
@@ -798,8 +863,7 @@ void ThreadMessageView::keyPressEvent(QKeyEvent* event)
     else if (event->key() == Qt::Key_Home) to = 0;
     else if (event->key() == Qt::Key_End) to = m_maxOffset;
     else return QWidget::keyPressEvent(event);
-    m_scroll->stop();
-    m_toEnd = false;
+    stopScroll();
     setScrollOffset(to);
     event->accept();
 }
@@ -808,8 +872,7 @@ void ThreadMessageView::mousePressEvent(QMouseEvent* event)
 {
     const QPointF at = event->position();
     if (event->button() != Qt::LeftButton || !onBar(at)) return QWidget::mousePressEvent(event);
-    m_scroll->stop();
-    m_toEnd = false;
+    stopScroll();
     const QRectF handle = barHandle();
     // On the handle it drags; above or below it, a page at a time.
     if (at.y() >= handle.top() && at.y() <= handle.bottom()) m_drag = std::pair{at.y(), m_offset};
@@ -909,8 +972,9 @@ void ThreadMessageView::paintBackground(QPainter& p, bool inbound, const QRectF&
         return;
     }
     const qreal dpr = devicePixelRatioF();
-    QColor under = fill;  // the path's fill reaches half into its line
-    under.setAlphaF(fill.alphaF() / 2);
+    // The path's fill reaches half into its line: the edges are the line over half the fill, blended
+    // here once rather than filled twice.
+    const QColor edgeColor = over(line, AppColors::withOpacity(fill, fill.alphaF() / 2));
     const struct Corner {
         qreal radius;
         bool right, bottom;
@@ -929,8 +993,7 @@ void ThreadMessageView::paintBackground(QPainter& p, bool inbound, const QRectF&
     const qreal bl = bottomLeft + 1, br = bottomRight + 1;
     const auto edge = [&](const QRectF& e) {
         if (e.width() <= 0 || e.height() <= 0) return;
-        fillSliced(p, e.translated(r.topLeft()), under);
-        fillSliced(p, e.translated(r.topLeft()), line);
+        fillSliced(p, e.translated(r.topLeft()), edgeColor);
     };
     edge(QRectF(top, 0, w - 2 * top, 1));
     edge(QRectF(bl, h - 1, w - bl - br, 1));

@@ -75,6 +75,7 @@ public:
     static QString mediaMark(const ThreadMessage& message) { return u'[' + message.messageType + u']'; }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -146,6 +147,9 @@ private:
     void paintBar(QPainter& painter) const;
     void paintBubble(QPainter& painter, const ThreadMessage& message, const Bubble& bubble, QPointF at) const;
     void paintBackground(QPainter& painter, bool inbound, const QRectF& rect, qreal bottomLeft, qreal bottomRight) const;
+    QVariantAnimation* scrollAnimation();
+    // Stops a running scroll, and its landing at the end.
+    void stopScroll();
 
     QList<ThreadMessage> m_messages;
     std::vector<std::unique_ptr<Bubble>> m_bubbles;  // null where never laid out or changed
@@ -165,6 +169,6 @@ private:
     // A drag of the handle: where it started, and the offset then.
     std::optional<std::pair<qreal, int>> m_drag;
     bool m_barHovered = false;
-    QVariantAnimation* m_scroll = nullptr;
+    QVariantAnimation* m_scroll = nullptr;  // made on the first animated scroll
     QTimer m_aroundTimer;
 };

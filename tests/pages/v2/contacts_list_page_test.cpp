@@ -167,11 +167,16 @@ TEST_F(ContactsListPageTest, ScrollingLoadsTheRestAndAMissingTotalStopsAtPageOne
 {
     open();
     QScrollBar* bar = page->listView()->verticalScrollBar();
-    bar->setValue(bar->maximum());
+    // The view lays its rows out on a later turn: scroll only once there is a range to scroll.
+    const auto toEnd = [&] {
+        ASSERT_TRUE(waitFor([&] { return bar->maximum() > 0; }));
+        bar->setValue(0);
+        bar->setValue(bar->maximum());
+    };
+    toEnd();
     ASSERT_TRUE(waitFor([&] { return page->contacts().size() == 40; }));
     EXPECT_EQ(requests().last().queryValue("page"), "2");
-    bar->setValue(0);
-    bar->setValue(bar->maximum());
+    toEnd();
     QTest::qWait(60);
     EXPECT_EQ(requests().size(), 2);
 
@@ -180,8 +185,7 @@ TEST_F(ContactsListPageTest, ScrollingLoadsTheRestAndAMissingTotalStopsAtPageOne
     ASSERT_TRUE(waitFor([&] { return requests().size() == 3 && page->body() == ContactsListPage::Body::Rows; }));
     EXPECT_EQ(page->total(), 0);
     EXPECT_EQ(page->counter()->options().value, 0);
-    bar->setValue(0);
-    bar->setValue(bar->maximum());
+    toEnd();
     QTest::qWait(60);
     EXPECT_EQ(requests().size(), 3) << "no total: no further page";
 }

@@ -925,8 +925,19 @@ TEST(ConversationView, FootersRunsStatusesTimesAndDirection)
 
     EXPECT_EQ(ThreadMessageView::bubbleTime(std::nullopt), "");
     EXPECT_EQ(ThreadMessageView::bubbleTime(QString("yesterday")), "");
+    // The backend's form with and without a fraction, an offset, and near misses of that form.
     const QDateTime t(QDate(2024, 5, 1), QTime(15, 7), Qt::LocalTime);
-    EXPECT_EQ(ThreadMessageView::bubbleTime(t.toUTC().toString(Qt::ISODate)), "3:07 PM");
+    const QDateTime midnight(QDate(2024, 12, 31), QTime(0, 5), Qt::LocalTime);
+    const std::pair<QString, QString> times[] = {
+        {t.toUTC().toString(Qt::ISODate), "3:07 PM"},
+        {t.toUTC().toString(Qt::ISODateWithMs), "3:07 PM"},
+        {t.toOffsetFromUtc(-5 * 3600).toString(Qt::ISODate), "3:07 PM"},
+        {midnight.toUTC().toString(Qt::ISODateWithMs), "12:05 AM"},
+        {"2024-02-30T10:00:00Z", ""},
+        {"2024-05-01T25:00:00Z", ""},
+        {"2024-05-01T10:00:00.Z", ""},
+    };
+    for (const auto& [at, shown] : times) EXPECT_EQ(ThreadMessageView::bubbleTime(at), shown) << at.toStdString();
 
     const auto texts = [](QStringList list) {
         QList<ThreadMessage> out;
