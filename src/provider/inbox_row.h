@@ -45,9 +45,6 @@ public:
     };
     Name displayName() const;
 
-    // The canonical way the backend writes an instant, in both directions: nothing for any other text.
-    static std::optional<qint64> readInstant(QStringView text);
-    static QString instantText(qint64 ms);
 
 private:
     // The texts in the block, in this order; only those present are stored, so a row pays for the

@@ -156,30 +156,3 @@ TEST(InboxRow, KnownWordsComeBackAsTheSharedCopy)
     EXPECT_EQ(back.mode.constData(), Conversation::shared(QStringLiteral("auto")).constData());
     EXPECT_EQ(back.channel.constData(), Conversation::shared(QStringLiteral("whatsapp")).constData());
 }
-
-// Instants are written and read by the row's own calendar: it must agree with Qt's to the millisecond
-// over the years the backend writes, leap days, month ends and times before the epoch included.
-TEST(InboxRow, InstantsAgreeWithQtsCalendar)
-{
-    const qint64 first = QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
-    const qint64 last = QDateTime(QDate(2200, 12, 31), QTime(23, 59, 59, 999), Qt::UTC).toMSecsSinceEpoch();
-    const qint64 step = 97 * 3600 * 1000LL + 37 * 60 * 1000 + 1234;  // an hour later each time round the clock
-    int checked = 0;
-    for (qint64 ms = first; ms <= last; ms += step, ++checked) {
-        const QString text = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
-        ASSERT_EQ(InboxRow::instantText(ms), text) << ms;
-        ASSERT_EQ(InboxRow::readInstant(text), ms) << text.toStdString();
-    }
-    EXPECT_GT(checked, 25000);
-    for (const char* text : {"2024-02-29T23:59:59.999Z", "2000-02-29T00:00:00.000Z", "1970-01-01T00:00:00.000Z",
-                             "1969-12-31T23:59:59.999Z", "9999-12-31T23:59:59.999Z"})
-        EXPECT_EQ(InboxRow::readInstant(QString(text)),
-                  QDateTime::fromString(QString(text), Qt::ISODateWithMs).toMSecsSinceEpoch())
-            << text;
-    // Anything else is not an instant the row keeps as a number.
-    for (const char* text : {"2100-02-29T00:00:00.000Z", "2024-13-01T00:00:00.000Z", "2024-04-31T00:00:00.000Z",
-                             "2024-05-01T24:00:00.000Z", "2024-05-01T10:60:00.000Z", "2024-05-01T10:00:60.000Z",
-                             "2024-05-01 10:00:00.000Z", "2024-05-01T10:00:00.00Z", "2024-05-01T1a:00:00.000Z",
-                             "+024-05-01T10:00:00.000Z", "", "2024-05-01T10:00:00.000Z "})
-        EXPECT_FALSE(InboxRow::readInstant(QString(text))) << text;
-}

@@ -4,6 +4,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
 #include "theme/icons.h"
+#include "utils/backend_time.h"
 #include "widgets/cc_common.h"
 
 #include <QApplication>
@@ -202,30 +203,6 @@ constexpr int kScrollStep = 24;
 QRect barStrip(int width, int height, Qt::LayoutDirection dir)
 {
     return QRect(dir == Qt::RightToLeft ? 0 : width - kBarWidth, 0, kBarWidth, height);
-}
-
-// The backend's own form of a time, "2024-05-01T10:00:00.000Z" (fraction optional), read without
-// QDateTime's general parser; anything else gives nothing, for that parser to read.
-std::optional<qint64> utcSecondsOf(QStringView s)
-{
-    const auto number = [&s](qsizetype from, qsizetype digits) -> int {
-        int n = 0;
-        for (qsizetype i = from; i < from + digits; ++i) {
-            const char16_t c = s[i].unicode();
-            if (c < u'0' || c > u'9') return -1;
-            n = n * 10 + (c - u'0');
-        }
-        return n;
-    };
-    if (s.size() < 20 || s.back() != u'Z' || s[4] != u'-' || s[7] != u'-' || s[10] != u'T' || s[13] != u':' ||
-        s[16] != u':')
-        return std::nullopt;
-    if (s.size() > 20 && (s[19] != u'.' || s.size() == 21 || number(20, s.size() - 21) < 0)) return std::nullopt;
-    const QDate date(number(0, 4), number(5, 2), number(8, 2));
-    const int h = number(11, 2), m = number(14, 2), sec = number(17, 2);
-    if (!date.isValid() || !QTime::isValid(h, m, sec)) return std::nullopt;
-    constexpr qint64 kEpochDay = 2440588;  // the Julian day of 1970-01-01
-    return (date.toJulianDay() - kEpochDay) * 86400 + h * 3600 + m * 60 + sec;
 }
 
 } // namespace
@@ -458,7 +435,9 @@ ThreadMessageView::IgStatus ThreadMessageView::igStatusOf(const QString& status)
 QString ThreadMessageView::bubbleTime(const std::optional<QString>& at)
 {
     if (!at || at->trimmed().isEmpty()) return QString();
-    std::optional<qint64> utc = utcSecondsOf(*at);
+    // The backend's own form is read without QDateTime's general parser; any other by that parser.
+    std::optional<qint64> utc;
+    if (const auto ms = BackendTime::readMs(*at)) utc = *ms >= 0 ? *ms / 1000 : (*ms - 999) / 1000;
     QTime local;
     if (!utc) {
         QDateTime t = QDateTime::fromString(*at, Qt::ISODateWithMs);
