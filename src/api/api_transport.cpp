@@ -30,8 +30,6 @@ QString messageOnly(const ReplyMap& map, const QString& fallback) { return nonEm
 ReplyMap of(const QFuture<ReplyMap>& done) { return done.resultCount() > 0 ? done.result() : ApiTransport::_networkError(); }
 } // namespace Reply
 
-QNetworkAccessManager& ApiTransport::client() { return HttpClient::manager(); }
-
 std::optional<QJsonValue> ApiTransport::parseBody(const HttpResponse& response)
 {
     QByteArray charset = "utf-8";

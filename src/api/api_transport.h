@@ -11,8 +11,6 @@
 #include <functional>
 #include <optional>
 
-class QNetworkAccessManager;
-
 // The decoded JSON object of a reply plus "_ok" (status 200 to 299) and "_status" (0: no response).
 using ReplyMap = QJsonObject;
 
@@ -42,7 +40,6 @@ class ApiTransport {
 public:
     static inline const QString kNetworkErrorMessage = QStringLiteral("Network error. Please try again.");
 
-    static QNetworkAccessManager& client();
     static ReplyMap _decodeResponse(const HttpResponse& response);
     static ReplyMap _networkError();
     static QString getMimeType(const QString& path);

@@ -2,8 +2,9 @@
 
 #include "platform/http_client.h"
 
-#include <QHostAddress>
 #include <QProcessEnvironment>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 
 namespace {
 QUrl g_api;
@@ -52,10 +53,19 @@ bool AppConfig::isLoopbackHost(const QString& host)
     QString name = host.toLower();
     if (name.endsWith(u'.')) name.chop(1);
     if (name == u"localhost") return true;
-    // Only a literal address counts: a name such as "127.0.0.1.example.com" is another host.
-    QHostAddress address;
-    if (!address.setAddress(name)) return false;
-    return address.isLoopback();
+    // Only a literal address counts: a name such as "127.0.0.1.example.com" is another host. Read
+    // with the C library's parsers (the network library is not loaded at start): IPv4 in any form
+    // inet_aton takes ("127.1", "0x7f.0.0.1"), IPv6 with an optional scope.
+    for (QChar c : name)
+        if (!(c.isDigit() || (c >= u'a' && c <= u'z') || c == u'.' || c == u':' || c == u'%')) return false;
+    const QByteArray text = name.toLatin1();
+    in_addr v4{};
+    if (inet_aton(text.constData(), &v4)) return (ntohl(v4.s_addr) >> 24) == 127;
+    const qsizetype scope = text.indexOf('%');
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, (scope < 0 ? text : text.left(scope)).constData(), &v6) != 1) return false;
+    if (IN6_IS_ADDR_LOOPBACK(&v6)) return true;
+    return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
 }
 
 bool AppConfig::mayCarryCredentials(const QUrl& url)

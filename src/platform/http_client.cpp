@@ -1,12 +1,10 @@
 #include "platform/http_client.h"
 
 #include "platform/future_utils.h"
+#include "platform/network_module.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <cstring>
 #include <vector>
@@ -155,60 +153,22 @@ std::chrono::milliseconds HttpClient::transferTimeout() { return g_transferTimeo
 void HttpClient::setTransferTimeout(std::chrono::milliseconds timeout)
 {
     g_transferTimeout = timeout.count() > 0 ? timeout : kDefaultTransferTimeout;
-    manager().setTransferTimeout(int(g_transferTimeout.count()));
-}
-
-QNetworkAccessManager& HttpClient::manager()
-{
-    // Deliberately never destroyed: replies may still be in flight while the process exits.
-    static auto* nam = [] {
-        auto* m = new QNetworkAccessManager();
-        m->setAutoDeleteReplies(false);
-        // Every request of the console (the image loader's too) gets the transfer timeout.
-        m->setTransferTimeout(int(g_transferTimeout.count()));
-        return m;
-    }();
-    return *nam;
 }
 
 QFuture<HttpResponse> HttpClient::send(const HttpRequest& request)
 {
     cc::Deferred<HttpResponse> d;
-    QNetworkRequest req(request.url);
-    for (const auto& [k, v] : request.headers) req.setRawHeader(k, v);
-    // No cookies: credentials travel only where the endpoints say.
-    req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-
-    QNetworkReply* reply = nullptr;
-    const bool hasBody = !request.body.isEmpty() || request.method == "POST" || request.method == "PUT";
+    std::unique_ptr<QIODevice> upload;
     if (request.multipart) {
-        std::unique_ptr<QIODevice> body = request.multipart->open();
-        if (!body) {
+        upload = request.multipart->open();
+        if (!upload) {
             d.resolve(HttpResponse{});  // a file went away since the request was built: nothing sent
             return d.future();
         }
-        reply = manager().sendCustomRequest(req, request.method, body.get());
-        body.release()->setParent(reply);
-    } else if (hasBody) {
-        reply = manager().sendCustomRequest(req, request.method, request.body);
-    } else {
-        reply = manager().sendCustomRequest(req, request.method);
     }
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, d] {
-        HttpResponse r;
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        // A status line with a network-level failure afterwards (a broken transfer) is no response.
-        const int err = reply->error();
-        const bool transportFailed = (err >= 1 && err <= 199) || err == QNetworkReply::ProtocolFailure;
-        if (status.isValid() && !transportFailed) {
-            r.received = true;
-            r.status = status.toInt();
-            for (const auto& pair : reply->rawHeaderPairs()) r.headers.append(pair);
-            r.body = reply->readAll();
-        }
-        reply->deleteLater();
-        d.resolve(r);
-    });
+    if (NetworkModule* network = NetworkModule::instance())
+        network->send(request, std::move(upload), g_transferTimeout, [d](const HttpResponse& r) { d.resolve(r); });
+    else
+        d.resolve(HttpResponse{});
     return d.future();
 }

@@ -66,8 +66,8 @@ struct HttpResponse {
 
 class HttpClient {
 public:
-    // Created on first use and kept for the life of the process; every request made through it has
-    // the transfer timeout.
+    // The one access manager, kept for the life of the process. Defined in the network module
+    // (network_module.h), not in the console: only the module and tests that link it may call it.
     static QNetworkAccessManager& manager();
     // A request whose transfer moves no byte for this long is aborted and counts as no response,
     // so a backend that accepts and then hangs cannot keep a screen waiting for ever.

@@ -2,12 +2,10 @@
 
 #include "platform/future_utils.h"
 #include "platform/http_client.h"
+#include "platform/network_module.h"
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUrl>
 
 ImageLoader& ImageLoader::instance()
@@ -59,43 +57,19 @@ QFuture<QImage> ImageLoader::load(const QString& address)
     }
     m_pending.insert(address, {waiter});
 
-    QNetworkRequest request{QUrl(address)};
-    // Nothing of the console's goes along, and nothing comes back to disk.
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(5);
-    request.setRawHeader("Accept", "image/*");
-
-    QNetworkReply* reply = HttpClient::manager().get(request);
-    auto tooLarge = std::make_shared<bool>(false);
-    const qint64 maxBytes = m_limits.maxBytes;
-    auto checkSize = [reply, tooLarge, maxBytes] {
-        const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
-        if ((declared.isValid() && declared.toLongLong() > maxBytes) || reply->bytesAvailable() > maxBytes) {
-            *tooLarge = true;
-            reply->abort();
-        }
-    };
-    connect(reply, &QNetworkReply::metaDataChanged, reply, checkSize);
-    connect(reply, &QNetworkReply::readyRead, reply, checkSize);
-    connect(reply, &QNetworkReply::finished, this, [this, address, reply, tooLarge] {
-        finished(address, reply, *tooLarge);
-    });
+    if (NetworkModule* network = NetworkModule::instance())
+        network->fetchImage(QUrl(address), m_limits.maxBytes, HttpClient::transferTimeout(),
+                            [this, address](bool ok, const QByteArray& bytes) { finished(address, ok, bytes); });
+    else
+        finished(address, false, {});
     return waiter.future();
 }
 
-void ImageLoader::finished(const QString& address, QNetworkReply* reply, bool tooLarge)
+void ImageLoader::finished(const QString& address, bool ok, const QByteArray& bytes)
 {
-    reply->deleteLater();
     const QList<cc::Deferred<QImage>> waiters = m_pending.take(address);
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     QImage image;
-    if (!tooLarge && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300)
-        image = decode(reply->readAll());
+    if (ok) image = decode(bytes);
     if (image.isNull()) {
         // Not reported: the control keeps its placeholder. The address is never logged.
         m_failed[address].start();

@@ -14,8 +14,6 @@
 #include <QString>
 #include <optional>
 
-class QNetworkReply;
-
 class ImageLoader : public QObject {
     Q_OBJECT
 public:
@@ -43,7 +41,7 @@ public:
 
 private:
     ImageLoader();
-    void finished(const QString& address, QNetworkReply* reply, bool tooLarge);
+    void finished(const QString& address, bool ok, const QByteArray& bytes);
     QImage decode(const QByteArray& bytes) const;
 
     Limits m_limits;

@@ -1,24 +1,30 @@
 #include "platform/secret_store.h"
 
 #include "platform/future_utils.h"
-
-#include <qt6keychain/keychain.h>
+#include "platform/network_module.h"
 
 namespace {
 SecretStore* g_override = nullptr;
 
-QString describe(QKeychain::Error error)
+QString describe(SecretOutcome outcome)
 {
-    switch (error) {
-    case QKeychain::NoBackendAvailable:
-    case QKeychain::NotImplemented:
+    switch (outcome) {
+    case SecretOutcome::NoBackend:
         return QStringLiteral("No secure credential storage (Secret Service) is available on this machine.");
-    case QKeychain::AccessDenied:
-    case QKeychain::AccessDeniedByUser:
+    case SecretOutcome::Denied:
         return QStringLiteral("Access to the secure credential storage was denied.");
     default:
         return QStringLiteral("The secure credential storage could not be used.");
     }
+}
+
+// The keyring job through the network module (which carries the keyring library too); a module that
+// cannot be loaded reads as a store that could not be used.
+void runJob(SecretOp op, const QString& service, const QString& key, const QString& value,
+            std::function<void(SecretOutcome, const QString&)> done)
+{
+    if (NetworkModule* module = NetworkModule::instance()) module->secret(op, service, key, value, std::move(done));
+    else done(SecretOutcome::Failed, {});
 }
 } // namespace
 
@@ -36,59 +42,42 @@ KeychainSecretStore::KeychainSecretStore(QString service) : m_service(std::move(
 QFuture<SecretReadResult> KeychainSecretStore::read(const QString& key)
 {
     cc::Deferred<SecretReadResult> d;
-    auto* job = new QKeychain::ReadPasswordJob(m_service);
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
-    job->setKey(key);
-    QObject::connect(job, &QKeychain::Job::finished, [this, d](QKeychain::Job* j) {
-        auto* rj = static_cast<QKeychain::ReadPasswordJob*>(j);
+    runJob(SecretOp::Read, m_service, key, {}, [this, d](SecretOutcome outcome, const QString& text) {
         SecretReadResult r;
-        if (rj->error() == QKeychain::NoError) {
+        if (outcome == SecretOutcome::Done) {
             r.ok = true;
-            r.value = rj->textData();
+            r.value = text;
             m_lastError.clear();
-        } else if (rj->error() == QKeychain::EntryNotFound) {
+        } else if (outcome == SecretOutcome::NotFound) {
             r.ok = true;
             m_lastError.clear();
         } else {
-            r.error = describe(rj->error());
+            r.error = describe(outcome);
             m_lastError = r.error;
         }
         d.resolve(r);
     });
-    job->start();
     return d.future();
 }
 
 QFuture<bool> KeychainSecretStore::write(const QString& key, const QString& value)
 {
     cc::Deferred<bool> d;
-    auto* job = new QKeychain::WritePasswordJob(m_service);
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
-    job->setKey(key);
-    job->setTextData(value);
-    QObject::connect(job, &QKeychain::Job::finished, [this, d](QKeychain::Job* j) {
-        const bool ok = j->error() == QKeychain::NoError;
-        m_lastError = ok ? QString() : describe(j->error());
+    runJob(SecretOp::Write, m_service, key, value, [this, d](SecretOutcome outcome, const QString&) {
+        const bool ok = outcome == SecretOutcome::Done;
+        m_lastError = ok ? QString() : describe(outcome);
         d.resolve(ok);
     });
-    job->start();
     return d.future();
 }
 
 QFuture<bool> KeychainSecretStore::remove(const QString& key)
 {
     cc::Deferred<bool> d;
-    auto* job = new QKeychain::DeletePasswordJob(m_service);
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
-    job->setKey(key);
-    QObject::connect(job, &QKeychain::Job::finished, [this, d](QKeychain::Job* j) {
-        const bool ok = j->error() == QKeychain::NoError || j->error() == QKeychain::EntryNotFound;
-        m_lastError = ok ? QString() : describe(j->error());
+    runJob(SecretOp::Remove, m_service, key, {}, [this, d](SecretOutcome outcome, const QString&) {
+        const bool ok = outcome == SecretOutcome::Done || outcome == SecretOutcome::NotFound;
+        m_lastError = ok ? QString() : describe(outcome);
         d.resolve(ok);
     });
-    job->start();
     return d.future();
 }

@@ -1,12 +1,12 @@
 #include "platform/socketio_client.h"
 
 #include "platform/app_config.h"
+#include "platform/network_module.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
-#include <QWebSocket>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -132,26 +132,21 @@ void SocketIoWebSocketClient::dial()
     // A refused origin is never dialled: the room's instance id would cross a network in the clear.
     if (!m_endpoint.isValid()) return;
     dropSocket(false);
-    auto* ws = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-    m_ws = ws;
-    // Every handler checks that its socket is still the current one: an old socket's late signals
-    // must not touch the new attempt.
-    connect(ws, &QWebSocket::textMessageReceived, this, [this, ws](const QString& frame) {
-        if (ws == m_ws) onText(frame);
-    });
-    // Binary frames only carry attachments of binary packets, which the console does not use; they
-    // still show that the link is alive.
-    connect(ws, &QWebSocket::binaryMessageReceived, this, [this, ws](const QByteArray&) {
-        if (ws == m_ws && m_engineOpen) armSilenceTimer();
-    });
-    connect(ws, &QWebSocket::disconnected, this, [this, ws] {
-        if (ws == m_ws) lose();
-    });
-    connect(ws, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, ws](QAbstractSocket::SocketError) {
-        if (ws == m_ws) lose();
-    });
+    // A released link calls nothing more, so every call below belongs to the current attempt. Without
+    // the network module no link is made and the connect timeout schedules the next attempt.
+    if (NetworkModule* network = NetworkModule::instance()) {
+        WebSocketCalls calls;
+        calls.text = [this](const QString& frame) { onText(frame); };
+        // Binary frames only carry attachments of binary packets, which the console does not use;
+        // they still show that the link is alive.
+        calls.binary = [this] {
+            if (m_engineOpen) armSilenceTimer();
+        };
+        calls.lost = [this] { lose(); };
+        m_ws = network->createWebSocket(this, std::move(calls));
+    }
     m_connectTimer.start(std::max(1, m_options.connectTimeoutMs));
-    ws->open(m_endpoint);
+    if (m_ws) m_ws->open(m_endpoint);
 }
 
 SocketIoFrame SocketIoFrame::decode(QStringView frame)
@@ -299,22 +294,10 @@ void SocketIoWebSocketClient::dropSocket(bool graceful)
     m_silenceTimer.stop();
     m_engineOpen = false;
     m_connected = false;
-    QWebSocket* ws = m_ws;
-    m_ws = nullptr;
-    if (!ws) return;
-    ws->disconnect(this);
-    if (graceful && ws->state() == QAbstractSocket::ConnectedState) {
-        // Let the closing handshake (and a "41" just written) go out before the socket goes.
-        connect(ws, &QWebSocket::disconnected, ws, &QObject::deleteLater);
-        QTimer::singleShot(1000, ws, &QObject::deleteLater);
-        ws->close();
-    } else {
-        ws->abort();
-        ws->deleteLater();
-    }
+    if (WebSocketLink* ws = std::exchange(m_ws, nullptr)) ws->release(graceful);
 }
 
 void SocketIoWebSocketClient::sendFrame(const QString& frame)
 {
-    if (m_ws) m_ws->sendTextMessage(frame);
+    if (m_ws) m_ws->sendText(frame);
 }

@@ -11,7 +11,7 @@
 #include <QUrl>
 #include <functional>
 
-class QWebSocket;
+class WebSocketLink;
 
 // One text frame from the server as the client reads it, apart from the link's state: Engine.IO
 // packets, and the Socket.IO packets of the default namespace inside them. Anything the client does
@@ -97,7 +97,7 @@ private:
 
     QUrl m_endpoint;
     SocketIoOptions m_options;
-    QPointer<QWebSocket> m_ws;
+    WebSocketLink* m_ws = nullptr;  // a Qt child of this client; released, never deleted here
     QTimer m_reconnectTimer;
     QTimer m_connectTimer;
     QTimer m_silenceTimer;

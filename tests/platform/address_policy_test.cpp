@@ -62,6 +62,19 @@ TEST(AddressPolicy, PlainSchemesOnlyToThisMachine)
     }
 }
 
+// Host texts as a caller may pass them, past what a parsed address would hold.
+TEST(AddressPolicy, OnlyALiteralLoopbackAddressIsThisMachine)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"127.0.0.1", true},     {"127.1", true},          {"0x7f.0.0.1", true},    {"LOCALHOST.", true},
+        {"::1", true},           {"::1%lo", true},         {"::ffff:127.0.0.2", true},
+        {"", false},             {"%lo", false},           {"127.0.0.1 x", false},  {"127.0.0.1\n", false},
+        {"128.0.0.1", false},    {"::2", false},           {"::ffff:10.0.0.1", false}, {"127.0.0.1.example", false},
+    };
+    for (const auto& [host, loopback] : cases)
+        EXPECT_EQ(AppConfig::isLoopbackHost(QString::fromUtf8(host)), loopback) << host;
+}
+
 TEST(AddressPolicy, TheProblemNamesTheSettingToChange)
 {
     const QUrl api = AppConfig::apiBaseUrl();
