@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QTimer>
 #include <QWidget>
 #include <cstdio>
 
@@ -27,17 +26,23 @@ protected:
         if (!m_seen && event->type() == QEvent::Paint && watched->isWidgetType() &&
             static_cast<QWidget*>(watched)->window()->isVisible()) {
             m_seen = true;
-            // Reported once the paint that is under way has ended.
-            QTimer::singleShot(0, qApp, [] {
-                std::printf("first-paint rss-kib=%ld\n", residentKiB());
-                std::fflush(stdout);
-                QCoreApplication::exit(0);
-            });
+            // Reported once the paint that is under way has ended, ahead of whatever the console
+            // queued to run after its first paint (a posted event of high priority goes first).
+            QCoreApplication::postEvent(this, new QEvent(kReport), Qt::HighEventPriority);
         }
         return false;
     }
+    bool event(QEvent* event) override
+    {
+        if (event->type() != kReport) return QObject::event(event);
+        std::printf("first-paint rss-kib=%ld\n", residentKiB());
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+        return true;
+    }
 
 private:
+    static constexpr QEvent::Type kReport = QEvent::Type(QEvent::User + 1);
     bool m_seen = false;
 };
 
