@@ -1,3 +1,4 @@
+#include "api/shared_service.h"
 #include "pages/my_app.h"
 #include "platform/app_config.h"
 #include "platform/first_paint_probe.h"
@@ -21,7 +22,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Morvik"));
     QApplication::setOrganizationName(QStringLiteral("Morvik"));
     AppConfig::load(QApplication::arguments());
-    CommandCenterTheme::apply(app, CommandCenterTheme::Fonts::FirstScreen);
+    // With no login stored the first screen is the sign-in page, which draws with a few faces only.
+    CommandCenterTheme::apply(app, SharedService::hintsStoredRecord() ? CommandCenterTheme::Fonts::FirstScreen
+                                                                      : CommandCenterTheme::Fonts::SignInPage);
     FirstPaintProbe::installIfAsked(app);
 
     MyApp root;

@@ -138,7 +138,10 @@ void CommandCenterTheme::apply(QApplication& app, Fonts fonts)
         FontLoader::load();
     } else {
         FontLoader::loadRestAfterFirstPaint(&app);
-        FontLoader::loadFamilies(FontLoader::firstScreenFamilies());
+        if (fonts == Fonts::SignInPage)
+            FontLoader::loadFaces(FontLoader::signInPageFaces());
+        else
+            FontLoader::loadFamilies(FontLoader::firstScreenFamilies());
     }
     const AppTheme theme = dark();
     // Fusion draws the same on every desktop and follows the palette fully.

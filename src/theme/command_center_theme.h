@@ -42,7 +42,9 @@ public:
     static AppTheme dark();
     // Which bundled fonts apply() registers at once: all of them, or only the first screen's
     // families with the rest registered once the first window has painted (the console's start).
-    enum class Fonts { All, FirstScreen };
+    // What is registered before the first paint: every face, the first screen's families, or only
+    // the sign-in page's faces (the rest after the first paint).
+    enum class Fonts { All, FirstScreen, SignInPage };
     // Loads the bundled fonts and applies the theme (Fusion style, palette, style sheet, font) to
     // the whole application.
     static void apply(QApplication& app, Fonts fonts = Fonts::All);

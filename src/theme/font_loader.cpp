@@ -70,11 +70,26 @@ QByteArray resourceBytes(const QString& path)
 // use of any bundled family registers them all.
 bool deferring = false;
 
-void registerFiles(const QString& key)
+// Registers the family's files whose weight is in `weights` (all of them for none), each once;
+// the others stay for a later call.
+void registerFiles(const QString& key, const QList<int>& weights = {})
 {
     auto it = bundled().find(key);
     if (it == bundled().end()) return;
-    const QStringList files = std::exchange(*it, {});  // each file once, even if it fails
+    QStringList files;
+    if (weights.isEmpty()) {
+        files = std::exchange(*it, {});  // each file once, even if it fails
+    } else {
+        for (qsizetype i = it->size() - 1; i >= 0; --i) {
+            const QString& file = it->at(i);
+            for (int weight : weights)
+                if (file.contains(u'-' + QString::number(weight) + u'-')) {
+                    files.prepend(file);
+                    it->removeAt(i);
+                    break;
+                }
+        }
+    }
     for (const QString& file : files) {
         const int id = QFontDatabase::addApplicationFontFromData(resourceBytes(file));
         if (id < 0) {
@@ -105,6 +120,22 @@ QStringList FontLoader::load()
 void FontLoader::loadFamilies(const QStringList& families)
 {
     for (const QString& family : families) registerFamily(family.toLower());
+}
+
+void FontLoader::loadFaces(const QList<Face>& faces)
+{
+    for (const Face& face : faces) {
+        if (deferring)
+            registerFiles(face.family.toLower(), face.weights);
+        else
+            registerFamily(face.family.toLower());
+    }
+}
+
+QList<FontLoader::Face> FontLoader::signInPageFaces()
+{
+    // The page's texts are the sans at normal and bold weight, its word-mark the serif at 600.
+    return {{AppType::jakarta, {400, 700}}, {AppType::fraunces, {600}}, {kIconFamily, {}}};
 }
 
 QStringList FontLoader::firstScreenFamilies()

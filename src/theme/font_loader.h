@@ -19,6 +19,16 @@ public:
     // The families the first screen (the sign-in page or the post-login gate) draws with: the sans
     // and serif faces and the icon font.
     static QStringList firstScreenFamilies();
+    // Only some weights of a family (all of them for none); the family's other faces come with
+    // loadRestAfterFirstPaint(), or at once when it has not been called.
+    struct Face {
+        QString family;
+        QList<int> weights;
+    };
+    static void loadFaces(const QList<Face>& faces);
+    // The faces the sign-in page draws with, when it is the first screen: fewer faces registered
+    // before the first paint.
+    static QList<Face> signInPageFaces();
     // From now on registers a family only when it is named, and the remaining ones once the first
     // window has painted: the next turn of the event loop after its first paint event.
     static void loadRestAfterFirstPaint(QObject* application);

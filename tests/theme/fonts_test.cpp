@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -71,6 +72,42 @@ TEST(Fonts, TheConsoleStartRegistersTheFirstScreensFamiliesAndTheRestAfterItsFir
                 fail("the rest was not registered after the first paint");
             if (facesDrawing(AppType::displayMd(), QString::fromUtf8("مرحبا")) != QStringList{AppType::amiri})
                 fail("Arabic does not draw in its fallback once registered");
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(Fonts, ASignInStartRegistersTheSignInPagesWeightsOnlyAndTheRestAfterItsFirstPaint)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const auto fail = [](const std::string& why) {
+                std::fprintf(stderr, "%s\n", why.c_str());
+                std::fflush(stderr);
+                std::_Exit(1);
+            };
+            const auto weights = [](const QString& family) {
+                QList<int> found;
+                for (const QString& style : QFontDatabase::styles(family))
+                    found << QFontDatabase::weight(family, style);
+                std::sort(found.begin(), found.end());
+                return found;
+            };
+            CommandCenterTheme::apply(*qApp, CommandCenterTheme::Fonts::SignInPage);
+            if (weights(AppType::jakarta) != QList<int>{400, 700}) fail("the sans has other weights than the page's");
+            if (weights(AppType::fraunces) != QList<int>{600}) fail("the serif has other weights than the page's");
+            if (!QFontDatabase::hasFamily(FontLoader::iconFamily())) fail("the icon font is missing");
+            // Naming a registered family later registers nothing more of it before the first paint.
+            FontLoader::familyName(AppType::jakarta);
+            if (weights(AppType::jakarta) != QList<int>{400, 700}) fail("naming the sans registered all of it");
+            QWidget window;
+            window.resize(120, 80);
+            window.show();
+            if (!testutil::waitFor([&] { return weights(AppType::jakarta).size() == 7 &&
+                                                weights(AppType::fraunces).size() == 9 &&
+                                                QFontDatabase::hasFamily(AppType::amiri); }))
+                fail("the rest was not registered after the first paint");
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");
