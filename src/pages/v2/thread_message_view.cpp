@@ -36,6 +36,7 @@ constexpr qreal kFooterGap = 3;
 constexpr qreal kPieceGap = 4;
 constexpr qreal kEndMargin = 8;
 constexpr qreal kMaxWidthShare = 0.8;
+constexpr qreal kLineMargin = 16;
 
 // Built once: a style's font resolves its families and fallbacks each time it is made.
 const QFont& textFont()
@@ -205,6 +206,44 @@ QRect barStrip(int width, int height, Qt::LayoutDirection dir)
     return QRect(dir == Qt::RightToLeft ? 0 : width - kBarWidth, 0, kBarWidth, height);
 }
 
+QColor handleColor(bool lit) { return AppColors::withOpacity(AppColors::muted, lit ? 0.6 : 0.35); }
+
+// The half discs at the two ends of the handle `h`.
+QPainterPath handleEnds(const QRectF& h)
+{
+    const qreal r = kHandleWidth / 2;
+    QPainterPath ends;
+    ends.moveTo(h.left(), h.top() + r);
+    ends.arcTo(QRectF(h.left(), h.top(), 2 * r, 2 * r), 180, -180);
+    ends.closeSubpath();
+    ends.moveTo(h.right(), h.bottom() - r);
+    ends.arcTo(QRectF(h.left(), h.bottom() - 2 * r, 2 * r, 2 * r), 0, -180);
+    ends.closeSubpath();
+    return ends;
+}
+
+// A handle of its minimum length, a disc: its upper half is the top end, its lower half the bottom.
+const QImage& handleDisc(bool lit, qreal dpr)
+{
+    static QHash<quint64, QImage> cache;
+    const quint64 key = quint64(lit) | quint64(std::lround(dpr * 64)) << 1;
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        const int side = int(std::ceil(kHandleWidth * dpr));
+        QImage image(QSize(side, side), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(handleColor(lit));
+        p.drawPath(handleEnds(QRectF(0, 0, kHandleWidth, kHandleWidth)));
+        p.end();
+        it = cache.insert(key, image);
+    }
+    return *it;
+}
+
 } // namespace
 
 // Everything a paint needs, made when the bubble is laid out. What does not depend on the width
@@ -239,6 +278,7 @@ void ThreadMessageView::Slots::reset(int count)
     m_count.assign(size_t(count) + 1, 0);
     m_laidHeight = 0;
     m_laidCount = 0;
+    m_untouched = true;
 }
 
 void ThreadMessageView::Slots::push()
@@ -253,6 +293,7 @@ void ThreadMessageView::Slots::push()
 
 void ThreadMessageView::Slots::add(int index, qreal height, int count)
 {
+    m_untouched = false;
     m_laidHeight += height;
     m_laidCount += count;
     for (size_t k = size_t(index) + 1; k < m_height.size(); k += k & -k) {
@@ -307,12 +348,14 @@ ThreadMessageView::ThreadMessageView(QWidget* parent) : QWidget(parent)
     // Before any bubble is laid out: two lines of text under a run's first spacing.
     static const qreal twoLines = 2 * std::ceil(QFontMetricsF(textFont()).lineSpacing());
     m_estimate = kGapFirst + kPadTop + kPadBottom + twoLines + kGapBelow;
-    m_aroundTimer.setSingleShot(true);
-    m_aroundTimer.setInterval(0);
-    connect(&m_aroundTimer, &QTimer::timeout, this, [this] {
-        const qreal half = height() / 2.0;
-        ensureShown(half, half);
-    });
+}
+
+void ThreadMessageView::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_around.timerId()) return QWidget::timerEvent(event);
+    m_around.stop();
+    const qreal half = height() / 2.0;
+    ensureShown(half, half);
 }
 
 ThreadMessageView::~ThreadMessageView() = default;
@@ -567,8 +610,9 @@ void ThreadMessageView::relayout()
     m_laidOutWidth = width;
     ++m_generation;
     m_maxBubble = std::max<qreal>(60, std::min(width * kMaxWidthShare, width - 2 * kSideMargin));
-    // The average so far stays the estimate until bubbles are laid out in the new width.
-    m_slots.reset(int(m_messages.size()));
+    // The average so far stays the estimate until bubbles are laid out in the new width. A thread
+    // just given, with nothing laid out, already has empty sums of its size.
+    if (!m_slots.untouched() || m_slots.size() != m_messages.size()) m_slots.reset(int(m_messages.size()));
 }
 
 void ThreadMessageView::layItem(int index)
@@ -637,7 +681,8 @@ void ThreadMessageView::layItem(int index)
         if (!b.text) {
             // A layout breaks lines only at a line separator, not at a newline.
             QString text = m.text;
-            text.replace(QStringLiteral("\r\n"), QChar(QChar::LineSeparator)).replace(u'\n', QChar::LineSeparator);
+            if (text.contains(u'\n'))
+                text.replace(QStringLiteral("\r\n"), QChar(QChar::LineSeparator)).replace(u'\n', QChar::LineSeparator);
             b.text = std::make_unique<QTextLayout>(text, textFont());
             b.text->setTextOption(textOption(ccDirOf(m.text)));
             // Keeps the shaped glyphs after the layout, for the paints (else each one shapes again).
@@ -742,7 +787,7 @@ void ThreadMessageView::ensureShown(qreal above, qreal below)
 void ThreadMessageView::follow()
 {
     ensureShown();
-    m_aroundTimer.start();
+    m_around.start(0, this);
 }
 
 bool ThreadMessageView::event(QEvent* event)
@@ -765,7 +810,7 @@ void ThreadMessageView::paintEvent(QPaintEvent* event)
     qreal y = first < last ? slotTop(first) : 0;
     for (int i = first; i < last; ++i) {
         if (const Bubble* b = laidBubble(i)) {
-            paintBubble(p, m_messages.at(i), *b, QPointF(b->x, y + b->gap() - scrolled));
+            paintBubble(p, m_messages.at(i), *b, QPointF(b->x, y + b->gap() - scrolled), event->rect());
             y += b->slot();
         } else {
             y += m_estimate;
@@ -795,20 +840,22 @@ void ThreadMessageView::paintBar(QPainter& p) const
 {
     const QRectF h = barHandle();
     if (h.isEmpty()) return;
-    const QColor color = AppColors::withOpacity(AppColors::muted, m_drag || m_barHovered ? 0.6 : 0.35);
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
+    const bool lit = m_drag || m_barHovered;
+    const QColor color = handleColor(lit);
     const qreal r = kHandleWidth / 2;
     // Half discs at the ends, the straight part between them in slices (one tall antialiased shape
-    // would go to Qt's worker threads).
-    QPainterPath ends;
-    ends.moveTo(h.left(), h.top() + r);
-    ends.arcTo(QRectF(h.left(), h.top(), 2 * r, 2 * r), 180, -180);
-    ends.closeSubpath();
-    ends.moveTo(h.right(), h.bottom() - r);
-    ends.arcTo(QRectF(h.left(), h.bottom() - 2 * r, 2 * r, 2 * r), 0, -180);
-    ends.closeSubpath();
-    p.drawPath(ends);
+    // would go to Qt's worker threads). The ends come from a disc drawn once, as the corners do.
+    if (h.height() < 2 * r) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawPath(handleEnds(h));
+        return;
+    }
+    const qreal dpr = devicePixelRatioF();
+    const QImage& disc = handleDisc(lit, dpr);
+    const qreal half = disc.height() / 2.0;
+    p.drawImage(h.topLeft(), disc, QRectF(0, 0, disc.width(), half));
+    p.drawImage(QPointF(h.left(), h.bottom() - r), disc, QRectF(0, half, disc.width(), half));
     p.setRenderHint(QPainter::Antialiasing, false);  // a plain fill (see paintBackground)
     fillSliced(p, h.adjusted(0, r, 0, -r), color);
     p.setRenderHint(QPainter::Antialiasing, true);
@@ -892,7 +939,8 @@ void ThreadMessageView::leaveEvent(QEvent* event)
     QWidget::leaveEvent(event);
 }
 
-void ThreadMessageView::paintBubble(QPainter& p, const ThreadMessage& m, const Bubble& b, QPointF at) const
+void ThreadMessageView::paintBubble(QPainter& p, const ThreadMessage& m, const Bubble& b, QPointF at,
+                                    const QRect& dirty) const
 {
     at = QPointF(std::round(at.x()), std::round(at.y()));
     const bool in = m.isInbound();
@@ -920,7 +968,10 @@ void ThreadMessageView::paintBubble(QPainter& p, const ThreadMessage& m, const B
     if (b.text) {
         p.setPen(AppColors::ink);
         const bool right = b.text->textOption().alignment() & Qt::AlignRight;
-        b.text->draw(&p, QPointF(content.left() - (right ? b.textShift : 0), y));
+        // Lines away from what is repainted are skipped (the top bubble's lines above the screen);
+        // the margin keeps marks that stand out of their line.
+        const QRectF lines = QRectF(dirty).adjusted(0, -kLineMargin, 0, kLineMargin);
+        b.text->draw(&p, QPointF(content.left() - (right ? b.textShift : 0), y), {}, lines);
         y += b.textHeight;
     }
     if (b.pieces.empty()) return;

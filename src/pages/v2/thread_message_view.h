@@ -17,7 +17,7 @@
 #include <QWidget>
 #include <QList>
 #include <QRectF>
-#include <QTimer>
+#include <QBasicTimer>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -84,6 +84,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     struct Bubble;  // a bubble as laid out (defined with the view's code)
@@ -103,6 +104,8 @@ private:
         qreal total(qreal estimate) const { return m_laidHeight + (size() - m_laidCount) * estimate; }
         qreal laidHeight() const { return m_laidHeight; }
         int laidCount() const { return m_laidCount; }
+        // Nothing added since the last reset: every sum is zero.
+        bool untouched() const { return m_untouched; }
 
     private:
         std::pair<qreal, int> before(int index) const;
@@ -110,6 +113,7 @@ private:
         std::vector<int> m_count{0};
         qreal m_laidHeight = 0;
         int m_laidCount = 0;
+        bool m_untouched = true;
     };
 
     // The bubble at the top of the screen and its distance from it, or the end.
@@ -145,7 +149,9 @@ private:
     QRectF barHandle() const;
     bool onBar(QPointF at) const;
     void paintBar(QPainter& painter) const;
-    void paintBubble(QPainter& painter, const ThreadMessage& message, const Bubble& bubble, QPointF at) const;
+    // `dirty`: the part of the view being repainted.
+    void paintBubble(QPainter& painter, const ThreadMessage& message, const Bubble& bubble, QPointF at,
+                     const QRect& dirty) const;
     void paintBackground(QPainter& painter, bool inbound, const QRectF& rect, qreal bottomLeft, qreal bottomRight) const;
     QVariantAnimation* scrollAnimation();
     // Stops a running scroll, and its landing at the end.
@@ -170,5 +176,5 @@ private:
     std::optional<std::pair<qreal, int>> m_drag;
     bool m_barHovered = false;
     QVariantAnimation* m_scroll = nullptr;  // made on the first animated scroll
-    QTimer m_aroundTimer;
+    QBasicTimer m_around;  // lays out the bubbles around the screen right after the frame (no QObject of its own)
 };
