@@ -150,8 +150,16 @@ void drawShaped(QPainter& p, QPointF topLeft, qreal height, const QStaticText& t
 }
 
 
-QColor lineColor(bool inbound) { return inbound ? AppColors::hairline : AppColors::withOpacity(AppColors::green, 0.28); }
-QColor fillColor(bool inbound) { return inbound ? AppColors::panel : AppColors::withOpacity(AppColors::green, 0.15); }
+const QColor& lineColor(bool inbound)
+{
+    static const QColor in = AppColors::hairline, out = AppColors::withOpacity(AppColors::green, 0.28);
+    return inbound ? in : out;
+}
+const QColor& fillColor(bool inbound)
+{
+    static const QColor in = AppColors::panel, out = AppColors::withOpacity(AppColors::green, 0.15);
+    return inbound ? in : out;
+}
 
 // A small bubble with all four corners of `radius`, drawn as the outline path would be; its corners
 // are the corners of every bubble of that kind.
@@ -184,6 +192,18 @@ QColor over(const QColor& top, const QColor& bottom)
     const auto mixed = [&](float t, float b) { return (t * at + b * ab) / a; };
     return QColor::fromRgbF(mixed(top.redF(), bottom.redF()), mixed(top.greenF(), bottom.greenF()),
                             mixed(top.blueF(), bottom.blueF()), a);
+}
+
+// The path's fill reaches half into its line: the edges are the line over half the fill, blended
+// once rather than filled twice.
+const QColor& edgeColor(bool inbound)
+{
+    const auto edge = [](bool in) {
+        const QColor& fill = fillColor(in);
+        return over(lineColor(in), AppColors::withOpacity(fill, fill.alphaF() / 2));
+    };
+    static const QColor in = edge(true), out = edge(false);
+    return inbound ? in : out;
 }
 
 // Fills a rectangle in slices of under a hundred lines: Qt hands a fill of more lines to worker
@@ -252,7 +272,7 @@ struct ThreadMessageView::Bubble {
     struct Piece {
         Shaped shaped;  // shares its glyphs with the cache
         const QFont* font;
-        QColor color;
+        QPen pen;
     };
     int generation = -1;  // laid out at the view's width when equal to the view's generation
     RunFlags run;
@@ -966,7 +986,8 @@ void ThreadMessageView::paintBubble(QPainter& p, const ThreadMessage& m, const B
         y += h;
     }
     if (b.text) {
-        p.setPen(AppColors::ink);
+        static const QPen ink(AppColors::ink);
+        p.setPen(ink);
         const bool right = b.text->textOption().alignment() & Qt::AlignRight;
         // Lines away from what is repainted are skipped (the top bubble's lines above the screen);
         // the margin keeps marks that stand out of their line.
@@ -982,7 +1003,7 @@ void ThreadMessageView::paintBubble(QPainter& p, const ThreadMessage& m, const B
     for (const Bubble::Piece& piece : b.pieces) {
         const qreal w = piece.shaped.size.width();
         p.setFont(*piece.font);
-        p.setPen(piece.color);
+        p.setPen(piece.pen);
         drawShaped(p, QPointF(rtl ? x - w : x, y), h, piece.shaped.text, piece.shaped.size);
         x += rtl ? -(w + kPieceGap) : (w + kPieceGap);
     }
@@ -993,7 +1014,8 @@ void ThreadMessageView::paintBackground(QPainter& p, bool inbound, const QRectF&
 {
     // The corners come from small bubbles drawn once; the straight parts are rectangles. Drawn as
     // one antialiased path, a bubble's many lines would go to Qt's worker threads.
-    const QColor line = lineColor(inbound), fill = fillColor(inbound);
+    const QColor& line = lineColor(inbound);
+    const QColor& fill = fillColor(inbound);
     const qreal w = r.width(), h = r.height();
     if (w < 2 * kRadius + 2 || h < 2 * kRadius + 2) {  // too small for whole corners
         p.setPen(QPen(line, 1));
@@ -1002,9 +1024,7 @@ void ThreadMessageView::paintBackground(QPainter& p, bool inbound, const QRectF&
         return;
     }
     const qreal dpr = devicePixelRatioF();
-    // The path's fill reaches half into its line: the edges are the line over half the fill, blended
-    // here once rather than filled twice.
-    const QColor edgeColor = over(line, AppColors::withOpacity(fill, fill.alphaF() / 2));
+    const QColor& edgeFill = edgeColor(inbound);
     const struct Corner {
         qreal radius;
         bool right, bottom;
@@ -1023,7 +1043,7 @@ void ThreadMessageView::paintBackground(QPainter& p, bool inbound, const QRectF&
     const qreal bl = bottomLeft + 1, br = bottomRight + 1;
     const auto edge = [&](const QRectF& e) {
         if (e.width() <= 0 || e.height() <= 0) return;
-        fillSliced(p, e.translated(r.topLeft()), edgeColor);
+        fillSliced(p, e.translated(r.topLeft()), edgeFill);
     };
     edge(QRectF(top, 0, w - 2 * top, 1));
     edge(QRectF(bl, h - 1, w - bl - br, 1));
