@@ -260,3 +260,45 @@ TEST(ThreadMessageView, WheelKeysAndTheBarReachEveryBubble)
     }
     Motion::setReduced(false);
 }
+
+// A repaint of a strip (an expose, the bar's strip) draws in it what a full paint draws there, in
+// either direction, texts included: the strip's lines are drawn even where the rest of their bubble
+// is not.
+TEST(ThreadMessageView, AStripRepaintedMatchesTheFullPaint)
+{
+    Motion::setReduced(true);
+    for (const Qt::LayoutDirection dir : {Qt::LeftToRight, Qt::RightToLeft}) {
+        ThreadMessageView view;
+        view.resize(480, 600);
+        view.show();
+        view.setMessages(longThread(400), dir, false);
+        view.scrollToBottom();
+        view.setScrollOffset(view.scrollOffset() - 137);  // a bubble cut by the top edge
+        QCoreApplication::processEvents();
+        const auto paint = [&](const QRect& rect) {
+            QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(240, 232, 216));
+            view.render(&image, rect.topLeft(), QRegion(rect), QWidget::DrawChildren);
+            return image;
+        };
+        const QImage full = paint(view.rect());
+        // Every bubble on screen shows ink in its first line (the text starts under an 8 px pad).
+        for (int i = 0; i < view.messages().size(); ++i) {
+            const QRect bubble = view.bubbleRect(i).translated(0, -view.scrollOffset()).toRect();
+            if (bubble.top() < 0 || bubble.bottom() >= view.height()) continue;
+            int ink = 0;
+            for (int y = bubble.top() + 8; y < bubble.top() + 18; ++y)
+                for (int x = bubble.left(); x <= bubble.right(); ++x) ink += qGray(full.pixel(x, y)) < 60;
+            EXPECT_GT(ink, 0) << i;
+        }
+        int differing = 0;
+        for (int y = 0; y + 6 <= view.height(); y += 37) {
+            const QRect strip(0, y, view.width(), 6);
+            const QImage part = paint(strip);
+            for (int row = strip.top(); row <= strip.bottom(); ++row)
+                for (int x = 0; x < view.width(); ++x) differing += part.pixel(x, row) != full.pixel(x, row);
+        }
+        EXPECT_EQ(differing, 0) << (dir == Qt::RightToLeft ? "right to left" : "left to right");
+    }
+    Motion::setReduced(false);
+}
