@@ -44,6 +44,37 @@ QLabel* plainLabel(const QString& text, QWidget* parent)
     return label;
 }
 
+// A step's text, wrapped to the width it gets. The page's layouts ask its height for the same few
+// widths over and over while the page is first sized, and each answer lays the whole text out
+// again; the answers are kept until the label changes (its text is set once).
+class StepText : public QLabel {
+public:
+    StepText(const QString& text, QWidget* parent) : QLabel(text, parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+    }
+    int heightForWidth(int width) const override
+    {
+        for (const auto& [w, h] : m_heights)
+            if (w == width) return h;
+        const int h = QLabel::heightForWidth(width);
+        if (m_heights.size() == 4) m_heights.removeFirst();
+        m_heights.append({width, h});
+        return h;
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        m_heights.clear();
+        QLabel::changeEvent(event);
+    }
+
+private:
+    mutable QList<std::pair<int, int>> m_heights;
+};
+
 // A circular badge with the step's number in white on blue.
 class StepBadge : public QWidget {
 public:
@@ -195,9 +226,8 @@ QWidget* LoginPage::_buildStep(const QString& text, int number, const QString& u
     row->addWidget(new StepBadge(number, step), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    auto* label = plainLabel(text, step);
+    auto* label = new StepText(text, step);
     label->setObjectName(QStringLiteral("step%1").arg(number));
-    label->setWordWrap(true);
     label->setFont(sized(font(), 16, false));
     texts->addWidget(label);
     if (!url.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "theme/command_center_theme.h"
 
+#include "platform/after_first_paint.h"
 #include "theme/app_colors.h"
 #include "theme/font_loader.h"
 
@@ -148,7 +149,14 @@ void CommandCenterTheme::apply(QApplication& app, Fonts fonts)
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
     QApplication::setPalette(theme.palette);
     QApplication::setFont(theme.font);
-    app.setStyleSheet(theme.styleSheet);
+    if (fonts == Fonts::SignInPage) {
+        // Matching the application's rules against every widget of the sign-in page would cost its
+        // first paint about a tenth; the page styles its own few controls (and reads nothing else of
+        // the rules), so they follow the paint.
+        cc::afterFirstPaint(&app, [sheet = theme.styleSheet] { qApp->setStyleSheet(sheet); });
+    } else {
+        app.setStyleSheet(theme.styleSheet);
+    }
     AlertDialog::setLook(alertLook());
 }
 
