@@ -9,6 +9,7 @@
 #include "platform/modal_barrier.h"
 #include "platform/future_utils.h"
 #include "platform/navigator.h"
+#include "theme/command_center_theme.h"
 #include "widgets/cc_app_header.h"
 
 #include <QHBoxLayout>
@@ -18,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -135,6 +137,10 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent)
     scroll->setObjectName(QStringLiteral("loginScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // Its bars carry the theme's rules themselves: at the start the application's follow the page's
+    // first paint.
+    for (QScrollBar* bar : {scroll->verticalScrollBar(), scroll->horizontalScrollBar()})
+        bar->setStyleSheet(CommandCenterTheme::scrollBarRules());
     // The scroll area takes its content when the page is first shown: holding it, the area would
     // measure (and so polish) the whole form again at every move of the page to a new parent.
     auto* content = new QWidget(this);

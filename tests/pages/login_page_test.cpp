@@ -380,8 +380,8 @@ TEST_F(StartUnderKeyring, TheSignInPageWaitsForTheKeyringUnlessTheHintSaysNothin
 namespace {
 
 // A start at the sign-in page applies the application's style sheet only after the page's first
-// paint: the page must look the same without it (the field's edit state and a long instance id
-// included, and a window narrow enough to wrap the steps).
+// paint: the page must look the same without it (a long instance id in a field, and a window small
+// enough to wrap the steps and scroll).
 TEST(LoginPageLook, TheSignInPageLooksTheSameBeforeTheApplicationRulesApply)
 {
     const QString before = qApp->styleSheet();
