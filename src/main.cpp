@@ -2,6 +2,7 @@
 #include "pages/my_app.h"
 #include "platform/app_config.h"
 #include "platform/first_paint_probe.h"
+#include "platform/fontconfig_start.h"
 #include "theme/command_center_theme.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 
 int main(int argc, char** argv)
 {
+    FontconfigStart::load();
     // The embedded web view shares its GL context with the windows; this must precede the
     // application object.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

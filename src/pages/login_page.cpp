@@ -9,6 +9,7 @@
 #include "platform/modal_barrier.h"
 #include "platform/future_utils.h"
 #include "platform/navigator.h"
+#include "theme/command_center_theme.h"
 #include "widgets/cc_app_header.h"
 
 #include <QHBoxLayout>
@@ -18,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -43,6 +45,37 @@ QLabel* plainLabel(const QString& text, QWidget* parent)
     label->setTextFormat(Qt::PlainText);
     return label;
 }
+
+// A step's text, wrapped to the width it gets. The page's layouts ask its height for the same few
+// widths over and over while the page is first sized, and each answer lays the whole text out
+// again; the answers are kept until the label changes (its text is set once).
+class StepText : public QLabel {
+public:
+    StepText(const QString& text, QWidget* parent) : QLabel(text, parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+    }
+    int heightForWidth(int width) const override
+    {
+        for (const auto& [w, h] : m_heights)
+            if (w == width) return h;
+        const int h = QLabel::heightForWidth(width);
+        if (m_heights.size() == 4) m_heights.removeFirst();
+        m_heights.append({width, h});
+        return h;
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        m_heights.clear();
+        QLabel::changeEvent(event);
+    }
+
+private:
+    mutable QList<std::pair<int, int>> m_heights;
+};
 
 // A circular badge with the step's number in white on blue.
 class StepBadge : public QWidget {
@@ -104,6 +137,10 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent)
     scroll->setObjectName(QStringLiteral("loginScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // Its bars carry the theme's rules themselves: at the start the application's follow the page's
+    // first paint.
+    for (QScrollBar* bar : {scroll->verticalScrollBar(), scroll->horizontalScrollBar()})
+        bar->setStyleSheet(CommandCenterTheme::scrollBarRules());
     // The scroll area takes its content when the page is first shown: holding it, the area would
     // measure (and so polish) the whole form again at every move of the page to a new parent.
     auto* content = new QWidget(this);
@@ -195,9 +232,8 @@ QWidget* LoginPage::_buildStep(const QString& text, int number, const QString& u
     row->addWidget(new StepBadge(number, step), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    auto* label = plainLabel(text, step);
+    auto* label = new StepText(text, step);
     label->setObjectName(QStringLiteral("step%1").arg(number));
-    label->setWordWrap(true);
     label->setFont(sized(font(), 16, false));
     texts->addWidget(label);
     if (!url.isEmpty()) {

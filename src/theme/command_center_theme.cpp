@@ -1,5 +1,6 @@
 #include "theme/command_center_theme.h"
 
+#include "platform/after_first_paint.h"
 #include "theme/app_colors.h"
 #include "theme/font_loader.h"
 
@@ -114,22 +115,28 @@ AppTheme CommandCenterTheme::dark()
             "QMenu::item:selected { background: %9; }\n"
             "QToolTip { background: %1; border: 1px solid %7; %8 }\n"
             "QProgressBar { background: %10; border: none; border-radius: 2px; }\n"
-            "QProgressBar::chunk { background: %4; border-radius: 2px; }\n"
-            // Thin scroll bars in the theme, without arrow buttons, in every list, thread and page.
-            "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 1px; border: none; }\n"
-            "QScrollBar:horizontal { background: transparent; height: 8px; margin: 1px 2px; border: none; }\n"
-            "QScrollBar::handle { background: %11; border-radius: 3px; }\n"
-            "QScrollBar::handle:hover, QScrollBar::handle:pressed { background: %12; }\n"
-            "QScrollBar::handle:vertical { min-height: 28px; margin: 0 1px; }\n"
-            "QScrollBar::handle:horizontal { min-width: 28px; margin: 1px 0; }\n"
-            "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }\n"
-            "QScrollBar::add-page, QScrollBar::sub-page { background: none; }\n")
+            "QProgressBar::chunk { background: %4; border-radius: 2px; }\n")
             .arg(css(AppColors::paper), css(AppColors::panel), _inputBorder(AppColors::hairline), css(AppColors::gold),
                  _inputBorder(AppColors::gold), _inputBorder(AppColors::rose), css(AppColors::hairline), bodyInk,
                  css(AppColors::goldSplash))
-            .arg(css(AppColors::sunken), css(AppColors::withOpacity(AppColors::muted, 0.35)),
-                 css(AppColors::withOpacity(AppColors::muted, 0.6)));
+            .arg(css(AppColors::sunken)) +
+        scrollBarRules();
     return theme;
+}
+
+QString CommandCenterTheme::scrollBarRules()
+{
+    // Thin scroll bars in the theme, without arrow buttons, in every list, thread and page.
+    return QStringLiteral(
+               "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 1px; border: none; }\n"
+               "QScrollBar:horizontal { background: transparent; height: 8px; margin: 1px 2px; border: none; }\n"
+               "QScrollBar::handle { background: %1; border-radius: 3px; }\n"
+               "QScrollBar::handle:hover, QScrollBar::handle:pressed { background: %2; }\n"
+               "QScrollBar::handle:vertical { min-height: 28px; margin: 0 1px; }\n"
+               "QScrollBar::handle:horizontal { min-width: 28px; margin: 1px 0; }\n"
+               "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }\n"
+               "QScrollBar::add-page, QScrollBar::sub-page { background: none; }\n")
+        .arg(css(AppColors::withOpacity(AppColors::muted, 0.35)), css(AppColors::withOpacity(AppColors::muted, 0.6)));
 }
 
 void CommandCenterTheme::apply(QApplication& app, Fonts fonts)
@@ -148,7 +155,14 @@ void CommandCenterTheme::apply(QApplication& app, Fonts fonts)
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
     QApplication::setPalette(theme.palette);
     QApplication::setFont(theme.font);
-    app.setStyleSheet(theme.styleSheet);
+    if (fonts == Fonts::SignInPage) {
+        // Matching the application's rules against every widget of the sign-in page would cost its
+        // first paint about a tenth; the page styles its own few controls and scroll bars (and reads
+        // nothing else of the rules), so they follow the paint.
+        cc::afterFirstPaint(&app, [sheet = theme.styleSheet] { qApp->setStyleSheet(sheet); });
+    } else {
+        app.setStyleSheet(theme.styleSheet);
+    }
     AlertDialog::setLook(alertLook());
 }
 

@@ -46,9 +46,12 @@ public:
     // the sign-in page's faces (the rest after the first paint).
     enum class Fonts { All, FirstScreen, SignInPage };
     // Loads the bundled fonts and applies the theme (Fusion style, palette, style sheet, font) to
-    // the whole application.
+    // the whole application; starting at the sign-in page, the style sheet follows its first paint.
     static void apply(QApplication& app, Fonts fonts = Fonts::All);
 
+    // The style sheet's rules for scroll bars (thin, no arrows); part of the application's, and for
+    // bars that must look so before those apply.
+    static QString scrollBarRules();
     // An outlined input border: radius 13, a 1 px side of `color` (style sheet declarations).
     static QString _inputBorder(const QColor& color);
     static TextTheme _textTheme(const TextTheme& base);

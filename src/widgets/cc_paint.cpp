@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QTextLayout>
 #include <cmath>
+#include <vector>
 
 namespace {
 // Three box blurs approximate a Gaussian of `sigma` on the alpha channel.
@@ -16,22 +17,29 @@ void blurAlpha(QImage& image, qreal sigma)
     const int passes = 3;
     const int box = qMax(1, int(std::lround(std::sqrt(12.0 * sigma * sigma / passes + 1))));
     const int r = box / 2;
+    const int span = 2 * r + 1;
     const int w = image.width(), h = image.height();
-    QVector<int> line(qMax(w, h));
+    // The pixels through one pointer (scanLine() on a non-const image checks for sharing at every
+    // call), and the average by table instead of a division per pixel: a shadow's blur is part of
+    // the first paint of the pages that have one.
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    std::vector<uchar> average(size_t(255 * span + 1));
+    for (size_t sum = 0; sum < average.size(); ++sum) average[sum] = uchar(sum / size_t(span));
+    std::vector<int> line(size_t(qMax(w, h)));
     auto pass = [&](bool horizontal) {
         const int n = horizontal ? w : h, m = horizontal ? h : w;
+        const qsizetype step = horizontal ? 1 : stride;
         for (int j = 0; j < m; ++j) {
-            auto at = [&](int i) -> uchar& {
-                return horizontal ? image.scanLine(j)[i] : image.scanLine(i)[j];
-            };
-            for (int i = 0; i < n; ++i) line[i] = at(i);
+            uchar* const first = horizontal ? bits + j * stride : bits + j;
+            for (int i = 0; i < n; ++i) line[size_t(i)] = first[i * step];
             int sum = 0;
-            for (int i = -r; i <= r; ++i) sum += (i >= 0 && i < n) ? line[i] : 0;
+            for (int i = 0; i <= r && i < n; ++i) sum += line[size_t(i)];
             for (int i = 0; i < n; ++i) {
-                at(i) = uchar(sum / (2 * r + 1));
+                first[i * step] = average[size_t(sum)];
                 const int out = i - r, in = i + r + 1;
-                if (out >= 0) sum -= line[out];
-                if (in < n) sum += line[in];
+                if (out >= 0) sum -= line[size_t(out)];
+                if (in < n) sum += line[size_t(in)];
             }
         }
     };

@@ -14,6 +14,7 @@
 #include "platform/secret_store.h"
 #include "provider/app_providers.h"
 #include "provider/inbox_provider.h"
+#include "theme/command_center_theme.h"
 #include "support/await.h"
 #include "support/fake_session.h"
 #include "support/fake_stores.h"
@@ -371,6 +372,36 @@ TEST_F(StartUnderKeyring, TheSignInPageWaitsForTheKeyringUnlessTheHintSaysNothin
         EXPECT_EQ(SharedService::hintsStoredRecord(), c.recordStored) << "the read mends the hint";
         app.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A start at the sign-in page applies the application's style sheet only after the page's first
+// paint: the page must look the same without it (a long instance id in a field, and a window small
+// enough to wrap the steps and scroll).
+TEST(LoginPageLook, TheSignInPageLooksTheSameBeforeTheApplicationRulesApply)
+{
+    const QString before = qApp->styleSheet();
+    const QString rules = CommandCenterTheme::dark().styleSheet;
+    const auto render = [](const QSize& size) {
+        auto page = std::make_unique<LoginPage>();
+        page->resize(size);
+        page->show();
+        auto* instance = page->findChild<QLineEdit*>(QStringLiteral("instanceField"));
+        instance->setText(QStringLiteral("a-long-instance-identifier-0123456789"));
+        QCoreApplication::sendPostedEvents();  // the layout requests, before the grab
+        return page->grab().toImage();
+    };
+    for (const QSize size : {QSize(1280, 800), QSize(420, 640)}) {
+        qApp->setStyleSheet(rules);
+        const QImage withRules = render(size);
+        qApp->setStyleSheet(QString());
+        const QImage without = render(size);
+        qApp->setStyleSheet(before);
+        EXPECT_TRUE(withRules == without) << size.width() << "x" << size.height();
     }
 }
 

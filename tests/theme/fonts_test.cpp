@@ -77,7 +77,7 @@ TEST(Fonts, TheConsoleStartRegistersTheFirstScreensFamiliesAndTheRestAfterItsFir
         ::testing::ExitedWithCode(0), "");
 }
 
-TEST(Fonts, ASignInStartRegistersTheSignInPagesWeightsOnlyAndTheRestAfterItsFirstPaint)
+TEST(Fonts, ASignInStartRegistersTheSignInPagesWeightsOnlyAndTheRestAndTheRulesAfterItsFirstPaint)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -98,6 +98,7 @@ TEST(Fonts, ASignInStartRegistersTheSignInPagesWeightsOnlyAndTheRestAfterItsFirs
             if (weights(AppType::jakarta) != QList<int>{400, 700}) fail("the sans has other weights than the page's");
             if (weights(AppType::fraunces) != QList<int>{600}) fail("the serif has other weights than the page's");
             if (!QFontDatabase::hasFamily(FontLoader::iconFamily())) fail("the icon font is missing");
+            if (!qApp->styleSheet().isEmpty()) fail("the application's rules came before the first paint");
             // Naming a registered family later registers nothing more of it before the first paint.
             FontLoader::familyName(AppType::jakarta);
             if (weights(AppType::jakarta) != QList<int>{400, 700}) fail("naming the sans registered all of it");
@@ -108,6 +109,8 @@ TEST(Fonts, ASignInStartRegistersTheSignInPagesWeightsOnlyAndTheRestAfterItsFirs
                                                 weights(AppType::fraunces).size() == 9 &&
                                                 QFontDatabase::hasFamily(AppType::amiri); }))
                 fail("the rest was not registered after the first paint");
+            if (qApp->styleSheet() != CommandCenterTheme::dark().styleSheet)
+                fail("the application's rules did not follow the first paint");
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");
