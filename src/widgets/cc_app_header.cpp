@@ -34,7 +34,23 @@ void CCBrandMark::paint(QPainter& painter, const QRectF& rect, bool withGlow)
     gold.setColorAt(1, AppColors::gold);
     painter.setPen(Qt::NoPen);
     painter.setBrush(gold);
-    painter.drawRoundedRect(rect, kRadius, kRadius);
+    // Qt hands a shaded fill of 96 spans or more to a pool of threads and waits for them; the mark
+    // is about 130, and starting the pool (and waking another processor) could cost the console's
+    // first paint more than the whole fill. Whole-pixel bands of rows keep each fill on this
+    // thread and give the same pixels; under any other transformation the mark is filled at once.
+    const QTransform& t = painter.transform();
+    if (t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy())) {
+        constexpr int kBand = 16;
+        for (int y = int(std::floor(rect.top())); y < rect.bottom(); y += kBand) {
+            painter.save();
+            painter.setClipRect(QRect(int(std::floor(rect.left())), y, int(std::ceil(rect.width())) + 1, kBand),
+                                Qt::IntersectClip);
+            painter.drawRoundedRect(rect, kRadius, kRadius);
+            painter.restore();
+        }
+    } else {
+        painter.drawRoundedRect(rect, kRadius, kRadius);
+    }
     painter.restore();
     Icons::paint(painter, rect, Icon::brand, 0.5 * rect.width(), AppColors::onGold);
 }
