@@ -3,6 +3,7 @@
 #include "platform/app_config.h"
 #include "platform/first_paint_probe.h"
 #include "platform/fontconfig_start.h"
+#include "platform/window_buffer_prefault.h"
 #include "theme/command_center_theme.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
     CommandCenterTheme::apply(app, SharedService::hintsStoredRecord() ? CommandCenterTheme::Fonts::FirstScreen
                                                                       : CommandCenterTheme::Fonts::SignInPage);
     FirstPaintProbe::installIfAsked(app);
+    WindowBufferPrefault::installForFirstPaint(app);
 
     MyApp root;
     root.start();
