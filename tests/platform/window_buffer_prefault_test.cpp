@@ -29,14 +29,24 @@ int residentPages(const QImage& image, int* total)
 
 TEST(WindowBufferPrefault, AWholeWindowBufferIsMappedInOneCall)
 {
-    // A new buffer of a large window: its memory is reserved, not yet mapped.
-    const QImage buffer(1280, 800, QImage::Format_ARGB32_Premultiplied);
-    int total = 0;
-    const int before = residentPages(buffer, &total);
-    ASSERT_GE(before, 0);
-    ASSERT_GT(total, 900);
-    if (!WindowBufferPrefault::populate(buffer)) GTEST_SKIP() << "this kernel cannot map pages ahead of use";
-    EXPECT_LT(before, total / 2) << "the test needs a buffer that was not mapped yet";
-    EXPECT_EQ(residentPages(buffer, &total), total);
+    // A new buffer of a large window, in memory that is reserved and not yet mapped (the pixels of
+    // a window's first buffer; fresh from the system here, whatever the allocator kept from before).
+    const int width = 1280, height = 800;
+    const size_t bytes = size_t(width) * height * 4;
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    {
+        const QImage buffer(static_cast<uchar*>(memory), width, height, width * 4,
+                            QImage::Format_ARGB32_Premultiplied);
+        int total = 0;
+        ASSERT_EQ(residentPages(buffer, &total), 0);
+        ASSERT_GT(total, 900);
+        if (!WindowBufferPrefault::populate(buffer)) {
+            munmap(memory, bytes);
+            GTEST_SKIP() << "this kernel cannot map pages ahead of use";
+        }
+        EXPECT_EQ(residentPages(buffer, &total), total);
+    }
+    munmap(memory, bytes);
     EXPECT_FALSE(WindowBufferPrefault::populate(QImage())) << "a null image has nothing to map";
 }
