@@ -29,7 +29,7 @@ int main(int argc, char** argv)
     CommandCenterTheme::apply(app, SharedService::hintsStoredRecord() ? CommandCenterTheme::Fonts::FirstScreen
                                                                       : CommandCenterTheme::Fonts::SignInPage);
     FirstPaintProbe::installIfAsked(app);
-    WindowBufferPrefault::installForFirstPaint(app);
+    WindowBufferPrefault::installForFirstPaint();
 
     MyApp root;
     root.start();

@@ -16,8 +16,9 @@ class SharedService {
 public:
     static inline const QString kLoginKey = QStringLiteral("login_details");
     // A hint in the preferences store, nothing secret: whether a record was stored when the console
-    // last knew (written as the record is stored or removed, and mended by isLoggedIn). Start-up reads it to show the
-    // sign-in page without waiting for the protected store; the record itself is always read there.
+    // last knew (written as the record is stored or removed, and mended by isLoggedIn). Start-up
+    // reads it to show the sign-in page without waiting for the protected store; the record itself
+    // is always read there.
     static inline const QString kStoredHintKey = QStringLiteral("login_stored");
 
     // The stored record, read afresh. A record still found in the preferences store is moved into the

@@ -4,26 +4,41 @@
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 namespace {
-class FirstPaintWatch : public QObject {
+class FirstPaintFilter : public QObject {
 public:
-    FirstPaintWatch(QObject* context, std::function<void()> run, int latestMs)
-        : QObject(QCoreApplication::instance()), m_context(context), m_run(std::move(run))
+    explicit FirstPaintFilter(std::function<void(QWidget*)> run)
+        : QObject(QCoreApplication::instance()), m_run(std::move(run))
     {
         QCoreApplication::instance()->installEventFilter(this);
-        if (latestMs >= 0) QTimer::singleShot(latestMs, this, [this] { fire(); });
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        // Called on the next turn, once the paint under way has ended.
-        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
-            QCoreApplication::instance()->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] { fire(); });
-        }
+        if (event->type() != QEvent::Paint || !watched->isWidgetType()) return false;
+        QCoreApplication::instance()->removeEventFilter(this);
+        deleteLater();
+        m_run(static_cast<QWidget*>(watched));
         return false;
+    }
+
+private:
+    std::function<void(QWidget*)> m_run;
+};
+
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QObject* context, std::function<void()> run, int latestMs)
+        : QObject(QCoreApplication::instance()), m_context(context), m_run(std::move(run))
+    {
+        // Called on the next turn, once the paint under way has ended.
+        cc::atFirstPaint([self = QPointer(this)](QWidget*) {
+            if (self) QTimer::singleShot(0, self, [self] { self->fire(); });
+        });
+        if (latestMs >= 0) QTimer::singleShot(latestMs, this, [this] { fire(); });
     }
 
 private:
@@ -31,7 +46,6 @@ private:
     {
         if (m_fired) return;
         m_fired = true;
-        QCoreApplication::instance()->removeEventFilter(this);
         if (m_context) m_run();
         deleteLater();
     }
@@ -42,7 +56,12 @@ private:
 };
 } // namespace
 
+void cc::atFirstPaint(std::function<void(QWidget*)> run)
+{
+    new FirstPaintFilter(std::move(run));
+}
+
 void cc::afterFirstPaint(QObject* context, std::function<void()> run, int latestMs)
 {
-    new FirstPaintWatch(context, std::move(run), latestMs);
+    new AfterFirstPaint(context, std::move(run), latestMs);
 }

@@ -1,8 +1,8 @@
 #include "platform/window_buffer_prefault.h"
 
-#include <QApplication>
+#include "platform/after_first_paint.h"
+
 #include <QBackingStore>
-#include <QEvent>
 #include <QImage>
 #include <QWidget>
 
@@ -13,34 +13,14 @@
 #define MADV_POPULATE_WRITE 23  // Linux 5.14; older C libraries do not name it
 #endif
 
-namespace {
-
-class FirstPaintPrefault : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::Paint || !watched->isWidgetType()) return false;
-        // The first paint event of a frame comes once the buffer for that frame exists and before
-        // anything is drawn into it.
-        if (QBackingStore* store = static_cast<QWidget*>(watched)->window()->backingStore()) {
-            QPaintDevice* device = store->paintDevice();
-            if (device && device->devType() == QInternal::Image)
-                WindowBufferPrefault::populate(*static_cast<const QImage*>(device));
-        }
-        deleteLater();
-        qApp->removeEventFilter(this);
-        return false;
-    }
-};
-
-} // namespace
-
-void WindowBufferPrefault::installForFirstPaint(QApplication& app)
+void WindowBufferPrefault::installForFirstPaint()
 {
-    app.installEventFilter(new FirstPaintPrefault(&app));
+    cc::atFirstPaint([](QWidget* widget) {
+        if (QBackingStore* store = widget->window()->backingStore()) {
+            QPaintDevice* device = store->paintDevice();
+            if (device && device->devType() == QInternal::Image) populate(*static_cast<const QImage*>(device));
+        }
+    });
 }
 
 bool WindowBufferPrefault::populate(const QImage& image)

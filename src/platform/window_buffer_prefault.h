@@ -1,6 +1,5 @@
 #pragma once
 // The first frame's window buffer, made ready in one go.
-class QApplication;
 class QImage;
 
 class WindowBufferPrefault {
@@ -12,7 +11,7 @@ public:
     // frame takes a thousand page faults, which cost more of the first paint than all its drawing
     // and vary widely with the system's state. Once only; a buffer that is not an image is left
     // alone.
-    static void installForFirstPaint(QApplication& app);
+    static void installForFirstPaint();
 
     // Maps every whole page of `image`'s pixels now, for writing. False where the system cannot
     // (kernels before Linux 5.14): the pages then come as the image is first written, as usual.

@@ -40,10 +40,8 @@ public:
     CommandCenterTheme() = delete;
 
     static AppTheme dark();
-    // Which bundled fonts apply() registers at once: all of them, or only the first screen's
-    // families with the rest registered once the first window has painted (the console's start).
-    // What is registered before the first paint: every face, the first screen's families, or only
-    // the sign-in page's faces (the rest after the first paint).
+    // Which bundled fonts apply() registers at once: all of them, the first screen's families, or
+    // only the sign-in page's faces; with either of the last two the rest follow the first paint.
     enum class Fonts { All, FirstScreen, SignInPage };
     // Loads the bundled fonts and applies the theme (Fusion style, palette, style sheet, font) to
     // the whole application; starting at the sign-in page, the style sheet follows its first paint.
