@@ -119,17 +119,36 @@ struct Lists {
     AnchorView anchor;
 };
 
-double medianMs(int runs, const std::function<void()>& run)
+double median(std::vector<double> times)
 {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        run();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+struct Medians {
+    double console = 0, anchor = 0;
+};
+
+// The console's and the anchor's runs in alternating rounds of a few each, so that a change in the
+// machine's load falls on both sides rather than on one; medians of each side's runs.
+Medians medianMs(int runs, const std::function<void()>& console, const std::function<void()>& anchor)
+{
+    constexpr int kRound = 5;
+    std::vector<double> a, b;
+    const auto timed = [](const std::function<void()>& run, int times, std::vector<double>& into) {
+        for (int i = 0; i < times; ++i) {
+            QElapsedTimer t;
+            t.start();
+            run();
+            into.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+    };
+    for (int done = 0; done < runs; done += kRound) {
+        const int n = std::min(kRound, runs - done);
+        timed(console, n, a);
+        timed(anchor, n, b);
+    }
+    return {median(a), median(b)};
 }
 
 void report(const char* figure, double console, double anchor, const char* unit, const char* target)
@@ -143,19 +162,20 @@ void liveMessage(int rows, const char* figure, const char* target)
 {
     Lists l(rows);
     const int runs = quick ? 5 : 60;
-    int k = 0;
-    const double console = medianMs(runs, [&] {
-        l.inbox->applyInboundEvent(QJsonObject{{"fromPhone", phoneOf(rows - 2 - (k++ % (rows / 2)))}, {"body", "new"}});
-        l.view.settle();
-    });
-    k = 0;
-    const double base = medianMs(runs, [&] {
-        const int from = rows - 2 - (k++ % (rows / 2));
-        l.strings.moveRows(QModelIndex(), from, 1, QModelIndex(), 0);
-        l.strings.setData(l.strings.index(0), QStringLiteral("new"));
-        l.anchor.settle();
-    });
-    report(figure, console, base, "ms", target);
+    int k = 0, j = 0;
+    const Medians m = medianMs(
+        runs,
+        [&] {
+            l.inbox->applyInboundEvent(QJsonObject{{"fromPhone", phoneOf(rows - 2 - (k++ % (rows / 2)))}, {"body", "new"}});
+            l.view.settle();
+        },
+        [&] {
+            const int from = rows - 2 - (j++ % (rows / 2));
+            l.strings.moveRows(QModelIndex(), from, 1, QModelIndex(), 0);
+            l.strings.setData(l.strings.index(0), QStringLiteral("new"));
+            l.anchor.settle();
+        });
+    report(figure, m.console, m.anchor, "ms", target);
 }
 
 void searchKeystroke()
@@ -170,20 +190,20 @@ void searchKeystroke()
     for (int n = 1; n <= word.size(); ++n) steps << word.left(n);
     for (int n = word.size() - 1; n >= 1; --n) steps << word.left(n);
     const int runs = quick ? int(steps.size()) : 6 * int(steps.size());
-    int k = 0;
-    const double console = medianMs(runs, [&] {
-        l.model.setQuery(steps[k++ % steps.size()]);
-        l.view.settle();
-    });
-    k = 0;
-    int found = 0;
-    const double base = medianMs(runs, [&] {
-        const QString needle = steps[k++ % steps.size()];
-        for (const QString& s : lowered) found += s.contains(needle);
-        l.anchor.settle();
-    });
+    int k = 0, j = 0, found = 0;
+    const Medians m = medianMs(
+        runs,
+        [&] {
+            l.model.setQuery(steps[k++ % steps.size()]);
+            l.view.settle();
+        },
+        [&] {
+            const QString needle = steps[j++ % steps.size()];
+            for (const QString& s : lowered) found += s.contains(needle);
+            l.anchor.settle();
+        });
     if (found < 0) std::abort();
-    report("search keystroke at 10,000 rows", console, base, "ms", "<= 2 x a scan-and-paint");
+    report("search keystroke at 10,000 rows", m.console, m.anchor, "ms", "<= 2 x a scan-and-paint");
 }
 
 void nextPage()
@@ -191,12 +211,14 @@ void nextPage()
     const int rows = 10000;
     Lists l(rows, rows + 100000);
     const int runs = quick ? 5 : 40;
-    const double console = medianMs(runs, [&] {
-        l.inbox->loadMore();
-        l.view.settle();
-    });
-    const double base = medianMs(runs, [&] { l.anchor.settle(); });
-    report("next page of 25 with 10,000 loaded", console, base, "ms", "<= 2 x a screenful's paint");
+    const Medians m = medianMs(
+        runs,
+        [&] {
+            l.inbox->loadMore();
+            l.view.settle();
+        },
+        [&] { l.anchor.settle(); });
+    report("next page of 25 with 10,000 loaded", m.console, m.anchor, "ms", "<= 2 x a screenful's paint");
 }
 
 void scroll()
@@ -205,16 +227,14 @@ void scroll()
     Lists l(rows);
     const int runs = quick ? 5 : 100;
     // Ten steps down, ten back up, and again.
-    const auto scrolling = [runs](auto& view) {
-        int k = 0;
-        return medianMs(runs, [&] {
+    const auto scrolling = [](auto& view) {
+        return [&view, k = 0]() mutable {
             view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() + ((k++ % 20) < 10 ? 120 : -120));
             view.settle();
-        });
+        };
     };
-    const double console = scrolling(l.view);
-    const double base = scrolling(l.anchor);
-    report("scroll by 120 px at 10,000 rows", console, base, "ms", "none");
+    const Medians m = medianMs(runs, scrolling(l.view), scrolling(l.anchor));
+    report("scroll by 120 px at 10,000 rows", m.console, m.anchor, "ms", "none");
 }
 
 size_t heapInUse()
@@ -293,7 +313,7 @@ QList<ThreadMessage> threadOf(int count)
 void threadOpen()
 {
     const QList<ThreadMessage> messages = threadOf(5000);
-    const int runs = quick ? 3 : 15;
+    const int runs = quick ? 3 : 45;
     // The thread opens in a window that is already shown, as in the console.
     QWidget window;
     window.resize(640, 800);
@@ -306,38 +326,44 @@ void threadOpen()
         view.scrollToBottom();
         view.viewport()->repaint();
     };
-    const double console = medianMs(runs, [&] {
-        ThreadMessageView view(&window);
-        open(view);
-    });
     // A screenful's layout: shaping the texts of the bubbles the opened view shows, in the view's
     // font, text options and line width (the widest bubble's text width).
-    ThreadMessageView view(&window);
-    open(view);
     int shown = 0;
-    for (int i = int(messages.size()) - 1; i >= 0 && view.bubbleRect(i).bottom() > view.scrollOffset(); --i) ++shown;
-    const int width = view.viewport()->width();
-    const qreal lineWidth = std::max<qreal>(60, std::min(width * 0.8, width - 24.0)) - 24;
+    qreal lineWidth = 0;
+    {
+        ThreadMessageView view(&window);
+        open(view);
+        for (int i = int(messages.size()) - 1; i >= 0 && view.bubbleRect(i).bottom() > view.scrollOffset(); --i)
+            ++shown;
+        const int width = view.viewport()->width();
+        lineWidth = std::max<qreal>(60, std::min(width * 0.8, width - 24.0)) - 24;
+    }
     const QFont font = AppType::body().withSize(16).font();
-    const double base = medianMs(runs, [&] {
-        for (int i = int(messages.size()) - shown; i < messages.size(); ++i) {
-            QTextLayout layout(messages[i].text, font);
-            QTextOption option;
-            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-            option.setTextDirection(ccDirOf(messages[i].text));
-            layout.setTextOption(option);
-            layout.beginLayout();
-            qreal y = 0;
-            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-                line.setLineWidth(lineWidth);
-                line.setPosition({0, y});
-                y += line.height();
+    const Medians m = medianMs(
+        runs,
+        [&] {
+            ThreadMessageView view(&window);
+            open(view);
+        },
+        [&] {
+            for (int i = int(messages.size()) - shown; i < messages.size(); ++i) {
+                QTextLayout layout(messages[i].text, font);
+                QTextOption option;
+                option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+                option.setTextDirection(ccDirOf(messages[i].text));
+                layout.setTextOption(option);
+                layout.beginLayout();
+                qreal y = 0;
+                for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                    line.setLineWidth(lineWidth);
+                    line.setPosition({0, y});
+                    y += line.height();
+                }
+                layout.endLayout();
             }
-            layout.endLayout();
-        }
-    });
+        });
     std::printf("(a screenful is %d bubbles)\n", shown);
-    report("open a thread of 5,000 messages, first paint", console, base, "ms", "<= 3 x a screenful's layout");
+    report("open a thread of 5,000 messages, first paint", m.console, m.anchor, "ms", "<= 3 x a screenful's layout");
 }
 
 struct Start {
