@@ -1,5 +1,6 @@
 #include "pages/v2/thread_message_view.h"
 
+#include "platform/glyph_images.h"
 #include "platform/motion.h"
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
@@ -992,7 +993,7 @@ void ThreadMessageView::paintBubble(QPainter& p, const ThreadMessage& m, const B
         // Lines away from what is repainted are skipped (the top bubble's lines above the screen);
         // the margin keeps marks that stand out of their line.
         const QRectF lines = QRectF(dirty).adjusted(0, -kLineMargin, 0, kLineMargin);
-        b.text->draw(&p, QPointF(content.left() - (right ? b.textShift : 0), y), {}, lines);
+        GlyphImages::draw(p, *b.text, QPointF(content.left() - (right ? b.textShift : 0), y), lines);
         y += b.textHeight;
     }
     if (b.pieces.empty()) return;
