@@ -80,10 +80,11 @@ std::optional<Picture> pictureOf(const QRawFont& font, quint32 glyph, int fx, in
             run.setPositions({QPointF(0, 0)});
             p.drawGlyphRun(QPointF(ox + fx / qreal(kPlaces), oy + fy / qreal(kPlaces)), run);
         }
-        int left = probe.width(), top = probe.height(), right = -1, bottom = -1;
-        for (int y = 0; y < probe.height(); ++y) {
+        const int w = probe.width(), h = probe.height();
+        int left = w, top = h, right = -1, bottom = -1;
+        for (int y = 0; y < h; ++y) {
             const QRgb* line = reinterpret_cast<const QRgb*>(probe.constScanLine(y));
-            for (int x = 0; x < probe.width(); ++x) {
+            for (int x = 0; x < w; ++x) {
                 const QRgb v = line[x];
                 if (!v) continue;
                 if (v != byteMul(ink, qAlpha(v))) return std::nullopt;
@@ -93,7 +94,7 @@ std::optional<Picture> pictureOf(const QRawFont& font, quint32 glyph, int fx, in
         }
         if (right < 0) return Picture{};
         // Ink at the edge may have been cut off: a wider margin, unless the box is far off already.
-        const bool cut = left == 0 || top == 0 || right == probe.width() - 1 || bottom == probe.height() - 1;
+        const bool cut = left == 0 || top == 0 || right == w - 1 || bottom == h - 1;
         if (cut && pad < 64) continue;
         return Picture{probe.copy(left, top, right - left + 1, bottom - top + 1), QPoint(left - ox, top - oy)};
     }
