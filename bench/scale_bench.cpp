@@ -401,7 +401,7 @@ void startUp(const QString& dir)
 {
     const QString console = dir + QStringLiteral("/../command-center");
     const QString bare = dir + QStringLiteral("/bare_window");
-    const int runs = quick ? 2 : 7;
+    const int runs = quick ? 2 : 15;
     std::vector<Start> a, b;
     for (int i = 0; i < runs; ++i) {
         a.push_back(startOf(console, {QStringLiteral("--api-base"), QStringLiteral("http://127.0.0.1:9/")}));
