@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <functional>
 #include <malloc.h>
+#include <sched.h>
 #include <memory>
 #include <vector>
 
@@ -433,6 +434,20 @@ int main(int argc, char** argv)
     }
     const auto wanted = [&only](const char* figure) { return only.isEmpty() || only.contains(figure); };
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Every figure on one processor, the first this run may use, and so are the processes it starts:
+    // the processors of a shared machine do not all run at one speed, and a console and its anchor
+    // measured on different ones would compare the processors.
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (!CPU_ISSET(cpu, &allowed)) continue;
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            sched_setaffinity(0, sizeof one, &one);
+            break;
+        }
+    }
     QApplication app(argc, argv);
     CommandCenterTheme::apply(app);
     std::printf("platform %s%s\n", qPrintable(QGuiApplication::platformName()), quick ? " (quick smoke run)" : "");
