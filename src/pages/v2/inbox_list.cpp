@@ -444,6 +444,14 @@ int InboxListModel::rowCount(const QModelIndex& parent) const
     return m_rows + (m_spinner ? 1 : 0) + 1;
 }
 
+// The list's layout asks for every item's index each time it lays the list out; the bounds are
+// checked here without the default's two virtual count calls per item.
+QModelIndex InboxListModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (column != 0 || parent.isValid() || row < 0 || row >= InboxListModel::rowCount()) return {};
+    return createIndex(row, 0);
+}
+
 InboxListModel::Kind InboxListModel::kindAt(int row) const
 {
     if (row < m_rows) return Kind::Row;
@@ -543,8 +551,12 @@ bool InboxRowDelegate::hasSecondLine(const Conversation& c)
 
 int InboxRowDelegate::rowHeight(bool twoLines)
 {
-    const qreal panel = kPadY + kLine1 + (twoLines ? 1 + kSecondary : 0) + 4 + kLast + kPadY;
-    return int(std::ceil(panel + kGap));
+    // Asked for every item at each layout of the list: the two heights are worked out once.
+    static const int heights[2] = {
+        int(std::ceil(kPadY + kLine1 + 4 + kLast + kPadY + kGap)),
+        int(std::ceil(kPadY + kLine1 + 1 + kSecondary + 4 + kLast + kPadY + kGap)),
+    };
+    return heights[twoLines ? 1 : 0];
 }
 
 int InboxRowDelegate::rowHeight(const Conversation& c) { return rowHeight(hasSecondLine(c)); }

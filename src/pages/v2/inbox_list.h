@@ -53,6 +53,7 @@ public:
     QString ageTextAt(int row, qint64 nowMs) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex index(int row, int column = 0, const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
     // The trimmed, lower-cased query that rows are matched against ("" shows every row).
