@@ -54,8 +54,10 @@ public:
         QElapsedTimer since;
     };
     bool sendOpen = true;
-    int pingInterval = 60;
-    int pingTimeout = 60;
+    // Long enough that a loaded machine's slowness is never taken for a silent link; the tests of
+    // silence announce their own short times.
+    int pingInterval = 5000;
+    int pingTimeout = 5000;
     bool ping = false;
     bool answerConnect = true;
     int refuseConnects = 0;
