@@ -69,6 +69,23 @@ ReplyMap ApiTransport::_networkError()
                     {QStringLiteral("message"), kNetworkErrorMessage}};
 }
 
+ReplyMap ApiTransport::_unsentError(const QString& why)
+{
+    return ReplyMap{{QStringLiteral("_ok"), false}, {QStringLiteral("_status"), 0}, {QStringLiteral("message"), why}};
+}
+
+QString ApiTransport::refusedAddressText()
+{
+    const QString setting = AppConfig::addressProblem();
+    if (!setting.isEmpty()) return setting;
+    return QStringLiteral("The request has no usable address (an id in it is empty). Nothing was sent.");
+}
+
+QString ApiTransport::unreadableFileText(const QString& path)
+{
+    return QStringLiteral("The file “%1” cannot be read. Nothing was sent.").arg(QFileInfo(path).fileName());
+}
+
 QString ApiTransport::getMimeType(const QString& path)
 {
     static const QString fallback = QStringLiteral("application/octet-stream");
@@ -114,42 +131,43 @@ std::optional<HttpRequest> ApiTransport::instanceRequest(const LoginRecord& logi
     return req;
 }
 
-QFuture<std::optional<HttpResponse>> ApiTransport::sendPlain(const HttpRequest& request)
+QFuture<SendOutcome> ApiTransport::sendPlain(const HttpRequest& request)
 {
-    if (!AppConfig::mayCarryCredentials(request.url)) return cc::readyFuture(std::optional<HttpResponse>());
-    return cc::mapFuture(HttpClient::send(request), [](HttpResponse r) -> std::optional<HttpResponse> {
-        if (!r.received) return std::nullopt;
-        return r;
+    if (!AppConfig::mayCarryCredentials(request.url)) return cc::readyFuture(SendOutcome::notSent(refusedAddressText()));
+    return cc::mapFuture(HttpClient::send(request), [](HttpResponse r) -> SendOutcome {
+        if (!r.received) return SendOutcome::notSent(r.unsent);
+        return {std::move(r), QString()};
     });
 }
 
-QFuture<std::optional<HttpResponse>> ApiTransport::sendWithLogin(RequestBuilder builder)
+QFuture<SendOutcome> ApiTransport::sendWithLogin(RequestBuilder builder)
 {
-    cc::Deferred<std::optional<HttpResponse>> d;
-    cc::onResult(SharedService::loginDetails(), [d, builder = std::move(builder)](std::optional<LoginRecord> login) {
-        if (!login) {
-            d.resolve(std::nullopt);
+    cc::Deferred<SendOutcome> d;
+    cc::onResult(SharedService::readLogin(), [d, builder = std::move(builder)](LoginRead login) {
+        if (!login.record) {
+            d.resolve(SendOutcome::notSent(login.problem));
             return;
         }
-        const auto req = builder(*login);
-        if (!req) {
-            d.resolve(std::nullopt);
+        const BuiltRequest built = builder(*login.record);
+        if (!built.request) {
+            d.resolve(SendOutcome::notSent(built.unsent.isEmpty() ? refusedAddressText() : built.unsent));
             return;
         }
-        cc::onResult(sendPlain(*req), [d](std::optional<HttpResponse> r) { d.resolve(std::move(r)); });
+        cc::onResult(sendPlain(*built.request), [d](SendOutcome r) { d.resolve(std::move(r)); });
     });
     return d.future();
 }
 
-QFuture<std::optional<HttpResponse>> ApiTransport::sendInstance(const InstanceCall& call)
+QFuture<SendOutcome> ApiTransport::sendInstance(const InstanceCall& call)
 {
-    return sendWithLogin([call](const LoginRecord& login) { return instanceRequest(login, call); });
+    return sendWithLogin([call](const LoginRecord& login) { return BuiltRequest(instanceRequest(login, call)); });
 }
 
-QFuture<ReplyMap> ApiTransport::toReplyMap(QFuture<std::optional<HttpResponse>> response)
+QFuture<ReplyMap> ApiTransport::toReplyMap(QFuture<SendOutcome> response)
 {
-    return cc::mapFuture(response, [](std::optional<HttpResponse> r) {
-        return r ? _decodeResponse(*r) : _networkError();
+    return cc::mapFuture(response, [](SendOutcome r) {
+        if (r.response) return _decodeResponse(*r.response);
+        return r.unsent.isEmpty() ? _networkError() : _unsentError(r.unsent);
     });
 }
 

@@ -36,12 +36,46 @@ struct InstanceCall {
     bool jsonHeader = false;          // the JSON header on a request without a body
 };
 
+// What a send gave: the response when one came back. Without one, `unsent` says why the request
+// never left the console (in the program's own words: never the address or the token); when it is
+// empty the request went out and no answer came.
+struct SendOutcome {
+    std::optional<HttpResponse> response;
+    QString unsent;
+
+    static SendOutcome notSent(QString why) { return {std::nullopt, std::move(why)}; }
+};
+
+// A request made from the login record, or why none could be made. A builder that gives no request
+// and no reason had its address refused.
+struct BuiltRequest {
+    BuiltRequest(std::optional<HttpRequest> made) : request(std::move(made)) {}
+    BuiltRequest(HttpRequest made) : request(std::move(made)) {}
+    static BuiltRequest refused(QString why)
+    {
+        BuiltRequest b(std::nullopt);
+        b.unsent = std::move(why);
+        return b;
+    }
+
+    std::optional<HttpRequest> request;
+    QString unsent;
+};
+
 class ApiTransport {
 public:
     static inline const QString kNetworkErrorMessage = QStringLiteral("Network error. Please try again.");
 
     static ReplyMap _decodeResponse(const HttpResponse& response);
     static ReplyMap _networkError();
+    // The reply map of a request that never went out: `_ok` false, `_status` 0 and the reason as
+    // its message, so no screen shows it as the backend's refusal or as a lost connection.
+    static ReplyMap _unsentError(const QString& why);
+    // Why an address was refused: the address setting's problem when it is that, else an id that
+    // cannot stand as a path segment.
+    static QString refusedAddressText();
+    // A file that cannot be read for an upload, named by its file name only.
+    static QString unreadableFileText(const QString& path);
     static QString getMimeType(const QString& path);
 
     // "application/json" for GETs that carry it; with "; charset=utf-8" when a JSON body is sent.
@@ -54,17 +88,18 @@ public:
     // refused ("", ".", "..").
     static std::optional<HttpRequest> instanceRequest(const LoginRecord& login, const InstanceCall& call);
 
-    // Reads the login record, builds the request with it and sends it. Nothing when there is no
-    // record, the builder refuses, or no response came.
-    using RequestBuilder = std::function<std::optional<HttpRequest>(const LoginRecord&)>;
-    static QFuture<std::optional<HttpResponse>> sendWithLogin(RequestBuilder builder);
-    // Sends a request that needs no login record; nothing when no response came.
-    static QFuture<std::optional<HttpResponse>> sendPlain(const HttpRequest& request);
+    // Reads the login record, builds the request with it and sends it. No response when there is
+    // no record, the builder refuses, or none came; the outcome says which.
+    using RequestBuilder = std::function<BuiltRequest(const LoginRecord&)>;
+    static QFuture<SendOutcome> sendWithLogin(RequestBuilder builder);
+    // Sends a request that needs no login record.
+    static QFuture<SendOutcome> sendPlain(const HttpRequest& request);
 
-    static QFuture<std::optional<HttpResponse>> sendInstance(const InstanceCall& call);
-    // The reply-map convention: the reply map, or the network-error map when nothing came back.
+    static QFuture<SendOutcome> sendInstance(const InstanceCall& call);
+    // The reply-map convention: the reply map; the network-error map when the request went out and
+    // nothing came back; the unsent map when it never went out.
     static QFuture<ReplyMap> callInstance(const InstanceCall& call);
-    static QFuture<ReplyMap> toReplyMap(QFuture<std::optional<HttpResponse>> response);
+    static QFuture<ReplyMap> toReplyMap(QFuture<SendOutcome> response);
 
     // Parses a reply body as JSON by its declared charset; nothing when it is not JSON.
     static std::optional<QJsonValue> parseBody(const HttpResponse& response);

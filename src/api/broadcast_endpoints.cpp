@@ -64,7 +64,8 @@ void fetchContactsPage(const std::shared_ptr<ContactsFetch>& fetch)
         fetch->done.resolve(RowsResult::failed());
         return;
     }
-    cc::onResult(ApiTransport::sendPlain(*req), [fetch](std::optional<HttpResponse> r) {
+    cc::onResult(ApiTransport::sendPlain(*req), [fetch](SendOutcome sent) {
+        const std::optional<HttpResponse>& r = sent.response;
         if (!r) {
             fetch->done.resolve(RowsResult::failed());
             return;

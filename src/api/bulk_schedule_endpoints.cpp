@@ -27,7 +27,8 @@ QFuture<RowsResult> BulkScheduleEndpoints::getGroups()
                                                              {QStringLiteral("page"), QStringLiteral("1")},
                                                              {QStringLiteral("token"), login.tokenId}}));
     });
-    return cc::mapFuture(response, [](std::optional<HttpResponse> r) {
+    return cc::mapFuture(response, [](SendOutcome sent) {
+        const std::optional<HttpResponse>& r = sent.response;
         if (!r) return RowsResult::failed();
         if (r->status != 200) return RowsResult::nothing();
         const auto body = ApiTransport::parseBody(*r);
@@ -39,11 +40,11 @@ QFuture<RowsResult> BulkScheduleEndpoints::getGroups()
     });
 }
 
-QFuture<bool> BulkScheduleEndpoints::addScheduleMessage(const QString& recurrence, const QString& timezone,
+QFuture<ScheduleUpload> BulkScheduleEndpoints::addScheduleMessage(const QString& recurrence, const QString& timezone,
                                                         const QStringList& recipients, const QString& message,
                                                         const QList<FileAttachment>& files, bool isGroupTab)
 {
-    auto response = ApiTransport::sendWithLogin([=](const LoginRecord& login) -> std::optional<HttpRequest> {
+    auto response = ApiTransport::sendWithLogin([=](const LoginRecord& login) -> BuiltRequest {
         const auto url = ApiTransport::apiUrl({QStringLiteral("schedule-message")});
         if (!url) return std::nullopt;
         MultipartBody body;
@@ -58,10 +59,13 @@ QFuture<bool> BulkScheduleEndpoints::addScheduleMessage(const QString& recurrenc
         for (qsizetype i = 0; i < files.size(); ++i)
             body.addField(QStringLiteral("captions[%1]").arg(i), files[i].caption);
         for (const FileAttachment& f : files)
-            if (!Endpoint::addFile(body, QStringLiteral("docs"), f.file.filePath())) return std::nullopt;
+            if (!Endpoint::addFile(body, QStringLiteral("docs"), f.file.filePath()))
+                return BuiltRequest::refused(ApiTransport::unreadableFileText(f.file.filePath()));
         return Endpoint::multipartPost(*url, body);
     });
-    return cc::mapFuture(response, [](std::optional<HttpResponse> r) { return r && r->status == 200; });
+    return cc::mapFuture(response, [](SendOutcome sent) {
+        return ScheduleUpload{sent.response && sent.response->status == 200, sent.unsent};
+    });
 }
 
 QFuture<ReplyMap> BulkScheduleEndpoints::getAnalyticsSummary(const QString& from, const QString& to)

@@ -12,6 +12,14 @@
 #include <QStringList>
 #include <optional>
 
+// What the upload of a scheduled message gave: accepted exactly when the backend answered 200;
+// `unsent` says why the upload never left the console (no readable login, a file that cannot be
+// read, a refused address), "" when it went out.
+struct ScheduleUpload {
+    bool accepted = false;
+    QString unsent;
+};
+
 class BulkScheduleEndpoints {
 public:
     // messageType is "DOCUMENT" when the send carries an attachment, else "TEXT". The caption is
@@ -23,8 +31,8 @@ public:
     // refusal or a reply without groups; Failed on any failure.
     static QFuture<RowsResult> getGroups();
 
-    // True exactly when the backend answers 200. A file that cannot be read sends nothing.
-    static QFuture<bool> addScheduleMessage(const QString& recurrence, const QString& timezone, const QStringList& recipients,
+    // A file that cannot be read sends nothing, and the outcome says which file.
+    static QFuture<ScheduleUpload> addScheduleMessage(const QString& recurrence, const QString& timezone, const QStringList& recipients,
                                             const QString& message, const QList<FileAttachment>& files, bool isGroupTab);
 
     // from and to are each sent only when not empty.

@@ -191,8 +191,10 @@ QFuture<ConversationEndpoints::SendResult> ConversationEndpoints::sendMessageRes
                  .insert(QStringLiteral("numbers"), OrderedJson(recipients.split(u',')))
                  .insert(QStringLiteral("message"), message);
     const bool group = options.isGroupTab;
-    return cc::mapFuture(ApiTransport::sendInstance(c), [group](std::optional<HttpResponse> r) -> SendResult {
-        if (!r) return {kSendFailed, false};
+    return cc::mapFuture(ApiTransport::sendInstance(c), [group](SendOutcome sent) -> SendResult {
+        const std::optional<HttpResponse>& r = sent.response;
+        // Nothing went out: the reason, not a failure that reads like the backend's.
+        if (!r) return {sent.unsent.isEmpty() ? kSendFailed : sent.unsent, false};
         const bool accepted = r->status >= 200 && r->status <= 299;
         const auto body = ApiTransport::parseBody(*r);
         if (!body) return {kSendFailed, accepted};
@@ -222,18 +224,20 @@ QFuture<ConversationEndpoints::SendResult> ConversationEndpoints::sendMessageAtt
                           isGroupTab ? QStringList{QStringLiteral("messages"), QStringLiteral("group"), QStringLiteral("document")}
                                      : QStringList{QStringLiteral("messages"), QStringLiteral("document")},
                           {{QStringLiteral("interval"), QString::number(interval)}});
-    auto response = ApiTransport::sendWithLogin([c, recipients, caption, filePath](const LoginRecord& login) -> std::optional<HttpRequest> {
+    auto response = ApiTransport::sendWithLogin([c, recipients, caption, filePath](const LoginRecord& login) -> BuiltRequest {
         auto req = ApiTransport::instanceRequest(login, c);
         if (!req) return std::nullopt;
         MultipartBody form;
         form.addField(QStringLiteral("numbers"), recipients);
         form.addField(QStringLiteral("message"), QString());
         form.addField(QStringLiteral("caption"), caption);
-        if (!Endpoint::addFile(form, QStringLiteral("file"), filePath)) return std::nullopt;
+        if (!Endpoint::addFile(form, QStringLiteral("file"), filePath))
+            return BuiltRequest::refused(ApiTransport::unreadableFileText(filePath));
         return Endpoint::multipartPost(req->url, form);
     });
-    return cc::mapFuture(response, [](std::optional<HttpResponse> r) -> SendResult {
-        if (!r) return {kAttachmentFailed, false};
+    return cc::mapFuture(response, [](SendOutcome sent) -> SendResult {
+        const std::optional<HttpResponse>& r = sent.response;
+        if (!r) return {sent.unsent.isEmpty() ? kAttachmentFailed : sent.unsent, false};
         return {bodyMessage(*r).value_or(kAttachmentFailed), r->status >= 200 && r->status <= 299};
     });
 }

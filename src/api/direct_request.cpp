@@ -14,8 +14,9 @@ QFuture<DirectReply> sendWith(const QByteArray& method, const QStringList& segme
     HttpRequest request;
     request.method = method;
     request.url = *url;
-    return cc::mapFuture(ApiTransport::sendPlain(request), [](std::optional<HttpResponse> r) {
-        return r ? DirectReply{std::move(r), QString()} : DirectReply{std::nullopt, kNoResponse};
+    return cc::mapFuture(ApiTransport::sendPlain(request), [](SendOutcome sent) {
+        if (sent.response) return DirectReply{std::move(sent.response), QString()};
+        return DirectReply{std::nullopt, sent.unsent.isEmpty() ? kNoResponse : sent.unsent};
     });
 }
 
@@ -23,9 +24,9 @@ QFuture<DirectReply> sendWith(const QByteArray& method, const QStringList& segme
 QFuture<DirectReply> withLogin(std::function<QFuture<DirectReply>(const LoginRecord&)> request)
 {
     cc::Deferred<DirectReply> d;
-    cc::onResult(SharedService::loginDetails(), [d, request = std::move(request)](std::optional<LoginRecord> login) {
-        if (!login) return d.resolve({std::nullopt, kNoLogin});
-        cc::onResult(request(*login), [d](DirectReply r) { d.resolve(std::move(r)); });
+    cc::onResult(SharedService::readLogin(), [d, request = std::move(request)](LoginRead login) {
+        if (!login.record) return d.resolve({std::nullopt, login.problem});
+        cc::onResult(request(*login.record), [d](DirectReply r) { d.resolve(std::move(r)); });
     });
     return d.future();
 }

@@ -22,7 +22,7 @@ struct DirectReply {
 };
 
 namespace DirectRequest {
-inline const QString kNoLogin = QStringLiteral("No stored login was found. Sign in again.");
+inline const QString& kNoLogin = SharedService::kNoLoginText;
 inline const QString kRefusedAddress = QStringLiteral("The backend address cannot be used for this request.");
 inline const QString kNoResponse = QStringLiteral("The server could not be reached.");
 inline const QString kNotJson = QStringLiteral("The server's reply could not be read.");

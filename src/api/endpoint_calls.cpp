@@ -57,7 +57,7 @@ HttpRequest multipartPost(const QUrl& url, const MultipartBody& body)
 QFuture<ReplyMap> upload(const QStringList& path, const QueryItems& query, const FormFields& fields,
                          const QString& partName, const QString& filePath)
 {
-    return ApiTransport::toReplyMap(ApiTransport::sendWithLogin([=](const LoginRecord& login) -> std::optional<HttpRequest> {
+    return ApiTransport::toReplyMap(ApiTransport::sendWithLogin([=](const LoginRecord& login) -> BuiltRequest {
         InstanceCall call;
         call.method = "POST";
         call.path = path;
@@ -66,7 +66,7 @@ QFuture<ReplyMap> upload(const QStringList& path, const QueryItems& query, const
         if (!address) return std::nullopt;
         MultipartBody body;
         for (const auto& [name, value] : fields) body.addField(name, value);
-        if (!addFile(body, partName, filePath)) return std::nullopt;
+        if (!addFile(body, partName, filePath)) return BuiltRequest::refused(ApiTransport::unreadableFileText(filePath));
         return multipartPost(address->url, body);
     }));
 }

@@ -12,7 +12,8 @@ QFuture<SignInOutcome> SessionEndpoints::validateInstance(const QString& instanc
         {QStringLiteral("validate-instance")}, {{QStringLiteral("instanceId"), instanceId}, {QStringLiteral("token"), token}}));
     if (!req) return cc::readyFuture(SignInOutcome::Refused);
     cc::Deferred<SignInOutcome> d;
-    cc::onResult(ApiTransport::sendPlain(*req), [d, instanceId, token](std::optional<HttpResponse> r) {
+    cc::onResult(ApiTransport::sendPlain(*req), [d, instanceId, token](SendOutcome sent) {
+        const std::optional<HttpResponse>& r = sent.response;
         if (!r || r->status != 200) {
             d.resolve(SignInOutcome::Refused);
             return;
@@ -41,7 +42,8 @@ QFuture<std::optional<QJsonValue>> SessionEndpoints::getQRCode()
     InstanceCall call;
     call.path = {QStringLiteral("instance"), QStringLiteral("qrCode")};
     call.jsonHeader = true;
-    return cc::mapFuture(ApiTransport::sendInstance(call), [](std::optional<HttpResponse> r) -> std::optional<QJsonValue> {
+    return cc::mapFuture(ApiTransport::sendInstance(call), [](SendOutcome sent) -> std::optional<QJsonValue> {
+        const std::optional<HttpResponse>& r = sent.response;
         if (!r || r->status != 200) return std::nullopt;
         return ApiTransport::parseBody(*r);
     });
@@ -51,7 +53,8 @@ QFuture<QString> SessionEndpoints::adminMessage()
 {
     const auto req = Endpoint::jsonHeaderGet(ApiTransport::apiUrl({QStringLiteral("admin-message")}));
     if (!req) return cc::readyFuture(QString());
-    return cc::mapFuture(ApiTransport::sendPlain(*req), [](std::optional<HttpResponse> r) -> QString {
+    return cc::mapFuture(ApiTransport::sendPlain(*req), [](SendOutcome sent) -> QString {
+        const std::optional<HttpResponse>& r = sent.response;
         if (!r || r->status != 200) return {};
         const auto body = ApiTransport::parseBody(*r);
         if (!body || !body->isObject()) return {};
@@ -67,5 +70,6 @@ QFuture<bool> SessionEndpoints::deleteAccount()
                                                             {{QStringLiteral("instanceId"), login.instanceId},
                                                              {QStringLiteral("token"), login.tokenId}}));
     });
-    return cc::mapFuture(response, [](std::optional<HttpResponse> r) { return r && r->status == 200; });
+    return cc::mapFuture(response, [](SendOutcome sent) {
+        const std::optional<HttpResponse>& r = sent.response; return r && r->status == 200; });
 }

@@ -47,29 +47,43 @@ std::optional<LoginRecord> SharedService::decode(const QString& text)
 
 QFuture<std::optional<LoginRecord>> SharedService::loginDetails()
 {
-    cc::Deferred<std::optional<LoginRecord>> d;
-    cc::onResult(SecretStore::instance().read(kLoginKey), [d](SecretReadResult r) {
+    return cc::mapFuture(readLogin(), [](LoginRead read) { return read.record; });
+}
+
+QFuture<LoginRead> SharedService::readLogin()
+{
+    cc::Deferred<LoginRead> d;
+    const auto read = [](const std::optional<QString>& text, const QString& unreadable) {
+        const std::optional<LoginRecord> record = text ? decode(*text) : std::nullopt;
+        if (record) return LoginRead{record, QString()};
+        return LoginRead{std::nullopt, unreadable.isEmpty() ? kNoLoginText : unreadable};
+    };
+    cc::onResult(SecretStore::instance().read(kLoginKey), [d, read](SecretReadResult r) {
         if (r.ok && r.value) {
             // The protected store holds the record, so a plaintext copy left in the preferences
             // (by an older version, or a move whose removal was missed) has no reason to stay.
             Preferences& prefs = Preferences::instance();
             if (prefs.contains(kLoginKey)) prefs.remove(kLoginKey);
-            d.resolve(decode(*r.value));
+            d.resolve(read(r.value, {}));
             return;
         }
         const auto legacy = Preferences::instance().stringValue(kLoginKey);
         if (!legacy || !r.ok) {
             // A protected store that could not be read may still hold a newer record: the old copy
             // is not written over it (nor removed), only used for this call.
-            d.resolve(legacy ? decode(*legacy) : std::nullopt);
+            const QString unreadable =
+                r.ok ? QString()
+                     : QStringLiteral("Your saved login could not be read. %1 Nothing was sent; please try again.")
+                           .arg(r.error.isEmpty() ? QStringLiteral("The secure credential storage did not answer.") : r.error);
+            d.resolve(read(legacy, unreadable));
             return;
         }
         // Move the old copy into the protected store; drop it from the preferences only once the
         // protected store confirmed, so a failed write loses no login.
         const QString text = *legacy;
-        cc::onResult(SecretStore::instance().write(kLoginKey, text), [d, text](bool stored) {
+        cc::onResult(SecretStore::instance().write(kLoginKey, text), [d, text, read](bool stored) {
             if (stored) Preferences::instance().remove(kLoginKey);
-            d.resolve(decode(text));
+            d.resolve(read(text, {}));
         });
     });
     return d.future();

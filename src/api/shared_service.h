@@ -12,8 +12,16 @@ struct LoginRecord {
     bool operator==(const LoginRecord&) const = default;
 };
 
+// A read of the stored record: the record, or in the program's own words why there is none to use
+// (nothing stored, or a protected store that could not be read), for the operator to see.
+struct LoginRead {
+    std::optional<LoginRecord> record;
+    QString problem;  // "" with a record
+};
+
 class SharedService {
 public:
+    static inline const QString kNoLoginText = QStringLiteral("No stored login was found. Sign in again.");
     static inline const QString kLoginKey = QStringLiteral("login_details");
     // A hint in the preferences store, nothing secret: whether a record was stored when the console
     // last knew (written as the record is stored or removed, and mended by isLoggedIn). Start-up
@@ -25,6 +33,9 @@ public:
     // protected store first. A stored text that is not an object with text instanceId and tokenId
     // counts as no record.
     static QFuture<std::optional<LoginRecord>> loginDetails();
+    // The same read, saying why when it gives no record: a store that could not be read is not an
+    // operator who signed out, and a send that stops there must not look like the backend's refusal.
+    static QFuture<LoginRead> readLogin();
     // Replaces the record; true once the protected store has taken it.
     static QFuture<bool> setLoginDetails(const QString& instanceId, const QString& token);
     static QFuture<bool> isLoggedIn();

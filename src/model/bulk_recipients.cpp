@@ -1,6 +1,7 @@
 #include "model/bulk_recipients.h"
 
 #include "model/json_read.h"
+#include "model/whatsapp_group.h"
 #include "theme/app_colors.h"
 
 #include <array>
@@ -21,15 +22,10 @@ Group Group::fromJson(const QJsonObject& row)
     Group g;
     const QJsonValue name = row.value(u"name");
     const QJsonValue id = row.value(u"id");
-    bool readable = JsonRead::isAbsent(name) || name.isString();
+    bool idReadable = true;
+    g.id = WhatsAppGroup::idOf(id, &idReadable);
+    const bool readable = idReadable && (JsonRead::isAbsent(name) || name.isString());
     if (name.isString()) g.name = name.toString();
-    if (id.isString()) {
-        g.id = id.toString();
-    } else if (id.isObject()) {
-        const QJsonValue serialized = id.toObject().value(u"_serialized");
-        if (serialized.isString()) g.id = serialized.toString();
-        else if (!serialized.isUndefined()) readable = false;
-    }
     if (!readable) {
         Group unknown;
         unknown.id = kUnknownId;

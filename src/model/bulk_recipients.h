@@ -1,6 +1,8 @@
 #pragma once
 // The bulk chooser's own records of a server contact and of a WhatsApp group, read from the rows of
 // the contacts and groups endpoints (the scheduled-message wizard keeps records of its own).
+#include "model/whatsapp_group.h"
+
 #include <QColor>
 #include <QJsonObject>
 #include <QString>
@@ -30,7 +32,7 @@ struct Group {
 
     static Group fromJson(const QJsonObject& row);
     // A group the operator may tick: its row was read and names an id.
-    bool canTick() const { return readable && !id.isEmpty(); }
+    bool canTick() const { return readable && WhatsAppGroup::canReceive(id); }
     bool operator==(const Group&) const = default;
 };
 

@@ -1,6 +1,7 @@
 #include "model/schedule_wizard.h"
 
 #include "model/json_read.h"
+#include "model/whatsapp_group.h"
 
 #include <QSet>
 #include <algorithm>
@@ -51,16 +52,11 @@ std::optional<Group> Group::fromJson(const QJsonObject& map, QString* error)
     }
     g.name = name.toString();
     if (g.name.isEmpty()) g.name = QStringLiteral("Unknown Group");
-    const QJsonValue id = map.value(u"id");
-    if (id.isString()) {
-        g.id = id.toString();
-    } else if (id.isObject()) {
-        const QJsonValue serialized = id.toObject().value(u"_serialized");
-        if (!JsonRead::isAbsent(serialized) && !serialized.isString()) {
-            if (error) *error = QStringLiteral("A group's id is not a text.");
-            return std::nullopt;
-        }
-        g.id = serialized.toString();
+    bool readable = true;
+    g.id = WhatsAppGroup::idOf(map.value(u"id"), &readable);
+    if (!readable) {
+        if (error) *error = QStringLiteral("A group's id is not a text.");
+        return std::nullopt;
     }
     return g;
 }

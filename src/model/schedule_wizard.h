@@ -2,6 +2,8 @@
 // The "New schedule" wizard's own records and rules: its contacts and WhatsApp groups (not the
 // broadcast lists, and not the bulk chooser's records), how recipients are cleaned, and the
 // recurrence text it uploads.
+#include "model/whatsapp_group.h"
+
 #include <QColor>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -29,6 +31,9 @@ struct Group {
     QString name;        // never empty: "Unknown Group" for a missing or empty name
     QString id;          // a text id, or an object id's "_serialized"; "" when unknown
     bool isSelected = false;
+
+    // Listed, but never ticked without an id: it would be sent as an empty recipient.
+    bool canTick() const { return WhatsAppGroup::canReceive(id); }
 
     // Nothing, with the reason in `error`, when "name" or the id's "_serialized" is there but not
     // a text.

@@ -162,13 +162,19 @@ QFuture<HttpResponse> HttpClient::send(const HttpRequest& request)
     if (request.multipart) {
         upload = request.multipart->open();
         if (!upload) {
-            d.resolve(HttpResponse{});  // a file went away since the request was built: nothing sent
+            // A file went away, or changed, since the request was built.
+            HttpResponse none;
+            none.unsent = QStringLiteral("A file to upload can no longer be read. Nothing was sent.");
+            d.resolve(none);
             return d.future();
         }
     }
     if (NetworkModule* network = NetworkModule::instance())
         network->send(request, std::move(upload), g_transferTimeout, [d](const HttpResponse& r) { d.resolve(r); });
-    else
-        d.resolve(HttpResponse{});
+    else {
+        HttpResponse none;
+        none.unsent = QStringLiteral("The console's network module could not be loaded. Nothing was sent.");
+        d.resolve(none);
+    }
     return d.future();
 }

@@ -57,6 +57,9 @@ struct HttpRequest {
 
 struct HttpResponse {
     bool received = false;  // a status line came back
+    // Without a status line: why the request never went out, in the program's own words ("" when
+    // it went out and no answer came).
+    QString unsent;
     int status = 0;
     HttpHeaders headers;
     QByteArray body;

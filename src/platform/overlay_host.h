@@ -94,6 +94,7 @@ class SnackBarWidget : public QWidget {
 public:
     QString text() const;
     QPushButton* actionButton() const { return m_action; }   // nullptr without an action
+    const SnackBar& bar() const { return m_bar; }            // what it shows, tones included
 
 protected:
     void paintEvent(QPaintEvent* event) override;

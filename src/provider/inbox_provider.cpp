@@ -358,7 +358,8 @@ void InboxProvider::_applyFirstPage(const ReplyMap& reply)
     if (!Reply::ok(reply)) return;
     QSet<QString> hidden;
     auto rows = _readPage(reply, false, hidden);
-    if (!rows) return;  // the rows shown stay
+    if (!rows) return;  // the rows shown stay, and so does the page they reach
+    m_page = 1;
     // Rows whose delete is still pending are counted by the backend but not shown.
     m_hiddenPending = hidden;
     m_total = std::max(0, totalOf(reply).value_or(0) - int(m_hiddenPending.size()));
@@ -395,7 +396,6 @@ QFuture<void> InboxProvider::refresh(std::optional<QString> newFilter)
     const quint64 generation = ++m_generation;
     m_loading = true;
     m_loadingMore = false;  // a next page of the old list is dropped when it arrives
-    m_page = 1;
     notify();
 
     cc::Deferred<void> done;

@@ -78,7 +78,8 @@ TEST_F(TransportTest, NoLoginRecordSendsNothing)
 {
     InstanceCall call;
     call.path = {QStringLiteral("conversations")};
-    EXPECT_EQ(await(APIService::callInstance(call)), APIService::_networkError());
+    // Told as what it is: neither a refusal of the backend's nor a lost connection.
+    EXPECT_EQ(await(APIService::callInstance(call)), APIService::_unsentError(SharedService::kNoLoginText));
     EXPECT_FALSE(await(APIService::getQRCode()).has_value());
     EXPECT_FALSE(await(APIService::deleteAccount()));
     EXPECT_TRUE(server.requests.isEmpty());
@@ -97,9 +98,27 @@ TEST_F(TransportTest, InvalidStoredRecordCountsAsNone)
         EXPECT_FALSE(await(SharedService::isLoggedIn())) << stored.toStdString();
         InstanceCall call;
         call.path = {QStringLiteral("x")};
-        EXPECT_EQ(await(APIService::callInstance(call)), APIService::_networkError());
+        EXPECT_EQ(await(APIService::callInstance(call)), APIService::_unsentError(SharedService::kNoLoginText));
     }
     EXPECT_TRUE(server.requests.isEmpty());
+}
+
+TEST_F(TransportTest, AKeyringThatCannotBeReadIsToldAsSuchAndSendsNothing)
+{
+    stores.signIn();
+    stores.secrets.failReads = true;
+    InstanceCall call;
+    call.method = "POST";
+    call.path = {QStringLiteral("knowledge")};
+    const ReplyMap reply = await(APIService::callInstance(call));
+    EXPECT_FALSE(Reply::ok(reply));
+    EXPECT_EQ(Reply::status(reply), 0);
+    EXPECT_EQ(Reply::message(reply, {}), QStringLiteral("Your saved login could not be read. unavailable Nothing was sent; please try again."));
+    EXPECT_TRUE(server.requests.isEmpty());
+    // The same read, once the store answers again, sends.
+    stores.secrets.failReads = false;
+    await(APIService::callInstance(call));
+    EXPECT_EQ(server.requests.size(), 1);
 }
 
 TEST_F(TransportTest, AddressingEncodesSegmentsAndQueryValues)
@@ -128,7 +147,7 @@ TEST_F(TransportTest, DotSegmentsAndEmptyIdsAreRefused)
         InstanceCall call;
         call.method = "DELETE";
         call.path = {QStringLiteral("conversations"), bad};
-        EXPECT_EQ(await(APIService::callInstance(call)), APIService::_networkError());
+        EXPECT_EQ(await(APIService::callInstance(call)), APIService::_unsentError(APIService::refusedAddressText()));
     }
     EXPECT_TRUE(server.requests.isEmpty());
 }
@@ -283,7 +302,7 @@ TEST_F(TransportTest, APlainBaseOnAnotherHostSendsNothingUnlessTheLabOptionAllow
     AppConfig::setApiBaseUrl(QUrl(QStringLiteral("http://backend.example.invalid/")));
     InstanceCall call;
     call.path = {QStringLiteral("conversations")};
-    EXPECT_EQ(await(APIService::callInstance(call)), APIService::_networkError());
+    EXPECT_EQ(await(APIService::callInstance(call)), APIService::_unsentError(AppConfig::addressProblem()));
     EXPECT_EQ(await(APIService::validateInstance(QStringLiteral("i"), QStringLiteral("t"))), SignInOutcome::Refused);
     EXPECT_EQ(await(APIService::adminMessage()), QString());
     EXPECT_FALSE(await(APIService::deleteAccount()));
@@ -293,7 +312,7 @@ TEST_F(TransportTest, APlainBaseOnAnotherHostSendsNothingUnlessTheLabOptionAllow
     // A request built by hand is refused by the transport as well.
     HttpRequest raw;
     raw.url = QUrl(QStringLiteral("ws://backend.example.invalid/api/x"));
-    EXPECT_FALSE(await(ApiTransport::sendPlain(raw)).has_value());
+    EXPECT_FALSE(await(ApiTransport::sendPlain(raw)).response.has_value());
     testutil::spin(50);
     EXPECT_EQ(proxy.dials, 0);
     EXPECT_FALSE(AppConfig::addressProblem().isEmpty());

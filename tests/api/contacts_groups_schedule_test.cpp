@@ -216,7 +216,7 @@ TEST_F(ScheduleUploadTest, FieldsInOrderWithoutFiles)
     server.respond(200, "{}");
     const QStringList to{QStringLiteral("971500000001"), QStringLiteral("971500000002"), QStringLiteral("971500000003")};
     const QString recurrence = QStringLiteral(R"({"type":"weekly","days":[1,3]})");
-    EXPECT_TRUE(await(APIService::addScheduleMessage(recurrence, QStringLiteral("Asia/Dubai"), to, QStringLiteral("Hello"), {}, false)));
+    EXPECT_TRUE(await(APIService::addScheduleMessage(recurrence, QStringLiteral("Asia/Dubai"), to, QStringLiteral("Hello"), {}, false)).accepted);
     ASSERT_EQ(server.requests.size(), 1);
     const RecordedRequest& r = server.requests[0];
     EXPECT_EQ(r.method, "POST");
@@ -244,7 +244,7 @@ TEST_F(ScheduleUploadTest, TwoFilesOfDifferentTypes)
                                       {QFileInfo(writeFile(QStringLiteral("Shop.JPG"), jpg)), QString()}};
     server.respond(200, "{}");
     EXPECT_TRUE(await(APIService::addScheduleMessage(QStringLiteral("{}"), QStringLiteral("UTC"), {QStringLiteral("1203@g.us")},
-                                                     QStringLiteral("See attached"), files, true)));
+                                                     QStringLiteral("See attached"), files, true)).accepted);
     ASSERT_EQ(server.requests.size(), 1);
     const auto parts = parseMultipart(server.requests[0].header("Content-Type"), server.requests[0].body);
     ASSERT_TRUE(parts.has_value());
@@ -266,28 +266,41 @@ TEST_F(ScheduleUploadTest, FlagIsTrueOnlyFor200)
     const QList<FileAttachment> files{{QFileInfo(writeFile(QStringLiteral("notes.zzqq"), "x")), QStringLiteral("c")}};
     for (const auto& [status, expected] : QList<QPair<int, bool>>{{200, true}, {201, false}, {204, false}, {400, false}, {500, false}}) {
         server.respond(status, R"({"message":"whatever"})");
-        EXPECT_EQ(await(APIService::addScheduleMessage(QStringLiteral("{}"), QStringLiteral("UTC"), {QStringLiteral("1")},
-                                                       QStringLiteral("m"), files, false)),
-                  expected)
-            << status;
+        const ScheduleUpload upload = await(APIService::addScheduleMessage(QStringLiteral("{}"), QStringLiteral("UTC"),
+                                                                           {QStringLiteral("1")}, QStringLiteral("m"), files, false));
+        EXPECT_EQ(upload.accepted, expected) << status;
+        EXPECT_TRUE(upload.unsent.isEmpty()) << status;
     }
     const auto parts = parseMultipart(server.requests.last().header("Content-Type"), server.requests.last().body);
     ASSERT_TRUE(parts.has_value());
     EXPECT_EQ(parts->last().contentType, "application/octet-stream");
 
     const qsizetype sent = server.requests.size();
+    // Failures before any request say what they were; a lost connection says nothing of the kind.
+    const auto upload = [&](const QList<FileAttachment>& with) {
+        return await(APIService::addScheduleMessage(QStringLiteral("{}"), QStringLiteral("UTC"), {QStringLiteral("1")},
+                                                    QStringLiteral("m"), with, false));
+    };
     const QList<FileAttachment> missing{files[0], {QFileInfo(dir.filePath(QStringLiteral("gone.pdf"))), QString()}};
-    EXPECT_FALSE(await(APIService::addScheduleMessage(QStringLiteral("{}"), QStringLiteral("UTC"), {QStringLiteral("1")},
-                                                      QStringLiteral("m"), missing, false)));
+    ScheduleUpload refused = upload(missing);
+    EXPECT_FALSE(refused.accepted);
+    EXPECT_EQ(refused.unsent, QStringLiteral("The file “gone.pdf” cannot be read. Nothing was sent."));
     EXPECT_EQ(server.requests.size(), sent);
 
     useClosedPort();
-    EXPECT_FALSE(await(APIService::addScheduleMessage(QStringLiteral("{}"), QStringLiteral("UTC"), {QStringLiteral("1")},
-                                                      QStringLiteral("m"), files, false)));
+    refused = upload(files);
+    EXPECT_FALSE(refused.accepted);
+    EXPECT_TRUE(refused.unsent.isEmpty());
     server.useAsApiBase();
     stores.secrets.values.clear();
-    EXPECT_FALSE(await(APIService::addScheduleMessage(QStringLiteral("{}"), QStringLiteral("UTC"), {QStringLiteral("1")},
-                                                      QStringLiteral("m"), files, false)));
+    refused = upload(files);
+    EXPECT_FALSE(refused.accepted);
+    EXPECT_EQ(refused.unsent, SharedService::kNoLoginText);
+    stores.signIn();
+    stores.secrets.failReads = true;
+    refused = upload(files);
+    EXPECT_FALSE(refused.accepted);
+    EXPECT_TRUE(refused.unsent.startsWith("Your saved login could not be read.")) << refused.unsent.toStdString();
     EXPECT_EQ(server.requests.size(), sent);
 }
 

@@ -568,9 +568,9 @@ TEST_F(BackendRoundTrip, ListsCampaignsSchedulesAndReportOperations)
     expectShape(contacts.rows.first(), {{"name", Kind::Text}, {"username", Kind::Text}, {"shortName", Kind::Text}}, "getContacts");
     EXPECT_TRUE(await(APIService::addScheduleMessage(R"({ "type": "weekly", "time": "09:30", "days": [ 1, 3 ], "date": "2025-03-01" })",
                                                       "Asia/Dubai", {"971501234567", "971552347810"}, "Weekly reminder",
-                                                      {FileAttachment{QFileInfo(writeFile(dir, "menu.pdf", "%PDF-1.4")), "menu"}}, false)));
+                                                      {FileAttachment{QFileInfo(writeFile(dir, "menu.pdf", "%PDF-1.4")), "menu"}}, false)).accepted);
     EXPECT_FALSE(await(APIService::addScheduleMessage(R"({ "type": "weekly", "time": "09:30", "days": [  ], "date": "2025-03-01" })",
-                                                       "Asia/Dubai", {"971501234567"}, "No day", {}, false)));
+                                                       "Asia/Dubai", {"971501234567"}, "No day", {}, false)).accepted);
 
     // The direct calls of the list pages.
     runRows({

@@ -55,6 +55,7 @@ TEST(BulkRecipientRecords, GroupsReadTheirIdAndFallBackToUnknown)
         {R"({"name":null,"id":"a"})", "Unknown Group", "a", true, true},
         {R"({"name":"T","id":{"_serialized":7}})", "Unknown Group", "unknown", false, false},
         {R"({"name":"T","id":{}})", "T", "", true, false},
+        {R"({"name":"T","id":{"_serialized":null}})", "T", "", true, false},
         {R"({"name":"T","id":12})", "T", "", true, false},
         {R"({"name":"T"})", "T", "", true, false},
     };

@@ -7,7 +7,10 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -173,8 +176,58 @@ TEST_F(PullTest, PullingPastTheTopByWheelRefreshesOnceUntilTheFutureEnds)
     pending.resolve();
     ASSERT_TRUE(testutil::waitFor([&] { return !pull->isRefreshing(); }, 2000));
     EXPECT_FALSE(pull->indicator()->isVisible());
+    // The same gesture goes on after its refresh ended: one gesture, one refresh.
+    for (int i = 0; i < 6; ++i) wheel(120);
+    EXPECT_EQ(refreshes, 1);
+
+    // Once the wheel has rested, the next pull is a gesture of its own.
+    pull->setWheelGestureGap(30);
+    wheel(120);
+    ASSERT_TRUE(testutil::waitFor([&] { return !pull->wheelGestureActive(); }, 2000));
     wheel(120);
     wheel(120);
+    EXPECT_EQ(refreshes, 2);
+    pending.resolve();
+}
+
+TEST_F(PullTest, AScrollThatReachesTheTopDoesNotPullUntilTheWheelRests)
+{
+    for (int i = 3; i < 300; ++i) list->addItem(QStringLiteral("row %1").arg(i));
+    list->doItemsLayout();
+    QScrollBar* bar = list->verticalScrollBar();
+    bar->setValue(bar->minimum() + 3);
+    // A long upward scroll: the list reaches its top and the wheel goes on.
+    for (int i = 0; i < 12; ++i) wheel(120);
+    EXPECT_EQ(bar->value(), bar->minimum());
+    EXPECT_EQ(refreshes, 0);
+
+    pull->setWheelGestureGap(30);
+    wheel(120);
+    ASSERT_TRUE(testutil::waitFor([&] { return !pull->wheelGestureActive(); }, 2000));
+    wheel(120);
+    wheel(120);
+    EXPECT_EQ(refreshes, 1);
+    pending.resolve();
+}
+
+TEST_F(PullTest, ATouchpadGestureStartsAfreshAtItsBeginPhase)
+{
+    auto swipe = [this](int dy, Qt::ScrollPhase phase) {
+        QWidget* vp = list->viewport();
+        const QPointF pos(vp->width() / 2.0, 10);
+        QWheelEvent event(pos, vp->mapToGlobal(pos), QPoint(0, dy), QPoint(0, dy * 2), Qt::NoButton, Qt::NoModifier,
+                          phase, false);
+        QApplication::sendEvent(vp, &event);
+    };
+    swipe(0, Qt::ScrollBegin);
+    for (int i = 0; i < 10; ++i) swipe(30, Qt::ScrollUpdate);
+    swipe(0, Qt::ScrollEnd);
+    for (int i = 0; i < 10; ++i) swipe(30, Qt::ScrollMomentum);
+    EXPECT_EQ(refreshes, 1);
+    pending.resolve();
+    ASSERT_TRUE(testutil::waitFor([&] { return !pull->isRefreshing(); }, 2000));
+    swipe(0, Qt::ScrollBegin);  // fingers down again, without a rest between
+    for (int i = 0; i < 4; ++i) swipe(30, Qt::ScrollUpdate);
     EXPECT_EQ(refreshes, 2);
     pending.resolve();
 }
@@ -207,6 +260,67 @@ TEST_F(PullTest, DraggingDownFromTheTopPastTheThresholdRefreshesOnRelease)
     sendMouse(vp, QEvent::MouseButtonRelease, QPoint(20, 120), Qt::NoButton);
     EXPECT_EQ(refreshes, 1);
     pending.resolve();
+}
+
+// A scroll area of tappable rows and a text field, as the business pages lay out theirs.
+class PullOnRowsTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        auto* layout = new QVBoxLayout(&window);
+        area = new QScrollArea;
+        area->setWidgetResizable(true);
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        row = new QPushButton(QStringLiteral("A broadcast list"));
+        row->setMinimumHeight(200);  // taller than the pull: the release lands on the row
+        QObject::connect(row, &QPushButton::clicked, [this] { ++clicks; });
+        column->addWidget(row);
+        field = new QLineEdit;
+        column->addWidget(field);
+        column->addStretch();
+        area->setWidget(content);
+        layout->addWidget(area);
+        pull = new PullToRefresh(area, [this] {
+            ++refreshes;
+            return cc::readyFuture();
+        });
+        WindowTest::SetUp();
+    }
+    QScrollArea* area = nullptr;
+    QPushButton* row = nullptr;
+    QLineEdit* field = nullptr;
+    PullToRefresh* pull = nullptr;
+    int refreshes = 0;
+    int clicks = 0;
+};
+
+TEST_F(PullOnRowsTest, ADragThatStartsOnARowPullsAndTheRowDoesNotClick)
+{
+    drag(row, QPoint(40, 20), QPoint(40, 150));
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(row->isDown());
+
+    // A tap, or a drag short of the pull, is still the row's.
+    drag(row, QPoint(40, 20), QPoint(40, 20));
+    drag(row, QPoint(40, 20), QPoint(40, 60));
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(refreshes, 1);
+
+    // Pulled past the threshold and back: neither a refresh nor a click.
+    sendMouse(row, QEvent::MouseButtonPress, QPoint(40, 20), Qt::LeftButton);
+    sendMouse(row, QEvent::MouseMove, QPoint(40, 150), Qt::LeftButton);
+    sendMouse(row, QEvent::MouseMove, QPoint(40, 30), Qt::LeftButton);
+    sendMouse(row, QEvent::MouseButtonRelease, QPoint(40, 30), Qt::NoButton);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(PullOnRowsTest, ADragInATextFieldSelectsAndNeverPulls)
+{
+    drag(field, QPoint(10, 5), QPoint(10, 150));
+    EXPECT_EQ(refreshes, 0);
 }
 
 TEST_F(PullTest, AnAbandonedRefreshStillEndsTheSpinner)

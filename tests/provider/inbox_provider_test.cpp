@@ -172,6 +172,28 @@ TEST_F(InboxProviderTest, PagingByFilter)
     EXPECT_EQ(requestsTo("/conversations").size(), 2);
 }
 
+TEST_F(InboxProviderTest, AFailedRefreshKeepsThePageItsRowsReach)
+{
+    QJsonArray first, second, third;
+    for (int i = 0; i < 25; ++i) first << waRow(QString::number(1000 + i), "n");
+    for (int i = 25; i < 50; ++i) second << waRow(QString::number(1000 + i), "n");
+    for (int i = 50; i < 60; ++i) third << waRow(QString::number(1000 + i), "n");
+    pages[{"all", 1}] = CannedResponse::json(200, pageBody(first, 60));
+    pages[{"all", 2}] = CannedResponse::json(200, pageBody(second, 60));
+    pages[{"all", 3}] = CannedResponse::json(200, pageBody(third, 60));
+    await(provider.refresh());
+    await(provider.loadMore());
+    ASSERT_EQ(provider.page(), 2);
+
+    pages[{"all", 1}] = CannedResponse::json(500, R"({"message":"down"})");
+    await(provider.refresh());
+    EXPECT_EQ(provider.count(), 50);
+    EXPECT_EQ(provider.page(), 2);
+    await(provider.loadMore());
+    EXPECT_EQ(requestsTo("/conversations").last().queryValue("page"), "3");
+    EXPECT_EQ(provider.count(), 60);
+}
+
 TEST_F(InboxProviderTest, LoadMoreLimits)
 {
     QJsonArray rows;

@@ -209,8 +209,11 @@ void CreateScheduledMessage::_loadGroups()
         // No sample groups stand in: a group that does not exist must never be offered.
         _groups = groups.value_or(QList<Group>());
         QList<CCCheckListRow> rows;
-        for (int i = 0; i < _groups.size(); ++i)
-            rows.append({groupKey(i), _groups[i].name, QString(), CCCheckListRow::Kind::Group, AppColors::green, QString(), i});
+        for (int i = 0; i < _groups.size(); ++i) {
+            CCCheckListRow row{groupKey(i), _groups[i].name, QString(), CCCheckListRow::Kind::Group, AppColors::green, QString(), i};
+            row.tickable = _groups[i].canTick();
+            rows.append(row);
+        }
         m_groupsModel->setRows(rows);
         _isLoadingGroups = false;
         _refresh();
@@ -417,19 +420,23 @@ void CreateScheduledMessage::_submitScheduledMessage()
     const auto files = FileAttachment::fromAttachments(_attachmentController->attachments());
     cc::whenDone(BulkScheduleEndpoints::addScheduleMessage(recurrenceText(), _timezone, to, m_message->text(), files,
                                                            _isGroupTab),
-                 this, [this](const QFuture<bool>& f) {
-                     const bool ok = f.resultCount() > 0 && f.result();
+                 this, [this](const QFuture<ScheduleUpload>& f) {
+                     const ScheduleUpload upload = f.resultCount() > 0 ? f.result() : ScheduleUpload{};
                      // The backend is told to look at its jobs whatever the answer.
                      m_socket->scheduleMessage();
-                     _showResult(ok);
+                     _showResult(upload.accepted, upload.unsent);
                  });
 }
 
-void CreateScheduledMessage::_showResult(bool ok)
+void CreateScheduledMessage::_showResult(bool ok, const QString& unsent)
 {
     AlertOptions o;
     o.title = QStringLiteral("Morvik");
-    o.message = ok ? QStringLiteral("Message scheduled successfully!") : QStringLiteral("Failed to schedule message");
+    // An upload that never left the console says why: it is no refusal of the backend's, and
+    // pressing again may well work (a keyring that was busy, a file put back).
+    o.message = ok                 ? QStringLiteral("Message scheduled successfully!")
+                : unsent.isEmpty() ? QStringLiteral("Failed to schedule message")
+                                   : QStringLiteral("The message was not scheduled. ") + unsent;
     AlertButton button(QStringLiteral("OK"), true);
     button.objectName = QStringLiteral("okButton");
     o.buttons = {button};

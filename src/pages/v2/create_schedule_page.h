@@ -102,7 +102,7 @@ private:
     QFuture<void> _selectDate();
     QFuture<void> _selectTime();
     void _submitScheduledMessage();
-    void _showResult(bool ok);
+    void _showResult(bool ok, const QString& unsent = QString());
     void _snack(const QString& text, int durationMs = 4000);
 
     QWidget* _buildRecipientsStep();

@@ -1,9 +1,11 @@
 #include "pages/v2/knowledge_item_form_page.h"
 
+
 #include "api/api_service.h"
 #include "model/json_read.h"
 #include "pages/v2/knowledge_parts.h"
 #include "pages/v2/media_attachment_controller.h"
+#include "pages/v2/media_attachment_thumbnails.h"
 #include "pages/v2/media_attachment_picker.h"
 #include "pages/v2/safe_image_view.h"
 #include "platform/flow_layout.h"
@@ -867,8 +869,11 @@ void KnowledgeItemFormPage::_pickPhotos()
         ccSnack(this, QStringLiteral("An item can have at most 5 photos"), SnackTone::Error);
         return;
     }
-    // Stored and pending photos together never pass the limit.
-    MediaAttachmentPicker::create(this, _attach, pickerLimit(), kPhotoExtensions)->showAttachmentOptions();
+    // Stored and pending photos together never pass the limit; a picture too large to decode is
+    // refused before it is added (customers would never see it, and its tile could not be drawn).
+    auto picker = MediaAttachmentPicker::create(this, _attach, pickerLimit(), kPhotoExtensions);
+    picker->refuseImagesAbove(MediaThumbnails::kMaxPixels);
+    picker->showAttachmentOptions();
 }
 
 void KnowledgeItemFormPage::_deleteServerImage(int index)

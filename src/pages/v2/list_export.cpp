@@ -8,6 +8,7 @@
 #include "widgets/circle_icon_button.h"
 
 #include <QDebug>
+#include <QLocale>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -63,7 +64,8 @@ void nextPage(const std::shared_ptr<Gathering>& g)
         }
         const qint64 total = totalOf(body->find(u"total"), g->records.size());
         if (onPage == 0 || g->records.size() >= total || g->page >= g->plan.pageCap) {
-            g->done.resolve({g->records, QString()});
+            const bool capped = onPage > 0 && g->records.size() < total;
+            g->done.resolve({g->records, QString(), total, capped});
             return;
         }
         nextPage(g);
@@ -71,6 +73,14 @@ void nextPage(const std::shared_ptr<Gathering>& g)
 }
 
 } // namespace
+
+QString exportedText(const Gathered& gathered, const QString& rowsWord)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QString shown = english.toString(qint64(gathered.records.size()));
+    if (!gathered.capped) return QStringLiteral("Exported ") + shown + rowsWord;
+    return QStringLiteral("Exported the first ") + shown + QStringLiteral(" of ") + english.toString(gathered.total) + rowsWord;
+}
 
 QFuture<Gathered> gather(QObject* context, const LoginRecord& login, const ListExportPlan& plan)
 {
@@ -95,10 +105,10 @@ QFuture<void> run(QWidget* page, ListExportPlan plan, std::function<void()> retr
                                         }};
         if (guard) ccSnack(guard, plan.failureText, SnackTone::Error, options);
     };
-    cc::whenDone(SharedService::loginDetails(), page, [=](QFuture<std::optional<LoginRecord>> f) {
-        const std::optional<LoginRecord> login = f.result();
-        if (!login) return fail(DirectRequest::kNoLogin);
-        cc::whenDone(gather(guard, *login, plan), guard, [=](QFuture<Gathered> gf) {
+    cc::whenDone(SharedService::readLogin(), page, [=](QFuture<LoginRead> f) {
+        const LoginRead login = f.result();
+        if (!login.record) return fail(login.problem);
+        cc::whenDone(gather(guard, *login.record, plan), guard, [=](QFuture<Gathered> gf) {
             const Gathered gathered = gf.result();
             if (!gathered.error.isEmpty()) return fail(gathered.error);
             if (gathered.records.isEmpty()) {
@@ -118,9 +128,9 @@ QFuture<void> run(QWidget* page, ListExportPlan plan, std::function<void()> retr
                              QString error;
                              if (!Csv::save(*path, Csv::encode(rows), &error)) return fail(error);
                              finished.resolve();
-                             ccSnack(guard,
-                                     QStringLiteral("Exported ") + QString::number(rows.size() - 1) + plan.rowsWord,
-                                     SnackTone::Success);
+                             // A cut file is no success to celebrate: the operator has to know it is partial.
+                             ccSnack(guard, exportedText(gathered, plan.rowsWord),
+                                     gathered.capped ? SnackTone::Neutral : SnackTone::Success);
                          });
         });
     });

@@ -3,7 +3,8 @@
 // list's path with the query taken once, when the export starts (so one file never mixes two
 // queries), gathered until a page comes back empty, the records reach the reply's total or the
 // page cap is hit; then the table, the save dialog with the proposed name ("csv" only), the file
-// written as UTF-8 without a byte-order mark, and the outcome's snack bar. A failure goes to the
+// written as UTF-8 without a byte-order mark, and the outcome's snack bar (neutral, not green, for a
+// file the cap cut short, which says how much it holds). A failure goes to the
 // debug log without the address or the token and shows the rose snack bar with "Retry".
 #include "api/direct_request.h"
 #include "platform/ordered_json.h"
@@ -27,7 +28,7 @@ struct ListExportPlan {
     std::function<QList<QStringList>(const QList<OrderedJson>& records)> table;
     QString filePrefix;         // "MessageReport_"
     QString emptyText;          // "No activity available to export"
-    QString rowsWord;           // " rows": "Exported " + n + rowsWord
+    QString rowsWord;           // " rows": "Exported " + n + rowsWord (see exportedText)
     QString failureText;        // "Failed to export activity"
     QString logName;            // "activity": "[export] activity export failed: ..."
 };
@@ -39,8 +40,14 @@ inline constexpr int kPageSize = 100;
 // What the gathering gave: the records, or why it failed.
 struct Gathered {
     QList<OrderedJson> records;
-    QString error;  // "" on success
+    QString error;       // "" on success
+    qint64 total = 0;    // the backend's count of records, as its last page gave it
+    bool capped = false;  // the page cap stopped the gathering before that count was reached
 };
+
+// The outcome's words once the file is written: "Exported 1,234 contacts", or for a file cut at the
+// page cap "Exported the first 50,000 of 50,077 contacts" (numbers grouped as en_US).
+QString exportedText(const Gathered& gathered, const QString& rowsWord);
 // Gathers every record for the plan with the login record; continues only while `context` exists.
 QFuture<Gathered> gather(QObject* context, const LoginRecord& login, const ListExportPlan& plan);
 

@@ -1,6 +1,8 @@
 #include "pages/v2/media_attachment_picker.h"
 
+
 #include "pages/v2/busy_spinner.h"
+#include "pages/v2/media_attachment_thumbnails.h"
 #include "pages/v2/safe_image_view.h"
 #include "platform/bottom_sheet.h"
 #include "platform/dialogs.h"
@@ -387,6 +389,27 @@ void MediaAttachmentPicker::finishPick(Source source, const PickResult& result)
         chosen.removeIf([&](const PickedFile& f) {
             return !allowed.contains(MediaAttachment::extensionOf(f.name));
         });
+    }
+    if (m_maxImagePixels > 0) {
+        // Refused before anything else: such a picture is never uploaded, and never decoded.
+        QStringList refused;
+        chosen.removeIf([&](const PickedFile& f) {
+            const bool image = source != Source::Document || MediaAttachment::kindOf(f.name) == u"image";
+            if (!image) return false;
+            const QSize size = MediaThumbnails::pictureSize(f.path);
+            if (!size.isValid() || qint64(size.width()) * size.height() <= m_maxImagePixels) return false;
+            if (refused.isEmpty()) refused << MediaThumbnails::tooLargeText(f.name, size);
+            refused << f.name;
+            return true;
+        });
+        if (!refused.isEmpty()) {
+            const qsizetype count = refused.size() - 1;
+            showSnackBar(count == 1 ? refused.first()
+                                    : QStringLiteral("%1 pictures are too large to use. Photos can have at most %2 million "
+                                                     "pixels.")
+                                          .arg(count)
+                                          .arg(m_maxImagePixels / 1'000'000));
+        }
     }
     if (chosen.isEmpty()) return;
     // A pick that finishes after its screen has closed is dropped with the controller.

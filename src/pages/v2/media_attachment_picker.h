@@ -29,6 +29,9 @@ public:
 
     // Opens the "Add media" sheet in a later turn, when the host is still there; returns at once.
     void showAttachmentOptions();
+    // Pictures whose header claims more pixels than this are refused with a message, never added
+    // (0, the default: any size).
+    void refuseImagesAbove(qint64 pixels) { m_maxImagePixels = pixels; }
 
     // The three sources, as the sheet's rows start them; each reports to the operator.
     void _handleCameraSelection() { run(Source::Camera); }
@@ -70,5 +73,6 @@ private:
     QPointer<MediaAttachmentController> m_controller;
     int m_maxAttachments;
     std::optional<QStringList> m_allowedExtensions;
+    qint64 m_maxImagePixels = 0;
     QPointer<ModalDialog> m_loading;
 };

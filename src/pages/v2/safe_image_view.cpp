@@ -1,20 +1,15 @@
 #include "pages/v2/safe_image_view.h"
 
 #include "pages/v2/busy_spinner.h"
+#include "pages/v2/media_attachment_thumbnails.h"
 #include "platform/future_utils.h"
 #include "theme/app_colors.h"
 #include "theme/icons.h"
 
-#include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPromise>
-#include <QTimer>
-#include <stdexcept>
 
 namespace {
-constexpr int kAllocationLimitMb = 128;
 const QColor kIconGrey = QColor::fromRgba(0xFF9E9E9E);
 }
 
@@ -50,51 +45,30 @@ void SafeImageView::setBackground(const QColor& color)
     update();
 }
 
-QFuture<QString> SafeImageView::_getImageFile(const QString& path)
-{
-    // Answered in a later turn, so the view first shows that it is looking.
-    auto promise = std::make_shared<QPromise<QString>>();
-    promise->start();
-    QFuture<QString> future = promise->future();
-    QTimer::singleShot(0, [promise, path] {
-        const QFileInfo info(path);
-        if (!path.isEmpty() && info.exists() && info.isFile()) {
-            promise->addResult(path);
-        } else {
-            promise->setException(std::make_exception_ptr(
-                std::runtime_error((QStringLiteral("Image file not found: ") + path).toStdString())));
-        }
-        promise->finish();
-    });
-    return future;
-}
-
 void SafeImageView::startCheck()
 {
     const int generation = ++m_generation;
     m_image = QImage();
+    // Drawn sharp on high-density screens: the thumbnail covers the view in device pixels.
+    const QSize cover = (QSizeF(size()) * devicePixelRatioF()).toSize();
+    MediaThumbnails& thumbnails = MediaThumbnails::instance();
+    if (const auto held = thumbnails.cached(m_path, cover)) {
+        // Rebuilt tiles show what was decoded before, at once.
+        m_image = *held;
+        setState(State::Shown);
+        return;
+    }
     setState(State::Checking);
-    _fileFuture = _getImageFile(m_path);
-    cc::whenDone(_fileFuture, this, [this, generation](QFuture<QString> f) {
+    cc::whenDone(thumbnails.load(m_path, cover), this, [this, generation](QFuture<MediaThumbnails::Thumbnail> f) {
         if (generation != m_generation) return;  // an old path's check is no longer shown
-        try {
-            const QString file = f.result();
-            QImageReader reader(file);
-            reader.setAutoTransform(true);
-            // A picked file is outside data: a header that claims a huge picture is refused, not decoded.
-            reader.setAllocationLimit(kAllocationLimitMb);
-            // Decode no larger than needed to cover the view (sharp on high-density screens).
-            const QSize full = reader.size();
-            const qreal dpr = devicePixelRatioF();
-            if (full.isValid() && !full.isEmpty()) {
-                const QSize target = full.scaled(size() * dpr, m_fit == ImageFit::Cover ? Qt::KeepAspectRatioByExpanding
-                                                                                         : Qt::KeepAspectRatio);
-                if (target.width() < full.width()) reader.setScaledSize(target);
-            }
-            m_image = reader.read();
-            setState(m_image.isNull() ? State::Undecodable : State::Shown);
-        } catch (...) {
-            setState(State::Missing);
+        const MediaThumbnails::Thumbnail thumbnail = f.resultCount() > 0 ? f.result() : MediaThumbnails::Thumbnail{};
+        m_image = thumbnail.image;
+        switch (thumbnail.outcome) {
+        case MediaThumbnails::Outcome::Shown: setState(State::Shown); break;
+        case MediaThumbnails::Outcome::Missing: setState(State::Missing); break;
+        // A picture too large to decode is shown as one that cannot be shown.
+        case MediaThumbnails::Outcome::TooLarge:
+        case MediaThumbnails::Outcome::Undecodable: setState(State::Undecodable); break;
         }
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A local image file that may have gone missing or be unreadable, shown without failing: a spinner
-// while the file is looked for, the image when it is there, an icon when it is not.
+// while the file is looked for, the image when it is there, an icon when it is not (or when it is
+// too large to decode). The picture comes from the kit's thumbnails, decoded once per file.
 #include <QFuture>
 #include <QImage>
 #include <QWidget>
@@ -39,8 +40,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // Completes with the path when a file exists there, else fails with "Image file not found: ".
-    static QFuture<QString> _getImageFile(const QString& path);
     void startCheck();
     void setState(State state);
 
@@ -49,7 +48,6 @@ private:
     qreal m_radius = 0;
     bool m_spinnerWhenMissing = false;
     QColor m_background;
-    QFuture<QString> _fileFuture;
     int m_generation = 0;
     State m_state = State::Checking;
     QImage m_image;

@@ -184,24 +184,29 @@ void ScheduleMessagesListScreenPage::_placeFab()
     m_fab->raise();
 }
 
-QFuture<void> ScheduleMessagesListScreenPage::_fetchData()
+QFuture<void> ScheduleMessagesListScreenPage::_fetchData() { return _fetchPage(m_currentPage); }
+
+QFuture<void> ScheduleMessagesListScreenPage::_fetchPage(int page)
 {
     const int generation = ++m_generation;
     _setLoading(true);
     cc::Deferred<void> ended;
-    const QueryItems query{{QStringLiteral("page"), QString::number(m_currentPage)}};
+    const QueryItems query{{QStringLiteral("page"), QString::number(page)}};
     cc::whenDone(DirectRequest::send("GET", {QStringLiteral("schedule-messages")}, query), this,
-                 [this, generation, ended](const QFuture<DirectReply>& f) {
+                 [this, generation, page, ended](const QFuture<DirectReply>& f) {
                      // Only the reply of the latest load is shown.
                      if (generation == m_generation)
-                         _apply(f.resultCount() > 0 ? f.result() : DirectReply{std::nullopt, DirectRequest::kNoResponse});
+                         _apply(f.resultCount() > 0 ? f.result() : DirectReply{std::nullopt, DirectRequest::kNoResponse},
+                                page);
                      ended.resolve();
                      emit loadEnded();
                  });
     return ended.future();
 }
 
-void ScheduleMessagesListScreenPage::_apply(const DirectReply& reply)
+// The page number moves only with rows shown: after a failed load the pager still names the
+// page of the rows on screen, and its next tap asks for the page after that one.
+void ScheduleMessagesListScreenPage::_apply(const DirectReply& reply, int page)
 {
     if (!reply.response) {
         _setLoading(false);
@@ -215,21 +220,21 @@ void ScheduleMessagesListScreenPage::_apply(const DirectReply& reply)
     }
     const auto body = ApiTransport::parseBody(*reply.response);
     QString problem = DirectRequest::kNotJson;
-    std::optional<ScheduleMessageModel> page;
-    if (body && body->isObject()) page = ScheduleMessageModel::fromJson(body->toObject(), &problem);
-    if (!page) {
+    std::optional<ScheduleMessageModel> read;
+    if (body && body->isObject()) read = ScheduleMessageModel::fromJson(body->toObject(), &problem);
+    if (!read) {
         _setLoading(false);
         ccSnack(this, QStringLiteral("Error: ") + problem, SnackTone::Error);
         return;
     }
     // A page past the end (its last row was deleted) while rows remain: show the last page instead.
-    if (page->data.isEmpty() && m_currentPage > 1 && page->total > 0) {
-        m_currentPage = qMax(1, qMin(m_currentPage - 1, page->pageCount()));
-        _fetchData();
+    if (read->data.isEmpty() && page > 1 && read->total > 0) {
+        _fetchPage(qMax(1, qMin(page - 1, read->pageCount())));
         return;
     }
-    m_rows = page->data;
-    m_pageCount = page->pageCount();
+    m_rows = read->data;
+    m_currentPage = page;
+    m_pageCount = read->pageCount();
     m_loading = false;
     _build();
 }
@@ -424,18 +429,12 @@ QWidget* ScheduleMessagesListScreenPage::_buildPager()
     previous->setObjectName(QStringLiteral("previousPage"));
     previous->setAccessibleName(QStringLiteral("Previous page"));
     previous->setEnabled(m_currentPage >= 2);
-    connect(previous, &QAbstractButton::clicked, this, [this] {
-        --m_currentPage;
-        _fetchData();
-    });
+    connect(previous, &QAbstractButton::clicked, this, [this] { _fetchPage(m_currentPage - 1); });
     auto* next = new RoundGlyphButton(Icon::chevronRight, AppColors::ink, 32, content);
     next->setObjectName(QStringLiteral("nextPage"));
     next->setAccessibleName(QStringLiteral("Next page"));
     next->setEnabled(m_currentPage < m_pageCount);
-    connect(next, &QAbstractButton::clicked, this, [this] {
-        ++m_currentPage;
-        _fetchData();
-    });
+    connect(next, &QAbstractButton::clicked, this, [this] { _fetchPage(m_currentPage + 1); });
     m_pagerLabel = label(QStringLiteral("Page %1 of %2").arg(m_currentPage).arg(m_pageCount),
                          AppType::mono().withColor(AppColors::inkSoft), QStringLiteral("pagerText"));
     row->addWidget(previous);

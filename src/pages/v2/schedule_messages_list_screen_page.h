@@ -68,7 +68,8 @@ protected:
 
 private:
     QFuture<void> _fetchData();
-    void _apply(const DirectReply& reply);
+    QFuture<void> _fetchPage(int page);
+    void _apply(const DirectReply& reply, int page);
     void _openWizard();
     void _confirmDeleteSheet(const QString& id);
     void _deleteData(const QString& id);

@@ -202,6 +202,8 @@ void WebhookSettingsScreen::_save()
                      const ReplyMap reply = Reply::of(done);
                      _saving = false;
                      if (Reply::ok(reply)) {
+                         // The reply names the address now in force: as good as a load.
+                         m_loadFailed = false;
                          _savedUrl = addressOf(reply);
                          _snack(clearing ? QStringLiteral("Webhook cleared") : QStringLiteral("Webhook saved"), false);
                      } else {

@@ -2,6 +2,7 @@
 // the backend's total, paging, strict rows, stable avatar tones, and the export (search taken at
 // its start, never the sort, the fixed header, the page cap). Screenshots with data and empty.
 #include "pages/v2/contacts_list_page.h"
+#include "pages/v2/list_export.h"
 #include "platform/ordered_json.h"
 #include "platform/overlay_host.h"
 #include "support/await.h"
@@ -13,6 +14,7 @@
 #include "widgets/cc_chip.h"
 #include "widgets/cc_data_viz.h"
 #include "widgets/cc_search_field.h"
+#include "widgets/cc_snack.h"
 #include "widgets/painted_rows.h"
 
 #include <QAbstractButton>
@@ -280,7 +282,11 @@ TEST_F(ContactsExportTest, StopsAtTheFiveHundredthPageAndOtherOutcomes)
     page->exportExcel();
     ASSERT_TRUE(waitFor([&] { return !page->exporting(); }, 30000));
     EXPECT_EQ(exportRequests().size(), 500);
-    EXPECT_EQ(snackText(), "Exported 500 contacts");
+    // The file holds 500 of 600: it says so, and not in the green of a success.
+    EXPECT_EQ(snackText(), "Exported the first 500 of 600 contacts");
+    auto* capped = OverlayHost::of(&window)->currentSnackBar();
+    ASSERT_TRUE(capped);
+    EXPECT_EQ(capped->bar().background, ccSnackBar(QString(), SnackTone::Neutral).background);
 
     backend.body = R"({"total":0,"data":[]})";
     page->exportExcel();
@@ -294,6 +300,30 @@ TEST_F(ContactsExportTest, StopsAtTheFiveHundredthPageAndOtherOutcomes)
     auto* bar = OverlayHost::of(&window)->currentSnackBar();
     ASSERT_TRUE(bar && bar->actionButton());
     EXPECT_EQ(bar->actionButton()->text(), "Retry");
+}
+
+TEST(ListExportText, SaysWhenThePageCapCutTheFile)
+{
+    const auto gathered = [](qsizetype records, qint64 total, bool capped) {
+        ListExport::Gathered g;
+        g.records = QList<OrderedJson>(records);
+        g.total = total;
+        g.capped = capped;
+        return g;
+    };
+    const struct {
+        ListExport::Gathered gathered;
+        const char* word;
+        const char* text;
+    } cases[] = {
+        {gathered(50000, 50077, true), " contacts", "Exported the first 50,000 of 50,077 contacts"},
+        {gathered(200000, 1234567, true), " rows", "Exported the first 200,000 of 1,234,567 rows"},
+        {gathered(1234, 1234, false), " rows", "Exported 1,234 rows"},
+        // The backend ran out of pages before its count: the file holds all there was.
+        {gathered(61, 70, false), " contacts", "Exported 61 contacts"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ListExport::exportedText(c.gathered, QString::fromUtf8(c.word)), QString::fromUtf8(c.text)) << c.text;
 }
 
 void saveShot(QWidget* widget, const QString& name)

@@ -213,6 +213,28 @@ TEST_F(CreateSchedulePageTest, GroupsThatCannotBeHadLeaveTheTabEmpty)
     }
 }
 
+TEST_F(CreateSchedulePageTest, AGroupWithoutATextIdIsListedButNeverTicked)
+{
+    // The same rule as the bulk chooser's: such a group would go out as an empty recipient.
+    backend.groups = CannedResponse::json(
+        200, R"({"groupDetails":[{"name":"Numbered","id":120363},{"name":"Bare","id":{}},{"name":"Team","id":"t@g.us"}]})");
+    CreateScheduledMessage& w = open();
+    w.selectTab(1);
+    ASSERT_EQ(w.groups().size(), 3);
+    for (const CCCheckListRow& row : w.groupsModel()->rows())
+        EXPECT_EQ(row.tickable, row.title == "Team") << row.title.toStdString();
+    tick(w.groupsModel(), {"Numbered", "Bare"});
+    EXPECT_TRUE(w.selectedGroups().isEmpty());
+    w.nextStep();
+    expectSnack(QStringLiteral("Please select at least one group"));
+    EXPECT_EQ(w.currentStep(), 0);
+
+    w.groupsModel()->toggleAllShown();
+    ASSERT_EQ(w.selectedGroups().size(), 1);
+    toScheduleStep("To the groups");
+    EXPECT_EQ(w.recipients(), QStringList{"t@g.us"});
+}
+
 TEST_F(CreateSchedulePageTest, StepChecksInOrder)
 {
     CreateScheduledMessage& w = open();
@@ -356,6 +378,51 @@ TEST_F(CreateSchedulePageTest, UploadsEveryFieldInOrderThenTellsTheSessionThenRe
     ASSERT_TRUE(waitFor([&] { return nav->currentRouteName() == MobileDashboard::kRouteName; }));
     EXPECT_EQ(nav->size(), 2);
     EXPECT_TRUE(qobject_cast<MobileDashboard*>(nav->currentPage()));
+}
+
+TEST_F(CreateSchedulePageTest, AnUploadThatNeverLeftSaysWhyAndAPressAgainSends)
+{
+    CreateScheduledMessage& w = open();
+    tick(w.contactsModel(), {"Bob"});
+    QTemporaryDir dir;
+    const QString path = dir.filePath("menu.pdf");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4");
+    }
+    testutil::await(w.attachmentController()->addAttachments({MediaAttachment::make(path, "pdf")}));
+    toScheduleStep("Hello");
+
+    const struct {
+        std::function<void()> breakIt;
+        std::function<void()> mendIt;
+        const char* says;
+    } cases[] = {
+        {[&] { stores.secrets.failReads = true; }, [&] { stores.secrets.failReads = false; },
+         "The message was not scheduled. Your saved login could not be read. unavailable Nothing was sent; please try again."},
+        {[&] { QFile::rename(path, path + ".away"); }, [&] { QFile::rename(path + ".away", path); },
+         "The message was not scheduled. The file “menu.pdf” cannot be read. Nothing was sent."},
+    };
+    for (const auto& c : cases) {
+        c.breakIt();
+        w.nextStep();
+        ModalDialog* dialog = testutil::shownDialog();
+        ASSERT_TRUE(dialog) << c.says;
+        EXPECT_TRUE(testutil::dialogSays(dialog, QString::fromUtf8(c.says))) << c.says;
+        EXPECT_FALSE(testutil::dialogSays(dialog, "Failed to schedule message"));
+        EXPECT_FALSE(backend.upload()) << "nothing reached the backend";
+        dialog->findChild<QAbstractButton*>("okButton")->click();
+        ASSERT_TRUE(waitFor([&] { return !w.isSubmitting(); }));
+        testutil::deleteDialogs();
+        c.mendIt();
+    }
+    // The next press goes out.
+    w.nextStep();
+    ModalDialog* dialog = testutil::shownDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(testutil::dialogSays(dialog, "Message scheduled successfully!"));
+    EXPECT_TRUE(backend.upload());
 }
 
 TEST_F(CreateSchedulePageTest, ARefusedUploadKeepsTheWizardAndAnyCloseEndsTheBusyState)

@@ -209,6 +209,39 @@ TEST_F(ScheduleListPageTest, PagerMovesWithinThePageCount)
     EXPECT_EQ(backend.requests("GET").last().queryValue("page"), "3");
 }
 
+TEST_F(ScheduleListPageTest, AFailedPageLoadKeepsThePageForTheNextTap)
+{
+    for (int i = 0; i < 25; ++i) backend.rows << schedule(i);
+    ScheduleMessagesListScreenPage& p = open();
+    const struct {
+        CannedResponse reply;
+        const char* why;
+    } failures[] = {
+        {CannedResponse::json(500, R"({"message":"down"})"), "refused"},
+        {CannedResponse{200, "<html>", "text/html", {}}, "unreadable"},
+    };
+    for (const auto& f : failures) {
+        backend.listReply = f.reply;
+        p.nextButton()->click();
+        ASSERT_TRUE(loadsEnded(ended + 1)) << f.why;
+        EXPECT_EQ(p.currentPage(), 1) << f.why;
+        EXPECT_EQ(p.pagerText(), "Page 1 of 3") << f.why;
+        EXPECT_EQ(p.rows().first().id, QStringLiteral("s0")) << f.why;
+    }
+    backend.listReply.reset();
+    p.nextButton()->click();
+    ASSERT_TRUE(loadsEnded(ended + 1));
+    EXPECT_EQ(backend.requests("GET").last().queryValue("page"), "2");
+    EXPECT_EQ(p.pagerText(), "Page 2 of 3");
+    // A pull after a failed Previous reloads the page shown, not the one that failed.
+    backend.listReply = CannedResponse::json(503, "{}");
+    p.previousButton()->click();
+    ASSERT_TRUE(loadsEnded(ended + 1));
+    backend.listReply.reset();
+    testutil::await(p.reload());
+    EXPECT_EQ(backend.requests("GET").last().queryValue("page"), "2");
+}
+
 TEST_F(ScheduleListPageTest, EmptyStateOpensTheWizardAndItsEndReloads)
 {
     ScheduleMessagesListScreenPage& p = open(true);

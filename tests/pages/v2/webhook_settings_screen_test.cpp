@@ -159,30 +159,52 @@ TEST_F(Webhook, AFailedLoadSaysSoAndSendsNoClearUntilALoadSucceeds)
     EXPECT_FALSE(p.savedRow()->isVisible());
 
     // An empty field would wipe an address nobody saw: nothing is sent.
+    OverlayHost::of(&window)->hideCurrentSnackBar();
     QTest::mouseClick(p.saveButton(), Qt::LeftButton);
-    testutil::spin(20);
+    ASSERT_TRUE(testutil::waitFor([&] { return OverlayHost::of(&window)->currentSnackBar(); }));
     EXPECT_TRUE(posts.isEmpty());
     EXPECT_TRUE(snack().contains("not cleared"));
 
-    // A typed address can still be saved.
+    // Retry from the bar: the load succeeds and keeps the typed text.
+    p.urlField()->setText(QStringLiteral("typed meanwhile"));
+    QPushButton* retry = OverlayHost::of(&window)->currentSnackBar()->actionButton();
+    ASSERT_TRUE(retry);
+    QTest::mouseClick(retry, Qt::LeftButton);
+    ASSERT_TRUE(testutil::waitFor([&] { return !p.isLoading() && !p.loadFailed(); }));
+    EXPECT_EQ(p.urlField()->text(), "typed meanwhile");
+    EXPECT_FALSE(p.loadFailedRow()->isVisible());
+    EXPECT_TRUE(posts.isEmpty());
+}
+
+TEST_F(Webhook, ASuccessfulSaveAfterAFailedLoadIsAsGoodAsALoad)
+{
+    WebhookSettingsScreen& p = open(R"({"message":"Maintenance"})", 503);
+    ASSERT_TRUE(p.loadFailed());
+
+    // A typed address can still be saved; the backend's answer names what is stored now.
     p.urlField()->setText(QStringLiteral("https://new.example/h"));
     answer(R"({"webhookUrl":"https://new.example/h"})");
     save(1);
     EXPECT_EQ(posts[0], R"({"webhookUrl":"https://new.example/h"})");
     EXPECT_TRUE(p.savedRow()->isVisible());
-
-    // Retry from the bar: the load succeeds and keeps the typed text.
-    p.urlField()->setText(QString());
-    OverlayHost::of(&window)->hideCurrentSnackBar();
-    QTest::mouseClick(p.saveButton(), Qt::LeftButton);
-    ASSERT_TRUE(testutil::waitFor([&] { return OverlayHost::of(&window)->currentSnackBar(); }));
-    QPushButton* retry = OverlayHost::of(&window)->currentSnackBar()->actionButton();
-    ASSERT_TRUE(retry);
-    QTest::mouseClick(retry, Qt::LeftButton);
-    ASSERT_TRUE(testutil::waitFor([&] { return !p.isLoading() && !p.loadFailed(); }));
-    EXPECT_EQ(p.urlField()->text(), "https://kept.example/h");
+    EXPECT_FALSE(p.loadFailed());
     EXPECT_FALSE(p.loadFailedRow()->isVisible());
-    EXPECT_EQ(posts.size(), 1);
+
+    // So clearing it is no longer refused.
+    p.urlField()->setText(QString());
+    answer(R"({"webhookUrl":""})");
+    save(2);
+    EXPECT_EQ(posts[1], R"({"webhookUrl":""})");
+    EXPECT_EQ(snack(), "Webhook cleared");
+    EXPECT_FALSE(p.savedRow()->isVisible());
+
+    // A refused save proves nothing about what is stored: a failed load stays failed.
+    WebhookSettingsScreen& q = open(R"({"message":"Maintenance"})", 503);
+    q.urlField()->setText(QStringLiteral("https://new.example/h"));
+    answer(R"({"message":"No"})", 400);
+    save(3);
+    EXPECT_TRUE(q.loadFailed());
+    EXPECT_TRUE(q.loadFailedRow()->isVisible());
 }
 
 TEST_F(Webhook, Screenshot)
