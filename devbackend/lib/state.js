@@ -520,6 +520,8 @@ class State {
       this.putMedia(key, 'image/png', swatchPng(color));
       item.structured.images.push(key);
     }
+    // The addresses follow the keys just added, as they do after an upload.
+    this._derive(item);
     return item;
   }
 

@@ -49,11 +49,12 @@ struct SendOutcome {
 // A request made from the login record, or why none could be made. A builder that gives no request
 // and no reason had its address refused.
 struct BuiltRequest {
+    BuiltRequest(std::nullopt_t) {}
     BuiltRequest(std::optional<HttpRequest> made) : request(std::move(made)) {}
     BuiltRequest(HttpRequest made) : request(std::move(made)) {}
     static BuiltRequest refused(QString why)
     {
-        BuiltRequest b(std::nullopt);
+        BuiltRequest b = std::nullopt;
         b.unsent = std::move(why);
         return b;
     }

@@ -133,9 +133,11 @@ TEST_F(ConversationEndpointsTest, EveryReplyMapOperation)
 TEST_F(ConversationEndpointsTest, NoLoginRecordSendsNothing)
 {
     stores.secrets.values.clear();
-    for (const MapOp& op : mapOps()) EXPECT_EQ(await(op.run()), APIService::_networkError()) << op.name;
-    EXPECT_EQ(await(APIService::sendMessage(QStringLiteral("1"), QStringLiteral("hi"))), "Error Sending");
-    EXPECT_EQ(await(APIService::igReply(QStringLiteral("c"), QStringLiteral("hi"))), APIService::_networkError());
+    // Told as what it is: no refusal of the backend's and no lost connection.
+    const ReplyMap unsent = APIService::_unsentError(SharedService::kNoLoginText);
+    for (const MapOp& op : mapOps()) EXPECT_EQ(await(op.run()), unsent) << op.name;
+    EXPECT_EQ(await(APIService::sendMessage(QStringLiteral("1"), QStringLiteral("hi"))), SharedService::kNoLoginText);
+    EXPECT_EQ(await(APIService::igReply(QStringLiteral("c"), QStringLiteral("hi"))), unsent);
     EXPECT_TRUE(server.requests.isEmpty());
 }
 
@@ -152,7 +154,7 @@ TEST_F(ConversationEndpointsTest, KeysThatWouldBeEmptySendNothing)
             APIService::resolveSuggestion(key, "sent", "r"), APIService::igResolveSuggestion(key, "sent", "r"),
             APIService::regenerateSuggestion(key),        APIService::igReply(key, "hi"),
         };
-        for (const auto& f : calls) EXPECT_EQ(await(f), APIService::_networkError()) << key.toStdString();
+        for (const auto& f : calls) EXPECT_EQ(await(f), APIService::_unsentError(APIService::refusedAddressText())) << key.toStdString();
     }
     EXPECT_TRUE(server.requests.isEmpty());
 }
@@ -293,7 +295,7 @@ TEST_F(ConversationEndpointsTest, AttachmentSend)
     }
     server.requests.clear();
     EXPECT_EQ(await(APIService::sendMessageAttachment(QStringLiteral("1"), QString(), dir.filePath("missing.png"), 2)),
-              "Error Sending Message");
+              "The file “missing.png” cannot be read. Nothing was sent.");
     EXPECT_TRUE(server.requests.isEmpty());
     useClosedPort();
     EXPECT_EQ(await(APIService::sendMessageAttachment(QStringLiteral("1"), QString(), path, 2)), "Error Sending Message");

@@ -260,7 +260,8 @@ TEST_F(EndpointRequestsTest, NoResponseGivesTheNetworkErrorMap)
 TEST_F(EndpointRequestsTest, WithoutALoginRecordNothingIsSent)
 {
     stores.secrets.values.clear();
-    for (const OpCase& c : cases()) EXPECT_EQ(await(c.call()), APIService::_networkError()) << c.name;
+    // Told as what it is: no refusal of the backend's and no lost connection.
+    for (const OpCase& c : cases()) EXPECT_EQ(await(c.call()), APIService::_unsentError(SharedService::kNoLoginText)) << c.name;
     EXPECT_TRUE(server.requests.isEmpty());
 }
 
@@ -285,7 +286,8 @@ TEST_F(EndpointRequestsTest, RefusedIdsSendNothing)
     };
     for (const auto& [name, op] : ops) {
         for (const QString& id : {QString(), QStringLiteral("."), QStringLiteral("..")})
-            EXPECT_EQ(await(op(id)), APIService::_networkError()) << name << " id '" << id.toStdString() << "'";
+            EXPECT_EQ(await(op(id)), APIService::_unsentError(APIService::refusedAddressText()))
+                << name << " id '" << id.toStdString() << "'";
     }
     EXPECT_TRUE(server.requests.isEmpty());
 }
@@ -302,10 +304,12 @@ TEST_F(EndpointRequestsTest, OnlyTheThreeCampaignActionsAreSent)
 TEST_F(EndpointRequestsTest, UploadsOfUnreadableFilesSendNothing)
 {
     const QString missing = dir.filePath(QStringLiteral("gone.jpg"));
-    EXPECT_EQ(await(APIService::uploadKnowledgeImage(QStringLiteral("k1"), missing)), APIService::_networkError());
-    EXPECT_EQ(await(APIService::sendMediaToContactGroup(QStringLiteral("g1"), missing, QStringLiteral("c"))), APIService::_networkError());
+    const ReplyMap gone = APIService::_unsentError(QStringLiteral("The file “gone.jpg” cannot be read. Nothing was sent."));
+    EXPECT_EQ(await(APIService::uploadKnowledgeImage(QStringLiteral("k1"), missing)), gone);
+    EXPECT_EQ(await(APIService::sendMediaToContactGroup(QStringLiteral("g1"), missing, QStringLiteral("c"))), gone);
     // A directory is not a file to upload.
-    EXPECT_EQ(await(APIService::uploadKnowledgeImage(QStringLiteral("k1"), dir.path())), APIService::_networkError());
+    EXPECT_EQ(await(APIService::uploadKnowledgeImage(QStringLiteral("k1"), dir.path())),
+              APIService::_unsentError(APIService::unreadableFileText(dir.path())));
     EXPECT_TRUE(server.requests.isEmpty());
 }
 

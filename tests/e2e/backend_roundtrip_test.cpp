@@ -433,6 +433,22 @@ TEST_F(BackendRoundTrip, AssistantKnowledgeAndProfileOperations)
                  EXPECT_EQ(item[u"type"].toString(), QStringLiteral("faq")) << op;
              }
          }},
+        {"listKnowledge product: every photo key has its served address", [] { return APIService::listKnowledge(1, "product"); }, 200,
+         [](const ReplyMap& r, const std::string& op) {
+             int photos = 0;
+             for (const QJsonValue& item : r.value(u"items").toArray()) {
+                 const QJsonArray keys = item[u"structured"][u"images"].toArray();
+                 const QJsonArray urls = item[u"imageUrls"].toArray();
+                 EXPECT_EQ(urls.size(), keys.size()) << op << " " << item[u"title"].toString().toStdString();
+                 for (const QJsonValue& url : urls) {
+                     const HttpResponse served = await(HttpClient::send(HttpRequest{"GET", QUrl(url.toString()), {}, {}}));
+                     EXPECT_EQ(served.status, 200) << op;
+                     EXPECT_TRUE(served.body.startsWith("\x89PNG")) << op;
+                     ++photos;
+                 }
+             }
+             EXPECT_GE(photos, 2) << op << ": the seeded products show their photos";
+         }},
         {"listKnowledge of every type", [] { return APIService::listKnowledge(1, ""); }, 200,
          [](const ReplyMap& r, const std::string& op) { EXPECT_GE(r.value(u"items").toArray().size(), 7) << op; }},
         {"updateKnowledgeItem status", [=] { return APIService::updateKnowledgeItem(id, OrderedJson::object().insert("status", "disabled")); }, 200, {}},

@@ -162,6 +162,7 @@ protected:
 
 TEST_F(PullTest, PullingPastTheTopByWheelRefreshesOnceUntilTheFutureEnds)
 {
+    pull->setWheelGestureGap(60000);  // one gesture until the test says otherwise, however slow the machine
     wheel(120);   // 60 px: not yet
     EXPECT_EQ(refreshes, 0);
     wheel(120);
@@ -192,6 +193,7 @@ TEST_F(PullTest, PullingPastTheTopByWheelRefreshesOnceUntilTheFutureEnds)
 
 TEST_F(PullTest, AScrollThatReachesTheTopDoesNotPullUntilTheWheelRests)
 {
+    pull->setWheelGestureGap(60000);
     for (int i = 3; i < 300; ++i) list->addItem(QStringLiteral("row %1").arg(i));
     list->doItemsLayout();
     QScrollBar* bar = list->verticalScrollBar();
@@ -212,6 +214,7 @@ TEST_F(PullTest, AScrollThatReachesTheTopDoesNotPullUntilTheWheelRests)
 
 TEST_F(PullTest, ATouchpadGestureStartsAfreshAtItsBeginPhase)
 {
+    pull->setWheelGestureGap(60000);  // only the begin phase starts a gesture here
     auto swipe = [this](int dy, Qt::ScrollPhase phase) {
         QWidget* vp = list->viewport();
         const QPointF pos(vp->width() / 2.0, 10);
@@ -235,7 +238,7 @@ TEST_F(PullTest, ATouchpadGestureStartsAfreshAtItsBeginPhase)
 TEST_F(PullTest, AWheelDownOrAListAwayFromTheTopDoesNotRefresh)
 {
     wheel(120);
-    wheel(-120);   // the pull starts over
+    wheel(-120);   // turned back: the rest of this gesture scrolls
     wheel(120);
     EXPECT_EQ(refreshes, 0);
 

@@ -10,6 +10,7 @@
 #include "platform/bottom_sheet.h"
 #include "platform/navigator.h"
 #include "platform/overlay_host.h"
+#include "platform/pull_to_refresh.h"
 #include "support/await.h"
 #include "support/dialog_probes.h"
 #include "support/fake_pickers.h"
@@ -38,9 +39,12 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 using testutil::waitFor;
 
@@ -816,6 +820,48 @@ TEST_F(ListsPageTest, ReloadsOnlyWhenSomethingChanged)
     form->_submit();
     ASSERT_TRUE(waitFor([&] { return loads() == before + 2; }));
     EXPECT_EQ(backend.requestsTo("GET contact-groups").last().queryValue("page"), "1");
+}
+
+TEST_F(ListsPageTest, AWheelFlickReloadsOnceAndADragFromARowPullsWithoutOpeningIt)
+{
+    backend.on("GET contact-groups", 200, listsReply(3, "3"));
+    ContactGroupsPage* page = openLists();
+    const auto loads = [&] { return int(backend.requestsTo("GET contact-groups").size()); };
+    ASSERT_EQ(loads(), 1);
+    PullToRefresh* pull = page->pullToRefresh();
+    pull->setWheelGestureGap(60000);  // the whole test is one gesture, however slow the machine
+    QWidget* viewport = page->findChild<QScrollArea*>("groupsScroll")->viewport();
+    const auto notch = [&] {
+        const QPointF at(viewport->width() / 2.0, 10);
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+    };
+    // Eight notches of one flick, the reload ending between them as a fast backend's does.
+    notch();
+    notch();
+    ASSERT_TRUE(pull->isRefreshing());
+    ASSERT_TRUE(waitFor([&] { return !pull->isRefreshing() && !page->isLoading(); }));
+    for (int i = 0; i < 6; ++i) notch();
+    EXPECT_FALSE(pull->isRefreshing());
+    EXPECT_EQ(loads(), 2);
+
+    // A drag that starts on a row pulls too, and does not open the row.
+    CCPanel* row = page->shownRows().value(0);
+    ASSERT_TRUE(row);
+    const auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), row->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(row, &event);
+    };
+    mouse(QEvent::MouseButtonPress, QPoint(30, 20), Qt::LeftButton);
+    for (int y = 40; y <= 160; y += 40) mouse(QEvent::MouseMove, QPoint(30, y), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, QPoint(30, 160), Qt::NoButton);
+    ASSERT_TRUE(waitFor([&] { return loads() == 3 && !page->isLoading(); }));
+    EXPECT_EQ(nav->currentPage(), page);
+    // A tap still opens it.
+    backend.on("GET contact-groups/l0", 200, groupReply(""));
+    click(page->shownRows().value(0));
+    EXPECT_TRUE(topPage<SendComposerPage>());
 }
 
 TEST_F(ListsPageTest, AnEmptiedPageMovesToTheLastPage)

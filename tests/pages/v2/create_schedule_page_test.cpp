@@ -412,6 +412,7 @@ TEST_F(CreateSchedulePageTest, AnUploadThatNeverLeftSaysWhyAndAPressAgainSends)
         EXPECT_TRUE(testutil::dialogSays(dialog, QString::fromUtf8(c.says))) << c.says;
         EXPECT_FALSE(testutil::dialogSays(dialog, "Failed to schedule message"));
         EXPECT_FALSE(backend.upload()) << "nothing reached the backend";
+        if (&c == &cases[0]) EXPECT_TRUE(dialog->grab().save(screenshots::outputDir() + "/ScheduleWizardNotSent.png"));
         dialog->findChild<QAbstractButton*>("okButton")->click();
         ASSERT_TRUE(waitFor([&] { return !w.isSubmitting(); }));
         testutil::deleteDialogs();

@@ -7,6 +7,8 @@
 #include "pages/v2/knowledge_item_form_page.h"
 #include "pages/v2/media_attachment_controller.h"
 #include "platform/app_config.h"
+#include "pages/v2/media_attachment_thumbnails.h"
+#include "pages/v2/safe_image_view.h"
 #include "support/fake_pickers.h"
 #include "support/images.h"
 #include "support/multipart_parser.h"
@@ -21,6 +23,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <algorithm>
 
 using namespace knowledgetest;
 using testutil::waitFor;
@@ -408,6 +411,66 @@ TEST_F(KnowledgeFormTest, AStoredPhotoIsRemovedAtOnceAndARefusalKeepsTheTile)
     // The stored images key never goes back with a save.
     save();
     EXPECT_FALSE(savedBody().contains("images")) << savedBody().toStdString();
+}
+
+TEST_F(KnowledgeFormTest, EachPendingPhotoIsDecodedOnceWhateverChangesAfter)
+{
+    open("product");
+    MediaThumbnails& thumbnails = MediaThumbnails::instance();
+    const auto shownTiles = [&] {
+        int shown = 0;
+        for (SafeImageView* view : form->findChildren<SafeImageView*>())
+            shown += view->state() == SafeImageView::State::Shown;
+        return shown;
+    };
+    const int before = thumbnails.decodes();
+    addPending(3);
+    ASSERT_TRUE(waitFor([&] { return shownTiles() == 3; }));
+    EXPECT_EQ(thumbnails.decodes(), before + 3);
+
+    // A pick and a removal rebuild the tiles: only the new photo is decoded.
+    addPending(1);
+    ASSERT_TRUE(waitFor([&] { return shownTiles() == 4; }));
+    EXPECT_EQ(thumbnails.decodes(), before + 4);
+    click(form->photoRemoveButtons().at(0));
+    ASSERT_TRUE(waitFor([&] { return form->pendingPhotos()->count() == 3 && shownTiles() == 3; }));
+    EXPECT_EQ(thumbnails.decodes(), before + 4);
+
+    // A file changed on disk is decoded again.
+    const QString changed = form->pendingPhotos()->attachments().at(0)->path;
+    {
+        QFile file(changed);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(testutil::solidPng(Qt::darkBlue, 44, 30));
+    }
+    EXPECT_FALSE(thumbnails.cached(changed, QSize(72, 72)));
+}
+
+TEST_F(KnowledgeFormTest, DecodesRunOnePerTurnOfTheEventLoop)
+{
+    QList<MediaAttachment> picked;
+    for (int i = 0; i < 3; ++i) {
+        const QString path = dir.filePath(QStringLiteral("turn%1.png").arg(i));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(testutil::solidPng(Qt::darkGreen, 30 + i, 30));
+        picked << MediaAttachment::make(path, QStringLiteral("image"));
+    }
+    MediaThumbnails& thumbnails = MediaThumbnails::instance();
+    QList<QFuture<MediaThumbnails::Thumbnail>> loads;
+    for (const MediaAttachment& a : picked) loads << thumbnails.load(a.path, QSize(72, 72));
+    const auto allDone = [&] {
+        return std::all_of(loads.cbegin(), loads.cend(), [](const auto& f) { return f.isFinished(); });
+    };
+    EXPECT_FALSE(allDone()) << "nothing is decoded in the caller's turn";
+    // Each pass of the loop runs what is due in one turn: never two decodes at once.
+    for (int turns = 0; !allDone() && turns < 1000; ++turns) {
+        const int atStart = thumbnails.decodes();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        EXPECT_LE(thumbnails.decodes() - atStart, 1);
+    }
+    ASSERT_TRUE(allDone());
+    for (const auto& f : loads) EXPECT_EQ(f.result().outcome, MediaThumbnails::Outcome::Shown);
 }
 
 TEST_F(KnowledgeFormTest, StoredAndPendingPhotosTogetherNeverPassFive)

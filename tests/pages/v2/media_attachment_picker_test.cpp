@@ -1,6 +1,8 @@
 // The attachment picker with scripted platform pickers: the maximum, the extension filter, the
 // caption dialogs and a pick that outlives its screen.
 #include "pages/v2/media_attachment_picker.h"
+#include "pages/v2/media_attachment_thumbnails.h"
+#include "pages/v2/safe_image_view.h"
 
 #include "platform/bottom_sheet.h"
 #include "platform/dialogs.h"
@@ -11,9 +13,11 @@
 #include "support/test_window.h"
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -220,6 +224,54 @@ TEST_F(PickerTest, TheExtensionFilterIsOfferedAndCheckedAgainAfterTheDialog)
     choose(MediaAttachmentPicker::create(host, controller, 5, photos), "Gallery");
     ASSERT_TRUE(waitDialog());
     EXPECT_EQ(names().last(), "anim.gif:image");
+}
+
+TEST_F(PickerTest, PicturesBeyondTheLimitAreRefusedWithTheirSize)
+{
+    QTemporaryDir dir;
+    // 8,000 × 6,300 is 50.4 million pixels (one bit each: a small file).
+    QImage big(8000, 6300, QImage::Format_Mono);
+    big.fill(0);
+    const QString huge = dir.filePath("huge.png");
+    ASSERT_TRUE(big.save(huge, "PNG"));
+    QImage small(40, 30, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    const QString fine = dir.filePath("fine.png");
+    ASSERT_TRUE(small.save(fine, "PNG"));
+    const int decodedBefore = MediaThumbnails::instance().decodes();
+
+    auto limited = [&] {
+        auto picker = MediaAttachmentPicker::create(host, controller, 5);
+        picker->refuseImagesAbove(MediaThumbnails::kMaxPixels);
+        return picker;
+    };
+    fake.pickers.results = {FakePickers::files({huge})};
+    choose(limited(), "Gallery");
+    ASSERT_TRUE(testutil::waitFor([&] { return !snack().isEmpty(); }, 2000));
+    EXPECT_EQ(snack(), "“huge.png” is too large (8,000 × 6,300 pixels). Photos can have at most 50 million pixels.");
+    EXPECT_EQ(controller->count(), 0);
+
+    // The others of the pick get through; a pick without a limit takes anything.
+    OverlayHost::of(&window)->hideCurrentSnackBar();
+    fake.pickers.results = {FakePickers::files({fine, huge})};
+    choose(limited(), "Gallery");
+    ASSERT_TRUE(waitDialog());
+    EXPECT_EQ(names(), QStringList{"fine.png:image"});
+    answer(dialog("captionDialog"), QString(), "SAVE");
+    settle();
+    const int decoded = MediaThumbnails::instance().decodes();
+    fake.pickers.results = {FakePickers::files({huge})};
+    choose(MediaAttachmentPicker::create(host, controller, 5), "Gallery");
+    ASSERT_TRUE(testutil::waitFor([&] { return controller->count() == 2; }, 2000));
+    // Its caption preview shows it cannot be drawn, without decoding it.
+    ModalDialog* caption = waitDialog();
+    ASSERT_TRUE(caption);
+    auto* preview = caption->findChild<SafeImageView*>("imagePreview");
+    ASSERT_TRUE(preview);
+    ASSERT_TRUE(testutil::waitFor([&] { return preview->state() != SafeImageView::State::Checking; }, 2000));
+    EXPECT_EQ(preview->state(), SafeImageView::State::Undecodable);
+    EXPECT_EQ(MediaThumbnails::instance().decodes(), decoded);
+    EXPECT_GE(decoded, decodedBefore);
 }
 
 TEST_F(PickerTest, PickerFailuresReportWithTheSourcesPrefix)
