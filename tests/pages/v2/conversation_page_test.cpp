@@ -1055,8 +1055,9 @@ TEST_F(ConversationPageTest, TheAttachmentSendTellsARefusalFromAnAcceptance)
     server.respond(500, R"({"message":"Document queued"})");
     EXPECT_EQ(await(ConversationEndpoints::sendMessageAttachmentResult(kPhone, "c", path, 2)),
               (MessageSendResult{"Document queued", false}));
+    // A file that cannot be read is told as such: nothing reached the backend.
     EXPECT_EQ(await(ConversationEndpoints::sendMessageAttachmentResult(kPhone, "c", dir.filePath("missing"), 2)),
-              (MessageSendResult{"Error Sending Message", false}));
+              (MessageSendResult{"The file “missing” cannot be read. Nothing was sent.", false}));
 }
 
 // ---- pictures -------------------------------------------------------------------------------

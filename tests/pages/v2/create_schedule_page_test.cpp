@@ -393,6 +393,7 @@ TEST_F(CreateSchedulePageTest, AnUploadThatNeverLeftSaysWhyAndAPressAgainSends)
     }
     testutil::await(w.attachmentController()->addAttachments({MediaAttachment::make(path, "pdf")}));
     toScheduleStep("Hello");
+    w.chooseRecurrence("daily");
 
     const struct {
         std::function<void()> breakIt;
