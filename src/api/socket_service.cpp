@@ -46,6 +46,10 @@ void SocketService::connectAndListen()
     m_socket->setParent(this);
     connect(m_socket, &SocketIoClient::connected, this, &SocketService::onConnected);
     connect(m_socket, &SocketIoClient::eventReceived, this, &SocketService::forward);
+    connect(m_socket, &SocketIoClient::disconnected, this, [this] {
+        // Only a link that had joined counts as lost; one that never joined shows nothing yet.
+        if (m_linkState == LinkState::Live) setLinkState(LinkState::Down);
+    });
     m_socket->open();
 }
 
@@ -65,7 +69,16 @@ void SocketService::leaveSession()
     ++m_generation;
     m_hasConnected = false;
     m_instanceId.reset();
+    // Before the close, whose drop is then no lost link: nobody is signed in to tell.
+    setLinkState(LinkState::Idle);
     if (m_socket) m_socket->close();
+}
+
+void SocketService::setLinkState(LinkState state)
+{
+    if (state == m_linkState) return;
+    m_linkState = state;
+    emit linkStateChanged(state);
 }
 
 void SocketService::onConnected()
@@ -79,6 +92,7 @@ void SocketService::onConnected()
         if (generation != m_generation || !m_socket || !m_socket->isConnected() || !record) return;
         m_instanceId = record->instanceId;
         m_socket->emitEvent(QStringLiteral("join"), record->instanceId);
+        setLinkState(LinkState::Live);
         // Announced after the join, so an event the backend pushes while the screens reload still
         // reaches them.
         if (rejoin) emit reconnected();

@@ -54,6 +54,14 @@ public:
 
     // Absent until connectAndListen first runs.
     SocketIoClient* socket() const { return m_socket; }
+
+    // The live link as the screens show it: Idle until the room is first joined (and again after
+    // leaveSession), Live while joined, Down from a drop until the next rejoin. A closed connection
+    // reads as down at once; a silent one once the server's ping interval plus ping timeout have
+    // passed without a frame.
+    enum class LinkState { Idle, Live, Down };
+    Q_ENUM(LinkState)
+    LinkState linkState() const { return m_linkState; }
     // The instance whose room the session joins.
     std::optional<QString> instanceId() const { return m_instanceId; }
 
@@ -62,8 +70,11 @@ signals:
     // "authStatus" words about the WhatsApp link) and has rejoined the room. Events pushed while it
     // was down are lost, so whatever shows live data reloads it.
     void reconnected();
+    // linkState() changed.
+    void linkStateChanged(SocketService::LinkState state);
 
 private:
+    void setLinkState(LinkState state);
     void onConnected();
     void forward(const QString& event, const QJsonValue& payload);
 
@@ -74,4 +85,5 @@ private:
     quint64 m_generation = 0;
     // The link came up since connectAndListen or leaveSession: the next connect is a reconnect.
     bool m_hasConnected = false;
+    LinkState m_linkState = LinkState::Idle;
 };

@@ -4,6 +4,7 @@
 #include "api/shared_service.h"
 #include "api/socket_service.h"
 #include "pages/desktop_v2/desk_dashboard.h"
+#include "pages/live_link_banner.h"
 #include "pages/qr_linking.h"
 #include "pages/page_frame.h"
 #include "platform/app_config.h"
@@ -107,6 +108,8 @@ DashboardPage::DashboardPage(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("dashboardPage"));
     auto* column = pageColumn(this, AppColors::cream);
+    m_linkBanner = new LiveLinkBanner(&SocketService::instance(), this);
+    column->addWidget(m_linkBanner);
     m_views = new QStackedWidget(this);
     m_views->addWidget(_linkingPage());
     m_views->addWidget(_linkedPage());
@@ -140,6 +143,10 @@ void DashboardPage::_start()
         if (self && self->_inbox) self->_inbox->applyAutoSentEvent(payload);
     };
     if (_inbox) _inbox->followReconnects(_socket);
+    // A "ready" or a new code pushed while the link was down never arrives: still linking, ask again.
+    connect(_socket, &SocketService::reconnected, this, [this] {
+        if (!m_link.isLinked && !m_link.asking) authorized();
+    });
     // A stored login with an address that would carry the token in the clear: say which setting to
     // change; nothing is sent (the transport and the socket refuse such an address as well).
     if (const QString problem = AppConfig::addressProblem(); !problem.isEmpty()) {

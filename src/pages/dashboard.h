@@ -14,6 +14,7 @@
 #include <functional>
 
 class InboxProvider;
+class LiveLinkBanner;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -68,6 +69,8 @@ public:
     // The linking view while it shows (nullptr otherwise).
     AuthorizationWidget* authorizationWidget() const { return m_authorization; }
     QWidget* standByNotice() const { return m_standBy; }
+    // Says when the live session is down, over the linking view and the shell alike.
+    LiveLinkBanner* linkBanner() const { return m_linkBanner; }
     // The admin banner and its text (hidden while there is no message).
     QWidget* adminBanner() const { return m_banner; }
     QLabel* adminText() const { return m_bannerText; }
@@ -97,6 +100,7 @@ private:
     QPointer<InboxProvider> _inbox;
     quint64 m_adminRequest = 0;
 
+    LiveLinkBanner* m_linkBanner = nullptr;
     QStackedWidget* m_views = nullptr;
     QWidget* m_linkingView = nullptr;   // the scrolling page
     QWidget* m_linkingPage = nullptr;   // its content

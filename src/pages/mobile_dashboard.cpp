@@ -5,6 +5,7 @@
 #include "api/api_service.h"
 #include "api/shared_service.h"
 #include "api/socket_service.h"
+#include "pages/live_link_banner.h"
 #include "pages/settings_page.h"
 #include "pages/v2/contact_groups_page.h"
 #include "pages/v2/inbox_page.h"
@@ -214,6 +215,8 @@ MobileDashboard::MobileDashboard(QWidget* parent) : QWidget(parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(_buildProfessionalAppBar());
+    m_linkBanner = new LiveLinkBanner(&SocketService::instance(), this);
+    column->addWidget(m_linkBanner);
     column->addWidget(_buildBody(), 1);
     // The bar floats over the body, which extends behind it.
     m_nav = _buildProfessionalBottomNav();
@@ -263,6 +266,15 @@ void MobileDashboard::_start()
     _socket = &SocketService::instance();
     _fillSlots();
     if (_inbox) _inbox->followReconnects(_socket);
+    // The pill never says "Connected" while no live update can arrive.
+    m_pill->setConnected(_socket->linkState() != SocketService::LinkState::Down);
+    connect(_socket, &SocketService::linkStateChanged, this, [this](SocketService::LinkState state) {
+        m_pill->setConnected(state != SocketService::LinkState::Down);
+    });
+    // A "ready" or a new code pushed while the link was down never arrives: still linking, ask again.
+    connect(_socket, &SocketService::reconnected, this, [this] {
+        if (!m_link.isLinked && !m_link.asking) authorized();
+    });
     _socket->connectAndListen();
 
     m_link.startAsking();

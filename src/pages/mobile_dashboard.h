@@ -12,7 +12,9 @@
 #include <functional>
 
 class CCBottomNav;
+class CCConnectedPill;
 class InboxProvider;
+class LiveLinkBanner;
 class QAbstractButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -70,7 +72,9 @@ public:
     QWidget* currentPage() const { return m_page; }
     CCBottomNav* bottomNav() const { return m_nav; }
     QAbstractButton* optionsButton() const { return m_options; }
-    QWidget* connectedPill() const { return m_pill; }
+    CCConnectedPill* connectedPill() const { return m_pill; }
+    // Says when the live session is down, under the top bar.
+    LiveLinkBanner* linkBanner() const { return m_linkBanner; }
     QWidget* adminBanner() const { return m_banner; }
     StyledLabel* adminText() const { return m_bannerText; }
     QWidget* standByNotice() const { return m_standBy; }
@@ -131,7 +135,8 @@ private:
     quint64 m_adminRequest = 0;
 
     QWidget* m_topBar = nullptr;
-    QWidget* m_pill = nullptr;
+    CCConnectedPill* m_pill = nullptr;
+    LiveLinkBanner* m_linkBanner = nullptr;
     QAbstractButton* m_options = nullptr;
     QWidget* m_body = nullptr;
     QVBoxLayout* m_column = nullptr;

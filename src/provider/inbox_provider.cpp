@@ -70,6 +70,8 @@ void InboxProvider::clearSession()
     announce(RowsChange::Kind::Reset);
     clearRows();
     m_loading = false;
+    m_loadFailed = false;
+    m_loadError.clear();
     m_loadingMore = false;
     m_total = 0;
     m_page = 1;
@@ -77,6 +79,7 @@ void InboxProvider::clearSession()
     m_ai = kDefaultInstanceAiState;
     m_avatars.clear();
     m_avatarRequested.clear();
+    m_unsent.clear();
     m_pendingDeletes.clear();
     m_hiddenPending.clear();
     report(RowsChange::Kind::Reset);
@@ -353,12 +356,12 @@ QStringList phonesOf(const QList<Conversation>& rows)
 }
 } // namespace
 
-void InboxProvider::_applyFirstPage(const ReplyMap& reply)
+bool InboxProvider::_applyFirstPage(const ReplyMap& reply)
 {
-    if (!Reply::ok(reply)) return;
+    if (!Reply::ok(reply)) return false;
     QSet<QString> hidden;
     auto rows = _readPage(reply, false, hidden);
-    if (!rows) return;  // the rows shown stay, and so does the page they reach
+    if (!rows) return false;  // the rows shown stay, and so does the page they reach
     m_page = 1;
     // Rows whose delete is still pending are counted by the backend but not shown.
     m_hiddenPending = hidden;
@@ -369,6 +372,7 @@ void InboxProvider::_applyFirstPage(const ReplyMap& reply)
     for (Conversation& c : *rows) appendRow(c);
     report(RowsChange::Kind::Reset);
     fetchAvatars(phonesOf(*rows));
+    return true;
 }
 
 void InboxProvider::_applyNextPage(const ReplyMap& reply, int nextPage)
@@ -402,8 +406,12 @@ QFuture<void> InboxProvider::refresh(std::optional<QString> newFilter)
     QPointer<InboxProvider> self(this);
     cc::onResult(m_backend.getConversations(m_filter, 1), [self, generation, done](ReplyMap reply) {
         if (self && generation == self->m_generation) {
-            self->_applyFirstPage(reply);
+            const bool taken = self->_applyFirstPage(reply);
+            self->m_loadFailed = !taken;
+            // Refusals are told by their "message" alone; an unreadable page has nothing to tell.
+            self->m_loadError = taken || Reply::ok(reply) ? QString() : Reply::messageOnly(reply, QString());
             self->m_loading = false;
+            if (!taken && !self->m_disposed) emit self->refreshFailed(self->m_loadError);
             self->notify();
         }
         done.resolve();

@@ -12,6 +12,7 @@
 #include "model/instance_ai_state.h"
 #include "provider/derived_key_index.h"
 #include "provider/inbox_row.h"
+#include "provider/unsent_replies.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -60,6 +61,11 @@ public:
     const InboxRow& row(int index) const { return m_order[size_t(index)]->row; }
     QList<Conversation> conversations() const;
     bool loading() const { return m_loading; }
+    // The latest first-page load failed (refused, unreachable, unreadable): with no rows, the list
+    // says so instead of looking like an inbox without customers. Cleared by the next good page.
+    bool loadFailed() const { return m_loadFailed; }
+    // The failed reply's "message", "" when it had none.
+    QString loadError() const { return m_loadError; }
     bool loadingMore() const { return m_loadingMore; }
     int total() const { return m_total; }
     int page() const { return m_page; }
@@ -105,10 +111,13 @@ public:
     // previous one; nullptr stops.
     void followReconnects(SocketService* session);
 
+    // The composers' unsent texts of this session.
+    UnsentReplies& unsentReplies() { return m_unsent; }
+
     void dispose();
-    // At logout: forgets the rows, paging, filter, AI switches and avatars of the signed-out
-    // instance, and drops every reply still on its way, so the next sign-in in this process never
-    // shows the old business's conversations. Notifies.
+    // At logout: forgets the rows, paging, filter, AI switches, avatars and unsent texts of the
+    // signed-out instance, and drops every reply still on its way, so the next sign-in in this
+    // process never shows the old business's conversations. Notifies.
     void clearSession();
 
     // The ASCII digits 0-9 of a text, in order.
@@ -133,6 +142,8 @@ public:
 
 signals:
     void changed();
+    // A first-page load failed (after loadFailed() turned true, before changed()).
+    void refreshFailed(const QString& message);
     // Emitted, like changed(), only until disposed.
     void rowsAboutToChange(const InboxProvider::RowsChange& change);
     void rowsChanged(const InboxProvider::RowsChange& change);
@@ -158,7 +169,8 @@ private:
     void notify();
     void announce(RowsChange::Kind kind, int first = 0, int count = 1, int to = 0);
     void report(RowsChange::Kind kind, int first = 0, int count = 1, int to = 0);
-    void _applyFirstPage(const ReplyMap& reply);
+    // Whether the page was taken.
+    bool _applyFirstPage(const ReplyMap& reply);
     void _applyNextPage(const ReplyMap& reply, int nextPage);
     // The page's rows with pending deletes (gathered in hidden) and, when appending, rows already shown
     // left out; nothing when the page cannot be read at all.
@@ -203,6 +215,8 @@ private:
     int m_unreadRows = 0;
 
     bool m_loading = false;
+    bool m_loadFailed = false;
+    QString m_loadError;
     bool m_loadingMore = false;
     int m_total = 0;
     int m_page = 1;
@@ -211,6 +225,7 @@ private:
     InstanceAiState m_ai = kDefaultInstanceAiState;
     QHash<QString, std::optional<QString>> m_avatars;
     QSet<QString> m_avatarRequested;
+    UnsentReplies m_unsent;
 
     QMetaObject::Connection m_reconnects;
     quint64 m_generation = 0;       // bumped by every refresh; older replies are dropped

@@ -13,11 +13,10 @@ constexpr qreal kPillPadX = 9, kPillPadY = 4, kPillRadius = 8, kPillIcon = 11, k
 constexpr qreal kConnPadX = 12, kConnPadY = 6, kConnRadius = 12, kDot = 7, kDotGap = 6;
 
 TextStyle pillText(const QColor& tone) { return AppType::overline().withColor(tone).withSize(10.5); }
-TextStyle connectedText() { return AppType::caption().withColor(AppColors::green).withWeight(700); }
-const QString& connectedLabel()
+QColor connectedTone(bool connected) { return connected ? AppColors::green : AppColors::amber; }
+TextStyle connectedText(bool connected)
 {
-    static const QString label = QStringLiteral("Connected");
-    return label;
+    return AppType::caption().withColor(connectedTone(connected)).withWeight(700);
 }
 
 // A box with a translucent fill and a border of the tone at 20 %.
@@ -94,32 +93,48 @@ void CCPill::paintEvent(QPaintEvent*)
 CCConnectedPill::CCConnectedPill(QWidget* parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(connectedLabel());
+    setAccessibleName(label(m_connected));
 }
 
-QSize CCConnectedPill::size()
+void CCConnectedPill::setConnected(bool connected)
 {
-    const QSizeF text = CCPaint::textSize(connectedLabel(), connectedText());
+    if (connected == m_connected) return;
+    m_connected = connected;
+    setAccessibleName(label(connected));
+    updateGeometry();
+    update();
+}
+
+QString CCConnectedPill::label(bool connected)
+{
+    return connected ? QStringLiteral("Connected") : QStringLiteral("Reconnecting…");
+}
+
+QSize CCConnectedPill::size(bool connected)
+{
+    const QSizeF text = CCPaint::textSize(label(connected), connectedText(connected));
     return QSize(int(std::ceil(2 * kConnPadX + kDot + kDotGap + text.width())),
                  int(std::ceil(2 * kConnPadY + qMax(kDot, text.height()))));
 }
 
-void CCConnectedPill::paint(QPainter& painter, const QRectF& rect)
+void CCConnectedPill::paint(QPainter& painter, const QRectF& rect, bool connected)
 {
+    const QColor tone = connectedTone(connected);
     painter.save();
-    paintToneBox(painter, rect, kConnRadius, AppColors::withOpacity(AppColors::green, 0.14), AppColors::green);
+    paintToneBox(painter, rect, kConnRadius, AppColors::withOpacity(tone, 0.14), tone);
     const QRectF inner = rect.adjusted(kConnPadX, kConnPadY, -kConnPadX, -kConnPadY);
     const QRectF dot(inner.left(), inner.center().y() - kDot / 2, kDot, kDot);
-    CCPaint::boxShadow(painter, dot, kDot / 2, AppColors::statusDotGlow(AppColors::green));
+    // Only a live link glows; a lost one shows a plain dot.
+    if (connected) CCPaint::boxShadow(painter, dot, kDot / 2, AppColors::statusDotGlow(tone));
     painter.setPen(Qt::NoPen);
-    painter.setBrush(AppColors::green);
+    painter.setBrush(tone);
     painter.drawEllipse(dot);
-    CCPaint::text(painter, inner.adjusted(kDot + kDotGap, 0, 0, 0), connectedLabel(), connectedText());
+    CCPaint::text(painter, inner.adjusted(kDot + kDotGap, 0, 0, 0), label(connected), connectedText(connected));
     painter.restore();
 }
 
 void CCConnectedPill::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    paint(p, rect());
+    paint(p, rect(), m_connected);
 }

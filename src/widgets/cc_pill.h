@@ -44,13 +44,21 @@ private:
 class CCConnectedPill : public QWidget {
     Q_OBJECT
 public:
+    // Connected: the green "Connected"; not: the amber "Reconnecting…", while the live session is
+    // down, so the pill never says connected when no live update can arrive.
     explicit CCConnectedPill(QWidget* parent = nullptr);
-    static QSize size();
-    static void paint(QPainter& painter, const QRectF& rect);
+    void setConnected(bool connected);
+    bool isConnected() const { return m_connected; }
+    static QString label(bool connected);
+    static QSize size(bool connected = true);
+    static void paint(QPainter& painter, const QRectF& rect, bool connected = true);
 
-    QSize sizeHint() const override { return size(); }
-    QSize minimumSizeHint() const override { return size(); }
+    QSize sizeHint() const override { return size(m_connected); }
+    QSize minimumSizeHint() const override { return size(m_connected); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_connected = true;
 };

@@ -170,6 +170,64 @@ TEST_F(SocketServicePeerTest, LeavingAtLogoutKeepsTheNextInstanceOutOfTheOldRoom
     EXPECT_EQ(connects(), 2);
 }
 
+// A server that pings often, so a silent link is given up within a second.
+class SocketServiceLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(peer.start()) << peer.error.toStdString();
+        AppConfig::setSocketOrigin(peer.origin());
+        QObject::connect(&session, &SocketService::linkStateChanged, &session,
+                         [this](SocketService::LinkState s) { seen.append(s); });
+    }
+    void TearDown() override { AppConfig::setSocketOrigin(QUrl()); }
+
+    bool waitForState(SocketService::LinkState state, int ms)
+    {
+        return waitFor([&] { return session.linkState() == state; }, ms);
+    }
+
+    ScopedFakeStores stores;
+    SocketIoPeer peer{0, 300, 300};
+    SocketService session{fastSocketIoOptions()};
+    QList<SocketService::LinkState> seen;
+};
+
+TEST_F(SocketServiceLinkTest, ALostLinkReadsDownWithinSecondsAndLiveAgainOnceItHasRejoined)
+{
+    using S = SocketService::LinkState;
+    EXPECT_EQ(session.linkState(), S::Idle);
+    stores.signIn(QStringLiteral("inst-l"));
+    session.connectAndListen();
+    session.joinSession(QStringLiteral("inst-l"));
+    ASSERT_TRUE(waitForState(S::Live, 5000));
+
+    struct Case {
+        const char* name;
+        std::function<void()> stop;
+        std::function<bool()> resume;
+    };
+    const QList<Case> cases{
+        // A closed connection is noticed at once.
+        {"the server stops", [&] { peer.kill(); }, [&] { return peer.start(); }},
+        // A silent one once the server's ping interval and ping timeout have passed without a frame.
+        {"the server hangs", [&] { peer.freeze(); }, [&] { peer.thaw(); return true; }},
+    };
+    for (const Case& c : cases) {
+        seen.clear();
+        c.stop();
+        EXPECT_TRUE(waitForState(S::Down, 3000)) << c.name;
+        ASSERT_TRUE(c.resume()) << c.name << ": " << peer.error.toStdString();
+        EXPECT_TRUE(waitForState(S::Live, 15000)) << c.name;
+        EXPECT_EQ(seen, (QList<S>{S::Down, S::Live})) << c.name;
+    }
+
+    // Logging out is no lost link: its own close says nothing went wrong.
+    seen.clear();
+    session.leaveSession();
+    EXPECT_EQ(seen, QList<S>{S::Idle});
+}
+
 // A credential store whose reads answer what was stored when they were asked, but only when the
 // test lets them finish.
 class HeldSecretStore final : public SecretStore {
@@ -261,6 +319,35 @@ TEST_F(SocketServiceFakeTest, OnlyARejoinOfTheLinkItselfCountsAsAReconnect)
     fake->serverDrop();
     fake->serverConnect();
     ASSERT_TRUE(waitFor([&] { return reconnects == 2; }, 1000));
+}
+
+TEST_F(SocketServiceFakeTest, TheLinkIsLiveOnlyOnceItJoinedAndDownOnlyAfterThat)
+{
+    using S = SocketService::LinkState;
+    // Up without anyone signed in joins nobody's room: nothing to tell, before or after a drop.
+    session.connectAndListen();
+    fake->serverConnect();
+    spin(20);
+    EXPECT_EQ(session.linkState(), S::Idle);
+    fake->serverDrop();
+    EXPECT_EQ(session.linkState(), S::Idle);
+
+    stores.signIn(QStringLiteral("inst-1"));
+    fake->serverConnect();
+    ASSERT_TRUE(waitFor([&] { return session.linkState() == S::Live; }, 1000));
+    fake->serverDrop();
+    EXPECT_EQ(session.linkState(), S::Down);
+    // Back on the link, but not yet in the room: still down until the join went out.
+    stores.secrets.values.clear();
+    fake->serverConnect();
+    spin(20);
+    EXPECT_EQ(session.linkState(), S::Down);
+    fake->serverDrop();
+    stores.signIn(QStringLiteral("inst-1"));
+    fake->serverConnect();
+    ASSERT_TRUE(waitFor([&] { return session.linkState() == S::Live; }, 1000));
+    session.leaveSession();
+    EXPECT_EQ(session.linkState(), S::Idle);
 }
 
 TEST_F(SocketServiceFakeTest, SlotsAreReadWhenTheirEventArrives)

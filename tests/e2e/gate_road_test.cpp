@@ -7,8 +7,11 @@
 #include "api/socket_service.h"
 #include "pages/dashboard.h"
 #include "pages/desktop_v2/desk_dashboard.h"
+#include "pages/desktop_v2/desk_messages_split.h"
 #include "pages/login_page.h"
 #include "pages/my_app.h"
+#include "pages/v2/conversation_page.h"
+#include "pages/v2/inbox_page.h"
 #include "platform/app_config.h"
 #include "platform/motion.h"
 #include "platform/navigator.h"
@@ -20,7 +23,10 @@
 
 #include <QJsonDocument>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -63,6 +69,50 @@ protected:
     }
     QWidget* top() const { return root->navigator()->currentPage(); }
     DashboardPage* gate() const { return qobject_cast<DashboardPage*>(top()); }
+
+    // From the sign-in page with the demo credentials to the gate.
+    void signIn()
+    {
+        auto* login = qobject_cast<LoginPage*>(top());
+        ASSERT_TRUE(login) << "signed out, the first screen is the sign-in page";
+        QTest::keyClicks(login->instanceField(), backend.instanceId());
+        QTest::keyClicks(login->tokenField(), backend.token());
+        QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return gate() != nullptr; }, kWait));
+    }
+    // The phone links: the desktop shell's Messages tab, list and thread side by side, with rows.
+    DeskMessagesSplit* link()
+    {
+        backend.control(QStringLiteral("ready"));
+        if (!waitFor([&] { return gate()->view() == DashboardPage::View::Linked; }, kWait)) return nullptr;
+        auto* shell = qobject_cast<MorvikHomePage*>(gate()->homeShell());
+        auto* split = shell ? qobject_cast<DeskMessagesSplit*>(shell->page(0)) : nullptr;
+        InboxProvider& inbox = root->providers().inbox();
+        if (!split || !waitFor([&] { return split->isWide() && inbox.count() >= 3 && !inbox.loading(); }, kWait)) return nullptr;
+        return split;
+    }
+    // Opens the conversation with this phone in the split's pane.
+    ConversationPage* open(DeskMessagesSplit* split, const QString& phone)
+    {
+        InboxProvider& inbox = root->providers().inbox();
+        for (int i = 0; i < inbox.count(); ++i)
+            if (inbox.at(i).customerPhone == phone) split->select(inbox.at(i));
+        if (!waitFor([&] { return split->thread() && split->thread()->params().phone == phone && !split->thread()->loading(); },
+                     kWait))
+            return nullptr;
+        return split->thread();
+    }
+    // Every file under the suite's private home (settings, keyring, caches) that holds `text`.
+    static QStringList filesHolding(const QString& text)
+    {
+        QStringList out;
+        QDirIterator it(QDir::homePath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly) && f.readAll().contains(text.toUtf8())) out << f.fileName();
+        }
+        return out;
+    }
 
     DevBackend backend{{QStringLiteral("--manual-link")}};
     SocketService session{fastSocketIoOptions()};
@@ -136,6 +186,65 @@ TEST_F(GateRoad, SignInLinkWorkAndLoseTheLink)
     auto* fresh = qobject_cast<MorvikHomePage*>(g->homeShell());
     ASSERT_TRUE(fresh);
     EXPECT_EQ(fresh->selectedIndex(), 0);
+}
+
+TEST_F(GateRoad, AReplyTypedButNotSentOutlivesADropAndRelinkUntilItIsSentOrTheOperatorLogsOut)
+{
+    root = std::make_unique<MyApp>();
+    root->window()->resize(1280, 800);
+    testutil::await(root->start(), kWait);
+    signIn();
+    if (HasFatalFailure()) return;
+    DeskMessagesSplit* split = link();
+    ASSERT_TRUE(split);
+    InboxProvider& inbox = root->providers().inbox();
+    QString phone;
+    for (int i = 0; i < inbox.count() && phone.isEmpty(); ++i)
+        if (!inbox.at(i).isInstagram() && !inbox.at(i).customerPhone.isEmpty()) phone = inbox.at(i).customerPhone;
+    ASSERT_FALSE(phone.isEmpty());
+
+    ConversationPage* thread = open(split, phone);
+    ASSERT_TRUE(thread);
+    const QString typed = QStringLiteral("Your table for four is booked for Thursday at 8 — شكراً لك");
+    QTest::keyClicks(thread->input(), QStringLiteral("Your table for four is booked for Thursday at 8"));
+    thread->input()->insertPlainText(QStringLiteral(" — شكراً لك"));
+    ASSERT_EQ(thread->input()->toPlainText(), typed);
+
+    // The WhatsApp link drops: the shell goes with the open thread, and the phone links again.
+    QPointer<QWidget> shell = gate()->homeShell();
+    backend.control(QStringLiteral("disconnect"));
+    ASSERT_TRUE(waitFor([&] { return shell.isNull() && gate()->view() != DashboardPage::View::Linked; }, kWait));
+    split = link();
+    ASSERT_TRUE(split) << "a fresh shell";
+    EXPECT_EQ(split->thread(), nullptr) << "nothing is open in the fresh shell";
+    thread = open(split, phone);
+    ASSERT_TRUE(thread);
+    EXPECT_EQ(thread->input()->toPlainText(), typed) << "the reply comes back when its conversation opens again";
+    EXPECT_TRUE(thread->canSend());
+    EXPECT_EQ(filesHolding(QStringLiteral("Your table for four")), QStringList{}) << "nothing of it goes to disk";
+    shot(QStringLiteral("06-unsent-reply-back"));
+
+    // Sent, it is not offered again.
+    QTest::mouseClick(thread->sendButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !thread->sending() && thread->input()->toPlainText().isEmpty(); }, kWait));
+    const QString key = thread->controller()->unsentKey();
+    EXPECT_EQ(inbox.unsentReplies().text(key), "");
+
+    // Typed again and left; a logout forgets it, so the next login never sees it.
+    QTest::keyClicks(thread->input(), QStringLiteral("A second thought"));
+    EXPECT_EQ(inbox.unsentReplies().text(key), "A second thought");
+    auto* home = qobject_cast<MorvikHomePage*>(gate()->homeShell());
+    ASSERT_TRUE(home);
+    QTest::mouseClick(home->logoutButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return qobject_cast<LoginPage*>(top()) != nullptr; }, kWait));
+    EXPECT_EQ(inbox.unsentReplies().size(), 0);
+    signIn();
+    if (HasFatalFailure()) return;
+    split = link();
+    ASSERT_TRUE(split);
+    thread = open(split, phone);
+    ASSERT_TRUE(thread);
+    EXPECT_EQ(thread->input()->toPlainText(), "");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "provider/inbox_provider.h"
 
 #include "api/api_service.h"
+#include "platform/app_config.h"
 #include "platform/future_utils.h"
 #include "support/await.h"
 #include "support/fake_stores.h"
@@ -94,6 +95,14 @@ protected:
         pages[{"all", 1}] = CannedResponse::json(200, pageBody(rows, total));
         await(provider.refresh());
         ASSERT_EQ(provider.count(), 5);
+    }
+
+    // WhatsApp rows "R<from>".. with distinct phones.
+    static QJsonArray rows(int from, int count)
+    {
+        QJsonArray out;
+        for (int i = from; i < from + count; ++i) out << waRow(QString::number(7000 + i), QStringLiteral("R%1").arg(i));
+        return out;
     }
 
     ScopedFakeStores stores;
@@ -264,6 +273,59 @@ TEST_F(InboxProviderTest, BadPagesNeverBlankTheList)
     pages[{"all", 1}] = CannedResponse::json(200, pageBody({}, 0));
     await(provider.refresh());
     EXPECT_EQ(provider.count(), 0);
+}
+
+TEST_F(InboxProviderTest, AFailedFirstPageIsToldAndAFailedReloadKeepsRowsAndPage)
+{
+    QStringList told;
+    QObject::connect(&provider, &InboxProvider::refreshFailed, [&](const QString& m) { told << m; });
+    struct Case {
+        const char* name;
+        CannedResponse reply;
+        QString error;  // the reply's "message" only: never its "error"
+    };
+    const QList<Case> cases{
+        {"refused", CannedResponse::json(500, R"({"message":"Try later","error":"stack trace"})"), "Try later"},
+        {"refused without words", CannedResponse::json(503, R"({"error":"Service Unavailable"})"), ""},
+        {"unreadable", CannedResponse::json(200, R"({"data":"oops","total":3})"), ""},
+    };
+    for (const Case& c : cases) {
+        told.clear();
+        pages[{"all", 1}] = c.reply;
+        await(provider.refresh());
+        EXPECT_TRUE(provider.loadFailed()) << c.name;
+        EXPECT_EQ(provider.loadError(), c.error) << c.name;
+        EXPECT_EQ(told, QStringList{c.error}) << c.name;
+        EXPECT_EQ(provider.count(), 0) << c.name;
+    }
+    // A backend nobody answers at: the transport's own words.
+    AppConfig::setApiBaseUrl(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(RecordingHttpServer::closedPort())));
+    await(provider.refresh());
+    EXPECT_TRUE(provider.loadFailed());
+    EXPECT_EQ(provider.loadError(), "Network error. Please try again.");
+    server.useAsApiBase();
+
+    // An empty inbox is an answer, not a failure.
+    pages[{"all", 1}] = CannedResponse::json(200, pageBody({}, 0));
+    await(provider.refresh());
+    EXPECT_FALSE(provider.loadFailed());
+    EXPECT_EQ(provider.loadError(), "");
+
+    // A failed reload with rows shown keeps them (and their page, see above) and is told as well.
+    pages[{"all", 1}] = CannedResponse::json(200, pageBody(InboxProviderTest::rows(0, 25), 60));
+    await(provider.refresh());
+    pages[{"all", 1}] = CannedResponse::json(500, "{}");
+    told.clear();
+    await(provider.refresh());
+    EXPECT_EQ(told.size(), 1);
+    EXPECT_EQ(provider.count(), 25);
+    EXPECT_TRUE(provider.loadFailed());
+
+    // The next good first page clears the failure and starts the paging again.
+    pages[{"all", 1}] = CannedResponse::json(200, pageBody(InboxProviderTest::rows(0, 25), 60));
+    await(provider.refresh());
+    EXPECT_FALSE(provider.loadFailed());
+    EXPECT_EQ(provider.page(), 1);
 }
 
 TEST_F(InboxProviderTest, OvertakenRepliesAreDropped)

@@ -9,6 +9,9 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
+#include <csignal>
+#include <sys/types.h>
+
 SocketIoPeer::SocketIoPeer(quint16 port, int pingIntervalMs, int pingTimeoutMs)
     : m_port(port ? port : RecordingHttpServer::closedPort()), m_pingInterval(pingIntervalMs), m_pingTimeout(pingTimeoutMs)
 {
@@ -48,8 +51,19 @@ bool SocketIoPeer::start()
 void SocketIoPeer::kill()
 {
     if (m_process.state() == QProcess::NotRunning) return;
+    thaw();
     m_process.kill();
     m_process.waitForFinished(3000);
+}
+
+void SocketIoPeer::freeze()
+{
+    if (m_process.state() == QProcess::Running) ::kill(pid_t(m_process.processId()), SIGSTOP);
+}
+
+void SocketIoPeer::thaw()
+{
+    if (m_process.state() == QProcess::Running) ::kill(pid_t(m_process.processId()), SIGCONT);
 }
 
 void SocketIoPeer::command(const QString& line) { m_process.write((line + u'\n').toUtf8()); }

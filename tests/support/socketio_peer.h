@@ -17,8 +17,12 @@ public:
     // Starts node and waits (bounded) for "ready"; false (with the reason in `error`) otherwise.
     // The report lines of the previous run are cleared.
     bool start();
-    // Kills the server at once, as a crash would.
+    // Kills the server at once, as a crash would: its connections close.
     void kill();
+    // Stops and resumes the server process (SIGSTOP, SIGCONT): its connections stay open but say
+    // nothing, as a hung or unplugged backend's do.
+    void freeze();
+    void thaw();
 
     quint16 port() const { return m_port; }
     QUrl origin() const;

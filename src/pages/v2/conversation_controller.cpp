@@ -144,6 +144,11 @@ void ConversationController::dispose()
     m_attach->dispose();
 }
 
+QString ConversationController::unsentKey() const
+{
+    return UnsentReplies::keyOf(m_params.channel, m_params.phone, m_params.conversationId);
+}
+
 QString ConversationController::nowText() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
 
 // ---- the live slots -----------------------------------------------------------------------
@@ -356,11 +361,18 @@ QFuture<void> ConversationController::sendWhatsApp(const QString& text)
     };
     auto sendText = [this, text, phone, at, finish] {
         if (text.isEmpty()) return finish(std::nullopt);
-        then(APIService::sendMessageResult(phone, text), this, [this, text, at, finish](const MessageSendResult& r) {
-            if (m_disposed) return;
-            if (!chatSendDone(r)) return finish(r.text);
-            append(outboundText(text, QStringLiteral("SENT"), at));
-            emit composerText(text, true);
+        const QPointer<ConversationController> self(this);
+        const QPointer<InboxProvider> inbox = m_inbox;
+        const QString key = unsentKey();
+        // Not bound to the screen: a reply that went out is no longer kept as unsent, also when the
+        // screen closed while it was on its way (the shell dropped), so it is never offered again.
+        cc::onResult(APIService::sendMessageResult(phone, text), [=](const MessageSendResult& r) {
+            const bool done = chatSendDone(r);
+            if (done && inbox) inbox->unsentReplies().sent(key, text);
+            if (!self || self->m_disposed) return;
+            if (!done) return finish(r.text);
+            self->append(outboundText(text, QStringLiteral("SENT"), at));
+            emit self->composerText(text, true);
             finish(std::nullopt);
         });
     };
@@ -412,18 +424,27 @@ QFuture<void> ConversationController::sendIg(const QString& text)
     append(sent);
     emit composerText(text, true);
     cc::Deferred<void> done;
-    then(APIService::igReply(id, text), this, [this, done, sent, text](const ReplyMap& reply) {
-        if (m_disposed) return done.resolve();
+    const QPointer<ConversationController> self(this);
+    const QPointer<InboxProvider> inbox = m_inbox;
+    const QString key = unsentKey();
+    const quint64 session = inbox ? inbox->unsentReplies().session() : 0;
+    cc::onResult(APIService::igReply(id, text), [=](const ReplyMap& reply) {
+        if (!self || self->m_disposed) {
+            // The composer gave the text up when the reply left; a refused one is kept again for
+            // when the conversation is opened next.
+            if (!igSendDone(reply) && inbox) inbox->unsentReplies().refused(key, text, session);
+            return done.resolve();
+        }
         if (igSendDone(reply)) {
-            setSending(false);
+            self->setSending(false);
             // The reload puts the backend's message with its real status in place of the echo.
-            then(load(true), this, [done] { done.resolve(); });
+            then(self->load(true), self.data(), [done] { done.resolve(); });
             return;
         }
-        removeEcho(sent);
-        emit composerText(text, false);
-        setSending(false);
-        emit failed(errorOrMessage(reply, QStringLiteral("Couldn't send — try again.")));
+        self->removeEcho(sent);
+        emit self->composerText(text, false);
+        self->setSending(false);
+        emit self->failed(errorOrMessage(reply, QStringLiteral("Couldn't send — try again.")));
         done.resolve();
     });
     return done.future();

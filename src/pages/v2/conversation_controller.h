@@ -70,6 +70,9 @@ public:
     // Confirmed by the operator already (auto); the same mode sends nothing.
     void setMode(const QString& mode);
 
+    // The conversation's key among the inbox's unsent texts ("" when it has none).
+    QString unsentKey() const;
+
     // "now" of the local echoes: UTC, ISO-8601.
     static QString nowText();
 

@@ -240,6 +240,19 @@ ConversationPage::ConversationPage(Params params, InboxProvider* inbox, SocketSe
         }
     });
 
+    // What was typed here and not sent comes back (after a relink, or when the thread is opened
+    // again); from now on every change of the field is kept.
+    if (m_inbox) {
+        const QString kept = m_inbox->unsentReplies().text(m_controller->unsentKey());
+        if (!kept.isEmpty()) {
+            _input->setPlainText(kept);
+            _input->moveCursor(QTextCursor::End);
+        }
+        m_keepUnsent = connect(_input, &QPlainTextEdit::textChanged, this, [this] {
+            if (m_inbox) m_inbox->unsentReplies().keep(m_controller->unsentKey(), _input->toPlainText());
+        });
+    }
+
     m_controller->load();
     if (isInstagram()) {
         cc::whenDone(APIService::primeIgCredentials(), this, [this](auto) { _refreshHeader(); });
@@ -254,6 +267,8 @@ void ConversationPage::dispose()
 {
     if (m_disposed) return;
     m_disposed = true;
+    // What the field holds now is kept; its teardown must not change that.
+    disconnect(m_keepUnsent);
     m_controller->dispose();
 }
 
@@ -279,8 +294,9 @@ void ConversationPage::_showAll()
 
 void ConversationPage::_onLoaded(bool ok)
 {
-    // The failure view when a load failed before anything was shown.
-    if (!ok && messages().isEmpty()) m_empty->setProperty("failed", true);
+    // The failure view while no load has brought anything to show; a later good load (a retry, the
+    // reload when the live link is back) replaces it.
+    m_empty->setProperty("failed", !ok && messages().isEmpty());
     _showAll();
     _refresh();
     _scrollToBottom();
@@ -767,11 +783,19 @@ void ConversationPage::_refresh()
             }
             const CCEmptyState::Options options =
                 failed ? CCEmptyState::Options{Icon::warning, QStringLiteral("Couldn't load this conversation."),
-                                               QStringLiteral("Close it and open it again to retry."), AppColors::rose}
+                                               QStringLiteral("Check the connection and try again. It also loads by "
+                                                              "itself once the connection is back."),
+                                               AppColors::rose}
                        : CCEmptyState::Options{Icon::speechBubble, QStringLiteral("No messages yet"),
                                                QStringLiteral("Send the first message to start this conversation."),
                                                AppColors::gold};
-            auto* state = new CCEmptyState(options, nullptr, m_empty);
+            QWidget* retry = nullptr;
+            if (failed) {
+                retry = new CCPrimaryButton({QStringLiteral("Try again"), [this] { m_controller->load(); }, false,
+                                             Icon::refresh});
+                retry->setObjectName(QStringLiteral("retryLoad"));
+            }
+            auto* state = new CCEmptyState(options, retry, m_empty);
             state->setObjectName(failed ? QStringLiteral("loadFailed") : QStringLiteral("noMessages"));
             m_empty->layout()->addWidget(state);
             m_empty->setProperty("shownFailed", failed);

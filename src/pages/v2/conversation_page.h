@@ -130,6 +130,7 @@ private:
 
     ConversationController* m_controller = nullptr;
     QPointer<InboxProvider> m_inbox;
+    QMetaObject::Connection m_keepUnsent;
     bool m_disposed = false;
 
     bool _canSend = false;

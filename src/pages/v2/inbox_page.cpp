@@ -12,7 +12,9 @@
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
 #include "theme/icons.h"
+#include "widgets/cc_buttons.h"
 #include "widgets/cc_empty_state.h"
+#include "widgets/cc_snack.h"
 #include "widgets/cc_paint.h"
 #include "widgets/cc_search_field.h"
 #include "widgets/cc_segmented_control.h"
@@ -32,6 +34,9 @@ namespace {
 constexpr int kSide = 18;
 
 const QString kBannerText = QStringLiteral("AI Assistant is off — drafts are paused. Manage in Settings.");
+const QString kLoadFailedTitle = QStringLiteral("Couldn’t load conversations");
+const QString kLoadFailedText = QStringLiteral("Check the connection and try again.");
+const QString kReloadFailedText = QStringLiteral("Couldn’t refresh the conversations.");
 
 // The one-line notice shown while the assistant is off; it opens nothing.
 class AiOffBanner : public QWidget {
@@ -106,7 +111,10 @@ InboxPage::InboxPage(Params params, InboxProvider* inbox, QWidget* parent)
 {
     setObjectName(QStringLiteral("inboxPage"));
     _build();
-    if (m_inbox) connect(m_inbox, &InboxProvider::changed, this, &InboxPage::_refreshBody);
+    if (m_inbox) {
+        connect(m_inbox, &InboxProvider::changed, this, &InboxPage::_refreshBody);
+        connect(m_inbox, &InboxProvider::refreshFailed, this, &InboxPage::_onRefreshFailed);
+    }
     _refreshBody();
 
     // Instagram avatar addresses need the credentials; rows drawn before they arrive show initials.
@@ -204,6 +212,7 @@ void InboxPage::_build()
     m_body->addWidget(m_spinner);
     m_body->addWidget(m_empty);
     m_body->addWidget(m_list);
+    _showFailure(QString());
     root->addLayout(m_body, 1);
 }
 
@@ -252,6 +261,10 @@ void InboxPage::_refreshBody()
     QWidget* body = m_list;
     if (m_inbox && m_inbox->loading() && m_inbox->count() == 0) {
         body = m_spinner;
+    } else if (m_inbox && m_inbox->loadFailed() && m_inbox->count() == 0) {
+        // A failed load is never shown as an inbox without customers.
+        _showFailure(m_inbox->loadError());
+        body = m_failed;
     } else if (m_model->visibleCount() == 0) {
         body = m_empty;
     }
@@ -263,6 +276,37 @@ void InboxPage::_refreshBody()
         m_shownAvatars = avatars;
         m_list->viewport()->update();
     }
+}
+
+void InboxPage::_showFailure(const QString& message)
+{
+    const QString text = message.isEmpty() ? kLoadFailedText : message;
+    if (m_failed && m_failed->options().message == text) return;
+    auto* retry = new CCPrimaryButton({QStringLiteral("Try again"), [inbox = m_inbox] {
+                                           if (inbox) inbox->refresh();
+                                       },
+                                       false, Icon::refresh});
+    retry->setObjectName(QStringLiteral("retryInbox"));
+    auto* next = new CCEmptyState({Icon::offline, kLoadFailedTitle, text, AppColors::rose}, retry, this);
+    next->setObjectName(QStringLiteral("inboxLoadFailed"));
+    const bool shown = m_failed && m_body->currentWidget() == m_failed;
+    m_body->addWidget(next);
+    if (shown) m_body->setCurrentWidget(next);
+    if (m_failed) {
+        m_body->removeWidget(m_failed);
+        m_failed->deleteLater();
+    }
+    m_failed = next;
+}
+
+void InboxPage::_onRefreshFailed(const QString& message)
+{
+    // With no rows the failure view says it; a hidden page (a shell beneath another) says nothing.
+    if (!m_inbox || m_inbox->count() == 0 || !isVisible()) return;
+    ccSnack(this, message.isEmpty() ? kReloadFailedText : message, SnackTone::Error,
+            {SnackBarAction{QStringLiteral("Retry"), [inbox = m_inbox] {
+                 if (inbox) inbox->refresh();
+             }}});
 }
 
 void InboxPage::_open(const Conversation& conversation)

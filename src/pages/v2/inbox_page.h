@@ -64,6 +64,8 @@ public:
     QWidget* aiOffBanner() const { return m_banner; }
     QWidget* loadingSpinner() const { return m_spinner; }
     CCEmptyState* emptyState() const { return m_empty; }
+    // Shown in place of the list when the first page could not be had and no rows are held.
+    CCEmptyState* failedState() const { return m_failed; }
     // The body shown now: the spinner, the empty state or the list.
     QWidget* currentBody() const;
 
@@ -80,6 +82,10 @@ private:
     void _onScroll();
     void _open(const Conversation& conversation);
     void _refreshBody();
+    // The failure view for this failure's words (made again only when they change).
+    void _showFailure(const QString& message);
+    // A reload failed while rows are shown: they stay, and the operator hears of it.
+    void _onRefreshFailed(const QString& message);
 
     Params m_params;
     QPointer<InboxProvider> m_inbox;
@@ -96,6 +102,7 @@ private:
     QStackedLayout* m_body = nullptr;
     QWidget* m_spinner = nullptr;
     CCEmptyState* m_empty = nullptr;
+    CCEmptyState* m_failed = nullptr;
     InboxListModel* m_model = nullptr;
     InboxListView* m_list = nullptr;
     PullToRefresh* m_pull = nullptr;

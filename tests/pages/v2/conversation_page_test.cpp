@@ -21,6 +21,7 @@
 #include "support/screenshots.h"
 #include "support/test_window.h"
 #include "theme/app_colors.h"
+#include "widgets/cc_empty_state.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -32,6 +33,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -897,6 +899,129 @@ TEST_F(ConversationPageTest, InstagramReplyKeepsTheTextWhenItFails)
     page->input()->setPlainText("x");
     page->sendButton()->click();
     EXPECT_EQ(toast(), "Can't reply — this conversation isn't addressable.");
+}
+
+TEST_F(ConversationPageTest, AFailedLoadOffersTryAgainAndLoadsByItselfWhenTheLinkIsBack)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> retry;
+    };
+    const QList<Case> cases{
+        {"Try again", [&] {
+             auto* button = page->emptyState()->findChild<QAbstractButton*>("retryLoad");
+             ASSERT_TRUE(button);
+             button->click();
+         }},
+        {"the link rejoins", [&] {
+             client->serverDrop();
+             client->serverConnect();
+         }},
+    };
+    for (const Case& c : cases) {
+        responses["thread"] = CannedResponse::json(500, R"({"message":"down"})");
+        open(waParams());
+        auto* failed = page->emptyState()->findChild<CCEmptyState*>("loadFailed");
+        ASSERT_TRUE(failed) << c.name;
+        EXPECT_EQ(failed->options().title, "Couldn't load this conversation.") << c.name;
+        // It retries in place: nothing sends the operator away to close the thread.
+        EXPECT_FALSE(failed->options().message.contains("Close it")) << c.name;
+
+        responses["thread"] = ok(QJsonObject{{"data", QJsonArray{msg("inbound", "Back again")}}});
+        c.retry();
+        ASSERT_TRUE(waitFor([&] { return page->messages().size() == 1 && !page->loading(); })) << c.name;
+        EXPECT_TRUE(page->threadView()->isVisible()) << c.name;
+        EXPECT_FALSE(page->emptyState()->isVisible()) << c.name;
+    }
+
+    // A retry that finds an empty thread shows the empty thread, not the failure.
+    responses["thread"] = CannedResponse::json(500, "{}");
+    open(waParams());
+    ASSERT_TRUE(page->emptyState()->findChild<QWidget*>("loadFailed"));
+    responses["thread"] = ok(QJsonObject{{"data", QJsonArray{}}});
+    page->emptyState()->findChild<QAbstractButton*>("retryLoad")->click();
+    ASSERT_TRUE(waitFor([&] { return page->emptyState()->findChild<QWidget*>("noMessages") != nullptr; }));
+    EXPECT_FALSE(page->emptyState()->findChild<QWidget*>("loadFailed"));
+}
+
+TEST_F(ConversationPageTest, UnsentTextComesBackWhenItsConversationIsOpenedAgain)
+{
+    const QString typed = QStringLiteral("Half a reply — مرحبا\nsecond line");
+    open(waParams());
+    QTest::keyClicks(page->input(), "x");
+    page->input()->setPlainText(typed);
+    // The shell goes (the WhatsApp link dropped); a new one opens the same customer, written another way.
+    page.reset();
+    ConversationPage::Params samePhone = waParams();
+    samePhone.phone = QStringLiteral("+971 50 123 456");
+    open(samePhone);
+    EXPECT_EQ(page->input()->toPlainText(), typed);
+    EXPECT_TRUE(page->canSend());
+    // Typing on goes on from the end of the kept text.
+    QTest::keyClicks(page->input(), "!");
+    EXPECT_EQ(page->input()->toPlainText(), typed + "!");
+
+    // Another conversation has nothing of it.
+    page.reset();
+    open(igParams());
+    EXPECT_EQ(page->input()->toPlainText(), "");
+    page->input()->setPlainText("For Instagram");
+    page.reset();
+
+    // Sent, it is gone; what is only blank is not kept.
+    responses["chat"] = ok({{"message", "success"}});
+    open(waParams());
+    clearRequests();
+    page->sendButton()->click();
+    ASSERT_TRUE(settle(1));
+    EXPECT_EQ(page->input()->toPlainText(), "");
+    page->input()->setPlainText("   ");
+    page.reset();
+    open(waParams());
+    EXPECT_EQ(page->input()->toPlainText(), "");
+    page.reset();
+
+    // A logout forgets every kept text: the next login never sees it.
+    EXPECT_EQ(inbox->unsentReplies().size(), 1);
+    inbox->clearSession();
+    open(igParams());
+    EXPECT_EQ(page->input()->toPlainText(), "");
+    EXPECT_EQ(inbox->unsentReplies().size(), 0);
+}
+
+TEST_F(ConversationPageTest, ASendThatEndsAfterItsPageClosedSettlesTheKeptText)
+{
+    struct Case {
+        const char* name;
+        bool instagram;
+        CannedResponse answer;
+        bool keptAfter;  // the text comes back when the conversation opens again
+    };
+    const auto late = [](CannedResponse r) {
+        r.delayMs = 300;
+        return r;
+    };
+    const QList<Case> cases{
+        {"WhatsApp, accepted", false, late(ok({{"message", "success"}})), false},
+        {"WhatsApp, refused", false, late(CannedResponse::json(500, R"({"message":"Unsuccessful"})")), true},
+        {"Instagram, accepted", true, late(ok()), false},
+        {"Instagram, refused", true, late(ok({{"success", false}})), true},
+    };
+    for (const Case& c : cases) {
+        const QString text = QStringLiteral("Sent as the shell went — ") + c.name;
+        responses[c.instagram ? "reply" : "chat"] = c.answer;
+        open(c.instagram ? igParams() : waParams());
+        page->input()->setPlainText(text);
+        clearRequests();
+        page->sendButton()->click();
+        ASSERT_TRUE(server.waitForRequests(1)) << c.name;
+        page.reset();
+        ASSERT_TRUE(settle(1)) << c.name;
+        open(c.instagram ? igParams() : waParams());
+        EXPECT_EQ(page->input()->toPlainText(), c.keptAfter ? text : QString()) << c.name;
+        page->input()->clear();
+        page.reset();
+    }
 }
 
 // ---- what the bubbles and the header show ----------------------------------------------------

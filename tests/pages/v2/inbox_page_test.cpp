@@ -273,6 +273,69 @@ TEST_F(InboxPageTest, EmptyInboxShowsTheEmptyState)
     EXPECT_EQ(page->currentBody(), static_cast<QWidget*>(page->emptyState()));
 }
 
+TEST_F(InboxPageTest, AFailedFirstLoadSaysSoAndTryAgainBringsTheRows)
+{
+    struct Case {
+        const char* name;
+        ReplyMap reply;
+        const char* told;
+    };
+    const QList<Case> cases{
+        {"refused", ReplyMap{{"_ok", false}, {"_status", 500}, {"message", "Try later"}}, "Try later"},
+        {"unreachable", ReplyMap{{"_ok", false}, {"_status", 0}, {"message", "Network error. Please try again."}},
+         "Network error. Please try again."},
+        {"refused without words", ReplyMap{{"_ok", false}, {"_status", 502}}, "Check the connection and try again."},
+    };
+    for (const Case& c : cases) {
+        fx.pages[{"all", 1}] = c.reply;
+        show();
+        ASSERT_TRUE(page->failedState()) << c.name;
+        EXPECT_EQ(page->currentBody(), static_cast<QWidget*>(page->failedState())) << c.name;
+        EXPECT_EQ(page->failedState()->options().title, "Couldn’t load conversations") << c.name;
+        EXPECT_EQ(page->failedState()->options().message, c.told) << c.name;
+        EXPECT_EQ(page->failedState()->options().tone, AppColors::rose) << c.name;
+        EXPECT_FALSE(page->emptyState()->isVisible()) << c.name << ": never the empty inbox's words";
+        EXPECT_EQ(bar(), nullptr) << c.name << ": the view says it, no bar besides";
+
+        threeRows();
+        auto* retry = page->failedState()->findChild<QAbstractButton*>("retryInbox");
+        ASSERT_TRUE(retry) << c.name;
+        retry->click();
+        ASSERT_TRUE(waitFor([&] { return page->currentBody() == page->listView(); })) << c.name;
+        EXPECT_EQ(shownNames(page), (QStringList{"Amal", "Badr", "Cyra"})) << c.name;
+        EXPECT_EQ(fx.pageCalls.last().filter, "all") << c.name;
+        delete page;
+        fx.pageCalls.clear();
+        fx.inbox->clearSession();
+    }
+}
+
+TEST_F(InboxPageTest, AFailedReloadKeepsTheRowsAndOffersRetry)
+{
+    threeRows();
+    show();
+    fx.pages[{"all", 1}] = ReplyMap{{"_ok", false}, {"_status", 500}, {"message", "Try later"}};
+    page->pullToRefresh()->refresh();
+    ASSERT_TRUE(waitFor([&] { return bar() != nullptr && !fx.inbox->loading(); }));
+    EXPECT_EQ(page->currentBody(), page->listView());
+    EXPECT_EQ(shownNames(page), (QStringList{"Amal", "Badr", "Cyra"}));
+    EXPECT_EQ(bar()->text(), "Try later");
+    ASSERT_TRUE(bar()->actionButton());
+    EXPECT_EQ(bar()->actionButton()->text(), "Retry");
+
+    fx.setPage("all", 1, {InboxFixture::waRow("+971 50 444", "Dana")}, 1);
+    bar()->actionButton()->click();
+    ASSERT_TRUE(waitFor([&] { return shownNames(page) == QStringList{"Dana"}; }));
+
+    // A page that is not on screen (a shell beneath another) says nothing.
+    page->hide();
+    host->hideCurrentSnackBar();
+    ASSERT_TRUE(waitFor([&] { return bar() == nullptr; }));
+    fx.pages[{"all", 1}] = ReplyMap{{"_ok", false}, {"_status", 500}};
+    await(fx.inbox->refresh());
+    EXPECT_EQ(bar(), nullptr);
+}
+
 // ---- the row's marks and texts
 
 TEST(InboxRowTest, AgeOfTheLastMessage)

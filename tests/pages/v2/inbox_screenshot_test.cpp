@@ -1,5 +1,6 @@
 // Pictures of the conversation list (unread counts, drafts, modes, an Arabic row, Instagram, the
-// AI-off notice) and of the desktop split view with a selected conversation.
+// AI-off notice, a first page that could not be had) and of the desktop split view with a selected
+// conversation.
 #include "api/socket_service.h"
 #include "pages/desktop_v2/desk_messages_split.h"
 #include "pages/v2/inbox_page.h"
@@ -57,7 +58,40 @@ InboxProvider* sampleInbox(bool aiOn, int total)
     return inbox;
 }
 
+// An inbox whose backend cannot be reached.
+InboxProvider* unreachableInbox()
+{
+    InboxProvider::Backend backend;
+    backend.getConversations = [](const QString&, int) {
+        return cc::readyFuture(ReplyMap{{"_ok", false}, {"_status", 0}, {"message", "Network error. Please try again."}});
+    };
+    backend.getAvatars = [](const QStringList&) { return cc::readyFuture(ReplyMap{{"_ok", false}}); };
+    backend.deleteConversation = backend.igDeleteConversation = [](const QString&) {
+        return cc::readyFuture(ReplyMap{{"_ok", false}});
+    };
+    return new InboxProvider(backend);
+}
+
 }  // namespace
+
+CC_SCREENSHOT(InboxListLoadFailed, 460, 820)
+{
+    InboxProvider* inbox = unreachableInbox();
+    auto* page = new InboxPage({}, inbox);
+    inbox->setParent(page);
+    page->setFixedSize(412, 772);
+    return page;
+}
+
+CC_SCREENSHOT(DeskMessagesSplitLoadFailed, 1328, 808)
+{
+    static SocketService socket;
+    InboxProvider* inbox = unreachableInbox();
+    auto* split = new DeskMessagesSplit(inbox, &socket);
+    inbox->setParent(split);
+    split->setFixedSize(1280, 760);
+    return split;
+}
 
 CC_SCREENSHOT(InboxList, 460, 820)
 {
