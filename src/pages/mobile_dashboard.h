@@ -4,6 +4,7 @@
 // in place of its own screen; from then on it owns the live session's five handler slots, and it
 // gives back what it replaced when it closes. The operator leaves it only by logging out.
 #include "pages/qr_linking.h"
+#include "widgets/cc_pill.h"
 
 #include <QFuture>
 #include <QPointer>
@@ -12,7 +13,6 @@
 #include <functional>
 
 class CCBottomNav;
-class CCConnectedPill;
 class InboxProvider;
 class LiveLinkBanner;
 class QAbstractButton;

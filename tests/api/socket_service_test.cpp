@@ -202,18 +202,9 @@ TEST_F(SocketServiceLinkTest, ALostLinkReadsDownWithinSecondsAndLiveAgainOnceItH
     session.joinSession(QStringLiteral("inst-l"));
     ASSERT_TRUE(waitForState(S::Live, 5000));
 
-    struct Case {
-        const char* name;
-        std::function<void()> stop;
-        std::function<bool()> resume;
-    };
-    const QList<Case> cases{
-        // A closed connection is noticed at once.
-        {"the server stops", [&] { peer.kill(); }, [&] { return peer.start(); }},
-        // A silent one once the server's ping interval and ping timeout have passed without a frame.
-        {"the server hangs", [&] { peer.freeze(); }, [&] { peer.thaw(); return true; }},
-    };
-    for (const Case& c : cases) {
+    // A closed connection is noticed at once; a silent one once the server's ping interval and ping
+    // timeout have passed without a frame.
+    for (const SocketIoOutage& c : outagesOf(peer)) {
         seen.clear();
         c.stop();
         EXPECT_TRUE(waitForState(S::Down, 3000)) << c.name;

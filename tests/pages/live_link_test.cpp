@@ -108,16 +108,8 @@ TEST_F(LiveLinkShells, BothShellsSayWithinSecondsThatTheLinkIsDownAndThenThatItI
     EXPECT_TRUE(mobile->connectedPill()->isVisible());
     EXPECT_TRUE(mobile->connectedPill()->isConnected());
 
-    struct Case {
-        const char* name;
-        std::function<void()> stop;
-        std::function<bool()> resume;
-    };
-    const QList<Case> cases{
-        {"stopped and started again", [&] { peer.kill(); }, [&] { return peer.start(); }},
-        {"hung and resumed", [&] { peer.freeze(); }, [&] { peer.thaw(); return true; }},
-    };
-    for (const Case& c : cases) {
+    const QList<SocketIoOutage> outages = outagesOf(peer);
+    for (const SocketIoOutage& c : outages) {
         c.stop();
         ASSERT_TRUE(waitFor([&] { return both(Shown::Down) && !mobile->connectedPill()->isConnected(); }, 3000)) << c.name;
         EXPECT_TRUE(gate->linkBanner()->isVisible()) << c.name;
@@ -127,7 +119,7 @@ TEST_F(LiveLinkShells, BothShellsSayWithinSecondsThatTheLinkIsDownAndThenThatItI
         // The shells stay as they are: only the live session is gone, not the WhatsApp link.
         EXPECT_EQ(gate->view(), DashboardPage::View::Linked) << c.name;
         EXPECT_EQ(mobile->view(), MobileDashboard::View::Linked) << c.name;
-        if (&c == &cases.first()) {
+        if (&c == &outages.first()) {
             // For people to look at: both shells while down.
             QDir().mkpath(screenshots::outputDir());
             gate->grab().save(screenshots::outputDir() + QStringLiteral("/LiveLinkDownDesktop.png"));
@@ -179,9 +171,11 @@ TEST_F(LiveLinkBannerTest, SaysDownOnlyAfterAJoinBackOnlyAfterDownAndNothingOnce
     EXPECT_TRUE(banner.isVisible());
     EXPECT_EQ(banner.accessibleName(), "Connection lost — reconnecting…");
     // A shell built while the link is down says so from the start.
-    LiveLinkBanner later(&fake.session, &window);
+    QWidget shell;
+    LiveLinkBanner later(&fake.session, &shell);
+    shell.show();
     EXPECT_EQ(later.shown(), Shown::Down);
-    EXPECT_FALSE(later.isHidden());
+    EXPECT_TRUE(later.isVisible());
 
     join();
     EXPECT_EQ(banner.shown(), Shown::Back);

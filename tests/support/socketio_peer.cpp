@@ -116,6 +116,17 @@ void SocketIoPeer::read()
     }
 }
 
+QList<SocketIoOutage> outagesOf(SocketIoPeer& peer)
+{
+    return {
+        {"the server stops", [&peer] { peer.kill(); }, [&peer] { return peer.start(); }},
+        {"the server hangs", [&peer] { peer.freeze(); }, [&peer] {
+             peer.thaw();
+             return true;
+         }},
+    };
+}
+
 SocketIoOptions fastSocketIoOptions()
 {
     SocketIoOptions o;

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 
 struct SocketIoOptions;
 
@@ -53,6 +54,15 @@ private:
     QByteArray m_buffer;
     QStringList m_lines;
 };
+
+// The two ways a server goes away: stopped (its connections close at once) and hung (they stay open
+// but go silent), each with its way back (false when the server would not start again).
+struct SocketIoOutage {
+    const char* name;
+    std::function<void()> stop;
+    std::function<bool()> resume;
+};
+QList<SocketIoOutage> outagesOf(SocketIoPeer& peer);
 
 // Client timings for test servers: short delays and a fixed middle jitter, so delays are predictable.
 SocketIoOptions fastSocketIoOptions();

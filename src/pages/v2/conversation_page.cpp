@@ -1,6 +1,7 @@
 #include "pages/v2/conversation_page.h"
 
 #include "api/api_service.h"
+#include "pages/live_link_banner.h"
 #include "pages/v2/ai_suggestion_card.h"
 #include "pages/v2/busy_spinner.h"
 #include "pages/v2/media_attachment_button.h"
@@ -212,8 +213,9 @@ SheetOptions sheetLook()
 ConversationPage::ConversationPage(Params params, InboxProvider* inbox, SocketService* socket, QWidget* parent)
     : QWidget(parent), m_inbox(inbox)
 {
-    m_controller = new ConversationController(std::move(params), inbox, socket ? socket : &SocketService::instance(), this);
-    _build();
+    SocketService* session = socket ? socket : &SocketService::instance();
+    m_controller = new ConversationController(std::move(params), inbox, session, this);
+    _build(session);
     connect(_input, &QPlainTextEdit::textChanged, this, [this] { _updateCanSend(); });
     if (m_inbox) connect(m_inbox, &InboxProvider::changed, this, [this] { _refreshHeader(); });
 
@@ -528,13 +530,15 @@ QString ConversationPage::_igHeaderAvatar() const
     return APIService::igAvatarUrl(ref);
 }
 
-void ConversationPage::_build()
+void ConversationPage::_build(SocketService* session)
 {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(_header());
+    // A full-page thread covers its shell's strip, so it says itself when the live link is down.
+    if (!params().embedded) column->addWidget(new LiveLinkBanner(session, content));
 
     m_autoSentNote = new QWidget(content);
     m_autoSentNote->setObjectName(QStringLiteral("autoSentNote"));

@@ -110,7 +110,7 @@ private:
     QFuture<bool> _confirm(const QString& title, const QString& text, const QString& action);
 
     // The view.
-    void _build();
+    void _build(SocketService* session);
     QWidget* _header();
     QWidget* _composer();
     void _refresh();

@@ -6,6 +6,7 @@
 #include "pages/v2/conversation_page.h"
 
 #include "api/conversation_endpoints.h"
+#include "pages/live_link_banner.h"
 #include "pages/v2/ai_suggestion_card.h"
 #include "pages/v2/media_attachment_controller.h"
 #include "pages/v2/thread_message_view.h"
@@ -944,6 +945,27 @@ TEST_F(ConversationPageTest, AFailedLoadOffersTryAgainAndLoadsByItselfWhenTheLin
     EXPECT_FALSE(page->emptyState()->findChild<QWidget*>("loadFailed"));
 }
 
+TEST_F(ConversationPageTest, AFullPageThreadSaysItselfThatTheLiveLinkIsDown)
+{
+    ASSERT_TRUE(waitFor([&] { return session->linkState() == SocketService::LinkState::Live; }));
+    for (const bool embedded : {false, true}) {
+        ConversationPage::Params p = waParams();
+        p.embedded = embedded;
+        open(p);
+        auto* banner = page->findChild<LiveLinkBanner*>();
+        // Embedded, the split's shell above it says it.
+        ASSERT_EQ(banner != nullptr, !embedded);
+        if (embedded) continue;
+        EXPECT_FALSE(banner->isVisible());
+        client->serverDrop();
+        EXPECT_TRUE(banner->isVisible());
+        EXPECT_EQ(banner->shown(), LiveLinkBanner::Shown::Down);
+        client->serverConnect();
+        ASSERT_TRUE(waitFor([&] { return banner->shown() == LiveLinkBanner::Shown::Back; }));
+        page.reset();
+    }
+}
+
 TEST_F(ConversationPageTest, UnsentTextComesBackWhenItsConversationIsOpenedAgain)
 {
     const QString typed = QStringLiteral("Half a reply — مرحبا\nsecond line");
@@ -1232,4 +1254,18 @@ TEST_F(ConversationScreenshots, ThreadWithDraftArabic)
                                            {"pendingSuggestion", QJsonObject{{"text", "بكل سرور! تم حجز طاولة لأربعة أشخاص الساعة التاسعة مساءً."},
                                                                              {"language", "ar"}, {"aiRequestId", "r1"}, {"strongMatch", false}, {"grounded", true}}}}}}),
           "ConversationThreadArabic", "سارة");
+}
+
+TEST_F(ConversationScreenshots, ThreadLoadFailedWhileTheLinkIsDownCompact)
+{
+    // The full-page thread as the compact shell pushes it: its load failed and the live link is down.
+    responses["thread"] = CannedResponse::json(500, R"({"message":"down"})");
+    auto p = waParams();
+    p.name = QStringLiteral("عبد الرحمن بن محمد آل سعود — فرع الرياض الرئيسي للطلبات");
+    open(p);
+    page->resize(420, 860);
+    client->serverDrop();
+    spin(80);
+    QDir().mkpath(screenshots::outputDir());
+    EXPECT_TRUE(page->grab().toImage().save(screenshots::outputDir() + "/ConversationLoadFailedCompact.png"));
 }
