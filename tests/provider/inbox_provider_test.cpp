@@ -311,7 +311,8 @@ TEST_F(InboxProviderTest, AFailedFirstPageIsToldAndAFailedReloadKeepsRowsAndPage
     EXPECT_FALSE(provider.loadFailed());
     EXPECT_EQ(provider.loadError(), "");
 
-    // A failed reload with rows shown keeps them (and their page, see above) and is told as well.
+    // A failed reload with rows shown keeps them (and their page: AFailedRefreshKeepsThePageItsRowsReach)
+    // and is told as well.
     pages[{"all", 1}] = CannedResponse::json(200, pageBody(InboxProviderTest::rows(0, 25), 60));
     await(provider.refresh());
     pages[{"all", 1}] = CannedResponse::json(500, "{}");
