@@ -358,8 +358,9 @@ QList<Shot> schedule()
     out << shot(QStringLiteral("schedule-new-typed-numbers"), kStill, [](Stage& s) {
         CreateScheduledMessage* w = wizard(s);
         if (!w || !s.waitFor([&] { return !w->isBusy(); }, QStringLiteral("the wizard's lists"))) return false;
+        // Nobody ticked: the message step's box takes typed numbers, one a line.
         w->numbersBox()->setText(kNumbers);
-        return true;
+        return s.click(w->footerButton()) && s.waitFor([&] { return w->currentStep() == 1; }, QStringLiteral("the message step"));
     });
     out << shot(QStringLiteral("schedule-new-message"), kStill, [](Stage& s) {
         CreateScheduledMessage* w = wizard(s);
@@ -710,7 +711,11 @@ QList<Shot> signIn()
     out << shot(QStringLiteral("sign-in-plain-http"), kStill, [](Stage& s) {
         // A backend on another host named with plain http: nothing is sent, the page says why.
         AppConfig::setApiBaseUrl(QUrl(QStringLiteral("http://backend.example/")));
-        return signInPage(s) && s.arm();
+        LoginPage* page = signInPage(s);
+        if (!page) return false;
+        QTest::keyClicks(page->instanceField(), s.backend().instanceId());
+        QTest::keyClicks(page->tokenField(), s.backend().token());
+        return s.arm() && s.click(page->loginButton());
     });
     out << shot(QStringLiteral("linking"), kStill, [](Stage& s) {
         return s.unlinked() && linkingScreen(s) && s.arm() &&

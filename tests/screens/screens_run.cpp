@@ -13,6 +13,7 @@
 #include "platform/motion.h"
 #include "platform/navigator.h"
 #include "platform/overlay_host.h"
+#include "platform/preferences.h"
 #include "support/dev_backend.h"
 #include "support/fake_session.h"
 #include "support/fake_stores.h"
@@ -96,7 +97,9 @@ Stage::Stage(const Window& window, State state, DevBackend& backend, const QStri
 {
     backend.useAsApiBase();
     backend.clearFaults();
-    // Signed in as the operator left it; the empty backend holds the same instance.
+    // Signed in as the operator left it; the empty backend holds the same instance. The desktop
+    // rail as it first shows (a walk may have opened it).
+    Preferences::instance().remove(MorvikHomePage::kCollapsedKey);
     signIn();
 }
 
@@ -417,8 +420,11 @@ int run(const QString& outDir, const QString& only)
     ScopedFakeStores stores;
     const QRegularExpression filter(only);
 
-    QList<Shot> shots = catalogue();
-    std::stable_partition(shots.begin(), shots.end(), [](const Shot& s) { return !s.changesData; });
+    // The walks that change the data go last, in every state, so the others show the fixture's.
+    QList<Shot> keeping, changing;
+    for (const Shot& shot : catalogue())
+        if (only.isEmpty() || filter.match(shot.name).hasMatch()) (shot.changesData ? changing : keeping) << shot;
+    const QList<State> states{State::Full, State::Empty, State::Loading, State::Failure};
 
     int planned = 0;
     int written = 0;
@@ -432,37 +438,28 @@ int run(const QString& outDir, const QString& only)
             return 1;
         }
         QHash<QString, QStringList> own;  // each shot's own requests, from its full run
-        for (const State state : {State::Full, State::Empty, State::Loading, State::Failure}) {
-            for (const Shot& shot : shots) {
-                if (!(shot.windows & window.kind) || !shot.states.testFlag(state)) continue;
-                if (window.kind == NarrowDesktop && state != State::Full) continue;
-                if (!only.isEmpty() && !filter.match(shot.name).hasMatch()) continue;
-                ++planned;
-                const QString file = QStringLiteral("%1/%2/%3-%4.png").arg(outDir, window.dir, shot.name, stateName(state));
-                const bool loads = state == State::Loading || state == State::Failure;
-                if (loads && own.value(shot.name).isEmpty()) {
-                    failures << QStringLiteral("%1/%2-%3: its full run made no request of its own to hang or fail")
-                                    .arg(window.dir, shot.name, stateName(state));
-                    continue;
-                }
-                DevBackend& backend = state == State::Empty ? *backends.empty : *backends.full;
-                QElapsedTimer t; t.start();
-                Stage stage(window, state, backend, own.value(shot.name));
-                const qint64 t0 = t.elapsed();
-                bool ok = shot.walk(stage);
-                const qint64 t1 = t.elapsed();
-                if (ok && !stage.armed()) ok = stage.fail(QStringLiteral("the walk never said where the screen's requests begin"));
-                ok = ok && stage.settle();
-                if (ok && state == State::Full) own.insert(shot.name, stage.requestsSinceArm());
-                if (ok && !stage.picture().save(file, "PNG", kPngQuality)) ok = stage.fail(QStringLiteral("the picture could not be written"));
-                if (qEnvironmentVariableIsSet("SCREENS_TIMES")) say(QStringLiteral("%1 %2 stage %3 walk %4 total %5").arg(shot.name, stateName(state)).arg(t0).arg(t1 - t0).arg(t.elapsed()));
-                if (ok) {
-                    ++written;
-                } else {
-                    failures << QStringLiteral("%1/%2-%3: %4").arg(window.dir, shot.name, stateName(state), stage.failure());
-                }
+        const auto take = [&](const Shot& shot, State state) {
+            if (!(shot.windows & window.kind) || !shot.states.testFlag(state)) return;
+            if (window.kind == NarrowDesktop && state != State::Full) return;
+            ++planned;
+            const QString name = QStringLiteral("%1/%2-%3").arg(window.dir, shot.name, stateName(state));
+            if ((state == State::Loading || state == State::Failure) && own.value(shot.name).isEmpty()) {
+                failures << name + QStringLiteral(": its full run made no request of its own to hang or fail");
+                return;
             }
-        }
+            Stage stage(window, state, state == State::Empty ? *backends.empty : *backends.full, own.value(shot.name));
+            bool ok = shot.walk(stage);
+            if (ok && !stage.armed()) ok = stage.fail(QStringLiteral("the walk never said where the screen's requests begin"));
+            ok = ok && stage.settle();
+            if (ok && state == State::Full) own.insert(shot.name, stage.requestsSinceArm());
+            if (ok && !stage.picture().save(outDir + QLatin1Char('/') + name + QStringLiteral(".png"), "PNG", kPngQuality))
+                ok = stage.fail(QStringLiteral("the picture could not be written"));
+            if (ok) ++written;
+            else failures << name + QStringLiteral(": ") + stage.failure();
+        };
+        for (const QList<Shot>* group : {&keeping, &changing})
+            for (const State state : states)
+                for (const Shot& shot : *group) take(shot, state);
     }
     for (const QString& f : failures) say(QStringLiteral("screens: not pictured: ") + f);
     say(QStringLiteral("screens: wrote %1 of %2 pictures into %3 in %4 s").arg(written).arg(planned).arg(outDir)
