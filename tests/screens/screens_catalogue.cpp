@@ -71,6 +71,20 @@ void type(QWidget* field, const QString& text)
     QApplication::sendEvent(field, &release);
 }
 
+// The shown dialog of this kind, a window of its own or drawn inside the console's, waited for.
+template <class T>
+T* dialogOf(Stage& s, const QString& what)
+{
+    T* found = nullptr;
+    s.waitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && (found = qobject_cast<T*>(w))) return true;
+        found = s.root()->findChild<T*>();
+        return found && found->isVisible();
+    }, what);
+    return found;
+}
+
 Shot shot(const QString& name, States states, std::function<bool(Stage&)> walk, int windows = Desktop | Compact)
 {
     Shot s;
@@ -417,14 +431,7 @@ GroupFormDialog* groupForm(Stage& s)
     if (!lists) return nullptr;
     s.arm();
     lists->_openCreateDialog();
-    GroupFormDialog* form = nullptr;
-    s.waitFor([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if ((form = qobject_cast<GroupFormDialog*>(w)) && form->isVisible()) return true;
-        form = s.root()->findChild<GroupFormDialog*>();
-        return form && form->isVisible();
-    }, QStringLiteral("the list form"));
-    return form;
+    return dialogOf<GroupFormDialog>(s, QStringLiteral("the list form"));
 }
 
 // A list's composer, opened from its row (the fixture's lists stand first).
@@ -503,14 +510,8 @@ QList<Shot> broadcasts()
         if (!page) return false;
         page->_addMembers();
         if (!s.waitDialog(QStringLiteral("addMembersSheet")) || !s.clickNamed(QStringLiteral("sheet_paste"))) return false;
-        PasteNumbersDialog* dialog = nullptr;
-        if (!s.waitFor([&] {
-                for (QWidget* w : QApplication::topLevelWidgets())
-                    if (w->isVisible() && (dialog = qobject_cast<PasteNumbersDialog*>(w))) return true;
-                dialog = s.root()->findChild<PasteNumbersDialog*>();
-                return dialog && dialog->isVisible();
-            }, QStringLiteral("the paste dialog")))
-            return false;
+        auto* dialog = dialogOf<PasteNumbersDialog>(s, QStringLiteral("the paste dialog"));
+        if (!dialog) return false;
         dialog->field()->setText(kNumbers);
         return true;
     });
@@ -518,12 +519,7 @@ QList<Shot> broadcasts()
         SendComposerPage* page = loadedComposer(s, 1);
         if (!page) return false;
         page->_edit();
-        return s.waitFor([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->isVisible() && qobject_cast<GroupFormDialog*>(w)) return true;
-            auto* form = s.root()->findChild<GroupFormDialog*>();
-            return form && form->isVisible();
-        }, QStringLiteral("the edit form"));
+        return dialogOf<GroupFormDialog>(s, QStringLiteral("the edit form")) != nullptr;
     });
     out << changing(shot(QStringLiteral("broadcasts-list-sent"), kStill, [](Stage& s) {
         SendComposerPage* page = loadedComposer(s, 1);
