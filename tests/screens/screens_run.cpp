@@ -40,8 +40,6 @@ namespace screens {
 
 namespace {
 
-// Every wait is bounded by this; none is a fixed sleep.
-constexpr int kWaitMs = 15000;
 // A screen has settled once no request has started or ended for this long (none on its way, or
 // only the hung ones): long enough for the single-shot steps a page takes after a reply.
 constexpr int kQuietMs = 150;

@@ -5,8 +5,8 @@
 // been answered and the event loop is quiet. The states come from the local backend: its fixture
 // data (full), a second backend with nothing in it (empty), its `hang` rule on the screen's own
 // requests (loading) and its failure rule on them (failure). A screen's own requests are the GET
-// requests its last step made in the full run, so a screen that begins asking for more is pictured
-// the same way without any change here.
+// requests made in the full run from the step its walk marks (arm()), so a screen that begins
+// asking for more is pictured the same way without any change here.
 #include <QFlags>
 #include <QHash>
 #include <QImage>
@@ -38,7 +38,6 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(States)
 inline constexpr States kStill = State::Full;                                           // asks for nothing of its own
 inline constexpr States kLoads = State::Full | State::Loading | State::Failure;         // loads, nothing to be empty
 inline constexpr States kLists = kLoads | State::Empty;                                 // loads a list or a record
-inline constexpr States kFilled = State::Full | State::Empty;                           // no request, but shows data
 
 QString stateName(State state);
 
@@ -118,7 +117,9 @@ public:
     template <class T> T* top() const;             // the top route's page (or a page inside it) as T
     QWidget* shownDialog(const QString& objectName = {}) const;  // a dialog or sheet standing now
     bool waitDialog(const QString& objectName = {});
-    bool waitFor(const std::function<bool()>& condition, const QString& what, int timeoutMs = 15000);
+    // Every wait is bounded (by this unless given); none is a fixed sleep.
+    static constexpr int kWaitMs = 15000;
+    bool waitFor(const std::function<bool()>& condition, const QString& what, int timeoutMs = kWaitMs);
     bool fail(const QString& why);
     QString failure() const { return m_failure; }
 
@@ -158,8 +159,8 @@ T* Stage::top() const
 // The pictures to take, in order.
 QList<Shot> catalogue();
 
-// Runs every shot of the catalogue (those whose name matches `only`, when given) in both windows
-// and every state it has; writes DIR/<window>/<name>-<state>.png. Gives the process's exit code:
+// Runs every shot of the catalogue (those whose name matches `only`, when given) in each of its
+// windows and states; writes DIR/<window>/<name>-<state>.png. Gives the process's exit code:
 // 0 when every picture planned was written.
 int run(const QString& outDir, const QString& only);
 
