@@ -3,12 +3,14 @@
 # building: about one CPU minute more), then the test build of its own (build-asan/: clang with
 # AddressSanitizer, UndefinedBehaviorSanitizer and the libFuzzer targets), and runs there, headless,
 # every suite and a bounded run of each fuzz target. Any sanitizer report that the files in
-# tests/sanitizers/ do not name fails its suite. Only the live-burst soak runs in build/ without the
-# sanitizers (when no arguments are given): its stall and memory figures mean nothing under them.
+# tests/sanitizers/ do not name fails its suite. Two runs go in build/ without the sanitizers (when
+# no arguments are given): the live-burst soak, whose stall and memory figures mean nothing under
+# them, and the picture of every screen (`screens`, as scripts/screens.sh writes them, into
+# build/screens/), which would take several times as long there and only has to keep working.
 # Arguments go to the sanitizer build's ctest (e.g. `-R pages_tests`, `-L fuzz`, `-LE fuzz`).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-plain_suites=(soak_tests)
+plain_suites=(soak_tests screens)
 plain_pattern="^($(IFS="|"; echo "${plain_suites[*]}"))\$"
 bash "$root/scripts/build.sh" command-center bench/all "${plain_suites[@]}"
 

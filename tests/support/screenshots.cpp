@@ -43,6 +43,23 @@ QImage render(const Builder& build, const QSize& size)
     return image;
 }
 
+QImage grabWindow(QWidget* window)
+{
+    if (!window) return {};
+    // grab(), not render(): Qt 6.4 leaves the children that carry a graphics effect out of the latter.
+    QImage image = window->grab().toImage();
+    QPainter painter(&image);
+    const QPoint origin = window->geometry().topLeft();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == window || !top->isVisible() || top->isMinimized()) continue;
+        const QRect where(top->geometry().topLeft() - origin, top->size());
+        if (!where.intersects(image.rect())) continue;
+        if (top->testAttribute(Qt::WA_TranslucentBackground)) painter.fillRect(where, Qt::black);
+        painter.drawPixmap(where.topLeft(), top->grab());
+    }
+    return image;
+}
+
 QString capture(const QString& name, const QSize& size, const Builder& build)
 {
     QDir().mkpath(outputDir());

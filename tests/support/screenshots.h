@@ -24,6 +24,10 @@ QString outputDir();
 QImage render(const Builder& build, const QSize& size);
 // render() and save as outputDir()/<name>.png; gives the file path ("" when it could not be written).
 QString capture(const QString& name, const QSize& size, const Builder& build);
+// A window as the operator sees it: its own picture with every dialog and menu that stands over it
+// (each is a window of its own) drawn where it stands. A window that asks for a translucent
+// background is drawn over black, as an X server without a compositor shows it.
+QImage grabWindow(QWidget* window);
 // Reduced motion while `widget` lives, so a picture shows its resting state; gives `widget`.
 QWidget* atRest(QWidget* widget);
 
