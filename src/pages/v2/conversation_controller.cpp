@@ -376,16 +376,17 @@ QFuture<void> ConversationController::sendWhatsApp(const QString& text)
             finish(std::nullopt);
         });
     };
-    // One attachment after another, never in parallel.
+    // One attachment after another, never in parallel. The chain holds itself only through the
+    // send in flight, so it goes when the send ends however it ends (also when the screen closed).
     auto step = std::make_shared<std::function<void(int)>>();
-    *step = [this, held, phone, at, sendText, finish, step](int i) {
+    *step = [this, held, phone, at, sendText, finish, self = std::weak_ptr(step)](int i) {
         if (i == held.size()) {
             m_attach->clearAttachments();
             return sendText();
         }
         const auto a = held[i];
         then(APIService::sendMessageAttachmentResult(phone, a->caption, a->path, 2), this,
-             [this, a, at, i, held, finish, step](const MessageSendResult& r) {
+             [this, a, at, i, held, finish, step = self.lock()](const MessageSendResult& r) {
                  if (m_disposed) return;
                  if (!r.accepted) {
                      // The attachments already sent leave the held list; the rest and the text stay.
@@ -406,8 +407,6 @@ QFuture<void> ConversationController::sendWhatsApp(const QString& text)
              });
     };
     (*step)(0);
-    // The step chain holds itself until the send ends.
-    then(done.future(), this, [step] { *step = nullptr; });
     return done.future();
 }
 
