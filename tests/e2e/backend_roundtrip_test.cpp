@@ -878,7 +878,9 @@ TEST_F(BackendFailures, ARequestThatCreatesIsSentOnceThroughADropAndAnIdempotent
     EXPECT_EQ(await(APIService::createKnowledgeItem(item), 15000), APIService::_networkError());
     EXPECT_EQ(logged(since, "POST", "/knowledge"), 1);
 
-    // PUT may go twice: the dropped copy and the one answered, with the same body.
+    // PUT may go twice: the dropped copy and the one answered. Qt sends again only what it sent
+    // on a connection kept alive from an earlier answer, so one is made first.
+    ASSERT_TRUE(Reply::ok(await(APIService::getKnowledgeSummary())));
     since = lastSeq();
     rule({{"method", "PUT"}, {"path", "conversations/*/mode"}, {"drop", true}, {"times", 1}});
     EXPECT_TRUE(Reply::ok(await(APIService::setConversationMode(QStringLiteral("+971501234567"), QStringLiteral("human")), 15000)));
