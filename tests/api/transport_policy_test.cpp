@@ -85,7 +85,7 @@ TEST_F(TransportPolicyTest, APostDroppedBeforeItsReplyLeavesOnceAndIsTheNetworkF
             parts.addField(QStringLiteral("caption"), QStringLiteral("photo"));
             ASSERT_TRUE(parts.addFile(QStringLiteral("file"), QStringLiteral("p.jpg"), "image/jpeg", photo.fileName()));
             request.multipart = parts;
-            EXPECT_FALSE(await(ApiTransport::sendPlain(request), 10000).has_value()) << c.name;
+            EXPECT_FALSE(await(ApiTransport::sendPlain(request), 10000).response.has_value()) << c.name;
         } else {
             InstanceCall post = call("POST", QStringLiteral("messages/chat"));
             if (c.body == Body::Empty) post.json.reset();
