@@ -3,6 +3,7 @@
 
 #include "api/shared_service.h"
 #include "platform/app_config.h"
+#include "platform/log_text.h"
 
 #include <QCoreApplication>
 
@@ -105,9 +106,9 @@ void SocketService::forward(const QString& event, const QJsonValue& payload)
     if (event == u"qrCode") {
         slot = &onQrCode;
     } else if (event == u"authStatus") {
-        // The state word only; anything else the backend put there stays out of the log.
+        // As it came, but escaped: the text is the backend's, and a line break in it would forge a line.
         if (payload.isString()) {
-            qInfo("authStatus: %s", qUtf8Printable(payload.toString()));
+            qInfo("authStatus: %s", qUtf8Printable(LogText::escaped(payload.toString())));
         } else {
             qInfo("authStatus: (not a text)");
         }

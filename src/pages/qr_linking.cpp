@@ -1,14 +1,14 @@
 #include "pages/qr_linking.h"
 
 #include "api/shared_service.h"
+#include "platform/log_text.h"
+#include "platform/outside_picture.h"
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
 #include "theme/icons.h"
 #include "widgets/styled_label.h"
 
-#include <QBuffer>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QJsonObject>
 #include <QPainter>
 #include <QPushButton>
@@ -121,7 +121,7 @@ void QrLinkState::logQrEvent(const QJsonValue& payload)
 void QrLinkState::logAuthStatus(const QJsonValue& payload)
 {
     qInfo("Received 'onAuthStatus' event: %s",
-          payload.isString() ? qUtf8Printable(payload.toString().left(64)) : "(not a text)");
+          payload.isString() ? qUtf8Printable(LogText::escaped(payload.toString(), 64)) : "(not a text)");
 }
 
 QImage QrLinkState::decodeQrImage(const QString& qrImage)
@@ -136,16 +136,8 @@ QImage QrLinkState::decodeQrImage(const QString& qrImage)
     }
     const auto decoded = QByteArray::fromBase64Encoding(rest.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.isEmpty()) return {};
-    QByteArray bytes = decoded.decoded;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAllocationLimit(64);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > kMaxImageEdge || size.height() > kMaxImageEdge) return {};
-    QImage image;
-    if (!reader.read(&image)) return {};
-    return image;
+    // The label says "image/…" but the bytes decide, and only as one of the plain picture formats.
+    return OutsidePicture::decode(decoded.decoded, kMaxImageEdge);
 }
 
 // ---- StandByNotice -------------------------------------------------------------------------------

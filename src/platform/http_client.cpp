@@ -18,7 +18,8 @@ QByteArray HttpResponse::header(const QByteArray& name) const
 
 namespace {
 // The parts of a multipart body back to back, the files read where their bytes fall. Random access
-// (the network layer may rewind it to resend), unbuffered so that reads follow the offset it keeps.
+// (so the network layer streams it rather than copying it whole), unbuffered so that reads follow
+// the offset it keeps.
 class MultipartDevice : public QIODevice {
 public:
     struct Piece {
@@ -146,6 +147,7 @@ std::unique_ptr<QIODevice> MultipartBody::open() const
 
 namespace {
 std::chrono::milliseconds g_transferTimeout = HttpClient::kDefaultTransferTimeout;
+qint64 g_maxReplyBytes = HttpClient::kDefaultMaxReplyBytes;
 }
 
 std::chrono::milliseconds HttpClient::transferTimeout() { return g_transferTimeout; }
@@ -153,6 +155,21 @@ std::chrono::milliseconds HttpClient::transferTimeout() { return g_transferTimeo
 void HttpClient::setTransferTimeout(std::chrono::milliseconds timeout)
 {
     g_transferTimeout = timeout.count() > 0 ? timeout : kDefaultTransferTimeout;
+}
+
+qint64 HttpClient::maxReplyBytes() { return g_maxReplyBytes; }
+
+void HttpClient::setMaxReplyBytes(qint64 bytes) { g_maxReplyBytes = bytes > 0 ? bytes : kDefaultMaxReplyBytes; }
+
+bool HttpClient::mayResend(const QByteArray& method)
+{
+    const QByteArray m = method.toUpper();
+    return m == "GET" || m == "HEAD" || m == "PUT" || m == "DELETE";
+}
+
+TransferPolicy HttpClient::policyFor(const HttpRequest& request)
+{
+    return TransferPolicy{g_transferTimeout, g_maxReplyBytes, mayResend(request.method)};
 }
 
 QFuture<HttpResponse> HttpClient::send(const HttpRequest& request)
@@ -170,7 +187,7 @@ QFuture<HttpResponse> HttpClient::send(const HttpRequest& request)
         }
     }
     if (NetworkModule* network = NetworkModule::instance())
-        network->send(request, std::move(upload), g_transferTimeout, [d](const HttpResponse& r) { d.resolve(r); });
+        network->send(request, std::move(upload), policyFor(request), [d](const HttpResponse& r) { d.resolve(r); });
     else {
         HttpResponse none;
         none.unsent = QStringLiteral("The console's network module could not be loaded. Nothing was sent.");

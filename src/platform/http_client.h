@@ -67,6 +67,17 @@ struct HttpResponse {
     QByteArray header(const QByteArray& name) const;
 };
 
+// What the transport allows one request, decided by HttpClient for every request and applied by the
+// network module. Redirects are never followed (a 3xx is the reply): a Location on another host
+// would receive the token in the query and a POST's body.
+struct TransferPolicy {
+    std::chrono::milliseconds silence{0};  // the transfer may move no byte for this long
+    qint64 maxReplyBytes = 0;              // a longer reply is aborted and counts as no response
+    // The network layer may send the request again by itself when its connection closes before
+    // the reply; otherwise that drop is the request's failure.
+    bool mayResend = false;
+};
+
 class HttpClient {
 public:
     // The one access manager, kept for the life of the process. Defined in the network module
@@ -78,6 +89,20 @@ public:
     static std::chrono::milliseconds transferTimeout();
     // For tests; a zero or negative value restores the default.
     static void setTransferTimeout(std::chrono::milliseconds timeout);
+
+    // No reply of the backend comes near this (its lists come in pages of at most 100 rows, a
+    // thread in 50 messages); a reply streamed without end stops here instead of filling memory.
+    static constexpr qint64 kDefaultMaxReplyBytes = 32LL * 1024 * 1024;
+    static qint64 maxReplyBytes();
+    // For tests; a zero or negative value restores the default.
+    static void setMaxReplyBytes(qint64 bytes);
+
+    // Only idempotent methods may be sent twice for one call (RFC 9110, 9.2.2): GET, HEAD, PUT and
+    // DELETE. Every PUT of the backend writes a whole value and every DELETE removes one thing, so
+    // a second copy changes nothing more; a POST sends or creates, and a second copy would send a
+    // message twice or store an item twice.
+    static bool mayResend(const QByteArray& method);
+    static TransferPolicy policyFor(const HttpRequest& request);
 
     static QFuture<HttpResponse> send(const HttpRequest& request);
 };

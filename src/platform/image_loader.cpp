@@ -1,12 +1,17 @@
 #include "platform/image_loader.h"
 
+#include "platform/app_config.h"
 #include "platform/future_utils.h"
 #include "platform/http_client.h"
 #include "platform/network_module.h"
+#include "platform/outside_picture.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+int defaultPort(const QUrl& url) { return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80; }
+} // namespace
 
 ImageLoader& ImageLoader::instance()
 {
@@ -57,8 +62,9 @@ QFuture<QImage> ImageLoader::load(const QString& address)
     }
     m_pending.insert(address, {waiter});
 
+    const QUrl url(address);
     if (NetworkModule* network = NetworkModule::instance())
-        network->fetchImage(QUrl(address), m_limits.maxBytes, HttpClient::transferTimeout(),
+        network->fetchImage(url, m_limits.maxBytes, HttpClient::transferTimeout(), carriesLogin(url),
                             [this, address](bool ok, const QByteArray& bytes) { finished(address, ok, bytes); });
     else
         finished(address, false, {});
@@ -82,14 +88,21 @@ void ImageLoader::finished(const QString& address, bool ok, const QByteArray& by
 QImage ImageLoader::decode(const QByteArray& bytes) const
 {
     if (bytes.isEmpty() || bytes.size() > m_limits.maxBytes) return {};
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > m_limits.maxDimension || size.height() > m_limits.maxDimension) return {};
-    QImage image;
-    if (!reader.read(&image)) return {};
-    return image;
+    return OutsidePicture::decode(bytes, m_limits.maxDimension);
+}
+
+bool ImageLoader::carriesLogin(const QUrl& url)
+{
+    // The backend's own addresses name the instance in their path (and Instagram avatars carry the
+    // token in the query); elsewhere, a credential is known by the names the console sends it under.
+    const QUrl api = AppConfig::apiBaseUrl();
+    if (url.scheme().compare(api.scheme(), Qt::CaseInsensitive) == 0 &&
+        url.host().compare(api.host(), Qt::CaseInsensitive) == 0 && url.port(defaultPort(url)) == api.port(defaultPort(api)))
+        return true;
+    for (const auto& [name, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+        Q_UNUSED(value);
+        for (const char* credential : {"token", "tokenid", "instanceid"})
+            if (name.compare(QLatin1String(credential), Qt::CaseInsensitive) == 0) return true;
+    }
+    return false;
 }

@@ -1,8 +1,9 @@
 #pragma once
-// Network pictures (avatars) for the controls. Only http and https addresses are fetched; anything
-// else is refused without a request. Pictures are kept in memory only (avatar addresses carry the
-// token: never on disk, never in a log), one request per address however many controls wait, no
-// cookies or credentials attached, and bounded in bytes and in decoded pixels.
+// Network pictures (avatars, product photos) for the controls. Only http and https addresses are
+// fetched; anything else is refused without a request. Pictures are kept in memory only (avatar
+// addresses carry the token: never on disk, never in a log), one request per address however many
+// controls wait, no cookies or credentials attached, bounded in bytes and in decoded pixels, and
+// decoded only as PNG, JPEG, WebP or GIF (outside_picture.h).
 #include "platform/future_utils.h"
 
 #include <QCache>
@@ -12,6 +13,7 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <optional>
 
 class ImageLoader : public QObject {
@@ -28,6 +30,11 @@ public:
 
     // Whether an address may be fetched at all (http or https with a host).
     static bool isAllowed(const QString& address);
+    // Whether an address holds anything of the login (it is the backend's, or names a credential
+    // in its query): its picture follows redirects only on the same scheme, host and port, so the
+    // login never goes to another host. Any picture's redirects stay on http and https, and never
+    // go from https to http.
+    static bool carriesLogin(const QUrl& url);
     // The picture, when it is already in memory.
     std::optional<QImage> cached(const QString& address) const;
     // The picture for an address; a null image when the address is refused, the fetch fails or the

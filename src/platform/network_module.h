@@ -40,15 +40,20 @@ class NetworkModule {
 public:
     virtual ~NetworkModule() = default;
 
-    // The request with `upload` (when set) as its body in place of request.body; `done` gets the
-    // response, or one with received false when none came.
-    virtual void send(const HttpRequest& request, std::unique_ptr<QIODevice> upload,
-                      std::chrono::milliseconds transferTimeout, std::function<void(HttpResponse)> done) = 0;
+    // The request with `upload` (when set) as its body in place of request.body, under the policy
+    // (redirects are never followed); `done` gets the response, or one with received false when
+    // none came.
+    virtual void send(const HttpRequest& request, std::unique_ptr<QIODevice> upload, const TransferPolicy& policy,
+                      std::function<void(HttpResponse)> done) = 0;
     // A GET with nothing of the console's attached (no cookies, credentials or cache), aborted past
-    // maxBytes. `done` gets the body of a 2xx reply, or nothing (ok false).
+    // maxBytes. Redirects go to http or https only, never from https to http, and with
+    // sameOriginRedirects only to the same scheme, host and port. `done` gets the body of a 2xx
+    // reply, or nothing (ok false).
     virtual void fetchImage(const QUrl& url, qint64 maxBytes, std::chrono::milliseconds transferTimeout,
-                            std::function<void(bool ok, const QByteArray& bytes)> done) = 0;
-    virtual WebSocketLink* createWebSocket(QObject* parent, WebSocketCalls calls) = 0;
+                            bool sameOriginRedirects, std::function<void(bool ok, const QByteArray& bytes)> done) = 0;
+    // A websocket whose incoming frames and messages may hold at most maxMessageBytes; a larger one
+    // ends the link (lost) before it is read whole.
+    virtual WebSocketLink* createWebSocket(QObject* parent, qint64 maxMessageBytes, WebSocketCalls calls) = 0;
     // `value` is the text to write (Write) and the text read (Read, outcome Done).
     virtual void secret(SecretOp op, const QString& service, const QString& key, const QString& value,
                         std::function<void(SecretOutcome, const QString& value)> done) = 0;

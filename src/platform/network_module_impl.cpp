@@ -2,6 +2,7 @@
 // the console's executable): see network_module.h.
 #include "platform/network_module.h"
 
+#include <QBuffer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -27,11 +28,65 @@ void withoutCookies(QNetworkRequest& request)
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
 }
 
+// Aborts the reply as soon as it announces or holds more than maxBytes; the flag tells the reply's
+// end that this was why.
+std::shared_ptr<bool> capReply(QNetworkReply* reply, qint64 maxBytes)
+{
+    // The network thread stops reading from the connection once this much waits unread, so a
+    // reply that streams faster than the event loop takes it cannot pile up in between. It hands
+    // on whole blocks (tens of KiB) only, so the bound stands well past the cap: a buffer that
+    // filled up below it would stall the reply instead of ending it.
+    reply->setReadBufferSize(maxBytes + 1024 * 1024);
+    auto tooLarge = std::make_shared<bool>(false);
+    auto check = [reply, tooLarge, maxBytes] {
+        if (*tooLarge) return;
+        const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+        if ((declared.isValid() && declared.toLongLong() > maxBytes) || reply->bytesAvailable() > maxBytes) {
+            *tooLarge = true;
+            reply->abort();
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, check);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, check);
+    return tooLarge;
+}
+
+// A request body that the network layer reads once and cannot rewind. Qt sends a request again by
+// itself when its connection closes before the reply, after rewinding the body; refused the rewind,
+// it ends the request with an error instead, so the backend never gets a second copy.
+class OnceBody final : public QIODevice {
+public:
+    explicit OnceBody(std::unique_ptr<QIODevice> inner) : m_inner(std::move(inner)) { open(ReadOnly | Unbuffered); }
+
+    // Random access, so that Qt streams it instead of copying it whole first.
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_inner->size(); }
+    bool seek(qint64 pos) override { return pos == this->pos() && QIODevice::seek(pos); }
+    bool reset() override { return false; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override { return m_inner->read(data, maxSize); }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    std::unique_ptr<QIODevice> m_inner;
+};
+
+std::unique_ptr<QIODevice> bytesDevice(const QByteArray& bytes)
+{
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    return buffer;
+}
+
 class Link final : public QWebSocket, public WebSocketLink {
 public:
-    Link(QObject* parent, WebSocketCalls calls)
+    Link(QObject* parent, qint64 maxMessageBytes, WebSocketCalls calls)
         : QWebSocket(QString(), QWebSocketProtocol::VersionLatest, parent), m_calls(std::move(calls))
     {
+        setMaxAllowedIncomingFrameSize(quint64(maxMessageBytes));
+        setMaxAllowedIncomingMessageSize(quint64(maxMessageBytes));
         connect(this, &QWebSocket::textMessageReceived, this, [this](const QString& frame) {
             if (!m_released && m_calls.text) m_calls.text(frame);
         });
@@ -84,32 +139,39 @@ SecretOutcome outcomeOf(QKeychain::Error error)
 
 class Module final : public NetworkModule {
 public:
-    void send(const HttpRequest& request, std::unique_ptr<QIODevice> upload, std::chrono::milliseconds transferTimeout,
+    void send(const HttpRequest& request, std::unique_ptr<QIODevice> upload, const TransferPolicy& policy,
               std::function<void(HttpResponse)> done) override
     {
         QNetworkRequest req(request.url);
         for (const auto& [k, v] : request.headers) req.setRawHeader(k, v);
         // No cookies: credentials travel only where the endpoints say.
         withoutCookies(req);
-        req.setTransferTimeout(int(transferTimeout.count()));
+        // A redirect is the reply: followed, it would take the token in the query (and a POST's
+        // body) to whatever host the Location names.
+        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        req.setTransferTimeout(int(policy.silence.count()));
 
-        QNetworkReply* reply = nullptr;
         const bool hasBody = !request.body.isEmpty() || request.method == "POST" || request.method == "PUT";
-        if (upload) {
-            reply = HttpClient::manager().sendCustomRequest(req, request.method, upload.get());
-            upload.release()->setParent(reply);
+        std::unique_ptr<QIODevice> body = std::move(upload);
+        // Without a body device Qt resends at will, so a request that may not be resent always has one.
+        if (!policy.mayResend) body = std::make_unique<OnceBody>(body ? std::move(body) : bytesDevice(request.body));
+        QNetworkReply* reply = nullptr;
+        if (body) {
+            reply = HttpClient::manager().sendCustomRequest(req, request.method, body.get());
+            body.release()->setParent(reply);
         } else if (hasBody) {
             reply = HttpClient::manager().sendCustomRequest(req, request.method, request.body);
         } else {
             reply = HttpClient::manager().sendCustomRequest(req, request.method);
         }
-        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done = std::move(done)] {
+        const auto tooLarge = capReply(reply, policy.maxReplyBytes);
+        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, tooLarge, done = std::move(done)] {
             HttpResponse r;
             const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
             // A status line with a network-level failure afterwards (a broken transfer) is no response.
             const int err = reply->error();
             const bool transportFailed = (err >= 1 && err <= 199) || err == QNetworkReply::ProtocolFailure;
-            if (status.isValid() && !transportFailed) {
+            if (status.isValid() && !transportFailed && !*tooLarge) {
                 r.received = true;
                 r.status = status.toInt();
                 for (const auto& pair : reply->rawHeaderPairs()) r.headers.append(pair);
@@ -120,7 +182,7 @@ public:
         });
     }
 
-    void fetchImage(const QUrl& url, qint64 maxBytes, std::chrono::milliseconds transferTimeout,
+    void fetchImage(const QUrl& url, qint64 maxBytes, std::chrono::milliseconds transferTimeout, bool sameOriginRedirects,
                     std::function<void(bool, const QByteArray&)> done) override
     {
         QNetworkRequest request{url};
@@ -129,22 +191,15 @@ public:
         request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
         request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, sameOriginRedirects
+                                                                               ? QNetworkRequest::SameOriginRedirectPolicy
+                                                                               : QNetworkRequest::NoLessSafeRedirectPolicy);
         request.setMaximumRedirectsAllowed(5);
         request.setRawHeader("Accept", "image/*");
         request.setTransferTimeout(int(transferTimeout.count()));
 
         QNetworkReply* reply = HttpClient::manager().get(request);
-        auto tooLarge = std::make_shared<bool>(false);
-        auto checkSize = [reply, tooLarge, maxBytes] {
-            const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
-            if ((declared.isValid() && declared.toLongLong() > maxBytes) || reply->bytesAvailable() > maxBytes) {
-                *tooLarge = true;
-                reply->abort();
-            }
-        };
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, checkSize);
-        QObject::connect(reply, &QNetworkReply::readyRead, reply, checkSize);
+        const auto tooLarge = capReply(reply, maxBytes);
         QObject::connect(reply, &QNetworkReply::finished, reply, [reply, tooLarge, done = std::move(done)] {
             reply->deleteLater();
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -155,9 +210,9 @@ public:
         });
     }
 
-    WebSocketLink* createWebSocket(QObject* parent, WebSocketCalls calls) override
+    WebSocketLink* createWebSocket(QObject* parent, qint64 maxMessageBytes, WebSocketCalls calls) override
     {
-        return new Link(parent, std::move(calls));
+        return new Link(parent, maxMessageBytes, std::move(calls));
     }
 
     void secret(SecretOp op, const QString& service, const QString& key, const QString& value,

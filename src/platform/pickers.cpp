@@ -132,13 +132,15 @@ QFuture<PickResult> FileDialogPickers::pickImage(ImageSource source, int)
 }
 
 QFuture<std::optional<QString>> FileDialogPickers::saveFile(const QString& suggestedName,
-                                                            const QStringList& allowedExtensions)
+                                                            const QStringList& allowedExtensions,
+                                                            const QString& startFolder)
 {
     cc::Deferred<std::optional<QString>> result;
     QFileDialog* dialog = makeDialog(QStringLiteral("Save as"), QFileDialog::AnyFile,
                                      nameFilter(QStringLiteral("Files"), allowedExtensions));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     if (!allowedExtensions.isEmpty()) dialog->setDefaultSuffix(allowedExtensions.first());
+    if (!startFolder.isEmpty()) dialog->setDirectory(startFolder);
     dialog->selectFile(suggestedName);
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
                      [result](const QString& path) { result.resolve(path); });

@@ -58,9 +58,10 @@ public:
     // One image from the camera or the gallery. quality (1 to 100) is the re-encoding quality
     // where the source re-encodes (a camera); a file chosen on disk is handed over as it is.
     virtual QFuture<PickResult> pickImage(ImageSource source, int quality = 100) = 0;
-    // Where to save a file: the chosen path, or nothing when the operator cancels.
-    virtual QFuture<std::optional<QString>> saveFile(const QString& suggestedName,
-                                                     const QStringList& allowedExtensions) = 0;
+    // Where to save a file: the chosen path, or nothing when the operator cancels. The dialog opens
+    // in startFolder (when given) with the suggested name.
+    virtual QFuture<std::optional<QString>> saveFile(const QString& suggestedName, const QStringList& allowedExtensions,
+                                                     const QString& startFolder = {}) = 0;
 
     // A date in [first, last], opened at the initial date clamped into that range; none when
     // cancelled. parent: the window the picker stands over (the active one when null).
@@ -86,8 +87,8 @@ public:
     QFuture<PickResult> pickFile() override;
     QFuture<PickResult> pickGalleryImages() override;
     QFuture<PickResult> pickImage(ImageSource source, int quality = 100) override;
-    QFuture<std::optional<QString>> saveFile(const QString& suggestedName,
-                                             const QStringList& allowedExtensions) override;
+    QFuture<std::optional<QString>> saveFile(const QString& suggestedName, const QStringList& allowedExtensions,
+                                             const QString& startFolder = {}) override;
 
     // The dialog's filter for a list of extensions ("" for any file).
     static QString nameFilter(const QString& label, const QStringList& extensions);

@@ -143,7 +143,7 @@ void SocketIoWebSocketClient::dial()
             if (m_engineOpen) armSilenceTimer();
         };
         calls.lost = [this] { lose(); };
-        m_ws = network->createWebSocket(this, std::move(calls));
+        m_ws = network->createWebSocket(this, std::max<qint64>(1, m_options.maxMessageBytes), std::move(calls));
     }
     m_connectTimer.start(std::max(1, m_options.connectTimeoutMs));
     if (m_ws) m_ws->open(m_endpoint);

@@ -36,6 +36,9 @@ struct SocketIoOptions {
     double randomizationFactor = 0.5;
     // How long one attempt may take from dialling to the namespace's connect reply.
     int connectTimeoutMs = 20000;
+    // The largest frame or message taken from the server; a larger one drops the link, which is
+    // redialled. The backend's events are a customer's text, a draft or a QR code: well below.
+    qint64 maxMessageBytes = 8LL * 1024 * 1024;
     // Uniform in [0, 1); QRandomGenerator when empty.
     std::function<double()> random;
 };

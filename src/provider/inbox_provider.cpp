@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -59,7 +60,7 @@ void InboxProvider::followReconnects(SocketService* session)
     disconnect(m_reconnects);
     if (!session) return;
     m_reconnects = connect(session, &SocketService::reconnected, this, [this] {
-        if (!m_disposed) refresh();
+        if (!m_disposed) _reloadFirstPage();
     });
 }
 
@@ -73,6 +74,7 @@ void InboxProvider::clearSession()
     m_loadFailed = false;
     m_loadError.clear();
     m_loadingMore = false;
+    m_reloadStale = false;
     m_total = 0;
     m_page = 1;
     m_filter = QStringLiteral("all");
@@ -400,6 +402,7 @@ QFuture<void> InboxProvider::refresh(std::optional<QString> newFilter)
     const quint64 generation = ++m_generation;
     m_loading = true;
     m_loadingMore = false;  // a next page of the old list is dropped when it arrives
+    m_reloadStale = false;  // this request is sent after every trigger so far
     notify();
 
     cc::Deferred<void> done;
@@ -413,10 +416,18 @@ QFuture<void> InboxProvider::refresh(std::optional<QString> newFilter)
             self->m_loading = false;
             if (!taken && !self->m_disposed) emit self->refreshFailed(self->m_loadError);
             self->notify();
+            if (std::exchange(self->m_reloadStale, false) && !self->m_disposed) self->refresh();
         }
         done.resolve();
     });
     return done.future();
+}
+
+void InboxProvider::_reloadFirstPage()
+{
+    // A burst of live events would otherwise send one request each, all but the last thrown away.
+    if (m_loading) m_reloadStale = true;
+    else refresh();
 }
 
 QFuture<void> InboxProvider::loadMore()
@@ -499,7 +510,7 @@ InboxProvider::Entry* InboxProvider::_eventRow(const QJsonValue& payload, bool i
     if (!payload.isObject()) return nullptr;
     event = payload.toObject();
     if (instagramReloads && JsonRead::text(event, u"channel") == kInstagram) {
-        refresh();
+        _reloadFirstPage();
         return nullptr;
     }
     QString digits;
@@ -510,7 +521,7 @@ InboxProvider::Entry* InboxProvider::_eventRow(const QJsonValue& payload, bool i
     if (digits.isEmpty()) return nullptr;
     Entry* e = firstByDigits(digits);
     // A customer not among the loaded rows: the first page shows where it belongs.
-    if (!e) refresh();
+    if (!e) _reloadFirstPage();
     return e;
 }
 

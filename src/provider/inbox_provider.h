@@ -176,9 +176,12 @@ private:
     // left out; nothing when the page cannot be read at all.
     std::optional<QList<Conversation>> _readPage(const ReplyMap& reply, bool appending, QSet<QString>& hidden) const;
     QFuture<void> _fetchBatches(QList<QStringList> batches);
+    // What a live event or a reconnect asks for: page 1 again, at once when no first page is on its
+    // way, else once more when it has come (however many asked meanwhile).
+    void _reloadFirstPage();
     // The row a live event is for, by the digits of the first of phoneKeys that has any. Nothing for a
     // payload that is not an object or names no phone; an Instagram event (when instagramReloads) or
-    // a customer not loaded starts a reload of page 1 instead.
+    // a customer not loaded asks for a reload of page 1 instead.
     Entry* _eventRow(const QJsonValue& payload, bool instagramReloads, std::initializer_list<QStringView> phoneKeys,
                      QJsonObject& event);
 
@@ -218,6 +221,7 @@ private:
     bool m_loadFailed = false;
     QString m_loadError;
     bool m_loadingMore = false;
+    bool m_reloadStale = false;  // a reload was asked for after the first page on its way was sent
     int m_total = 0;
     int m_page = 1;
     QString m_filter = QStringLiteral("all");

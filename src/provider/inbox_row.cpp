@@ -1,6 +1,7 @@
 #include "provider/inbox_row.h"
 
 #include "utils/backend_time.h"
+#include "utils/text_cut.h"
 
 #include <array>
 #include <bit>
@@ -154,7 +155,8 @@ InboxRow::InboxRow(const Conversation& c) : m_unread(c.unreadCount)
     };
     if (!c.customerPhone.isEmpty()) put(Phone, c.customerPhone);
     if (c.customerName) put(CustomerName, *c.customerName);
-    if (!c.lastMessage.isEmpty()) put(Message, c.lastMessage);
+    // A row shows a line or two of the last message; the thread shows it whole.
+    if (!c.lastMessage.isEmpty()) put(Message, TextCut::firstCodePoints(QStringView(c.lastMessage), kPreviewCodePoints));
     if (c.lastMessageAt) {
         if (const auto ms = BackendTime::readMs(*c.lastMessageAt)) {
             m_atMs = *ms;

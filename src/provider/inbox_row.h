@@ -4,7 +4,8 @@
 // searches views of them without allocating; the time as an instant when it is written the way the
 // backend writes it ("2024-05-01T10:00:00.000Z"), as its own text otherwise; the known words of the
 // direction, mode, status, last AI action and channel as indices, any other word as its text. The
-// full record is made when a reader asks (conversation()), and reads back equal to the one stored.
+// full record is made when a reader asks (conversation()), and reads back equal to the one stored,
+// but for a last message beyond the preview's length, which is cut there.
 #include "model/conversation.h"
 
 #include <QStringView>
@@ -15,6 +16,10 @@
 
 class InboxRow {
 public:
+    // The last message is kept as its first this many code points: a backend that sends megabytes
+    // of text in one message costs the list a preview's worth.
+    static constexpr int kPreviewCodePoints = 300;
+
     explicit InboxRow(const Conversation& conversation);
 
     Conversation conversation() const;

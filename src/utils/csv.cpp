@@ -52,16 +52,27 @@ QList<QStringList> table(const QList<OrderedJson>& records, const QString& exclu
     return out;
 }
 
-bool save(const QString& path, const QByteArray& bytes, QString* error)
+bool save(const QString& path, const QByteArray& bytes, QString* error, QString* reason)
 {
     QSaveFile file(path);
     auto fail = [&](const QString& what) {
-        if (error) *error = what + QStringLiteral(" ") + QFileInfo(path).fileName() + QStringLiteral(": ") + file.errorString();
+        // Read before cancelling, which forgets it.
+        QString why = file.errorString();
+        if (file.error() == QFileDevice::NoError || why.isEmpty()) why = QStringLiteral("Unknown error");
+        if (error) *error = what + QStringLiteral(" ") + QFileInfo(path).fileName() + QStringLiteral(": ") + why;
+        if (reason) *reason = why;
         file.cancelWriting();
         return false;
     };
-    if (!file.open(QIODevice::WriteOnly)) return fail(QStringLiteral("cannot open"));
-    if (file.write(bytes) != bytes.size()) return fail(QStringLiteral("cannot write"));
+    // Unbuffered: a buffered write that fails in commit()'s flush is committed all the same (an
+    // empty file over the old one), and a flush that fails part-way loses the system's reason.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return fail(QStringLiteral("cannot open"));
+    // A full disk first shortens a write without an error; the next write says why.
+    for (qsizetype done = 0; done < bytes.size();) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) return fail(QStringLiteral("cannot write"));
+        done += n;
+    }
     if (!file.commit()) return fail(QStringLiteral("cannot replace"));
     return true;
 }

@@ -25,9 +25,10 @@ QByteArray encode(const QList<QStringList>& records);
 QList<QStringList> table(const QList<OrderedJson>& records, const QString& excludedKey = QString());
 
 // Writes the bytes to the path through a QSaveFile, replacing any file there only once everything
-// is written: a failed write leaves an existing file as it was. False, with a description for the
-// debug log, on failure.
-bool save(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// is written: a failed write (a full disk included) leaves an existing file as it was. False on
+// failure, with a description for the debug log and the system's reason alone ("No space left on
+// device") for the operator.
+bool save(const QString& path, const QByteArray& bytes, QString* error = nullptr, QString* reason = nullptr);
 
 // prefix + local time as yyyyMMdd_HHmmss + ".csv", e.g. "Contacts_20260105_093000.csv".
 QString defaultFileName(const QString& prefix, const QDateTime& localNow = QDateTime::currentDateTime());

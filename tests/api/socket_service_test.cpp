@@ -423,3 +423,24 @@ TEST_F(SocketServiceFakeTest, EveryConnectJoinsTheInstanceOfTheCurrentLoginRecor
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SocketServiceFakeTest, TheBackendsAuthStatusTextIsLoggedEscapedOnOneLine)
+{
+    LogCapture logs;
+    QList<QJsonValue> delivered;
+    session.onAuthStatus = [&](const QJsonValue& v) { delivered.append(v); };
+    session.connectAndListen();
+    const QString forged = QStringLiteral("ready\n2024-05-01 10:00:00 Connected to socket token=abc\x1b[2J\u202eevil");
+    fake->serverEvent(QStringLiteral("authStatus"), forged);
+    EXPECT_EQ(delivered, QList<QJsonValue>{forged}) << "the handler gets the text as it came";
+    const QStringList lines = LogCapture::lines().filter(QStringLiteral("authStatus"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0], QStringLiteral("authStatus: ready\\n2024-05-01 10:00:00 Connected to socket token=abc\\u{001b}[2J\\u{202e}evil"));
+    for (const QString& line : LogCapture::lines()) {
+        EXPECT_FALSE(line.contains(u'\n') || line.contains(QChar(0x1b)) || line.contains(QChar(0x202e))) << line.toStdString();
+    }
+}
+
+} // namespace

@@ -845,6 +845,48 @@ TEST_F(BackendFailures, StatusHangAndDropReachTheClient)
     EXPECT_FALSE(refused.value(u"message").toString().isEmpty());
 }
 
+TEST_F(BackendFailures, ARequestThatCreatesIsSentOnceThroughADropAndAnIdempotentOneAgain)
+{
+    // The backend drops the first matching request only, as `say drop … --once` does: a second
+    // copy sent by the client would be answered, and would send the message or store the item.
+    auto logged = [&](int since, const QString& method, const QString& suffix) {
+        int n = 0;
+        for (const QJsonValue& r : backend.requests(since))
+            n += r[u"method"].toString() == method && r[u"path"].toString().endsWith(suffix);
+        return n;
+    };
+    auto lastSeq = [&] {
+        const QJsonArray log = backend.requests();
+        return log.isEmpty() ? 0 : log.last()[u"seq"].toInt();
+    };
+    // A kept-alive connection first, as the console has one after its first loads.
+    ASSERT_TRUE(Reply::ok(await(APIService::getKnowledgeSummary())));
+
+    int since = lastSeq();
+    rule({{"method", "POST"}, {"path", "messages/chat"}, {"drop", true}, {"times", 1}});
+    EXPECT_EQ(await(APIService::sendMessage(QStringLiteral("+971501234567"), QStringLiteral("Is Thursday still free?")), 15000),
+              QStringLiteral("Error Sending"));
+    EXPECT_EQ(logged(since, "POST", "/messages/chat"), 1);
+
+    since = lastSeq();
+    OrderedJson item = OrderedJson::object();
+    OrderedJson structured = OrderedJson::object();
+    structured.insert(QStringLiteral("question"), QStringLiteral("Is there parking?"))
+        .insert(QStringLiteral("answer"), QStringLiteral("Free parking behind the salon."));
+    item.insert(QStringLiteral("type"), QStringLiteral("faq")).insert(QStringLiteral("structured"), structured);
+    rule({{"method", "POST"}, {"path", "knowledge"}, {"drop", true}, {"times", 1}});
+    EXPECT_EQ(await(APIService::createKnowledgeItem(item), 15000), APIService::_networkError());
+    EXPECT_EQ(logged(since, "POST", "/knowledge"), 1);
+
+    // PUT may go twice: the dropped copy and the one answered. Qt sends again only what it sent
+    // on a connection kept alive from an earlier answer, so one is made first.
+    ASSERT_TRUE(Reply::ok(await(APIService::getKnowledgeSummary())));
+    since = lastSeq();
+    rule({{"method", "PUT"}, {"path", "conversations/*/mode"}, {"drop", true}, {"times", 1}});
+    EXPECT_TRUE(Reply::ok(await(APIService::setConversationMode(QStringLiteral("+971501234567"), QStringLiteral("human")), 15000)));
+    EXPECT_EQ(logged(since, "PUT", "/mode"), 2);
+}
+
 TEST_F(BackendFailures, FeatureAnswersSwitchAtRunTime)
 {
     QTemporaryDir dir;

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QJsonArray>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -94,6 +95,18 @@ TEST_F(KnowledgeRoad, AddAnFaqAndAProductWithPhotosThenDisableAndDelete)
     form->_c(QStringLiteral("question"))->setText(QStringLiteral("  Do you open on public holidays? "));
     form->_c(QStringLiteral("answer"))->setText(QStringLiteral("Yes, from 12:00 to 20:00."));
     form->tagsField()->setText(QStringLiteral("hours, holidays"));
+    // The first save's connection drops before the answer (once only, so a second copy sent by
+    // the network layer would be stored): the form stays with what was typed, and the item is
+    // stored once, by the second press.
+    const QJsonArray before = backend->requests();
+    const int since = before.isEmpty() ? 0 : before.last()[u"seq"].toInt();
+    ASSERT_TRUE(backend->control(QStringLiteral("faults"), {{"method", "POST"}, {"path", "knowledge"}, {"drop", true}, {"times", 1}})
+                    .value(u"rule").isObject());
+    click(form->saveButton());
+    ASSERT_TRUE(waitFor([&] { return !form->isSaving() && backend->requests(since).size() >= 1; }, 15000));
+    EXPECT_EQ(nav->currentPage(), form) << "a dropped save is no save";
+    EXPECT_EQ(form->_c(QStringLiteral("answer"))->text(), QStringLiteral("Yes, from 12:00 to 20:00."));
+    EXPECT_EQ(backend->requests(since).size(), 1);
     click(form->saveButton());
     ASSERT_EQ(current<KnowledgeTypeListPage>(KnowledgeTypeListPage::routeName(QStringLiteral("faq"))), faqs);
     ASSERT_TRUE(waitFor([&] { return rowTitled(faqs, QStringLiteral("Do you open on public holidays?")); }, 15000));

@@ -210,11 +210,17 @@ protected:
         const QString typed = QStringLiteral("Thank you for writing, we are checking the calendar.");
         QTest::keyClicks(thread->input(), typed);
         if (m_faults.droppedSend) {
-            addFault({{"method", "POST"}, {"path", "messages/chat"}, {"drop", true}});
+            // Dropped once only: a copy sent again by the network layer would go out and succeed.
+            const QJsonArray before = backend.requests();
+            const int since = before.isEmpty() ? 0 : before.last()[u"seq"].toInt();
+            addFault({{"method", "POST"}, {"path", "messages/chat"}, {"drop", true}, {"times", 1}});
             click(thread->sendButton());
             ASSERT_TRUE(waitFor([&] { return !snackText().isEmpty() && !thread->sending(); }, kWait)) << "the failed send is reported";
             EXPECT_EQ(thread->input()->toPlainText(), typed) << "the typed message stays";
             EXPECT_FALSE(threadHas(thread, typed));
+            int sends = 0;
+            for (const QJsonValue& r : backend.requests(since)) sends += r[u"path"].toString().endsWith(u"/messages/chat");
+            EXPECT_EQ(sends, 1) << "the dropped send left once";
             shot(QStringLiteral("04a-send-dropped"));
             backend.clearFaults();
             hideSnack();

@@ -8,16 +8,19 @@
 #include "support/await.h"
 #include "support/fake_session.h"
 #include "support/fake_stores.h"
+#include "support/images.h"
 #include "support/linking_fixtures.h"
 #include "support/recording_http_server.h"
 #include "support/test_window.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using testutil::waitFor;
@@ -286,6 +289,19 @@ TEST_F(Gate, LiveEventsReachTheInboxWhileTheGateLivesAndAreDroppedAfterwards)
     EXPECT_EQ(inbox.at(2).lastMessage, "Sent by itself");
 }
 
+// An SVG that draws a local picture file (written for the purpose) through <image>.
+QByteArray svgShowing(const QByteArray& picture)
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("local.png"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) file.write(picture);
+    return QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="33" )"
+                          R"(height="33"><image xlink:href="%1" width="33" height="33"/></svg>)")
+        .arg(path)
+        .toUtf8();
+}
+
 TEST(QrImage, OnlyABoundedBase64ImageDataUrlIsDecoded)
 {
     const QByteArray ok = png(QSize(33, 33)).toBase64();
@@ -306,6 +322,10 @@ TEST(QrImage, OnlyABoundedBase64ImageDataUrlIsDecoded)
         {"empty", "", false},
         {"too wide", "data:image/png;base64," + QString::fromLatin1(png(QSize(AuthorizationWidget::kMaxImageEdge + 1, 2)).toBase64()), false},
         {"too long", "data:image/png;base64," + QString(AuthorizationWidget::kMaxImageText, QLatin1Char('A')), false},
+        // The label is not believed: an SVG would draw the files its <image> names from this disk.
+        {"svg labelled png", "data:image/png;base64," + QString::fromLatin1(svgShowing(png(QSize(33, 33))).toBase64()), false},
+        {"svg labelled svg", "data:image/svg;base64," + QString::fromLatin1(svgShowing(png(QSize(33, 33))).toBase64()), false},
+        {"jpeg labelled png", "data:image/png;base64," + QString::fromLatin1(testutil::encoded(testutil::solid(Qt::black, 33, 33), "JPEG").toBase64()), true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(!AuthorizationWidget::decodeQrImage(c.text).isNull(), c.decodes) << c.name;

@@ -1,9 +1,13 @@
 // ImageLoader: what it refuses, what it sends and what it keeps.
+#include "platform/app_config.h"
 #include "platform/image_loader.h"
 #include "support/await.h"
 #include "support/images.h"
+#include "support/raw_http_peer.h"
 #include "support/recording_http_server.h"
 
+#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -101,4 +105,109 @@ TEST_F(ImageLoaderTest, AFailureIsNotAskedAgainAtOnceButIsRetriedLater)
     server.respond(200, testutil::solidPng(Qt::green, 4, 4), "image/png");
     EXPECT_FALSE(testutil::await(loader().load(url("gone.png"))).isNull());
     EXPECT_EQ(server.requests.size(), 2);
+}
+
+TEST_F(ImageLoaderTest, OnlyPngJpegWebpAndGifAreDecodedWhateverTheNameOrType)
+{
+    // An SVG's <image> would show a file of this machine as the customer's avatar.
+    QTemporaryDir dir;
+    const QString local = dir.filePath(QStringLiteral("private.png"));
+    ASSERT_TRUE(testutil::solid(Qt::red, 32, 32).save(local));
+    auto svg = [](const QString& href) {
+        return QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )"
+                              R"(width="32" height="32"><image xlink:href="%1" width="32" height="32"/></svg>)")
+            .arg(href)
+            .toUtf8();
+    };
+    const QImage photo = testutil::solid(Qt::darkCyan, 20, 10);
+    struct Case {
+        const char* path;
+        QByteArray bytes;
+        QByteArray type;
+        bool shows;
+    };
+    const Case cases[] = {
+        {"/a.png", testutil::encoded(photo, "PNG"), "image/png", true},
+        {"/a.jpg", testutil::encoded(photo, "JPEG"), "image/jpeg", true},
+        {"/a.webp", testutil::encoded(photo, "WEBP"), "image/webp", true},
+        {"/a.gif", testutil::tinyGif(), "image/gif", true},
+        {"/png-named.svg", testutil::encoded(photo, "PNG"), "image/svg+xml", true},  // the bytes decide
+        {"/local.svg", svg(local), "image/svg+xml", false},
+        {"/local-file-url.svg", svg(QUrl::fromLocalFile(local).toString()), "image/svg+xml", false},
+        {"/svg-named.png", svg(local), "image/png", false},
+        {"/stdin.png", svg(QStringLiteral("/dev/stdin")), "image/png", false},  // and nothing blocks
+        {"/bitmap.png", testutil::encoded(photo, "BMP"), "image/png", false},
+        {"/text.png", "not a picture", "image/png", false},
+    };
+    server.setHandler([&](const RecordedRequest& r) -> CannedResponse {
+        for (const Case& c : cases)
+            if (r.path == c.path) return {200, c.bytes, c.type, {}};
+        return {404, "", "text/plain", {}};
+    });
+    for (const Case& c : cases) {
+        const QImage image = testutil::await(loader().load(url(c.path + 1)));
+        EXPECT_EQ(!image.isNull(), c.shows) << c.path;
+        if (c.shows && QByteArray(c.path) != "/a.gif") EXPECT_EQ(image.size(), QSize(20, 10)) << c.path;
+    }
+}
+
+TEST_F(ImageLoaderTest, APictureThatCarriesTheLoginFollowsRedirectsOnItsOwnHostOnly)
+{
+    RawHttpPeer elsewhere(QHostAddress(QStringLiteral("127.0.0.2")));
+    ASSERT_TRUE(elsewhere.listening());
+    const QByteArray png = testutil::solidPng(Qt::green, 6, 6);
+    elsewhere.answer = [&](QTcpSocket* s, const RawRequest&) { RawHttpPeer::reply(s, 200, png); };
+    RecordingHttpServer api;
+    api.useAsApiBase();
+    // Both hosts send every picture on: to the other host with the path and query kept, or home.
+    auto sendOn = [&](const RecordedRequest& r) -> CannedResponse {
+        if (r.path.startsWith("/home/")) return {200, png, "image/png", {}};
+        QByteArray to = r.path.startsWith("/api/") ? elsewhere.baseUrl().toEncoded() + r.path.mid(1) + "?" + r.rawQuery
+                                                   : api.baseUrl().toEncoded() + "home/" + r.path.mid(1);
+        if (r.path.contains("to-file")) to = "file:///etc/hostname";
+        return {302, "", "text/plain", {{"Location", to}}};
+    };
+    api.setHandler(sendOn);
+    server.setHandler(sendOn);
+
+    struct Case {
+        QString address;
+        bool shows;
+        int reachedElsewhere;  // connections the other host had by then
+    };
+    const Case cases[] = {
+        // The backend's own Instagram avatar carries the instance and the token.
+        {api.baseUrl().toString() + "api/inst1/ig/avatar?ref=r1&token=tok1", false, 0},
+        // A same-host redirect of such a picture is followed.
+        {api.baseUrl().toString() + "same.png", true, 0},
+        // Another host's picture with a credential in its query.
+        {server.baseUrl().toString() + "api/p.png?token=tok1", false, 0},
+        // Another host's plain picture may move on to a third host,
+        {server.baseUrl().toString() + "api/plain.png", true, 1},
+        // but never to a file.
+        {server.baseUrl().toString() + "to-file.png", false, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(!testutil::await(loader().load(c.address)).isNull(), c.shows) << c.address.toStdString();
+        EXPECT_EQ(elsewhere.connections, c.reachedElsewhere) << c.address.toStdString();
+    }
+    AppConfig::setApiBaseUrl(QUrl());
+}
+
+TEST(ImageLoaderLogin, WhatCountsAsCarryingTheLogin)
+{
+    AppConfig::setApiBaseUrl(QUrl(QStringLiteral("https://backend.example/")));
+    const QPair<const char*, bool> cases[] = {
+        {"https://backend.example/api/inst1/ig/avatar?ref=a&token=t", true},
+        {"https://BACKEND.example:443/media/a.png", true},
+        {"http://backend.example/media/a.png", false},  // another origin (and refused as plain http)
+        {"https://backend.example:8443/a.png", false},
+        {"https://cdn.example/a.png?TokenId=x", true},
+        {"https://cdn.example/a.png?instanceId=x", true},
+        {"https://cdn.example/a.png?tokens=x&ref=token", false},
+        {"https://cdn.example/token/a.png", false},
+    };
+    for (const auto& [address, carries] : cases)
+        EXPECT_EQ(ImageLoader::carriesLogin(QUrl(QString::fromLatin1(address))), carries) << address;
+    AppConfig::setApiBaseUrl(QUrl());
 }

@@ -5,9 +5,13 @@
 #include "support/await.h"
 #include "support/socketio_peer.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QWebSocket>
 #include <QWebSocketServer>
 #include <climits>
@@ -329,6 +333,114 @@ TEST(SocketIoClientTest, ServerDisconnectsAreRedialled)
         EXPECT_EQ(t.disconnects, 1) << c.name;
         EXPECT_EQ(server.links.size(), 2) << c.name;
         EXPECT_TRUE(t.client.isConnected()) << c.name;
+    }
+}
+
+TEST(SocketIoClientTest, AMessageOverTheCapDropsTheLinkAndTheNextOneStillArrives)
+{
+    SocketIoOptions options = fastSocketIoOptions();
+    options.maxMessageBytes = 256 * 1024;
+    // Whole messages (one frame) and fragmented ones (512 KiB frames), each over the cap.
+    for (const int bytes : {300 * 1024, 3 * 1024 * 1024}) {
+        ScriptedServer server;
+        TestClient t(server.origin(), options);
+        ASSERT_TRUE(t.connect());
+        server.send(QStringLiteral(R"(42["message",{"body":")") + QString(bytes, u'x') + QStringLiteral(R"("}])"));
+        ASSERT_TRUE(waitFor([&] { return t.connects == 2; })) << bytes << ": dropped and redialled";
+        EXPECT_TRUE(t.events.isEmpty()) << bytes;
+        const QString fits = QString(200 * 1024, u'y');
+        server.send(QStringLiteral(R"(42["message",{"body":")") + fits + QStringLiteral(R"("}])"));
+        ASSERT_TRUE(waitFor([&] { return t.events.size() == 1; })) << bytes;
+        EXPECT_EQ(t.events[0].second.toObject().value(u"body").toString(), fits);
+    }
+}
+
+// A websocket peer that accepts the upgrade and then sends a text frame without end: one whose
+// header announces 200 MB, or fragments of 64 KiB that never finish the message. It writes while
+// the connection has room, so what it got out bounds what the client can have taken in.
+class EndlessFrameServer {
+public:
+    explicit EndlessFrameServer(bool fragmented) : m_fragmented(fragmented)
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket* s = m_server.nextPendingConnection()) {
+                ++connections;
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] { handshake(s); });
+                QObject::connect(s, &QTcpSocket::disconnected, s, [this, s] {
+                    ++closed;
+                    s->deleteLater();
+                });
+            }
+        });
+    }
+    QUrl origin() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
+    int connections = 0;
+    int closed = 0;
+    qint64 written = 0;  // by the first connection
+
+private:
+    void handshake(QTcpSocket* s)
+    {
+        m_requests[s] += s->readAll();
+        const QByteArray& request = m_requests[s];
+        if (!request.contains("\r\n\r\n") || m_upgraded.contains(s)) return;
+        m_upgraded.insert(s);
+        QByteArray key;
+        for (const QByteArray& line : request.split('\n'))
+            if (line.toLower().startsWith("sec-websocket-key:")) key = line.mid(18).trimmed();
+        const QByteArray accept =
+            QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1).toBase64();
+        s->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                 "Sec-WebSocket-Accept: " + accept + "\r\n\r\n");
+        if (connections > 1) return;  // a redial is only answered
+        const QByteArray piece(32 * 1024, 'x');
+        // A fragment's header: not final, the opcode, a 16-bit length.
+        auto fragment = [&piece](char opcode) {
+            QByteArray h("\x00\x7e\x00\x00", 4);
+            h[0] = opcode;
+            h[2] = char(piece.size() >> 8);
+            h[3] = char(piece.size() & 0xff);
+            return h;
+        };
+        QByteArray header;
+        if (m_fragmented) {
+            header = fragment('\x01');  // text
+        } else {
+            header = QByteArray("\x81\x7f", 2) + QByteArray::fromHex("000000000bebc200");  // text, final, 200 MB
+        }
+        s->write(header);
+        auto more = [this, s, piece, continuation = fragment('\x00')] {
+            while (s->state() == QAbstractSocket::ConnectedState && s->bytesToWrite() < 256 * 1024 &&
+                   written < 512LL * 1024 * 1024) {
+                // Continuations after the first fragment.
+                const QByteArray frame = m_fragmented && written > 0 ? continuation + piece : piece;
+                s->write(frame);
+                written += frame.size();
+            }
+        };
+        QObject::connect(s, &QTcpSocket::bytesWritten, s, more);
+        more();
+    }
+
+    bool m_fragmented;
+    QHash<QTcpSocket*, QByteArray> m_requests;
+    QSet<QTcpSocket*> m_upgraded;
+    QTcpServer m_server;  // last, so that its sockets go before the fields they use
+};
+
+TEST(SocketIoClientTest, AFrameOrMessageWithoutEndIsCutOffWithMemoryBounded)
+{
+    SocketIoOptions options = fastSocketIoOptions();
+    options.maxMessageBytes = 1024 * 1024;
+    for (const bool fragmented : {false, true}) {
+        EndlessFrameServer server(fragmented);
+        TestClient t(server.origin(), options);
+        t.client.open();
+        ASSERT_TRUE(waitFor([&] { return server.closed >= 1 && server.connections >= 2; }, 20000))
+            << (fragmented ? "fragments" : "one frame") << ": the client hung up and dialled again";
+        EXPECT_LT(server.written, options.maxMessageBytes + 48LL * 1024 * 1024) << (fragmented ? "fragments" : "one frame");
+        EXPECT_TRUE(t.events.isEmpty());
     }
 }
 

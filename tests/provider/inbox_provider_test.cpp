@@ -493,6 +493,52 @@ TEST_F(InboxProviderTest, EventsThatReload)
     EXPECT_EQ(notifications, 0);
 }
 
+TEST_F(InboxProviderTest, ABurstOfReloadingEventsMakesAtMostTwoReloads)
+{
+    // While page 1 is on its way, more triggers only mark it stale; one more load follows it.
+    ManualBackend manual;
+    InboxProvider p(manual.backend());
+    p.refresh();
+    manual.calls[0].reply.resolve(ManualBackend::page(QJsonArray{waRow("971500000001", "Known")}, 1));
+    ASSERT_EQ(manual.calls.size(), 1);
+
+    const QList<QPair<const char*, std::function<void(int)>>> bursts{
+        {"instagram messages", [&](int i) { p.applyInboundEvent(QJsonObject{{"channel", "instagram"}, {"body", QString::number(i)}}); }},
+        {"unknown phones", [&](int i) { p.applyInboundEvent(QJsonObject{{"fromPhone", QString::number(800000 + i)}}); }},
+        {"mixed", [&](int i) {
+             if (i % 3 == 0) p.applySuggestionEvent(QJsonObject{{"channel", "instagram"}, {"customerPhone", "1"}});
+             else if (i % 3 == 1) p.applyAutoSentEvent(QJsonObject{{"customerPhone", QString::number(700000 + i)}});
+             else p.applyInboundEvent(QJsonObject{{"fromPhone", "971500000001"}, {"body", "live"}});
+         }},
+    };
+    for (const auto& [name, event] : bursts) {
+        const qsizetype before = manual.calls.size();
+        for (int i = 0; i < 500; ++i) event(i);
+        ASSERT_EQ(manual.calls.size(), before + 1) << name;
+        EXPECT_TRUE(p.loading()) << name;
+        // More arrive after the first reload has left: they are answered by exactly one more.
+        for (int i = 0; i < 50; ++i) event(i);
+        manual.calls.last().reply.resolve(ManualBackend::page(QJsonArray{waRow("1", "stale")}, 1));
+        ASSERT_EQ(manual.calls.size(), before + 2) << name;
+        manual.calls.last().reply.resolve(
+            ManualBackend::page(QJsonArray{waRow("971500000001", "Known"), igRow("ig1", "newcomer")}, 2));
+        EXPECT_EQ(manual.calls.size(), before + 2) << name << ": nothing asked after the last reply";
+        EXPECT_FALSE(p.loading()) << name;
+        EXPECT_EQ(namesOf(p), (QStringList{"Known", "@newcomer"})) << name << ": the rows of the last reply";
+    }
+
+    // An operator's reload while one is stale is sent at once and settles the triggers before it.
+    p.applyInboundEvent(QJsonObject{{"channel", "instagram"}});
+    p.applyInboundEvent(QJsonObject{{"channel", "instagram"}});
+    const qsizetype before = manual.calls.size();
+    p.refresh(QStringLiteral("unread"));
+    ASSERT_EQ(manual.calls.size(), before + 1);
+    manual.calls[before - 1].reply.resolve(ManualBackend::page({}, 0));  // overtaken, dropped
+    manual.calls.last().reply.resolve(ManualBackend::page(QJsonArray{waRow("2", "Unread")}, 1));
+    EXPECT_EQ(manual.calls.size(), before + 1);
+    EXPECT_EQ(namesOf(p), QStringList{"Unread"});
+}
+
 TEST_F(InboxProviderTest, SuggestionAndAutoSentEvents)
 {
     loadFive();

@@ -90,7 +90,8 @@ TEST(InboxRow, EveryRowReadsBackAsItCame)
         {"a leap day before the epoch", with(wa("1", QString("A"), "m"), [](Conversation& c) { c.lastMessageAt = "1968-02-29T23:59:59.999Z"; })},
         {"non-Latin texts", wa(QString::fromUtf8("٠٥٠ ١٢٣"), QString::fromUtf8("İSTANBUL 😊 Ωmega"), QString::fromUtf8("مرحبا، هل الطلب جاهز؟"))},
         {"texts holding U+0000", wa("1", QString::fromLatin1("a\0b", 3), QString::fromLatin1("\0", 1))},
-        {"long texts", with(wa("1", QString("A"), longText), [&](Conversation& c) {
+        // Past 16-bit offsets; the last message is the one text kept short (a preview, tested below).
+        {"long texts", with(wa("1", longText, "m"), [&](Conversation& c) {
              PendingSuggestion d;
              d.text = longText;
              c.pendingSuggestion = d;
@@ -155,4 +156,28 @@ TEST(InboxRow, KnownWordsComeBackAsTheSharedCopy)
     const Conversation back = InboxRow(c).conversation();
     EXPECT_EQ(back.mode.constData(), Conversation::shared(QStringLiteral("auto")).constData());
     EXPECT_EQ(back.channel.constData(), Conversation::shared(QStringLiteral("whatsapp")).constData());
+}
+
+TEST(InboxRow, ALongLastMessageIsKeptAsAPreviewCutAtACharacter)
+{
+    const int n = InboxRow::kPreviewCodePoints;
+    const QString emoji = QString::fromUtf8("😊");
+    struct Case {
+        const char* name;
+        QString message;
+        QString kept;
+    };
+    const Case cases[] = {
+        {"short", QStringLiteral("See you at 4"), QStringLiteral("See you at 4")},
+        {"exactly the preview", QString(n, u'a'), QString(n, u'a')},
+        {"megabytes", QString(4 * 1024 * 1024, u'b'), QString(n, u'b')},
+        // 299 letters and then pairs: the 300th character is a whole pair, never half of one.
+        {"pairs across the cut", QString(n - 1, u'c') + emoji + emoji, QString(n - 1, u'c') + emoji},
+        {"all pairs", emoji.repeated(n + 5), emoji.repeated(n)},
+    };
+    for (const Case& c : cases) {
+        const InboxRow row(wa("971500000001", QString("A"), c.message));
+        EXPECT_EQ(row.lastMessage().toString(), c.kept) << c.name;
+        EXPECT_EQ(row.conversation().lastMessage, c.kept) << c.name;
+    }
 }

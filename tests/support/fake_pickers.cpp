@@ -57,9 +57,10 @@ QFuture<PickResult> FakePickers::pickImage(ImageSource source, int quality)
     return answer(Call{QStringLiteral("pickImage"), {}, source, quality, {}});
 }
 
-QFuture<std::optional<QString>> FakePickers::saveFile(const QString& suggestedName, const QStringList& allowedExtensions)
+QFuture<std::optional<QString>> FakePickers::saveFile(const QString& suggestedName, const QStringList& allowedExtensions,
+                                                     const QString& startFolder)
 {
-    return answerWith(Call{QStringLiteral("saveFile"), allowedExtensions, ImageSource::Gallery, 100, suggestedName},
+    return answerWith(Call{QStringLiteral("saveFile"), allowedExtensions, ImageSource::Gallery, 100, suggestedName, startFolder},
                       savePaths);
 }
 

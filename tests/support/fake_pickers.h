@@ -16,6 +16,7 @@ public:
         ImageSource source = ImageSource::Gallery;
         int quality = 100;
         QString suggestedName;
+        QString startFolder;        // saveFile: the folder the dialog opens in
         DatePickRequest date = {};  // pickDate: the request as the picker received it (clamped)
         QTime time = {};            // pickTime: the time it opened at
     };
@@ -43,8 +44,8 @@ public:
     QFuture<PickResult> pickFile() override;
     QFuture<PickResult> pickGalleryImages() override;
     QFuture<PickResult> pickImage(ImageSource source, int quality = 100) override;
-    QFuture<std::optional<QString>> saveFile(const QString& suggestedName,
-                                             const QStringList& allowedExtensions) override;
+    QFuture<std::optional<QString>> saveFile(const QString& suggestedName, const QStringList& allowedExtensions,
+                                             const QString& startFolder = {}) override;
 
 protected:
     QFuture<std::optional<QDate>> openDatePicker(const DatePickRequest& request, QWidget* parent) override;

@@ -7,6 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 
 namespace {
 
@@ -78,6 +82,43 @@ TEST(Csv, SaveReplacesAFileWholeOrLeavesItAlone)
 
     EXPECT_FALSE(Csv::save(dir.filePath(QStringLiteral("missing/x.csv")), "a", &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(Csv, AFileTheDiskCannotTakeFailsWithTheSystemsReasonAndLeavesTheOldOne)
+{
+    // A file size limit stands for a full disk: the system refuses the write past it, in the middle
+    // of a large write and in the flush of a small one (which QSaveFile's commit alone lets pass).
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Contacts.csv"));
+    const QByteArray old = "the last export, which must survive";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction previousHandler {};
+    sigaction(SIGXFSZ, &ignore, &previousHandler);
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    for (const qsizetype size : {qsizetype(3000), qsizetype(200000)}) {
+        rlimit small = previous;
+        small.rlim_cur = 1000;
+        setrlimit(RLIMIT_FSIZE, &small);
+        QString error;
+        QString reason;
+        const bool saved = Csv::save(path, QByteArray(size, 'x'), &error, &reason);
+        setrlimit(RLIMIT_FSIZE, &previous);
+        EXPECT_FALSE(saved) << size;
+        EXPECT_EQ(reason, QString::fromLocal8Bit(strerror(EFBIG))) << size;
+        EXPECT_TRUE(error.startsWith(QStringLiteral("cannot write Contacts.csv: "))) << error.toStdString();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), old) << size;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Contacts.csv"}) << "no temporary left";
+    }
+    sigaction(SIGXFSZ, &previousHandler, nullptr);
 }
 
 TEST(Csv, DefaultFileNameIsThePrefixAndTheLocalTime)

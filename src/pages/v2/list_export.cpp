@@ -3,13 +3,17 @@
 #include "model/strict_read.h"
 #include "platform/future_utils.h"
 #include "platform/pickers.h"
+#include "platform/preferences.h"
 #include "utils/csv.h"
 #include "widgets/cc_snack.h"
 #include "widgets/circle_icon_button.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QWidget>
 #include <memory>
 
@@ -82,6 +86,21 @@ QString exportedText(const Gathered& gathered, const QString& rowsWord)
     return QStringLiteral("Exported the first ") + shown + QStringLiteral(" of ") + english.toString(gathered.total) + rowsWord;
 }
 
+QString startFolder()
+{
+    if (const auto remembered = Preferences::instance().stringValue(kFolderKey);
+        remembered && !remembered->isEmpty() && QFileInfo(*remembered).isDir())
+        return *remembered;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+    return QDir::homePath();
+}
+
+void rememberFolder(const QString& savedPath)
+{
+    Preferences::instance().setValue(kFolderKey, QFileInfo(savedPath).absolutePath());
+}
+
 QFuture<Gathered> gather(QObject* context, const LoginRecord& login, const ListExportPlan& plan)
 {
     auto g = std::make_shared<Gathering>();
@@ -96,14 +115,17 @@ QFuture<void> run(QWidget* page, ListExportPlan plan, std::function<void()> retr
 {
     cc::Deferred<void> finished;
     QPointer<QWidget> guard(page);
-    auto fail = [guard, finished, plan, retry](const QString& error) {
+    // `reason`: the system's own words for a file that could not be written ("No space left on
+    // device"), which the operator must see to mend it; never a network error's text.
+    auto fail = [guard, finished, plan, retry](const QString& error, const QString& reason = QString()) {
         qDebug().noquote() << QStringLiteral("[export] %1 export failed: %2").arg(plan.logName, error);
         finished.resolve();
         SnackOptions options;
         options.action = SnackBarAction{QStringLiteral("Retry"), [guard, retry] {
                                             if (guard && retry) retry();
                                         }};
-        if (guard) ccSnack(guard, plan.failureText, SnackTone::Error, options);
+        const QString text = reason.isEmpty() ? plan.failureText : plan.failureText + QStringLiteral(": ") + reason;
+        if (guard) ccSnack(guard, text, SnackTone::Error, options);
     };
     cc::whenDone(SharedService::readLogin(), page, [=](QFuture<LoginRead> f) {
         const LoginRead login = f.result();
@@ -118,7 +140,7 @@ QFuture<void> run(QWidget* page, ListExportPlan plan, std::function<void()> retr
             }
             const QList<QStringList> rows = plan.table(gathered.records);
             const QString name = Csv::defaultFileName(plan.filePrefix);
-            cc::whenDone(Pickers::instance().saveFile(name, {QStringLiteral("csv")}), guard,
+            cc::whenDone(Pickers::instance().saveFile(name, {QStringLiteral("csv")}, startFolder()), guard,
                          [=](QFuture<std::optional<QString>> sf) {
                              const std::optional<QString> path = sf.result();
                              if (!path || path->isEmpty()) {
@@ -126,7 +148,9 @@ QFuture<void> run(QWidget* page, ListExportPlan plan, std::function<void()> retr
                                  return;
                              }
                              QString error;
-                             if (!Csv::save(*path, Csv::encode(rows), &error)) return fail(error);
+                             QString reason;
+                             if (!Csv::save(*path, Csv::encode(rows), &error, &reason)) return fail(error, reason);
+                             rememberFolder(*path);
                              finished.resolve();
                              // A cut file is no success to celebrate: the operator has to know it is partial.
                              ccSnack(guard, exportedText(gathered, plan.rowsWord),

@@ -55,6 +55,15 @@ QFuture<Gathered> gather(QObject* context, const LoginRecord& login, const ListE
 // read as a decimal integer, else (or when absent) `collected`.
 qint64 totalOf(const OrderedJson* total, qint64 collected);
 
+// The preferences entry that remembers the folder of the last export.
+inline const QString kFolderKey = QStringLiteral("export_folder");
+// Where the save dialog opens: the folder of the last export while it exists, else the user's
+// documents folder (else home); never the folder the console was started in, where a file of
+// customers' numbers would land unnoticed.
+QString startFolder();
+// Remembers the folder of a file just written, for the next export.
+void rememberFolder(const QString& savedPath);
+
 // Runs the whole export for `page` (snack bars on it, nothing once it is gone). The future ends when
 // the export has: the page clears its busy state then. `retry` is the page's own export action.
 QFuture<void> run(QWidget* page, ListExportPlan plan, std::function<void()> retry);

@@ -23,15 +23,19 @@
 #include <QTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 #include <QVBoxLayout>
+#include <cerrno>
+#include <cstring>
 
 using testutil::waitFor;
 
@@ -387,11 +391,34 @@ TEST_F(ReportExportTest, FailuresShowRetryWhichStartsAgain)
     bar->actionButton()->click();
     ASSERT_TRUE(waitFor([&] { return snackText() == "Exported 3 rows"; }));
 
-    // A file that cannot be written is a failure too.
+    // A file that cannot be written is a failure too, and the system's reason is named.
     pickers.pickers.savePaths = {path("missing/dir/x.csv")};
     page->exportExcel();
     ASSERT_TRUE(exportEnds());
-    EXPECT_EQ(snackText(), "Failed to export activity");
+    EXPECT_EQ(snackText(), "Failed to export activity: " + QString::fromLocal8Bit(strerror(ENOENT)));
+}
+
+TEST_F(ReportExportTest, TheSaveDialogOpensInDocumentsAndThenWhereTheLastExportWent)
+{
+    backend.rows = 2;
+    open();
+    QDir(dir.path()).mkpath("later");
+    pickers.pickers.savePaths = {path("later/first.csv"), path("later/second.csv")};
+    page->exportExcel();
+    ASSERT_TRUE(exportEnds());
+    page->exportExcel();
+    ASSERT_TRUE(exportEnds());
+    // A remembered folder that has gone since falls back to documents as well.
+    QDir(path("later")).removeRecursively();
+    page->exportExcel();
+    ASSERT_TRUE(exportEnds());
+
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_EQ(pickers.pickers.calls.size(), 3);
+    EXPECT_EQ(pickers.pickers.calls[0].startFolder, QFileInfo(documents).isDir() ? documents : QDir::homePath());
+    EXPECT_NE(pickers.pickers.calls[0].startFolder, QDir::currentPath());
+    EXPECT_EQ(pickers.pickers.calls[1].startFolder, path("later"));
+    EXPECT_EQ(pickers.pickers.calls[2].startFolder, pickers.pickers.calls[0].startFolder);
 }
 
 // --- pictures ---

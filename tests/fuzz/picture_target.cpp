@@ -1,0 +1,20 @@
+// Fuzzes the decoder of outside pictures (avatars, product photos, the QR code's bytes): the format
+// is told by the first bytes alone, only PNG, JPEG, WebP and GIF are ever decoded, and a picture it
+// returns stays within the edge it was given.
+#include "fuzz_support.h"
+#include "platform/outside_picture.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::ensureApp();
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QByteArray format = OutsidePicture::formatOf(bytes);
+    fuzz::expect(format.isEmpty() || format == "png" || format == "jpeg" || format == "webp" || format == "gif");
+    constexpr int kEdge = 256;
+    const QImage image = OutsidePicture::decode(bytes, kEdge);
+    if (!image.isNull()) {
+        fuzz::expect(!format.isEmpty());
+        fuzz::expect(image.width() <= kEdge && image.height() <= kEdge);
+    }
+    return 0;
+}
