@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <cstdio>
 
+#include <unistd.h>
+
 namespace {
 
 // A figure of /proc/self/status in KiB: "VmRSS" (resident now) or "VmHWM" (the most resident so far).
@@ -39,6 +41,12 @@ protected:
         const QByteArray status = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         std::printf("first-paint rss-kib=%ld hwm-kib=%ld\n", statusKiB(status, "VmRSS"), statusKiB(status, "VmHWM"));
         std::fflush(stdout);
+        if (qgetenv("MORVIK_REPORT_FIRST_PAINT") == "hold") {
+            // Kept exactly as it is at its first paint (nothing else runs) for a look from outside.
+            char buffer[256];
+            while (read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
+            }
+        }
         QCoreApplication::exit(0);
         return true;
     }
