@@ -1,15 +1,15 @@
-// The start-up anchor: a bare Qt window of the console's size, reporting its first paint as the
-// console does (MORVIK_REPORT_FIRST_PAINT).
+// The start-up anchor: a Qt window of the console's size with one line of text, reporting its first
+// paint as the console does (MORVIK_REPORT_FIRST_PAINT).
 #include "platform/first_paint_probe.h"
 
 #include <QApplication>
-#include <QWidget>
+#include <QLabel>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     FirstPaintProbe::installIfAsked(app);
-    QWidget window;
+    QLabel window(QStringLiteral("Sign in to continue"));
     window.resize(1280, 800);
     window.show();
     return app.exec();

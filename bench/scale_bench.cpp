@@ -1,9 +1,12 @@
 // The console at the scale of a large business, each figure printed beside an anchor measured in the
-// same run: a QListView with uniform item sizes over a QStringListModel of the same row count (a bare
-// Qt window of the same size for start-up). Medians of repeated runs; ratios are console / anchor.
-//   build-release/bench/scale_bench [--quick] [live|search|page|scroll|memory|thread|start ...]
-//   (--start-up is the same as start)
+// same run: a QListView with uniform item sizes over a QStringListModel of the same row count (a Qt
+// window of the same size with one line of text for start-up). Medians of repeated runs; ratios are
+// console / anchor.
+//   build-release/bench/scale_bench [--quick] [--platform xcb] [live|search|page|scroll|memory|thread|start ...]
+//   (--start-up is the same as start; under xcb without a DISPLAY the run starts an Xvfb of its own)
+#include "api/shared_service.h"
 #include "bench_rows.h"
+#include "bench_session.h"
 #include "model/conversation_thread.h"
 #include "pages/v2/inbox_list.h"
 #include "pages/v2/thread_message_view.h"
@@ -369,7 +372,7 @@ void threadOpen()
 
 struct Start {
     double ms = 0;
-    double rssMiB = 0;
+    double peakMiB = 0;
 };
 
 Start startOf(const QString& program, const QStringList& arguments)
@@ -393,32 +396,70 @@ Start startOf(const QString& program, const QStringList& arguments)
         process.waitForFinished();
     }
     out += process.readAllStandardOutput();
-    const int at = out.indexOf("rss-kib=");
+    // The most the process held up to its first paint: libraries mapped and touched, the window's
+    // buffer, whatever it made and freed on the way.
+    const int at = out.indexOf("hwm-kib=");
     if (at < 0) return {};
-    return {ms, out.mid(at + 8).trimmed().toDouble() / 1024};
+    return {ms, out.mid(at + 8).trimmed().split(' ').value(0).toDouble() / 1024};
 }
 
-void startUp(const QString& dir)
+struct Starts {
+    Start console, anchor;
+};
+
+// `runs` starts of the console and of the anchor in turn; each figure's median of its side.
+Starts startsOf(const QString& console, const QStringList& arguments, const QString& anchor, int runs)
 {
-    const QString console = dir + QStringLiteral("/../command-center");
-    const QString bare = dir + QStringLiteral("/bare_window");
-    const int runs = quick ? 2 : 15;
     std::vector<Start> a, b;
     for (int i = 0; i < runs; ++i) {
-        a.push_back(startOf(console, {QStringLiteral("--api-base"), QStringLiteral("http://127.0.0.1:9/")}));
-        b.push_back(startOf(bare, {}));
+        a.push_back(startOf(console, arguments));
+        b.push_back(startOf(anchor, {}));
     }
     const auto median = [](std::vector<Start> v, double Start::*field) {
         std::sort(v.begin(), v.end(), [field](const Start& x, const Start& y) { return x.*field < y.*field; });
         return v[v.size() / 2].*field;
     };
-    if (median(a, &Start::ms) == 0) {
+    return {{median(a, &Start::ms), median(a, &Start::peakMiB)}, {median(b, &Start::ms), median(b, &Start::peakMiB)}};
+}
+
+template <class T>
+T awaited(QFuture<T> future)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!future.isFinished() && t.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return future.isFinished() ? future.result() : T();
+}
+
+// The console's start to its first paint beside a window with one line of text, without a login
+// stored (the first frame is the sign-in page's) and with one (the gate's), in the run's private
+// session; and the peak resident memory up to that paint.
+void startUp(const QString& dir)
+{
+    const QString console = dir + QStringLiteral("/../command-center");
+    const QString anchor = dir + QStringLiteral("/bare_window");
+    // Nothing answers there: the start does not wait for the backend, and nothing leaves the machine.
+    const QStringList arguments{QStringLiteral("--api-base"), QStringLiteral("http://127.0.0.1:9/")};
+    const int runs = quick ? 2 : 15;
+
+    awaited(SharedService::removeLoginDetails());
+    const Starts signIn = startsOf(console, arguments, anchor, runs);
+    if (signIn.console.ms == 0) {
         std::printf("start-up: the console did not report its first paint\n");
         return;
     }
-    report("start to first paint (sign-in page)", median(a, &Start::ms), median(b, &Start::ms), "ms", "<= 1.5 x");
-    report("resident memory at the sign-in page", median(a, &Start::rssMiB), median(b, &Start::rssMiB), "MiB",
-           "<= 1.75 x");
+    report("start to first paint, no login stored", signIn.console.ms, signIn.anchor.ms, "ms", "<= 1.5 x");
+    report("peak resident memory to that first paint", signIn.console.peakMiB, signIn.anchor.peakMiB, "MiB",
+           "<= 1.5 x");
+
+    if (!awaited(SharedService::setLoginDetails(QStringLiteral("bench-instance"), QStringLiteral("bench-token")))) {
+        std::printf("start with a login stored: the keyring did not take the record\n");
+        return;
+    }
+    const Starts stored = startsOf(console, arguments, anchor, runs);
+    awaited(SharedService::removeLoginDetails());
+    report("start to first paint, a login stored", stored.console.ms, stored.anchor.ms, "ms", "<= 1.5 x");
+    report("peak resident memory to that first paint", stored.console.peakMiB, stored.anchor.peakMiB, "MiB", "none");
 }
 
 }  // namespace
@@ -430,6 +471,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg == "--quick") quick = true;
+        else if (arg == "--platform" && i + 1 < argc) qputenv("QT_QPA_PLATFORM", argv[++i]);
         else only.insert(arg == "--start-up" ? QByteArray("start") : arg);
     }
     const auto wanted = [&only](const char* figure) { return only.isEmpty() || only.contains(figure); };
@@ -448,9 +490,15 @@ int main(int argc, char** argv)
             break;
         }
     }
+    // Made after the processor is chosen, so that the X server and the session's daemons keep to it too.
+    BenchSession session;
+    if (qgetenv("QT_QPA_PLATFORM") == "xcb" && qEnvironmentVariableIsEmpty("DISPLAY") && !session.startX()) return 1;
+    if (wanted("start") && !session.startDesktop()) return 1;
     QApplication app(argc, argv);
     CommandCenterTheme::apply(app);
-    std::printf("platform %s%s\n", qPrintable(QGuiApplication::platformName()), quick ? " (quick smoke run)" : "");
+    std::printf("platform %s%s%s\n", qPrintable(QGuiApplication::platformName()),
+                QGuiApplication::platformName() == "xcb" ? qPrintable(" on display " + qEnvironmentVariable("DISPLAY")) : "",
+                quick ? " (quick smoke run)" : "");
     if (wanted("live")) {
         liveMessage(10000, "live message at 10,000 rows", "<= 1.5 x");
         liveMessage(100000, "live message at 100,000 rows", "<= 1.5 x, within 2 x of 10,000");

@@ -1,5 +1,6 @@
 #include "api/shared_service.h"
 #include "pages/my_app.h"
+#include "pages/v2/page_viewer_process.h"
 #include "platform/app_config.h"
 #include "platform/first_paint_probe.h"
 #include "platform/fontconfig_start.h"
@@ -8,19 +9,12 @@
 
 #include <QApplication>
 
-#include <unistd.h>
-
 int main(int argc, char** argv)
 {
+    // The page viewer runs in a process of its own, so that the console starts without the web
+    // engine's graphics stack (SystemPageOpener).
+    if (PageViewerProcess::isAsked(argc, argv)) return PageViewerProcess::run(argc, argv);
     FontconfigStart::load();
-    // The embedded web view shares its GL context with the windows; this must precede the
-    // application object.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    // The web view's engine refuses to start its sandbox as root and would end the whole console
-    // the moment the page viewer opens; it only ever shows http/https pages.
-    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morvik"));
     QApplication::setOrganizationName(QStringLiteral("Morvik"));

@@ -7,6 +7,7 @@
 #include "pages/live_link_banner.h"
 #include "pages/qr_linking.h"
 #include "pages/page_frame.h"
+#include "platform/after_first_paint.h"
 #include "platform/app_config.h"
 #include "platform/dialogs.h"
 #include "platform/modal_barrier.h"
@@ -35,6 +36,8 @@
 namespace {
 
 constexpr int kQrEdge = 264;
+// A gate whose window is not exposed at once still connects this soon.
+constexpr int kLatestConnectMs = 150;
 
 DashboardPage::HomeFactory& homeFactory()
 {
@@ -104,7 +107,7 @@ AuthorizationWidget::AuthorizationWidget(const QString& qrImage, bool isLinked, 
 
 void DashboardPage::setHomeFactory(HomeFactory factory) { homeFactory() = std::move(factory); }
 
-DashboardPage::DashboardPage(QWidget* parent) : QWidget(parent)
+DashboardPage::DashboardPage(QWidget* parent, Start start) : QWidget(parent)
 {
     setObjectName(QStringLiteral("dashboardPage"));
     auto* column = pageColumn(this, AppColors::cream);
@@ -115,12 +118,12 @@ DashboardPage::DashboardPage(QWidget* parent) : QWidget(parent)
     m_views->addWidget(_linkedPage());
     column->addWidget(m_views);
     _rebuild();
-    _start();
+    _start(start);
 }
 
 DashboardPage::~DashboardPage() = default;
 
-void DashboardPage::_start()
+void DashboardPage::_start(Start start)
 {
     _inbox = &AppProviders::current().inbox();
     _socket = &SocketService::instance();
@@ -157,9 +160,15 @@ void DashboardPage::_start()
         }, Qt::QueuedConnection);
         return;
     }
-    _socket->connectAndListen();
-
     m_link.startAsking();
+    if (start == Start::AfterFirstPaint) cc::afterFirstPaint(this, [this] { _connect(); }, kLatestConnectMs);
+    else _connect();
+}
+
+void DashboardPage::_connect()
+{
+    _socket->connectAndListen();
+    QPointer<DashboardPage> self(this);
     cc::onResult(SharedService::loginDetails(), [self](std::optional<LoginRecord> record) {
         if (!self) return;
         if (!record) {

@@ -48,7 +48,12 @@ class DashboardPage : public QWidget {
 public:
     static inline const QString kAlreadyLinked = QrLinkState::kAlreadyLinked;
 
-    explicit DashboardPage(QWidget* parent = nullptr);
+    // When the gate connects the live session and reads the login record: at once, or (as the first
+    // screen of the process) once its first frame has painted, so that the frame does not wait for
+    // the network module and the keyring.
+    enum class Start { Now, AfterFirstPaint };
+
+    explicit DashboardPage(QWidget* parent = nullptr, Start start = Start::Now);
     ~DashboardPage() override;
 
     // What the linked view puts under the admin banner: the desktop home shell unless a test
@@ -80,7 +85,9 @@ public:
     QPushButton* logoutButton() const { return m_retryRow->logoutButton(); }
 
 private:
-    void _start();
+    void _start(Start start);
+    // Connects the live session, reads the login record, joins its room and asks for a code.
+    void _connect();
     // Asks the backend for a QR code and applies the answer.
     void authorized();
     void _applyQrAnswer(const std::optional<QJsonValue>& answer);

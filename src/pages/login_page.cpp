@@ -3,12 +3,13 @@
 #include "api/api_service.h"
 #include "pages/dashboard.h"
 #include "pages/page_frame.h"
-#include "pages/v2/custom_webview.h"
 #include "platform/app_config.h"
 #include "platform/dialogs.h"
 #include "platform/modal_barrier.h"
 #include "platform/future_utils.h"
 #include "platform/navigator.h"
+#include "platform/overlay_host.h"
+#include "platform/page_opener.h"
 #include "theme/command_center_theme.h"
 #include "widgets/cc_app_header.h"
 
@@ -299,7 +300,16 @@ void LoginPage::_submit()
 
 void LoginPage::_openSite()
 {
-    Navigator* nav = Navigator::of(this);
-    if (!nav) return;
-    nav->push(new CustomWebView(AppConfig::siteBaseUrl(), QStringLiteral("Morvik"), kBlue));
+    const QUrl site = AppConfig::siteBaseUrl();
+    QPointer<LoginPage> self(this);
+    PageOpener::instance().openInViewer({site, QStringLiteral("Morvik"), kBlue}, this, [self, site](ViewerFailure failure) {
+        if (!self) return;
+        // The page is still to be had: in the browser.
+        SnackBar bar = CommandCenterTheme::neutralSnackBar(failure == ViewerFailure::NotStarted
+                                                               ? QStringLiteral("The page could not be opened here.")
+                                                               : QStringLiteral("The page viewer closed unexpectedly."),
+                                                           kBlue);
+        bar.action = SnackBarAction{QStringLiteral("Open in browser"), [site] { PageOpener::instance().openInBrowser(site); }};
+        OverlayHost::of(self)->showSnackBar(bar);
+    });
 }

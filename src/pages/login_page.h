@@ -28,7 +28,7 @@ public:
     // The "* Required" line under each field (hidden while the field passes).
     QLabel* instanceError() const { return m_instanceError; }
     QLabel* tokenError() const { return m_tokenError; }
-    // The step-1 link to the public web site's home page.
+    // The step-1 link: the public web site's home page in the page viewer.
     QPushButton* siteLink() const { return m_siteLink; }
 
     // What pressing Login does.

@@ -54,24 +54,19 @@ QFuture<void> MyApp::start()
 {
     cc::Deferred<void> running;
     QPointer<MyApp> self(this);
-    if (SharedService::hintsStoredRecord()) {
-        cc::onResult(SharedService::isLoggedIn(), [self, running](bool signedIn) {
-            if (self) self->run(signedIn ? Home::Dashboard : Home::Login);
-            running.resolve();
-        });
-        return running.future();
-    }
-    // Nothing stored, as far as the hint knows: the sign-in page needs nothing from the keyring, so
-    // it is shown at once and the keyring (a library load and a bus round trip) is read once it has
-    // painted. A record found after all (an older install, a hint gone wrong) leads on to the gate
-    // as a stored one does.
-    run(Home::Login);
-    const QPointer<QWidget> signIn = m_navigator->currentPage();
-    cc::afterFirstPaint(this, [self, running, signIn] {
-        cc::onResult(SharedService::isLoggedIn(), [self, running, signIn](bool signedIn) {
-            if (self && signedIn && self->_showsStartPage(signIn)) {
-                self->_defaultHome = Home::Dashboard;
-                self->m_navigator->pushAndRemoveUntil(new DashboardPage, QString(), [](const RouteInfo&) { return false; });
+    // The first screen the hint names is shown at once, and the keyring (a library load and a bus
+    // round trip) is read once it has painted: the sign-in page needs nothing from it, and the gate
+    // reads the record itself after its own first frame. When the record says otherwise after all
+    // (an older install, a hint gone wrong), the other first screen replaces the stack.
+    const bool hinted = SharedService::hintsStoredRecord();
+    run(hinted ? Home::Dashboard : Home::Login);
+    const QPointer<QWidget> first = m_navigator->currentPage();
+    cc::afterFirstPaint(this, [self, running, first, hinted] {
+        cc::onResult(SharedService::isLoggedIn(), [self, running, first, hinted](bool signedIn) {
+            if (self && signedIn != hinted && self->_showsStartPage(first)) {
+                self->_defaultHome = signedIn ? Home::Dashboard : Home::Login;
+                QWidget* page = signedIn ? static_cast<QWidget*>(new DashboardPage) : new LoginPage;
+                self->m_navigator->pushAndRemoveUntil(page, QString(), [](const RouteInfo&) { return false; });
             }
             running.resolve();
         });
@@ -91,7 +86,7 @@ void MyApp::run(Home home)
 {
     _defaultHome = home;
     if (_defaultHome == Home::Dashboard) {
-        m_navigator->push(new DashboardPage);
+        m_navigator->push(new DashboardPage(nullptr, DashboardPage::Start::AfterFirstPaint));
     } else {
         m_navigator->push(new LoginPage);
     }

@@ -19,10 +19,10 @@ public:
     explicit MyApp(QObject* parent = nullptr);
     ~MyApp() override;
 
-    // Chooses the first screen from the stored login record, puts it on the stack and shows the
-    // window; completes once the first screen is settled. When the preferences' hint says no record
-    // is stored, the sign-in page is shown before the keyring is read (after its first paint); a
-    // record found then replaces the stack with the gate.
+    // Shows the first screen that the preferences' hint names (the gate when it says a record is
+    // stored, else the sign-in page) before the keyring is read, then reads the stored login record
+    // once that screen has painted; when the record says otherwise, the other first screen replaces
+    // the stack. Completes once the first screen is settled.
     QFuture<void> start();
     // Puts the given first screen on the stack and shows the window.
     void run(Home home);

@@ -5,14 +5,16 @@
 #include <QWidget>
 #include <cstdio>
 
+#include <unistd.h>
+
 namespace {
 
-long residentKiB()
+// A figure of /proc/self/status in KiB: "VmRSS" (resident now) or "VmHWM" (the most resident so far).
+long statusKiB(const QByteArray& status, const char* field)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray& line : status.split('\n'))
+        if (line.startsWith(key)) return line.mid(key.size()).trimmed().split(' ').value(0).toLong();
     return -1;
 }
 
@@ -35,8 +37,16 @@ protected:
     bool event(QEvent* event) override
     {
         if (event->type() != kReport) return QObject::event(event);
-        std::printf("first-paint rss-kib=%ld\n", residentKiB());
+        QFile file(QStringLiteral("/proc/self/status"));
+        const QByteArray status = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        std::printf("first-paint rss-kib=%ld hwm-kib=%ld\n", statusKiB(status, "VmRSS"), statusKiB(status, "VmHWM"));
         std::fflush(stdout);
+        if (qgetenv("MORVIK_REPORT_FIRST_PAINT") == "hold") {
+            // Kept exactly as it is at its first paint (nothing else runs) for a look from outside.
+            char buffer[256];
+            while (read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
+            }
+        }
         QCoreApplication::exit(0);
         return true;
     }

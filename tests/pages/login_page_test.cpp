@@ -1,21 +1,25 @@
 // Sign-in and the root: the field checks, the instance check with its failure dialog, the stack
-// after a sign-in, the page viewer link, the first screen by the stored record, and logging out
-// (the old instance's room left and its inbox forgotten before a new sign-in).
+// after a sign-in, the page viewer link and its failures, the first screen by the stored record (and
+// how little its first frame waits for), and logging out (the old instance's room left and its inbox
+// forgotten before a new sign-in).
 #include "api/shared_service.h"
 #include "pages/dashboard.h"
 #include "pages/login_page.h"
 #include "pages/my_app.h"
-#include "pages/v2/custom_webview.h"
+#include "platform/after_first_paint.h"
 #include "platform/app_config.h"
 #include "platform/dialogs.h"
 #include "platform/modal_barrier.h"
 #include "platform/navigator.h"
+#include "platform/overlay_host.h"
+#include "platform/page_opener.h"
 #include "platform/preferences.h"
 #include "platform/secret_store.h"
 #include "provider/app_providers.h"
 #include "provider/inbox_provider.h"
 #include "theme/command_center_theme.h"
 #include "support/await.h"
+#include "support/fake_page_opener.h"
 #include "support/fake_session.h"
 #include "support/fake_stores.h"
 #include "support/recording_http_server.h"
@@ -113,6 +117,7 @@ protected:
 
     ScopedFakeStores stores;
     ScopedFakeSession fake;
+    ScopedFakePageOpener pages;
     RecordingHttpServer server;
     CannedResponse validate = CannedResponse::json(200, validBody());
     std::unique_ptr<MyApp> app;
@@ -256,13 +261,14 @@ TEST_F(Root, ASignInReplacesTheWholeStackWithTheGate)
     start();
     LoginPage& page = *loginPage();
     QTest::mouseClick(page.siteLink(), Qt::LeftButton);
-    auto* viewer = qobject_cast<CustomWebView*>(app->navigator()->currentPage());
-    ASSERT_TRUE(viewer);
-    EXPECT_EQ(viewer->url(), QUrl("http://127.0.0.1:1/site/"));
-    EXPECT_EQ(viewer->title(), "Morvik");
+    ASSERT_EQ(pages.opener.viewed.size(), 1);
+    EXPECT_EQ(pages.opener.viewed[0].page,
+              (ViewerPage{QUrl("http://127.0.0.1:1/site/"), QStringLiteral("Morvik"), QColor(0x21, 0x96, 0xF3)}));
+    EXPECT_EQ(pages.opener.viewed[0].over, &page);
     EXPECT_EQ(page.siteLink()->text(), "http://127.0.0.1:1/site/");
-    QTest::mouseClick(viewer->backButton(), Qt::LeftButton);
+    // The viewer is a window of its own over the console: the stack stays as it was.
     EXPECT_EQ(loginPage(), &page);
+    EXPECT_EQ(app->navigator()->size(), 1);
 
     signIn(page, "inst1", "tok1");
     ASSERT_TRUE(waitFor([&] { return gate() != nullptr; }));
@@ -271,6 +277,65 @@ TEST_F(Root, ASignInReplacesTheWholeStackWithTheGate)
     EXPECT_TRUE(stores.secrets.values.contains(SharedService::kLoginKey));
     ASSERT_TRUE(waitFor([&] { return gate()->view() == DashboardPage::View::Linked; }));
     EXPECT_EQ(fake.joins(), QStringList{"inst1"});
+}
+
+TEST_F(Root, APageViewerThatFailsSaysSoAndOffersTheBrowser)
+{
+    start();
+    LoginPage& page = *loginPage();
+    const struct {
+        ViewerFailure failure;
+        const char* text;
+    } cases[] = {
+        {ViewerFailure::NotStarted, "The page could not be opened here."},
+        {ViewerFailure::Ended, "The page viewer closed unexpectedly."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QTest::mouseClick(page.siteLink(), Qt::LeftButton);
+        ASSERT_FALSE(pages.opener.viewed.isEmpty());
+        pages.opener.viewed.last().failed(c.failure);
+        SnackBarWidget* bar = OverlayHost::of(&page)->currentSnackBar();
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(bar->text(), c.text);
+        ASSERT_TRUE(bar->actionButton());
+        QTest::mouseClick(bar->actionButton(), Qt::LeftButton);
+        ASSERT_FALSE(pages.opener.opened.isEmpty());
+        EXPECT_EQ(pages.opener.opened.last(), QUrl("http://127.0.0.1:1/site/"));
+    }
+    EXPECT_EQ(loginPage(), &page);
+}
+
+TEST_F(Root, WithALoginStoredTheGatePaintsBeforeTheKeyringIsReadOrTheSessionConnects)
+{
+    stores.signIn(QStringLiteral("inst1"), QStringLiteral("tok1"));
+    stores.prefs.setValue(SharedService::kStoredHintKey, true);
+    app = std::make_unique<MyApp>();
+    // What the first frame found done: kept apart from the test's locals, as the hook outlives a
+    // test that fails before anything paints.
+    struct AtPaint {
+        int reads = -1, sockets = -1;
+        QString page;
+    };
+    auto atPaint = std::make_shared<AtPaint>();
+    cc::atFirstPaint([this, atPaint, alive = QPointer<MyApp>(app.get())](QWidget*) {
+        if (!alive) return;
+        atPaint->reads = stores.secrets.reads;
+        atPaint->sockets = fake.clientsMade;
+        if (QWidget* top = alive->navigator()->currentPage()) atPaint->page = top->metaObject()->className();
+    });
+    QFuture<void> running = app->start();
+    ASSERT_TRUE(gate()) << "the gate is up before the keyring has answered";
+    testutil::await(running);
+    EXPECT_EQ(atPaint->page, "DashboardPage");
+    EXPECT_EQ(atPaint->reads, 0);
+    EXPECT_EQ(atPaint->sockets, 0);
+    EXPECT_GE(stores.secrets.reads, 1);
+    EXPECT_EQ(app->defaultHome(), MyApp::Home::Dashboard);
+    // Then it goes on as a gate does: the session, the room, the code.
+    ASSERT_TRUE(waitFor([&] { return gate() && gate()->view() == DashboardPage::View::Linked; }));
+    EXPECT_EQ(fake.joins(), QStringList{"inst1"});
+    EXPECT_EQ(app->navigator()->size(), 1);
 }
 
 TEST_F(Root, LogoutLeavesTheRoomAndForgetsTheInboxSoANewInstanceSeesNothingOfTheOld)
@@ -310,9 +375,9 @@ TEST_F(Root, LogoutLeavesTheRoomAndForgetsTheInboxSoANewInstanceSeesNothingOfThe
     for (const QString& room : fake.joins()) EXPECT_EQ(room, "inst2");
 }
 
-// The first screen against the real keyring, by what the preferences' hint says: the sign-in page
-// comes before the keyring's answer only when the hint says nothing is stored, and a record found
-// then still leads on to the gate, alone on the stack.
+// The first screen against the real keyring, by what the preferences' hint says: the screen the hint
+// names comes before the keyring's answer, and when the record says otherwise the other screen
+// replaces it, alone on the stack.
 class StartUnderKeyring : public Root {
 protected:
     void SetUp() override
@@ -328,7 +393,7 @@ protected:
     }
 };
 
-TEST_F(StartUnderKeyring, TheSignInPageWaitsForTheKeyringUnlessTheHintSaysNothingIsStored)
+TEST_F(StartUnderKeyring, TheScreenTheHintNamesComesFirstAndTheRecordHasTheLastWord)
 {
     enum class Hint { Missing, None, Stored };
     struct Case {
@@ -338,13 +403,14 @@ TEST_F(StartUnderKeyring, TheSignInPageWaitsForTheKeyringUnlessTheHintSaysNothin
         QStringList pagesShown;  // the top page each time it changed, from the start
         MyApp::Home home;
     };
-    const QStringList signIn{"LoginPage"}, gateOnly{"DashboardPage"}, signInThenGate{"LoginPage", "DashboardPage"};
+    const QStringList signIn{"LoginPage"}, gateOnly{"DashboardPage"}, signInThenGate{"LoginPage", "DashboardPage"},
+        gateThenSignIn{"DashboardPage", "LoginPage"};
     const Case cases[] = {
         {"nothing stored, the hint agrees", false, Hint::None, signIn, MyApp::Home::Login},
         {"a record stored, the hint agrees", true, Hint::Stored, gateOnly, MyApp::Home::Dashboard},
         {"a record stored by an install older than the hint", true, Hint::Missing, signInThenGate, MyApp::Home::Dashboard},
         {"a record stored, the hint says none", true, Hint::None, signInThenGate, MyApp::Home::Dashboard},
-        {"nothing stored, the hint says a record is", false, Hint::Stored, signIn, MyApp::Home::Login},
+        {"nothing stored, the hint says a record is", false, Hint::Stored, gateThenSignIn, MyApp::Home::Login},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.road);
@@ -363,8 +429,8 @@ TEST_F(StartUnderKeyring, TheSignInPageWaitsForTheKeyringUnlessTheHintSaysNothin
             if (QWidget* top = app->navigator()->currentPage()) shown << top->metaObject()->className();
         });
         QFuture<void> running = app->start();
-        // Before the keyring has answered, only a hint of none has put a page up.
-        EXPECT_EQ(app->navigator()->size(), c.hint == Hint::Stored ? 0 : 1);
+        // Before the keyring has answered, the page the hint names is up.
+        EXPECT_EQ(shown, c.pagesShown.mid(0, 1));
         testutil::await(running, 10000);
         EXPECT_EQ(shown, c.pagesShown);
         EXPECT_EQ(app->defaultHome(), c.home);

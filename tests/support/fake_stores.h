@@ -12,9 +12,11 @@ public:
     bool failWrites = false;
     bool failReads = false;
     int writes = 0;
+    int reads = 0;
 
     QFuture<SecretReadResult> read(const QString& key) override
     {
+        ++reads;
         SecretReadResult r;
         if (failReads) {
             r.error = QStringLiteral("unavailable");

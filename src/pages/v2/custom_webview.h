@@ -3,7 +3,8 @@
 // refresh action and, while the page loads, a thin progress bar in the screen's colour. Only http
 // and https addresses are loaded; anything else (a file, a script, another program's scheme) shows
 // a notice instead. The web engine is loaded when the first viewer opens (custom_webview_engine.h);
-// where it cannot be, the viewer offers the page in the system browser.
+// where it cannot be, the viewer offers the page in the system browser. The console shows it in a
+// process of its own (page_viewer_process.h), as its window.
 #include "pages/v2/custom_webview_engine.h"
 
 #include <QColor>

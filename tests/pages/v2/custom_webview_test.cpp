@@ -1,7 +1,9 @@
 // The in-app page viewer with the real embedded web view: the loading bar follows a page load, the
 // refresh action loads it again, addresses other than http/https are never loaded, and the web engine
-// is loaded only when a viewer opens.
+// is loaded only when a viewer opens; and the viewer's own window in its process: the page each line
+// names, in one window, which its back arrow closes.
 #include "pages/v2/custom_webview.h"
+#include "pages/v2/page_viewer_process.h"
 #include "platform/navigator.h"
 #include "support/await.h"
 #include "support/recording_http_server.h"
@@ -9,9 +11,13 @@
 
 #include <QAbstractButton>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -100,6 +106,56 @@ TEST_F(PageViewer, OnlyWebAddressesAreLoaded)
     }
     testutil::spin(50);
     EXPECT_TRUE(server.requests.isEmpty());
+}
+
+TEST_F(PageViewer, TheViewersWindowShowsThePageEachLineNamesAndItsBackArrowClosesIt)
+{
+    const auto line = [](const QJsonObject& page) { return QJsonDocument(page).toJson(QJsonDocument::Compact); };
+    const QString site = server.baseUrl().resolved(QUrl(QStringLiteral("site/"))).toString();
+    const QString help = server.baseUrl().resolved(QUrl(QStringLiteral("help/"))).toString();
+    PageViewerWindow viewer;
+    QSignalSpy closed(&viewer, &PageViewerWindow::closed);
+
+    // The first page, in the console's place.
+    ASSERT_TRUE(viewer.show(line({{"url", site}, {"title", "Morvik"}, {"color", kBlue.name(QColor::HexArgb)},
+                                  {"geometry", QJsonArray{40, 30, 420, 860}}})));
+    QPointer<CustomWebView> first = viewer.view();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isWindow());
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->url(), QUrl(site));
+    EXPECT_EQ(first->title(), "Morvik");
+    EXPECT_EQ(first->windowTitle(), "Morvik");
+    EXPECT_EQ(first->color(), kBlue);
+    EXPECT_EQ(first->geometry(), QRect(40, 30, 420, 860));
+
+    // The same page again is the same view, brought forward, in the place it is given now.
+    ASSERT_TRUE(viewer.show(line({{"url", site}, {"title", "Morvik"}, {"color", kBlue.name(QColor::HexArgb)},
+                                  {"geometry", QJsonArray{60, 50, 900, 700}}})));
+    EXPECT_EQ(viewer.view(), first.data());
+    EXPECT_EQ(first->geometry(), QRect(60, 50, 900, 700));
+
+    // A line that is not a page changes nothing.
+    for (const QByteArray& notAPage : {QByteArray("not a page"), line({{"url", site}, {"color", "#ff2196f3"}}),
+                                       line({{"url", site}, {"title", "Morvik"}, {"color", "no colour"}}),
+                                       line({{"url", 7}, {"title", "Morvik"}, {"color", "#ff2196f3"}})}) {
+        EXPECT_FALSE(viewer.show(notAPage)) << notAPage.constData();
+        EXPECT_EQ(viewer.view(), first.data());
+    }
+
+    // Another page takes the view's place; the window never closed in between.
+    ASSERT_TRUE(viewer.show(line({{"url", help}, {"title", "Help"}, {"color", "#ff2196f3"}})));
+    ASSERT_TRUE(viewer.view());
+    EXPECT_FALSE(first) << "the page before is gone";
+    EXPECT_EQ(viewer.view()->url(), QUrl(help));
+    EXPECT_EQ(viewer.view()->geometry(), QRect(60, 50, 900, 700));
+    EXPECT_TRUE(viewer.view()->isVisible());
+    EXPECT_EQ(closed.count(), 0);
+
+    // The back arrow closes the window (and with it the viewer's process).
+    QTest::mouseClick(viewer.view()->backButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return closed.count() == 1; }));
+    EXPECT_EQ(viewer.view(), nullptr);
 }
 
 } // namespace
