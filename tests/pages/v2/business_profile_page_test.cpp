@@ -248,4 +248,22 @@ TEST_F(BusinessProfile, Screenshot)
         return p;
     });
     EXPECT_FALSE(file.isEmpty());
+
+    // Arabic in the multi-line fields: laid out from the right, as the one-line fields are.
+    QByteArray arabic = kStored;
+    arabic.replace(R"("city":"Dubai",)", R"("city":"دبي","businessDescription":"صالون تجميل في دبي مارينا، نهتم بالشعر والأظافر منذ ٢٠١٢.","handoffMessage":"سيتواصل معك أحد أعضاء الفريق قريبا",)");
+    loads = {CannedResponse::json(200, arabic)};
+    EXPECT_FALSE(screenshots::capture(QStringLiteral("BusinessProfilePageArabic"), QSize(440, 1900), [&]() -> QWidget* {
+                     auto* p = new BusinessProfilePage;
+                     p->setFixedSize(392, 1852);
+                     testutil::waitFor([&] { return !p->isLoading(); });
+                     return p;
+                 }).isEmpty());
+    loads = {CannedResponse::json(503, R"({"message":"Profile service is down"})")};
+    EXPECT_FALSE(screenshots::capture(QStringLiteral("BusinessProfileLoadFailed"), QSize(420, 860), [&]() -> QWidget* {
+                     auto* p = new BusinessProfilePage;
+                     p->setFixedSize(372, 812);
+                     testutil::waitFor([&] { return !p->isLoading(); });
+                     return p;
+                 }).isEmpty());
 }
