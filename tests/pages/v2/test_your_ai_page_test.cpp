@@ -307,8 +307,9 @@ TEST_F(TestYourAi, Screenshots)
         testutil::spin(60);
         const QString suffix = size.width() > 800 ? "Desktop" : "";
         EXPECT_TRUE(window.grab().save(screenshots::outputDir() + "/TestYourAiEmpty" + suffix + ".png"));
-        page->questionField()->setPlainText(QString::fromUtf8("هل تفتحون يوم الجمعة؟\nوما هي ساعات العمل\nيوم السبت؟"));
-        testutil::spin(60);
+        QPlainTextEdit* field = page->questionField();
+        field->setPlainText(QString::fromUtf8("هل تفتحون يوم الجمعة؟\nوما هي ساعات العمل\nيوم السبت؟"));
+        testutil::waitFor([&] { return field->parentWidget()->height() >= field->height(); });
         EXPECT_TRUE(window.grab().save(screenshots::outputDir() + "/TestYourAiQuestion" + suffix + ".png"));
         page->questionField()->clear();
     }
