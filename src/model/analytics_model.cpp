@@ -27,7 +27,9 @@ AnalyticsTotals AnalyticsTotals::fromJson(const QJsonObject& map)
 
 AnalyticsDaily AnalyticsDaily::fromJson(const QJsonObject& map)
 {
-    return {JsonRead::text(map, u"date"), asInt(map.value(u"total"))};
+    const bool split = !JsonRead::isAbsent(map.value(u"sent")) || !JsonRead::isAbsent(map.value(u"failed"));
+    return {JsonRead::text(map, u"date"), asInt(map.value(u"total")), asInt(map.value(u"sent")),
+            asInt(map.value(u"failed")), split};
 }
 
 AnalyticsHourly AnalyticsHourly::fromJson(const QJsonObject& map)

@@ -22,6 +22,10 @@ struct AnalyticsTotals {
 struct AnalyticsDaily {
     QString date;  // YYYY-MM-DD as the backend writes it; "" when absent
     qint64 total = 0;
+    // The day's split, when the row carries one ("sent" or "failed"; the other then reads as 0).
+    qint64 sent = 0;
+    qint64 failed = 0;
+    bool split = false;
 
     static AnalyticsDaily fromJson(const QJsonObject& map);
     bool operator==(const AnalyticsDaily&) const = default;

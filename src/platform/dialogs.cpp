@@ -83,6 +83,24 @@ void ModalDialog::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
+void ModalDialog::setCornerRadius(qreal radius)
+{
+    m_cornerRadius = radius;
+    if (radius <= 0) {
+        clearMask();
+        return;
+    }
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), radius, radius);
+    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+}
+
+void ModalDialog::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (m_cornerRadius > 0) setCornerRadius(m_cornerRadius);
+}
+
 void ModalDialog::closeEvent(QCloseEvent* event)
 {
     // The window's own close button counts as a dismissal.
@@ -169,9 +187,9 @@ QLabel* alertLabel(const QString& text, const QFont& font, const QColor& color, 
 void AlertDialog::setLook(const AlertLook& look) { currentLook() = look; }
 const AlertLook& AlertDialog::look() { return currentLook(); }
 
-AlertDialog::AlertDialog(QWidget* parent, const AlertOptions& options)
-    : ModalDialog(parent, options.dismissible), m_radius(options.radius > 0 ? options.radius : currentLook().radius)
+AlertDialog::AlertDialog(QWidget* parent, const AlertOptions& options) : ModalDialog(parent, options.dismissible)
 {
+    setCornerRadius(options.radius > 0 ? options.radius : currentLook().radius);
     const AlertLook& look = currentLook();
     setObjectName(options.objectName);
     setWindowTitle(options.title.isEmpty() ? QApplication::applicationDisplayName() : options.title);
@@ -229,16 +247,7 @@ void AlertDialog::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(look.border.isValid() ? QPen(look.border, 1) : Qt::NoPen);
     p.setBrush(look.background);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
-}
-
-void AlertDialog::resizeEvent(QResizeEvent* event)
-{
-    ModalDialog::resizeEvent(event);
-    // A frameless top-level window is square: the mask cuts its corners to the card's.
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), m_radius, m_radius);
-    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius(), cornerRadius());
 }
 
 QFuture<QVariant> AlertDialog::ask(QWidget* parent, const AlertOptions& options)

@@ -37,18 +37,24 @@ public:
     void finishWith(const QVariant& value);
     // The layer under the dialog while it is shown (for tests: a click on it is an outside click).
     ModalBarrier* barrier() const { return m_barrier; }
+    // Cuts a frameless dialog's window to a rounded card of this radius: a window is square, and
+    // without a compositor its corners could not be see-through. 0 (the default) leaves it square.
+    void setCornerRadius(qreal radius);
+    qreal cornerRadius() const { return m_cornerRadius; }
 
     void done(int result) override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void dismiss();
     void removeBarrier();
 
     bool m_dismissible;
+    qreal m_cornerRadius = 0;
     QColor m_barrierColor = ModalBarrier::defaultColor();
     QVariant m_value;
     cc::Deferred<QVariant> m_result;
@@ -118,9 +124,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QList<QAbstractButton*> m_buttons;
-    qreal m_radius;
 };

@@ -19,6 +19,7 @@ constexpr int kMaxWidth = 640;
 constexpr int kSlide = 12;
 constexpr int kEnterMs = 250;
 constexpr int kExitMs = 180;
+constexpr int kActionEnd = 8;  // the action's inset from the bar's end
 
 QString cssColor(const QColor& c)
 {
@@ -28,11 +29,11 @@ QString cssColor(const QColor& c)
 
 // --- the bar ---------------------------------------------------------------------------------
 
-SnackBarWidget::SnackBarWidget(const SnackBar& bar, QWidget* parent) : QWidget(parent), m_bar(bar)
+SnackBarWidget::SnackBarWidget(const SnackBar& bar, OverlayHost* host) : QWidget(host), m_bar(bar)
 {
     setObjectName(QStringLiteral("snackBar"));
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(16, 10, m_bar.action ? 8 : 16, 10);
+    layout->setContentsMargins(16, 10, m_bar.action ? kActionEnd : 16, 10);
     layout->setSpacing(8);
 
     m_label = new QLabel(this);
@@ -44,20 +45,47 @@ SnackBarWidget::SnackBarWidget(const SnackBar& bar, QWidget* parent) : QWidget(p
     layout->addWidget(m_label, 1);
 
     if (m_bar.action) {
-        m_action = new QPushButton(this);
+        // On the window, not in the bar: the host lets clicks through, the button must not.
+        m_action = new QPushButton(host->parentWidget());
         m_action->setObjectName(QStringLiteral("snackBarAction"));
         m_action->setText(withoutMnemonic(m_bar.action->label));
         m_action->setCursor(Qt::PointingHandCursor);
+        m_action->setFocusPolicy(Qt::NoFocus);
         const QColor color = m_bar.actionColor.isValid() ? m_bar.actionColor : m_bar.textColor;
         m_action->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
                                                " padding: 6px 8px; font-weight: 600; }")
                                     .arg(cssColor(color)));
-        layout->addWidget(m_action, 0, Qt::AlignVCenter);
+        m_action->setFixedSize(m_action->sizeHint());
+        m_action->hide();
+        layout->addSpacing(m_action->width());
     }
     setAccessibleName(m_bar.text);
 
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
+}
+
+SnackBarWidget::~SnackBarWidget() { delete m_action.data(); }
+
+void SnackBarWidget::placeAction(qreal opacity)
+{
+    if (!m_action) return;
+    const QRect bar = geometry();
+    const int x = layoutDirection() == Qt::RightToLeft ? bar.left() + kActionEnd : bar.right() + 1 - kActionEnd - m_action->width();
+    m_action->move(parentWidget()->mapTo(m_action->parentWidget(), QPoint(x, bar.center().y() - m_action->height() / 2)));
+    if (opacity >= 1) {
+        if (m_actionFade) m_action->setGraphicsEffect(nullptr);
+        m_actionFade = nullptr;
+    } else {
+        if (!m_actionFade) {
+            m_actionFade = new QGraphicsOpacityEffect(m_action);
+            m_action->setGraphicsEffect(m_actionFade);
+        }
+        m_actionFade->setOpacity(opacity);
+    }
+    const bool shown = !isHidden() && !parentWidget()->isHidden();
+    m_action->setVisible(shown);
+    if (shown) m_action->raise();
 }
 
 QString SnackBarWidget::text() const { return m_label->text(); }
@@ -81,7 +109,40 @@ OverlayHost* OverlayHost::of(QWidget* widget)
 OverlayHost::OverlayHost(QWidget* window) : WindowLayer(window)
 {
     setObjectName(QStringLiteral("overlayHost"));
+    // The bars are drawn here and take no click; their action buttons stand on the window.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     hide();
+}
+
+namespace {
+// Registers a widget with its window's host when it is first shown, and again in another window.
+class BottomWidgetWatch : public QObject {
+public:
+    explicit BottomWidgetWatch(QWidget* widget) : QObject(widget), m_widget(widget) { widget->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_widget && event->type() == QEvent::Show) {
+            if (OverlayHost* host = OverlayHost::of(m_widget)) host->keepAboveBottomWidget(m_widget);
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_widget;
+};
+}  // namespace
+
+void OverlayHost::keepSnackBarsAbove(QWidget* widget)
+{
+    // Once per widget (the watch has no meta-object of its own for findChild to tell it by).
+    static const char* const watched = "ccSnackBarsAbove";
+    if (!widget || widget->property(watched).toBool()) return;
+    widget->setProperty(watched, true);
+    new BottomWidgetWatch(widget);
+    if (widget->isVisible())
+        if (OverlayHost* host = OverlayHost::of(widget)) host->keepAboveBottomWidget(widget);
 }
 
 void OverlayHost::keepAboveBottomWidget(QWidget* widget)
@@ -90,7 +151,8 @@ void OverlayHost::keepAboveBottomWidget(QWidget* widget)
     for (const QPointer<QWidget>& known : m_bottomWidgets)
         if (known == widget) return;
     m_bottomWidgets.append(widget);
-    widget->installEventFilter(this);
+    // Its ancestors too: a save button at the end of a scrolled form moves with its column.
+    for (QWidget* w = widget; w && w != parentWidget(); w = w->parentWidget()) w->installEventFilter(this);
     connect(widget, &QObject::destroyed, this, [this] {
         m_bottomWidgets.removeAll(nullptr);
         placeAll();
@@ -106,14 +168,30 @@ void OverlayHost::releaseBottomWidget(QWidget* widget)
     placeAll();
 }
 
-int OverlayHost::bottomEdge() const
+QRect OverlayHost::shownRect(const QWidget* widget) const
 {
-    int edge = height() - kMargin;
-    for (const QPointer<QWidget>& widget : m_bottomWidgets) {
-        if (!widget || !widget->isVisible() || widget->window() != window()) continue;
-        edge = qMin(edge, widget->mapTo(window(), QPoint(0, 0)).y() - kMargin / 2);
+    QWidget* window = parentWidget();
+    QRect shown(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    for (const QWidget* w = widget->parentWidget(); w && w != window; w = w->parentWidget())
+        shown &= QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+    return shown & window->rect();
+}
+
+int OverlayHost::bottomEdge(const QRect& wanted) const
+{
+    // Rise above each shown bottom control the bar would cover, until it covers none.
+    QRect bar = wanted;
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const QPointer<QWidget>& widget : m_bottomWidgets) {
+            if (!widget || !widget->isVisible() || widget->window() != window()) continue;
+            const QRect control = shownRect(widget);
+            if (control.isEmpty() || !bar.intersects(control)) continue;
+            bar.moveBottom(control.top() - kMargin / 2 - 1);
+            moved = true;
+        }
     }
-    return edge;
+    return bar.bottom() + 1;
 }
 
 void OverlayHost::placeAll()
@@ -126,7 +204,8 @@ void OverlayHost::placeAll()
 bool OverlayHost::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != parentWidget()) {
-        // A registered bottom widget moved, grew or was shown or hidden: the bar follows it.
+        // A registered bottom widget (or what holds it) moved, grew or was shown or hidden: the
+        // bar follows it.
         switch (event->type()) {
         case QEvent::Move:
         case QEvent::Resize:
@@ -139,9 +218,8 @@ bool OverlayHost::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     // Whatever is added to the window later (a page, a barrier) stays below the snack bar.
-    if (watched == parentWidget() && event->type() == QEvent::ChildAdded
-        && static_cast<QChildEvent*>(event)->child() != this) {
-        raise();
+    if (watched == parentWidget() && event->type() == QEvent::ChildAdded) {
+        if (static_cast<QChildEvent*>(event)->child() != this) raiseLayer();
     }
     return WindowLayer::eventFilter(watched, event);
 }
@@ -154,12 +232,24 @@ void OverlayHost::place(SnackBarWidget* bar) const
 {
     const int w = qMax(0, qMin(width() - 2 * kMargin, kMaxWidth));
     const int h = bar->layout()->hasHeightForWidth() ? bar->layout()->heightForWidth(w) : bar->sizeHint().height();
-    bar->setGeometry((width() - w) / 2, qMax(kMargin, bottomEdge() - h) + bar->m_offset, w, h);
+    const int x = (width() - w) / 2;
+    const int bottom = bottomEdge(QRect(x, height() - kMargin - h, w, h));
+    bar->setGeometry(x, qMax(kMargin, bottom - h) + bar->m_offset, w, h);
+    const auto* fade = qobject_cast<QGraphicsOpacityEffect*>(bar->graphicsEffect());
+    bar->placeAction(fade ? fade->opacity() : 1.0);
+}
+
+void OverlayHost::raiseLayer()
+{
+    raise();
+    const auto bars = findChildren<SnackBarWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (SnackBarWidget* bar : bars)
+        if (bar->m_action && bar->m_action->isVisible()) bar->m_action->raise();
 }
 
 void OverlayHost::updateMask()
 {
-    // Only the bars take clicks; the rest of the window stays usable through the host.
+    // The host draws only where its bars are.
     QRegion region;
     const auto bars = findChildren<SnackBarWidget*>(QString(), Qt::FindDirectChildrenOnly);
     for (SnackBarWidget* bar : bars) {
@@ -167,11 +257,17 @@ void OverlayHost::updateMask()
     }
     if (region.isEmpty()) {
         hide();
+        for (SnackBarWidget* bar : bars)
+            if (bar->m_action) bar->m_action->hide();
         return;
     }
     setMask(region);
-    raise();
     show();
+    for (SnackBarWidget* bar : bars) {
+        const auto* fade = qobject_cast<QGraphicsOpacityEffect*>(bar->graphicsEffect());
+        bar->placeAction(fade ? fade->opacity() : 1.0);
+    }
+    raiseLayer();
 }
 
 void OverlayHost::showSnackBar(SnackBar wanted)
@@ -231,6 +327,7 @@ void OverlayHost::close(SnackBarClosedReason reason)
 
     if (reason == SnackBarClosedReason::Replaced || Motion::reduced()) {
         bar->hide();
+        if (bar->m_action) bar->m_action->hide();
         bar->deleteLater();
         updateMask();
     } else {
@@ -244,9 +341,14 @@ void OverlayHost::close(SnackBarClosedReason reason)
         exit->setStartValue(effect->opacity());
         exit->setEndValue(0.0);
         exit->setDuration(scaled(kExitMs));
-        connect(exit, &QVariantAnimation::valueChanged, bar, [effect](const QVariant& v) { effect->setOpacity(v.toReal()); });
+        if (bar->m_action) bar->m_action->setEnabled(false);  // a closing bar's action does nothing
+        connect(exit, &QVariantAnimation::valueChanged, bar, [bar, effect](const QVariant& v) {
+            effect->setOpacity(v.toReal());
+            bar->placeAction(v.toReal());
+        });
         connect(exit, &QVariantAnimation::finished, this, [this, bar] {
             bar->hide();
+            if (bar->m_action) bar->m_action->hide();
             bar->deleteLater();
             updateMask();
         });

@@ -6,17 +6,21 @@
 // One bar at a time, replaced at once: showing a bar while another is on screen closes the
 // current one with SnackBarClosedReason::Replaced (reported before the new bar appears) and shows
 // the new one; there is no queue.
+//
+// A bar takes no click: what lies under it stays usable, so a bar over a button never eats the
+// press meant for it. Only its action button takes clicks.
 #include "platform/window_layer.h"
 
 #include <QColor>
 #include <QList>
 #include <QPointer>
+#include <QPushButton>
 #include <QString>
 #include <functional>
 #include <optional>
 
+class QGraphicsOpacityEffect;
 class QLabel;
-class QPushButton;
 class QTimer;
 class QVariantAnimation;
 
@@ -54,12 +58,16 @@ public:
     static OverlayHost* of(QWidget* widget);
 
     void showSnackBar(SnackBar bar);
-    // A page's bottom controls (the thread's composer, the compact shell's bottom bar): while such
-    // a widget is shown, bars float above its top edge, so they never cover the field the operator
-    // types in. Several may be registered (a page over a shell); the highest shown one counts. A
-    // widget leaves the list when it is destroyed or through releaseBottomWidget.
+    // A page's bottom controls (the thread's composer, a form's save button, the compact shell's
+    // bottom bar): while such a widget is shown, a bar that would cover the part of it in view
+    // floats above its top edge instead, so it never covers what the operator types in or presses.
+    // Several may be registered (a page over a shell); the bar rises above each one it would meet.
+    // A widget leaves the list when it is destroyed or through releaseBottomWidget.
     void keepAboveBottomWidget(QWidget* widget);
     void releaseBottomWidget(QWidget* widget);
+    // keepAboveBottomWidget on the host of widget's window, as soon as the widget is first shown
+    // (a page builds its controls before it has a window) and again if it moves to another window.
+    static void keepSnackBarsAbove(QWidget* widget);
 
     // Closes the current bar (reason Dismissed); nothing when there is none.
     void hideCurrentSnackBar();
@@ -79,8 +87,13 @@ private:
     void close(SnackBarClosedReason reason);
     void place(SnackBarWidget* bar) const;
     void updateMask();
+    void raiseLayer();
     int scaled(int ms) const;
-    int bottomEdge() const;
+    // Where a bar of this rectangle (at the window's bottom margin) ends after rising above the
+    // bottom controls it would cover.
+    int bottomEdge(const QRect& wanted) const;
+    // The part of a registered widget inside the window's view (its ancestors clip it).
+    QRect shownRect(const QWidget* widget) const;
     void placeAll();
 
     QPointer<SnackBarWidget> m_current;
@@ -89,9 +102,12 @@ private:
 };
 
 // One snack bar: the text, and the action button when there is one.
+// The bar itself lets every click through; its action button stands on the window above the host
+// (the host is transparent to the mouse), over the room the bar keeps for it.
 class SnackBarWidget : public QWidget {
     Q_OBJECT
 public:
+    ~SnackBarWidget() override;
     QString text() const;
     QPushButton* actionButton() const { return m_action; }   // nullptr without an action
     const SnackBar& bar() const { return m_bar; }            // what it shows, tones included
@@ -101,11 +117,14 @@ protected:
 
 private:
     friend class OverlayHost;
-    explicit SnackBarWidget(const SnackBar& bar, QWidget* parent);
+    SnackBarWidget(const SnackBar& bar, OverlayHost* host);
+    // Puts the action button over its room in the bar, at the bar's opacity.
+    void placeAction(qreal opacity);
 
     SnackBar m_bar;
     QLabel* m_label = nullptr;
-    QPushButton* m_action = nullptr;
+    QPointer<QPushButton> m_action;
+    QGraphicsOpacityEffect* m_actionFade = nullptr;
     QTimer* m_timer = nullptr;
     QVariantAnimation* m_animation = nullptr;
     int m_offset = 0;   // how far below its place it is drawn while it slides

@@ -1,5 +1,6 @@
 #include "widgets/cc_buttons.h"
 
+#include "platform/overlay_host.h"
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
 #include "widgets/cc_effects.h"
@@ -138,6 +139,8 @@ void CCPrimaryButton::paintEvent(QPaintEvent*)
 CCFab::CCFab(Options options, QWidget* parent) : CCGoldButton(parent)
 {
     setFixedSize(sizeHint());
+    // It floats over the page's bottom: a snack bar stands above it, never on it.
+    OverlayHost::keepSnackBarsAbove(this);
     setShadow(fabShadow, radius);
     setOptions(std::move(options));
 }
@@ -175,6 +178,7 @@ constexpr qreal composeTile = 40;
 CCComposeBar::CCComposeBar(Options options, QWidget* parent) : CCGoldButton(parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    OverlayHost::keepSnackBarsAbove(this);
     setFixedHeight(sizeHint().height());
     setShadow(composeShadow, radius);
     setOptions(std::move(options));

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 struct UnitRange {
@@ -37,6 +38,55 @@ bool ccIsRtl(const QString& text)
 }
 
 Qt::LayoutDirection ccDirOf(const QString& text) { return ccIsRtl(text) ? Qt::RightToLeft : Qt::LeftToRight; }
+
+namespace {
+// The closing mark of an opening quotation mark, or 0.
+char16_t closingQuote(char16_t opening)
+{
+    switch (opening) {
+    case u'"': return u'"';
+    case u'\u201C': return u'\u201D';
+    case u'\u00AB': return u'\u00BB';
+    default: return 0;
+    }
+}
+
+// Calls `run` with each quoted run's inside (start, length) and `rest` with the text between.
+template <typename Run, typename Rest>
+void forEachQuote(const QString& text, Run run, Rest rest)
+{
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t close = closingQuote(text[i].unicode());
+        if (!close) continue;
+        const qsizetype end = text.indexOf(QChar(close), i + 1);
+        if (end < 0) break;
+        rest(from, i + 1 - from);
+        run(i + 1, end - i - 1);
+        from = end;
+        i = end;
+    }
+    rest(from, text.size() - from);
+}
+}  // namespace
+
+QString ccIsolateQuotes(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    forEachQuote(
+        text, [&](qsizetype at, qsizetype n) { out += QChar(0x2068) + text.mid(at, n) + QChar(0x2069); },
+        [&](qsizetype at, qsizetype n) { out += text.mid(at, n); });
+    return out;
+}
+
+Qt::LayoutDirection ccSentenceDirOf(const QString& text)
+{
+    QString words;
+    forEachQuote(text, [](qsizetype, qsizetype) {}, [&](qsizetype at, qsizetype n) { words += text.mid(at, n); });
+    const bool hasLetter = std::any_of(words.cbegin(), words.cend(), [](QChar c) { return c.isLetter(); });
+    return hasLetter ? ccDirOf(words) : ccDirOf(text);
+}
 
 bool ccReduceMotion(const QWidget* context)
 {

@@ -12,6 +12,13 @@ class QWidget;
 bool ccIsRtl(const QString& text);
 // Right to left exactly when ccIsRtl(text); never taken from the locale.
 Qt::LayoutDirection ccDirOf(const QString& text);
+// A sentence that quotes texts of either direction ('e.g. "How much?" or "كم؟"'): the inside of
+// each quoted run ("…", “…”, «…») is isolated (U+2068 … U+2069), so that an Arabic quote does not
+// carry the sentence's words and marks around with it.
+QString ccIsolateQuotes(const QString& text);
+// The direction of such a sentence: that of its own words, the quoted runs left out; a text that is
+// only quotes takes ccDirOf of the whole.
+Qt::LayoutDirection ccSentenceDirOf(const QString& text);
 // True when the console is set to reduce motion; every design-system animation then shows its end
 // state at once. `context` is the asking control (may be null).
 bool ccReduceMotion(const QWidget* context);

@@ -161,7 +161,8 @@ void CCSparkline::setOptions(Options options)
 {
     // Compared by value: a changed series is drawn again whether or not it is a new list.
     const bool same = options.values == m_options.values && options.color == m_options.color &&
-                      options.width == m_options.width && options.height == m_options.height;
+                      options.width == m_options.width && options.height == m_options.height &&
+                      options.scale == m_options.scale;
     m_options = std::move(options);
     if (same && !_picture.isNull()) return;
     _picture = QImage();
@@ -169,13 +170,16 @@ void CCSparkline::setOptions(Options options)
     redraw();
 }
 
-QList<QPointF> CCSparkline::points(const QList<qreal>& values, qreal width, qreal height)
+QList<QPointF> CCSparkline::points(const QList<qreal>& values, qreal width, qreal height, std::optional<Scale> scale)
 {
     const qsizetype n = values.size();
     if (n < 2) return {};
-    const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
-    const qreal min = *lo;
-    const qreal range = *hi - *lo == 0 ? 1 : *hi - *lo;
+    if (!scale) {
+        const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+        scale = Scale{*lo, *hi};
+    }
+    const qreal min = scale->low;
+    const qreal range = scale->high - scale->low == 0 ? 1 : scale->high - scale->low;
     QList<QPointF> out;
     out.reserve(n);
     for (qsizetype i = 0; i < n; ++i)
@@ -183,9 +187,10 @@ QList<QPointF> CCSparkline::points(const QList<qreal>& values, qreal width, qrea
     return out;
 }
 
-void CCSparkline::paint(QPainter& painter, const QList<qreal>& values, const QColor& color, const QSizeF& size)
+void CCSparkline::paint(QPainter& painter, const QList<qreal>& values, const QColor& color, const QSizeF& size,
+                        std::optional<Scale> scale)
 {
-    const QList<QPointF> pts = points(values, size.width(), size.height());
+    const QList<QPointF> pts = points(values, size.width(), size.height(), scale);
     if (pts.isEmpty()) return;
     QPainterPath line(pts.first());
     for (qsizetype i = 1; i < pts.size(); ++i) line.lineTo(pts[i]);
@@ -238,7 +243,7 @@ const QImage& CCSparkline::picture()
         _picture.fill(Qt::transparent);
         QPainter p(&_picture);
         p.translate(sparkOverflow, sparkOverflow);
-        paint(p, m_options.values, m_options.color, size);
+        paint(p, m_options.values, m_options.color, size, m_options.scale);
     }
     return _picture;
 }

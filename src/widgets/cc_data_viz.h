@@ -10,6 +10,7 @@
 #include <QList>
 #include <QPointF>
 #include <QWidget>
+#include <optional>
 
 class CCTween;
 
@@ -71,11 +72,19 @@ private:
 class CCSparkline : public QWidget {
     Q_OBJECT
 public:
+    // The values at the box's bottom and top edges.
+    struct Scale {
+        qreal low = 0;
+        qreal high = 1;
+        bool operator==(const Scale&) const = default;
+    };
     struct Options {
         QList<qreal> values;  // left to right, the last one marked
         QColor color;
         qreal width = 0;
         qreal height = 90;
+        // Absent: the values' own least and greatest. Lines drawn over each other share one.
+        std::optional<Scale> scale;
     };
 
     explicit CCSparkline(Options options, QWidget* parent = nullptr);
@@ -84,9 +93,11 @@ public:
     void setOptions(Options options);
 
     // The points of the line in a w x h box; none for fewer than two values.
-    static QList<QPointF> points(const QList<qreal>& values, qreal width, qreal height);
+    static QList<QPointF> points(const QList<qreal>& values, qreal width, qreal height,
+                                 std::optional<Scale> scale = std::nullopt);
     // _SparkPainter: area, glow line, line, dot and its ring.
-    static void paint(QPainter& painter, const QList<qreal>& values, const QColor& color, const QSizeF& size);
+    static void paint(QPainter& painter, const QList<qreal>& values, const QColor& color, const QSizeF& size,
+                      std::optional<Scale> scale = std::nullopt);
 
     QSize sizeHint() const override;
 

@@ -25,7 +25,7 @@ CCEmptyState::Geometry CCEmptyState::layout(const QSizeF& area, const Options& o
     Geometry g;
     const qreal width = qMax<qreal>(0, area.width() - 2 * kMargin);
     const qreal titleHeight = CCPaint::textSize(options.title, AppType::displayMd(), width).height();
-    const qreal messageHeight = CCPaint::textSize(options.message, AppType::body(), width).height();
+    const qreal messageHeight = CCPaint::textSize(ccIsolateQuotes(options.message), AppType::body(), width).height();
     g.contentHeight = kCircle + kTitleGap + titleHeight + kMessageGap + messageHeight;
     if (actionSize.isValid()) g.contentHeight += kActionGap + actionSize.height();
 
@@ -57,8 +57,9 @@ void CCEmptyState::paint(QPainter& painter, const QRectF& rect, const Options& o
     painter.drawEllipse(g.circle.adjusted(0.5, 0.5, -0.5, -0.5));
     Icons::paint(painter, g.circle, options.icon, kGlyph, options.tone);
     CCPaint::text(painter, g.title, options.title, AppType::displayMd(), Qt::AlignHCenter, ccDirOf(options.title), true);
-    CCPaint::text(painter, g.message, options.message, AppType::body(), Qt::AlignHCenter, ccDirOf(options.message),
-                  true);
+    // A message may quote a text of the other direction (an example question): it keeps its place.
+    CCPaint::text(painter, g.message, ccIsolateQuotes(options.message), AppType::body(), Qt::AlignHCenter,
+                  ccSentenceDirOf(options.message), true);
     painter.restore();
 }
 

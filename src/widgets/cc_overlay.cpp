@@ -1,11 +1,13 @@
 #include "widgets/cc_overlay.h"
 
 #include "platform/navigator.h"
+#include "platform/overlay_host.h"
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
 #include "theme/icons.h"
 #include "widgets/cc_common.h"
 #include "widgets/cc_effects.h"
+#include "widgets/cc_panel.h"
 #include "widgets/cc_tween.h"
 
 #include <QAbstractButton>
@@ -75,7 +77,7 @@ CCOverlayScaffold::CCOverlayScaffold(Options options, QWidget* parent)
     column->setSpacing(0);
 
     auto* header = new QHBoxLayout;
-    header->setContentsMargins(16, 16, 16, 0);
+    header->setContentsMargins(sideMargin, 16, sideMargin, 0);
     header->setSpacing(12);
     _close = new CloseTile(_frame);
     connect(_close, &QAbstractButton::clicked, this, &CCOverlayScaffold::close);
@@ -102,6 +104,8 @@ CCOverlayScaffold::CCOverlayScaffold(Options options, QWidget* parent)
     _footerBox = new QWidget(_frame);
     holderLayout(_footerBox, {16, 12, 16, 22});
     column->addWidget(_footerBox);
+    // The task's main action: snack bars stand above it.
+    OverlayHost::keepSnackBarsAbove(_footerBox);
 
     connect(_entrance, &CCTween::changed, this, &CCOverlayScaffold::applyEntrance);
     connect(_entrance, &CCTween::settled, this, &CCOverlayScaffold::applyEntrance);
@@ -192,6 +196,17 @@ void CCOverlayScaffold::takeBackdrop()
 {
     _backdrop = ccBlurredBackdrop(this, backdropSigma);
     _frame->update();
+}
+
+CCPanel* CCOverlayScaffold::surface(QWidget* content, QWidget* parent, const QMargins& padding)
+{
+    CCPanel::Options options;
+    options.padding = padding;
+    options.radius = surfaceRadius;
+    options.clip = true;
+    auto* panel = new CCPanel(content, options, parent);
+    panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    return panel;
 }
 
 void CCOverlayScaffold::paintBackdrop(QPainter& painter, const QRectF& box, const QImage& blurredBackdrop)

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class CCPanel;
 class CCTween;
 class QAbstractButton;
 class QGraphicsOpacityEffect;
@@ -39,6 +40,12 @@ public:
 
     // The layers behind the column: the blurred backdrop (may be null) and the scrim.
     static void paintBackdrop(QPainter& painter, const QRectF& box, const QImage& blurredBackdrop);
+    // The cream panel a task's rows, states and ink texts stand on: the scrim is too dark for the
+    // colours meant for the page's surfaces. Clipped to its corners; `padding` inside the border.
+    static CCPanel* surface(QWidget* content, QWidget* parent, const QMargins& padding = QMargins(0, 6, 0, 6));
+    static constexpr qreal surfaceRadius = 18;
+    // The side margins of the task's content, those of the header row.
+    static constexpr int sideMargin = 16;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -11,6 +11,8 @@ CircleIconButton::CircleIconButton(Icon icon, const QString& accessibleName, QWi
     setAccessibleName(accessibleName);
     setToolTip(accessibleName);
     setCursor(Qt::PointingHandCursor);
+    // A click leaves the keyboard focus where it was (in a search field, say); Tab still reaches it.
+    setFocusPolicy(Qt::TabFocus);
     setFixedSize(kSize, kSize);
     m_spinner->move((kSize - 18) / 2, (kSize - 18) / 2);
     m_spinner->hide();
@@ -25,6 +27,9 @@ void CircleIconButton::setHighlighted(bool highlighted)
 void CircleIconButton::setBusy(bool busy)
 {
     m_busy = busy;
+    // Without the focus first: Qt would hand it on to the next field as if by Tab, which selects that
+    // field's whole text.
+    if (busy && hasFocus()) clearFocus();
     // A busy button has no action: it ignores taps and keyboard presses alike.
     setEnabled(!busy);
     setCursor(busy ? Qt::ArrowCursor : Qt::PointingHandCursor);

@@ -37,6 +37,22 @@ TEST(AnalyticsRecords, ReadsAWholeReply)
     EXPECT_EQ(s.maxHourly(), 9);
 }
 
+TEST(AnalyticsRecords, ADayCarriesItsSentAndFailedSplitWhenTheBackendSendsOne)
+{
+    struct Case {
+        const char* row;
+        AnalyticsDaily day;
+    };
+    const Case cases[] = {
+        {R"({"date":"2024-03-01","total":5,"sent":4,"failed":1})", {"2024-03-01", 5, 4, 1, true}},
+        {R"({"date":"2024-03-02","total":7,"sent":"7"})", {"2024-03-02", 7, 7, 0, true}},  // the other reads 0
+        {R"({"date":"2024-03-03","total":7,"failed":null})", {"2024-03-03", 7, 0, 0, false}},
+        {R"({"date":"2024-03-04","total":7})", {"2024-03-04", 7, 0, 0, false}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AnalyticsDaily::fromJson(QJsonDocument::fromJson(QByteArray(c.row)).object()), c.day) << c.row;
+}
+
 TEST(AnalyticsRecords, FallsBackForMissingOrOddKeys)
 {
     struct Case {

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace {
@@ -128,7 +129,7 @@ TEST_F(OverlayHostTest, ABarOutlivesThePageThatShowedIt)
     EXPECT_EQ(closed, QList<Reason>{Reason::Timeout});
 }
 
-TEST_F(OverlayHostTest, TheHostStaysOnTopButTakesClicksOnlyOnTheBar)
+TEST_F(OverlayHostTest, TheBarStaysOnTopButTakesNoClickOutsideItsAction)
 {
     auto* below = new QWidget(&window);
     below->setGeometry(window.rect());
@@ -138,21 +139,59 @@ TEST_F(OverlayHostTest, TheHostStaysOnTopButTakesClicksOnlyOnTheBar)
     auto* later = new ModalBarrier(&window);   // a dialog's barrier, made after the host: still under it
     later->show();
 
-    auto hitsTheBar = [&](QPoint p) {
-        SnackBarWidget* shown = host()->currentSnackBar();
-        QWidget* hit = window.childAt(p);
-        return hit && (hit == shown || shown->isAncestorOf(hit));
-    };
     SnackBarWidget* shown = host()->currentSnackBar();
     const QPoint onBar = shown->mapTo(&window, shown->rect().center());
-    EXPECT_TRUE(hitsTheBar(onBar));
+    // Drawn over the barrier, the click goes to what lies under it.
+    EXPECT_GT(window.children().indexOf(host()), window.children().indexOf(later));
+    EXPECT_EQ(window.childAt(onBar), later);
     EXPECT_EQ(window.childAt(QPoint(10, 10)), later);
-    host()->showSnackBar(bar("Again", 10000, &closed));   // a new bar while the barrier is up
-    EXPECT_TRUE(hitsTheBar(onBar));
+
+    SnackBar withAction = bar("Again", 10000, &closed);   // a new bar while the barrier is up
+    int retried = 0;
+    withAction.action = SnackBarAction{"Retry", [&] { ++retried; }};
+    host()->showSnackBar(withAction);
+    shown = host()->currentSnackBar();
+    QPushButton* action = shown->actionButton();
+    ASSERT_NE(action, nullptr);
+    const QPoint onAction = action->mapTo(&window, action->rect().center());
+    EXPECT_TRUE(shown->geometry().contains(onAction)) << "the action stands on its bar";
+    EXPECT_EQ(window.childAt(onAction), action);
+    EXPECT_EQ(window.childAt(shown->mapTo(&window, QPoint(20, shown->height() / 2))), later);
+    QTest::mouseClick(window.childAt(onAction), Qt::LeftButton);
+    EXPECT_EQ(retried, 1);
+    EXPECT_EQ(host()->currentSnackBar(), nullptr) << "the action closed its bar";
 
     // From a dialog of the window, bars go to the window's host.
     auto* dialog = new QDialog(&window);
     EXPECT_EQ(OverlayHost::of(dialog), host());
+}
+
+TEST_F(OverlayHostTest, ABarRisesOnlyAboveTheBottomControlsItWouldCover)
+{
+    // A form's column in a scrolled view, its save button at the column's end.
+    auto* view = new QWidget(&window);
+    view->setGeometry(0, 0, window.width(), window.height());
+    auto* column = new QWidget(view);
+    column->setGeometry(0, 0, window.width(), 1200);
+    auto* save = new QPushButton("Save to knowledge base", column);
+    save->setGeometry(16, window.height() - 60, window.width() - 32, 52);
+    view->show();
+    OverlayHost::keepSnackBarsAbove(save);
+
+    QList<Reason> closed;
+    host()->showSnackBar(bar("Saved", 0, &closed));
+    SnackBarWidget* shown = host()->currentSnackBar();
+    const auto saveRect = [&] { return QRect(save->mapTo(&window, QPoint(0, 0)), save->size()); };
+    EXPECT_FALSE(shown->geometry().intersects(saveRect()));
+    EXPECT_LT(shown->geometry().bottom(), saveRect().top());
+
+    // The column scrolls: the button goes up out of the bar's way, then out of view below.
+    column->move(0, -300);
+    EXPECT_GT(shown->geometry().bottom(), window.height() - 30) << "back at the edge";
+    EXPECT_FALSE(shown->geometry().intersects(saveRect()));
+    column->move(0, 200);
+    EXPECT_GT(shown->geometry().bottom(), window.height() - 30) << "a control out of view does not count";
+    host()->hideCurrentSnackBar();
 }
 
 TEST_F(OverlayHostTest, TheBarIsDrawnInTheCallersColours)

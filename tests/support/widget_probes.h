@@ -6,8 +6,12 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStringList>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <cmath>
@@ -92,6 +96,50 @@ inline QColor strongestIn(const QImage& image, const QRect& area, const QColor& 
             }
         }
     return best;
+}
+
+// The part of `widget` that its ancestors leave in view, in `to`'s coordinates.
+inline QRect shownRect(const QWidget* widget, const QWidget* to)
+{
+    const QWidget* window = widget->window();
+    QRect shown(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    for (const QWidget* w = widget->parentWidget(); w && w != window; w = w->parentWidget())
+        shown &= QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+    shown &= window->rect();
+    return shown.translated(-to->mapTo(to->window(), QPoint(0, 0)));
+}
+
+// Where a multi-line input draws each line of its text, in `to`'s coordinates; an empty input gives
+// the line its hint stands on.
+inline QList<QRect> lineRects(QPlainTextEdit* edit, const QWidget* to)
+{
+    QList<QRect> out;
+    const QPoint offset = edit->viewport()->mapTo(edit->window(), QPoint(0, 0)) - to->mapTo(to->window(), QPoint(0, 0));
+    for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        const int lines = layout ? std::max(1, layout->lineCount()) : 1;
+        for (int i = 0; i < lines; ++i) {
+            QTextCursor cursor(block);
+            if (layout && layout->lineCount() > i) cursor.setPosition(block.position() + layout->lineAt(i).textStart());
+            const QRect at = edit->cursorRect(cursor);
+            // The whole line's height, from the cursor's top (the cursor may be narrower).
+            const int height = layout && layout->lineCount() > i ? int(std::ceil(layout->lineAt(i).height())) : at.height();
+            out << QRect(at.left(), at.top(), 1, height).translated(offset);
+        }
+    }
+    return out;
+}
+
+// Every line of the input (or its hint) lies inside what is shown of the input and of `box`, the
+// frame the operator sees around it; gives the first line that does not, -1 when all do.
+inline int firstHiddenLine(QPlainTextEdit* edit, const QWidget* box)
+{
+    const QWidget* window = edit->window();
+    const QRect view = shownRect(edit->viewport(), window) & shownRect(box, window);
+    const QList<QRect> lines = lineRects(edit, window);
+    for (int i = 0; i < lines.size(); ++i)
+        if (!view.contains(lines[i])) return i;
+    return -1;
 }
 
 }  // namespace testutil

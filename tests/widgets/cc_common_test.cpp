@@ -53,6 +53,34 @@ TEST(TextDirection, OneRightToLeftUnitAnywhereIsEnough)
     EXPECT_TRUE(ccIsRtl(QString(QChar(0xD800)) + unit(0x05D0)));  // a lone surrogate does not stop the scan
 }
 
+TEST(TextDirection, AQuotedRunOfTheOtherDirectionIsIsolatedAndTheSentenceKeepsItsOwn)
+{
+    const QString fsi = unit(0x2068), pdi = unit(0x2069);
+    struct Case {
+        QString text;
+        QString isolated;
+        Qt::LayoutDirection sentence;
+    };
+    const QString arabic = QString::fromUtf8("كم سعر صبغة الشعر؟");
+    const QList<Case> cases{
+        // The example of the test page: English words quoting an Arabic question.
+        {"e.g. \"How much is hair colour?\" or \"" + arabic + "\"",
+         "e.g. \"" + fsi + "How much is hair colour?" + pdi + "\" or \"" + fsi + arabic + pdi + "\"", Qt::LeftToRight},
+        {QString::fromUtf8("to “قائمة”"), QString::fromUtf8("to “") + fsi + QString::fromUtf8("قائمة") + pdi + QString::fromUtf8("”"),
+         Qt::LeftToRight},
+        {QString::fromUtf8("قال «hello»"), QString::fromUtf8("قال «") + fsi + "hello" + pdi + QString::fromUtf8("»"),
+         Qt::RightToLeft},
+        {"\"" + arabic + "\"", "\"" + fsi + arabic + pdi + "\"", Qt::RightToLeft},  // only a quote: its own
+        {"an \"open quote", "an \"open quote", Qt::LeftToRight},                      // unpaired: left alone
+        {"no quotes", "no quotes", Qt::LeftToRight},
+        {"", "", Qt::LeftToRight},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ccIsolateQuotes(c.text), c.isolated) << c.text.toStdString();
+        EXPECT_EQ(ccSentenceDirOf(c.text), c.sentence) << c.text.toStdString();
+    }
+}
+
 TEST(StatusColor, WordsAreCaseFoldedAndComparedWhole)
 {
     struct Case { const char* word; QColor tone; };

@@ -10,6 +10,8 @@
 
 #include "support/await.h"
 #include "support/test_window.h"
+#include "support/widget_probes.h"
+#include "theme/command_center_theme.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -197,6 +199,147 @@ TEST_F(SharedControls, AFieldShowsOneToFourLinesWithoutAFrameOrScrollBar)
     QTest::keyClick(field.lineEdit(), Qt::Key_Return);
     EXPECT_EQ(submitted, 2);
     EXPECT_EQ(field.findChild<QLabel*>()->textFormat(), Qt::PlainText);
+}
+
+// ---- Multi-line inputs: every line in view
+
+// Types lines as a keyboard would, one Return between them, the cursor ending on the last.
+void typeLines(QPlainTextEdit* input, const QStringList& lines)
+{
+    input->setFocus();
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0) QTest::keyClick(input, Qt::Key_Return);
+        typeText(input, lines[i]);
+    }
+}
+
+QStringList numbered(int count, const QString& word = QStringLiteral("line"))
+{
+    QStringList out;
+    for (int i = 1; i <= count; ++i) out << QStringLiteral("%1 %2").arg(word).arg(i);
+    return out;
+}
+
+TEST_F(SharedControls, AGrowingInputShowsItsHintAndEveryLineUpToItsLast)
+{
+    // The theme gives every QPlainTextEdit 12 px of padding and a border: the input's height must
+    // count them, as it must count a box of its own or none.
+    CommandCenterTheme::apply(*qApp);
+    struct Look {
+        const char* name;
+        std::function<void(CCTextEdit*)> apply;
+    };
+    const QList<Look> looks{
+        {"the theme's field", [](CCTextEdit*) {}},
+        {"bare, in a box of the page's", [](CCTextEdit* e) { e->setBare(); }},
+        {"its own padded box",
+         [](CCTextEdit* e) { e->setStyleSheet("QPlainTextEdit { border: 1px solid #ccc; border-radius: 13px; padding: 6px 8px; }"); }},
+    };
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.name);
+        for (int count : {0, 1, 3, 5}) {
+            SCOPED_TRACE(count);
+            auto* box = new QWidget(&window);
+            box->setGeometry(20, 20, 320, 300);
+            auto* input = new CCTextEdit(1, 5, box);
+            input->setPlaceholderText("Type a message");
+            look.apply(input);
+            input->move(10, 10);
+            input->resize(300, input->height());
+            box->show();
+            typeLines(input, numbered(count));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(input->verticalScrollBar()->value(), 0) << "the first line scrolled away";
+            EXPECT_EQ(testutil::lineRects(input, &window).size(), std::max(1, count));
+            EXPECT_EQ(testutil::firstHiddenLine(input, input), -1);
+            EXPECT_EQ(input->height(), input->heightForLines(std::max(1, count)));
+            delete box;
+        }
+    }
+}
+
+TEST_F(SharedControls, PastItsLastLineAnInputScrollsAndKeepsTheTypedLineInView)
+{
+    CommandCenterTheme::apply(*qApp);
+    auto* input = new CCTextEdit(1, 5, &window);
+    input->setBare();
+    input->resize(300, input->height());
+    input->show();
+    typeLines(input, numbered(5));
+    const int fiveLines = input->height();
+    typeLines(input, {"", "line 6", "line 7"});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(input->height(), fiveLines);
+    EXPECT_EQ(input->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    const QRect cursor = input->cursorRect();
+    EXPECT_TRUE(input->viewport()->rect().contains(cursor)) << "the line being typed is hidden";
+    input->clear();
+    EXPECT_EQ(input->height(), input->heightForLines(1));
+    EXPECT_EQ(input->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    delete input;
+}
+
+TEST_F(SharedControls, AFourLineFieldKeepsItsFirstLineWhenFourAreTyped)
+{
+    CommandCenterTheme::apply(*qApp);
+    for (bool mono : {true, false}) {
+        SCOPED_TRACE(mono);
+        CCTextField::Options options;
+        options.label = "Numbers";
+        options.lines = 4;
+        options.mono = mono;
+        options.hint = "One per line";
+        auto* field = new CCTextField(options, &window);
+        field->resize(320, field->height());
+        field->show();
+        EXPECT_EQ(testutil::firstHiddenLine(field->textEdit(), field), -1) << "the hint";
+        typeLines(field->textEdit(), {"+971501234567", "+971501234568", "+971501234569", "+971501234570"});
+        QCoreApplication::processEvents();
+        EXPECT_EQ(field->textEdit()->verticalScrollBar()->value(), 0);
+        EXPECT_EQ(testutil::lineRects(field->textEdit(), field).size(), 4);
+        EXPECT_EQ(testutil::firstHiddenLine(field->textEdit(), field), -1);
+        // The input stands inside the box's border and padding.
+        const QRect input = field->textEdit()->geometry();
+        EXPECT_GE(input.top(), field->height() - CCTextField::boxHeight(4, mono) + CCTextField::padY);
+        EXPECT_LE(input.bottom(), field->height() - 1 - CCTextField::padY);
+        delete field;
+    }
+}
+
+TEST_F(SharedControls, AMultiLineFieldAlignsItsTextToTheSideItsScriptStartsFrom)
+{
+    struct Case {
+        QString text;
+        bool follows;
+        Qt::LayoutDirection direction;
+    };
+    const QList<Case> cases{
+        {QString::fromUtf8("نحن صالون في دبي"), true, Qt::RightToLeft},
+        {"We are a salon in Dubai", true, Qt::LeftToRight},
+        {QString::fromUtf8("مرحبا"), false, Qt::LeftToRight},  // numbers and addresses keep the page's
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        CCTextField::Options options;
+        options.lines = 3;
+        options.followsDirection = c.follows;
+        auto* field = new CCTextField(options, &window);
+        field->resize(320, field->height());
+        field->show();
+        field->setText(c.text);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(field->textDirection(), c.direction);
+        const QTextLayout* layout = field->textEdit()->document()->begin().layout();
+        ASSERT_TRUE(layout && layout->lineCount() == 1);
+        const QRectF line = layout->lineAt(0).naturalTextRect();
+        const qreal width = field->textEdit()->viewport()->width();
+        // Against the side the script starts from: the right edge for Arabic, the left for Latin.
+        if (c.direction == Qt::RightToLeft)
+            EXPECT_NEAR(line.right(), width, 3) << "Arabic stands at the left";
+        else
+            EXPECT_NEAR(line.left(), 0, 3);
+        delete field;
+    }
 }
 
 // ---- Snack bars

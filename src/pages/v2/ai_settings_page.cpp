@@ -22,13 +22,16 @@
 #include "widgets/tinted_notice.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -82,9 +85,56 @@ protected:
     void paintEvent(QPaintEvent*) override {}
 };
 
+// The cue that a scrolled text goes on: its last lines fade into the surface while more of it lies
+// below, and the fade goes once the end is in view.
+class ScrollFade : public QWidget {
+public:
+    ScrollFade(QScrollArea* area, const QColor& surface) : QWidget(area), m_area(area), m_surface(surface)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        area->installEventFilter(this);
+        QScrollBar* bar = area->verticalScrollBar();
+        connect(bar, &QScrollBar::valueChanged, this, &ScrollFade::follow);
+        connect(bar, &QScrollBar::rangeChanged, this, &ScrollFade::follow);
+        follow();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_area && event->type() == QEvent::Resize) follow();
+        return false;
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        QLinearGradient fade(0, 0, 0, height());
+        fade.setColorAt(0, AppColors::withOpacity(m_surface, 0));
+        fade.setColorAt(1, m_surface);
+        p.fillRect(rect(), fade);
+    }
+
+private:
+    void follow()
+    {
+        const QScrollBar* bar = m_area->verticalScrollBar();
+        const QRect view = m_area->viewport()->geometry();
+        setGeometry(view.left(), view.bottom() + 1 - kHeight, view.width(), kHeight);
+        setVisible(bar->value() < bar->maximum());
+        raise();
+    }
+
+    static constexpr int kHeight = 36;
+    QScrollArea* m_area;
+    QColor m_surface;
+};
+
 // The one-time consent before auto-reply is first switched on. Only its two buttons close it.
 class ConsentDialog : public ModalDialog {
 public:
+    static constexpr int kNaturalHeight = 640;
+    static constexpr int kLeastHeight = 320;
+
     ConsentDialog(QWidget* parent, std::optional<int> activeCount) : ModalDialog(parent, false)
     {
         setObjectName(QStringLiteral("autoReplyConsentDialog"));
@@ -111,7 +161,7 @@ public:
         body->setStyleSheet(QStringLiteral("#consentBody { background: transparent; }"));
         scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
         auto* column = new QVBoxLayout(body);
-        column->setContentsMargins(0, 0, 4, 0);
+        column->setContentsMargins(0, 0, 14, 0);  // clear of the scroll bar
         column->setSpacing(10);
         const auto paragraph = [&](const QString& text, const TextStyle& style) {
             auto* label = new StyledLabel(text, style, body);
@@ -144,19 +194,28 @@ public:
                                                    "incomplete replies."),
                                     body));
 
-        auto* consent = new QHBoxLayout;
-        consent->setSpacing(10);
-        m_box = new ConsentBox(body);
-        m_box->setObjectName(QStringLiteral("consentBox"));
-        consent->addWidget(m_box, 0, Qt::AlignTop);
-        auto* text = new ConsentText(
-            QStringLiteral("I have reviewed and populated my Knowledge Base and understand how Auto Reply works."), body);
-        text->setObjectName(QStringLiteral("consentText"));
-        consent->addWidget(text, 1);
-        column->addLayout(consent);
         column->addStretch(1);
         scroll->setWidget(body);
         layout->addWidget(scroll, 1);
+        new ScrollFade(scroll, AppColors::paper);
+
+        // The consent line stays in view under the text, whatever the window's height: the button
+        // it unlocks must never wait on a tick box scrolled below the fold.
+        auto* divider = new QWidget(this);
+        divider->setFixedHeight(1);
+        divider->setAttribute(Qt::WA_StyledBackground);
+        divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::hairline.name()));
+        layout->addWidget(divider);
+        auto* consent = new QHBoxLayout;
+        consent->setSpacing(10);
+        m_box = new ConsentBox(this);
+        m_box->setObjectName(QStringLiteral("consentBox"));
+        consent->addWidget(m_box, 0, Qt::AlignTop);
+        auto* text = new ConsentText(
+            QStringLiteral("I have reviewed and populated my Knowledge Base and understand how Auto Reply works."), this);
+        text->setObjectName(QStringLiteral("consentText"));
+        consent->addWidget(text, 1);
+        layout->addLayout(consent);
 
         auto* actions = new QHBoxLayout;
         actions->addStretch(1);
@@ -185,7 +244,11 @@ public:
         connect(m_box, &QAbstractButton::toggled, this, [this](bool) { m_enable->setEnabled(m_box->isChecked()); });
         connect(text, &QAbstractButton::clicked, this, [this] { m_box->toggle(); });
         m_enable->setEnabled(false);
-        resize(420, 560);
+        // Within the window, whatever its height: the text scrolls, the consent line and the buttons
+        // stay in view.
+        int room = kNaturalHeight;
+        if (const QWidget* host = parent ? parent->window() : nullptr) room = std::max(kLeastHeight, host->height() - 48);
+        resize(420, std::min(room, kNaturalHeight));
     }
 
 private:
@@ -280,7 +343,20 @@ AiSettingsPage::AiSettingsPage(InboxProvider* inbox, QWidget* parent) : QWidget(
     list->addWidget(_infoPanel());
     list->addStretch(1);
     m_stack->addWidget(screenScrollArea(content, this));
+    // After a failed load: why, and a way to load again, once the snack bar has gone too.
+    m_failure = new LoadFailureView(QString(), [this] { _retry(); }, this);
+    m_failure->setObjectName(QStringLiteral("aiSettingsFailure"));
+    m_stack->addWidget(m_failure);
 
+    _refresh();
+    _load();
+}
+
+void AiSettingsPage::_retry()
+{
+    if (_loading || !m_loadFailed) return;
+    _loading = true;
+    m_loadFailed = false;
     _refresh();
     _load();
 }
@@ -329,7 +405,7 @@ QWidget* AiSettingsPage::_infoPanel()
 
 void AiSettingsPage::_refresh()
 {
-    m_stack->setCurrentIndex(_loading ? 0 : 1);
+    m_stack->setCurrentIndex(_loading ? 0 : m_loadFailed ? 2 : 1);
     const bool accepts = !_saving;
     const InstanceAiState& ai = _ai;
     // After a failed load nothing is known: both rows stay inactive and neither claims that
@@ -363,8 +439,10 @@ void AiSettingsPage::_load()
         m_loadFailed = !Reply::ok(reply);
         if (!m_loadFailed) _adopt(reply);
         _loading = false;
+        const QString why = Reply::messageOnly(reply, QStringLiteral("Could not load AI settings"));
+        if (m_loadFailed) m_failure->setText(why);
         _refresh();
-        if (m_loadFailed) _snack(Reply::messageOnly(reply, QStringLiteral("Could not load AI settings")), true);
+        if (m_loadFailed) _snack(why, true);
     });
 }
 
@@ -489,12 +567,8 @@ void AiSettingsPage::_snack(const QString& text, bool withRetry)
     SnackOptions options;
     if (withRetry) {
         options.action = SnackBarAction{QStringLiteral("Retry"), [page = QPointer<AiSettingsPage>(this)] {
-                                        if (!page) return;
-                                        page->_loading = true;
-                                        page->m_loadFailed = false;
-                                        page->_refresh();
-                                        page->_load();
-                                    }};
+                                            if (page) page->_retry();
+                                        }};
     }
     ccSnack(this, text, SnackTone::Error, options);
 }

@@ -17,6 +17,7 @@
 
 class CCSwitch;
 class InboxProvider;
+class LoadFailureView;
 class QAbstractButton;
 class QStackedLayout;
 
@@ -83,6 +84,8 @@ public:
     std::optional<QDateTime> autoReplyAcknowledgedAt() const { return _autoReplyAcknowledgedAt; }
     std::optional<int> activeCount() const { return _activeCount; }
     AiSwitchRow* aiRow() const { return m_aiRow; }
+    // Shown in place of the switches after a failed load.
+    LoadFailureView* failureView() const { return m_failure; }
     AiSwitchRow* autoReplyRow() const { return m_autoRow; }
 
     void _onAutoReplyToggle(bool value);
@@ -92,6 +95,7 @@ protected:
 
 private:
     void _load();
+    void _retry();
     void _adopt(const ReplyMap& reply);
     void _saveSwitch(const OrderedJson& body);
     QFuture<bool> _showConsentDialog();
@@ -112,4 +116,5 @@ private:
     QStackedLayout* m_stack = nullptr;
     AiSwitchRow* m_aiRow = nullptr;
     AiSwitchRow* m_autoRow = nullptr;
+    LoadFailureView* m_failure = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "theme/icons.h"
 #include "widgets/cc_common.h"
 #include "widgets/cc_paint.h"
+#include "widgets/cc_text_field.h"
 #include "widgets/icon_label.h"
 #include "widgets/text_block.h"
 
@@ -250,23 +251,16 @@ AiSuggestionCard::AiSuggestionCard(const PendingSuggestion& suggestion, bool rea
                                  .arg(px(AppColors::panel), px(AppColors::hairline)));
     auto* boxLayout = new QVBoxLayout(m_editBox);
     boxLayout->setContentsMargins(10, 6, 10, 6);
-    m_edit = new QPlainTextEdit(m_editBox);
+    // Two to eight lines, scrolling beyond; the edit box is its one frame. Empty, it keeps the
+    // draft's direction.
+    auto* edit = new CCTextEdit(2, 8, m_editBox);
+    edit->setBare();
+    edit->setEmptyDirection([this] { return ccDirOf(m_rendered.text); });
+    m_edit = edit;
     m_edit->setObjectName(QStringLiteral("editField"));
-    m_edit->setFrameShape(QFrame::NoFrame);
     m_edit->setFont(AppType::body().font());
-    m_edit->setTabChangesFocus(true);
-    m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The edit box is the field's one frame: the theme's input border and padding stay off.
-    m_edit->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: %1; border: none; padding: 0;"
-                                         " selection-background-color: %2; }")
-                              .arg(px(AppColors::ink), px(AppColors::withOpacity(AppColors::gold, 0.3))));
     m_edit->setCursorWidth(2);
     boxLayout->addWidget(m_edit);
-    connect(m_edit, &QPlainTextEdit::textChanged, this, [this] {
-        updateEditDirection();
-        fitEditHeight();
-    });
     m_editBox->hide();
     m_column->addWidget(m_editBox);
 
@@ -619,32 +613,6 @@ void AiSuggestionCard::cancelEditing()
 void AiSuggestionCard::showNewerIfWaiting()
 {
     if (m_editing && m_newer) cancelEditing();
-}
-
-void AiSuggestionCard::updateEditDirection()
-{
-    const QString current = m_edit->toPlainText();
-    const Qt::LayoutDirection dir = ccDirOf(current.isEmpty() ? m_rendered.text : current);
-    if (m_edit->layoutDirection() == dir && m_edit->document()->defaultTextOption().textDirection() == dir) return;
-    m_edit->setLayoutDirection(dir);
-    QTextOption option = m_edit->document()->defaultTextOption();
-    option.setTextDirection(dir);
-    option.setAlignment(dir == Qt::RightToLeft ? Qt::AlignRight | Qt::AlignAbsolute : Qt::AlignLeft | Qt::AlignAbsolute);
-    m_edit->document()->setDefaultTextOption(option);
-}
-
-void AiSuggestionCard::fitEditHeight()
-{
-    // Two to eight lines, scrolling beyond.
-    const qreal line = QFontMetricsF(m_edit->font()).lineSpacing();
-    int lines = 0;
-    for (QTextBlock b = m_edit->document()->begin(); b.isValid(); b = b.next())
-        lines += std::max(1, b.layout() ? b.layout()->lineCount() : 1);
-    m_edit->setVerticalScrollBarPolicy(lines > 8 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    lines = std::clamp(lines, 2, 8);
-    const int margins = int(m_edit->document()->documentMargin() * 2) + m_edit->contentsMargins().top() +
-                        m_edit->contentsMargins().bottom();
-    m_edit->setFixedHeight(int(std::ceil(lines * line)) + margins);
 }
 
 void AiSuggestionCard::paintEvent(QPaintEvent*)

@@ -77,8 +77,6 @@ private:
     void startEditing();
     void cancelEditing();
     void showNewerIfWaiting();
-    void updateEditDirection();
-    void fitEditHeight();
 
     PendingSuggestion m_rendered;
     std::optional<PendingSuggestion> m_newer;

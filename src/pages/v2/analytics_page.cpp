@@ -113,13 +113,22 @@ private:
     QColor m_tone;
 };
 
-// The sparkline as wide as the card: its width follows the holder's.
+// The daily lines as wide as the card, over each other on one scale: their width follows the
+// holder's.
 class WideSparkline : public QWidget {
 public:
-    WideSparkline(QList<qreal> values, QWidget* parent) : QWidget(parent)
+    struct Line {
+        QList<qreal> values;
+        QColor color;
+        QString name;
+    };
+    WideSparkline(const QList<Line>& lines, std::optional<CCSparkline::Scale> scale, QWidget* parent) : QWidget(parent)
     {
-        m_line = new CCSparkline({std::move(values), AppColors::gold, 0, 90}, this);
-        m_line->setObjectName(QStringLiteral("dailySparkline"));
+        for (const Line& line : lines) {
+            auto* spark = new CCSparkline({line.values, line.color, 0, 90, scale}, this);
+            spark->setObjectName(line.name);
+            m_lines << spark;
+        }
         setFixedHeight(90);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
@@ -128,14 +137,16 @@ public:
 protected:
     void resizeEvent(QResizeEvent*) override
     {
-        CCSparkline::Options o = m_line->options();
-        o.width = width();
-        m_line->setOptions(o);
-        m_line->setGeometry(rect());
+        for (CCSparkline* line : m_lines) {
+            CCSparkline::Options o = line->options();
+            o.width = width();
+            line->setOptions(o);
+            line->setGeometry(rect());
+        }
     }
 
 private:
-    CCSparkline* m_line;
+    QList<CCSparkline*> m_lines;
 };
 
 // A chart's panel: the bold title with an optional muted subtitle on its baseline, the chart below.
@@ -552,6 +563,8 @@ QWidget* AnalyticsPage::_buildKpis(const AnalyticsSummary& s)
     auto* peak = label(_formatHour(s.peakHour), AppType::statValue().withColor(AppColors::slate));
     peak->setObjectName(QStringLiteral("peakValue"));
     peak->setElideMode(Qt::ElideRight);
+    // As tall as the counting figures beside it (their line box), so the two cards of a row match.
+    peak->setFixedHeight(int(std::ceil(AppType::statValue().lineBox())));
     card(1, 1, Icon::clock, QStringLiteral("Peak Hour"), AppColors::slate, peak);
     layout->setColumnStretch(0, 1);
     layout->setColumnStretch(1, 1);
@@ -581,10 +594,26 @@ QWidget* AnalyticsPage::_buildDailyCard(const AnalyticsSummary& s)
 {
     auto* body = new QWidget;
     QVBoxLayout* column = columnOf(body, 10);
+    const bool split = std::any_of(s.daily.begin(), s.daily.end(), [](const AnalyticsDaily& d) { return d.split; });
     if (s.daily.size() >= 2) {
-        QList<qreal> values;
-        for (const AnalyticsDaily& d : s.daily) values << qreal(d.total);
-        column->addWidget(new WideSparkline(values, body));
+        // The legend names sent and failed: with the days' split those are the lines drawn, on one
+        // scale from 0; a backend without it gives the day's total alone.
+        QList<qreal> sent, failed, totals;
+        qreal top = 1;
+        for (const AnalyticsDaily& d : s.daily) {
+            sent << qreal(d.sent);
+            failed << qreal(d.failed);
+            totals << qreal(d.total);
+            top = std::max({top, qreal(d.sent), qreal(d.failed)});
+        }
+        if (split) {
+            column->addWidget(new WideSparkline({{sent, AppColors::green, QStringLiteral("dailySentLine")},
+                                                 {failed, AppColors::rose, QStringLiteral("dailyFailedLine")}},
+                                                CCSparkline::Scale{0, top}, body));
+        } else {
+            column->addWidget(new WideSparkline({{totals, AppColors::gold, QStringLiteral("dailySparkline")}},
+                                                std::nullopt, body));
+        }
     } else {
         auto* few = label(QStringLiteral("Not enough data to chart"), AppType::body().withColor(AppColors::muted));
         few->setObjectName(QStringLiteral("notEnoughData"));

@@ -3,6 +3,7 @@
 #include "api/api_service.h"
 #include "model/json_read.h"
 #include "pages/v2/pushed_screen.h"
+#include "platform/overlay_host.h"
 #include "platform/future_utils.h"
 #include "platform/pickers.h"
 #include "theme/app_colors.h"
@@ -17,7 +18,6 @@
 #include "widgets/cc_snack.h"
 #include "widgets/cc_switch.h"
 #include "widgets/cc_text_field.h"
-#include "widgets/outlined_button.h"
 #include "widgets/styled_label.h"
 
 #include <QHBoxLayout>
@@ -142,26 +142,8 @@ BusinessProfilePage::BusinessProfilePage(QWidget* parent) : QWidget(parent), _ho
     m_stack = pushedScreenFrame(this, QStringLiteral("Business Profile"));
 
     // After a failed load: what went wrong and a way to load again; no form that could be saved.
-    m_failure = new QWidget(this);
+    m_failure = new LoadFailureView(kLoadFailedText, [this] { _retry(); }, this);
     m_failure->setObjectName(QStringLiteral("businessProfileFailure"));
-    auto* failure = new QVBoxLayout(m_failure);
-    failure->setContentsMargins(32, 24, 32, 24);
-    failure->setSpacing(12);
-    failure->addStretch(1);
-    failure->addWidget(new CCGlyph(Icon::offline, 40, AppColors::muted, m_failure), 0, Qt::AlignHCenter);
-    m_failureText = new StyledLabel(kLoadFailedText, AppType::body().withColor(AppColors::inkSoft), m_failure);
-    m_failureText->setAlignment(Qt::AlignHCenter);
-    m_failureText->setWordWrap(true);
-    failure->addWidget(m_failureText);
-    auto* retry = new OutlinedButton(QStringLiteral("Try again"),
-                                     {Icon::refresh, 16, AppType::buttonLg().withColor(AppColors::ink), AppColors::panel,
-                                      AppColors::hairline, 14, 44},
-                                     m_failure);
-    retry->setObjectName(QStringLiteral("retryButton"));
-    retry->setMinimumWidth(160);
-    connect(retry, &QAbstractButton::clicked, this, [this] { _retry(); });
-    failure->addWidget(retry, 0, Qt::AlignHCenter);
-    failure->addStretch(2);
     m_stack->addWidget(m_failure);
 
     m_stack->addWidget(_buildForm());
@@ -324,6 +306,7 @@ QWidget* BusinessProfilePage::_buildForm()
     m_save = new CCPrimaryButton(save, content);
     m_save->setObjectName(QStringLiteral("saveProfileButton"));
     column->addWidget(m_save);
+    OverlayHost::keepSnackBarsAbove(m_save);
     column->addStretch(1);
     return screenScrollArea(content, this);
 }
@@ -380,7 +363,7 @@ void BusinessProfilePage::_load()
         if (m_loadFailed) {
             // A refusal's own words when it has some; a reply without a usable profile is ours to name.
             const QString text = Reply::ok(reply) ? kLoadFailedText : Reply::messageOnly(reply, kLoadFailedText);
-            m_failureText->setText(text);
+            m_failure->setText(text);
             _snack(text, true, true);
         }
     });

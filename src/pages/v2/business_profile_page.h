@@ -4,6 +4,7 @@
 // handoff contact). It reads the profile once and writes it back whole with one save. Until a load
 // has succeeded nothing can be saved: a save after a failed load would replace the stored profile
 // with the form's defaults. Pushed by the settings hub as "BusinessProfile".
+#include "pages/v2/pushed_screen.h"
 #include "model/company_profile.h"
 
 #include <QList>
@@ -111,8 +112,7 @@ private:
     QList<WorkingHour> _hours;
 
     QStackedLayout* m_stack = nullptr;
-    QWidget* m_failure = nullptr;
-    StyledLabel* m_failureText = nullptr;
+    LoadFailureView* m_failure = nullptr;
     std::array<CCTextField*, kFieldCount> m_fields{};
     CCDropDown* m_industry = nullptr;
     CCDropDown* m_timezone = nullptr;

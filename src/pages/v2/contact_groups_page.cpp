@@ -6,6 +6,7 @@
 #include "pages/v2/pushed_screen.h"
 #include "pages/v2/group_form_dialog.h"
 #include "pages/v2/send_composer_page.h"
+#include "platform/overlay_host.h"
 #include "platform/navigator.h"
 #include "platform/pull_to_refresh.h"
 #include "theme/app_colors.h"
@@ -170,6 +171,7 @@ ContactGroupsPage::ContactGroupsPage(bool isMobile, QWidget* parent)
     connect(m_next, &QAbstractButton::clicked, this, [this] { _goToPage(page() + 1); });
     pager->addWidget(m_next);
     root->addWidget(m_pager);
+    OverlayHost::keepSnackBarsAbove(m_pager);
 
     m_fab = new CCFab({[this] { _openCreateDialog(); }, QStringLiteral("New list")}, this);
     m_fab->setObjectName(QStringLiteral("newListFab"));

@@ -11,8 +11,10 @@
 #include "widgets/cc_buttons.h"
 #include "widgets/cc_check_list.h"
 #include "widgets/cc_checkable_list_tile.h"
+#include "widgets/cc_common.h"
 #include "widgets/cc_empty_state.h"
 #include "widgets/cc_overlay.h"
+#include "widgets/cc_panel.h"
 #include "widgets/cc_search_field.h"
 #include "widgets/styled_label.h"
 
@@ -127,12 +129,17 @@ ContactPickerPage::ContactPickerPage(const QString& title, const QStringList& pr
     m_model->setSelectedKeys(unique);
     connect(m_model, &CCCheckListModel::selectionChanged, this, [this] { _refresh(); });
 
+    // On the scrim: the subtitle, the search and the spinner. The rows, the select-all line and the
+    // states stand on the task's cream surface, in the colours meant for it.
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
+    const int side = CCOverlayScaffold::sideMargin;
+    column->setContentsMargins(side, 10, side, side);
     column->setSpacing(10);
-    m_subtitle = new StyledLabel(subtitleText(), AppType::caption().withColor(AppColors::faint), body);
+    // 'to "<list name>"': the name keeps its own direction inside the sentence.
+    m_subtitle = new StyledLabel(ccIsolateQuotes(subtitleText()), AppType::caption().withColor(AppColors::faint), body);
     m_subtitle->setElideMode(Qt::ElideRight);
+    m_subtitle->setLayoutDirection(ccSentenceDirOf(subtitleText()));
     column->addWidget(m_subtitle);
 
     m_bodyStack = new QStackedLayout;
@@ -142,7 +149,7 @@ ContactPickerPage::ContactPickerPage(const QString& title, const QStringList& pr
     m_ready = new QWidget(body);
     auto* ready = new QVBoxLayout(m_ready);
     ready->setContentsMargins(0, 0, 0, 0);
-    ready->setSpacing(8);
+    ready->setSpacing(10);
     m_search = new CCSearchField({QStringLiteral("Search name or number"),
                                   [this](const QString&) { m_debounce->start(); },
                                   [this] {
@@ -153,16 +160,24 @@ ContactPickerPage::ContactPickerPage(const QString& title, const QStringList& pr
                                   }},
                                  m_ready);
     ready->addWidget(m_search);
+    auto* rows = new QWidget;
+    auto* rowsColumn = new QVBoxLayout(rows);
+    rowsColumn->setContentsMargins(0, 0, 0, 0);
+    rowsColumn->setSpacing(4);
     m_selectAll = new CCSelectAllRow({0, 0, AppColors::gold, [this] { _toggleAll(); }, QStringLiteral("Select All")},
-                                     m_ready);
-    ready->addWidget(m_selectAll);
-    m_view = new CCCheckListView(m_model, m_ready);
+                                     rows);
+    auto* selectAll = new QHBoxLayout;
+    selectAll->setContentsMargins(14, 0, 14, 0);
+    selectAll->addWidget(m_selectAll);
+    rowsColumn->addLayout(selectAll);
+    m_view = new CCCheckListView(m_model, rows);
     m_view->setObjectName(QStringLiteral("pickerList"));
-    ready->addWidget(m_view, 1);
-    m_noMatch = new StyledLabel(QString(), AppType::body().withColor(AppColors::muted), m_ready);
+    rowsColumn->addWidget(m_view, 1);
+    m_noMatch = new StyledLabel(QString(), AppType::body().withColor(AppColors::muted), rows);
     m_noMatch->setAlignment(Qt::AlignCenter);
     m_noMatch->setWordWrap(true);
-    ready->addWidget(m_noMatch, 1);
+    rowsColumn->addWidget(m_noMatch, 1);
+    ready->addWidget(CCOverlayScaffold::surface(rows, m_ready, QMargins(0, 8, 0, 6)), 1);
     m_bodyStack->addWidget(m_ready);
 
     m_loading = new QWidget(body);
@@ -172,15 +187,19 @@ ContactPickerPage::ContactPickerPage(const QString& title, const QStringList& pr
 
     auto* retry = new CCPrimaryButton({QStringLiteral("Retry"), [this] { _load(); }, false, std::nullopt, true, 52});
     retry->setObjectName(QStringLiteral("retryButton"));
-    m_error = new CCEmptyState({Icon::group, QStringLiteral("Couldn\u2019t load contacts"),
-                                QStringLiteral("Something went wrong fetching your contacts."), AppColors::rose},
-                               retry, body);
+    m_error = CCOverlayScaffold::surface(
+        new CCEmptyState({Icon::group, QStringLiteral("Couldn\u2019t load contacts"),
+                          QStringLiteral("Something went wrong fetching your contacts."), AppColors::rose},
+                         retry),
+        body);
     m_bodyStack->addWidget(m_error);
-    m_empty = new CCEmptyState({Icon::group, QStringLiteral("No contacts found"),
-                                QStringLiteral("There are no contacts on this device. Go back and use \u201cPaste "
-                                               "numbers\u201d to add recipients manually."),
-                                AppColors::gold},
-                               nullptr, body);
+    m_empty = CCOverlayScaffold::surface(
+        new CCEmptyState({Icon::group, QStringLiteral("No contacts found"),
+                          QStringLiteral("There are no contacts on this device. Go back and use \u201cPaste "
+                                         "numbers\u201d to add recipients manually."),
+                          AppColors::gold},
+                         nullptr),
+        body);
     m_bodyStack->addWidget(m_empty);
 
     // The confirm bar: the first ticked as avatars, "+n more", and the button.

@@ -22,6 +22,7 @@
 #include "widgets/cc_common.h"
 #include "widgets/cc_empty_state.h"
 #include "widgets/cc_send_button.h"
+#include "widgets/cc_text_field.h"
 #include "widgets/chat_doodle_background.h"
 
 #include <QAbstractButton>
@@ -672,19 +673,15 @@ QWidget* ConversationPage::_composer()
     box->setMinimumHeight(46);
     auto* boxLayout = new QHBoxLayout(box);
     boxLayout->setContentsMargins(14, 4, 14, 4);
-    _input = new QPlainTextEdit(box);
+    // One to five lines: it grows with its text, then scrolls. The text reads in its own direction;
+    // empty, in the thread's. The rounded box is the field's one frame.
+    auto* input = new CCTextEdit(1, 5, box);
+    input->setBare();
+    input->setEmptyDirection([this] { return _threadDir(); });
+    _input = input;
     _input->setObjectName(QStringLiteral("composerInput"));
     _input->setPlaceholderText(QStringLiteral("Reply…"));
     _input->setFont(AppType::body().withSize(14).withColor(AppColors::ink).font());
-    _input->setFrameShape(QFrame::NoFrame);
-    // The rounded box is the field's one frame: the theme's input border and padding stay off.
-    _input->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: %1; border: none; padding: 0; }")
-                              .arg(AppColors::ink.name()));
-    _input->setTabChangesFocus(true);
-    _input->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _input->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    connect(_input, &QPlainTextEdit::textChanged, this, [this] { _fitInput(); });
-    _fitInput();
     boxLayout->addWidget(_input);
     row->addWidget(box, 1, Qt::AlignBottom);
     auto* send = new CCSendButton(m_composerRow);
@@ -695,27 +692,6 @@ QWidget* ConversationPage::_composer()
     });
     row->addWidget(send, 0, Qt::AlignBottom);
     return m_composerRow;
-}
-
-void ConversationPage::_fitInput()
-{
-    // One to five lines: it grows with its text, then scrolls. The text reads in its own direction;
-    // empty, in the thread's.
-    const int wanted = int(_input->document()->size().height());
-    const int lines = std::clamp(wanted, 1, 5);
-    // A scroll bar only once the text is taller than the field (else Qt shows a collapsed stub).
-    _input->setVerticalScrollBarPolicy(wanted > 5 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    const int line = QFontMetrics(_input->font()).lineSpacing();
-    _input->setFixedHeight(lines * line + 2 * int(_input->document()->documentMargin()) + 4);
-    const QString text = _input->toPlainText();
-    const Qt::LayoutDirection dir = text.isEmpty() ? _threadDir() : ccDirOf(text);
-    QTextOption opt = _input->document()->defaultTextOption();
-    if (opt.textDirection() != dir) {
-        opt.setTextDirection(dir);
-        opt.setAlignment(Qt::AlignLeading);
-        _input->document()->setDefaultTextOption(opt);
-        _input->setLayoutDirection(dir);
-    }
 }
 
 void ConversationPage::_refreshHeader()
@@ -810,7 +786,7 @@ void ConversationPage::_refresh()
         m_area->setCurrentWidget(m_thread);
     }
     m_composerRow->setLayoutDirection(_threadDir());
-    _fitInput();
+    static_cast<CCTextEdit*>(_input)->followText();
     _refreshCard();
     _refreshSendButton();
 }

@@ -118,7 +118,6 @@ private:
     void _refreshCard();
     void _dropCard();
     void _refreshSendButton();
-    void _fitInput();
     void _scrollToBottom();
     void _toast(const QString& text);
     void _updateCanSend();

@@ -499,14 +499,7 @@ QWidget* CreateScheduledMessage::_buildRecipientsStep()
     m_listStack = new QStackedWidget(page);
     m_listStack->addWidget(m_contactsStack);
     m_listStack->addWidget(m_groupsStack);
-    // The rows are painted on a cream panel: the overlay's scrim is too dark for them.
-    CCPanel::Options options;
-    options.padding = QMargins(0, 6, 0, 6);
-    options.radius = 18;
-    options.clip = true;
-    auto* panel = new CCPanel(m_listStack, options, page);
-    panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    column->addWidget(panel, 1);
+    column->addWidget(CCOverlayScaffold::surface(m_listStack, page), 1);
     return page;
 }
 

@@ -8,6 +8,7 @@
 #include "pages/v2/media_attachment_thumbnails.h"
 #include "pages/v2/media_attachment_picker.h"
 #include "pages/v2/safe_image_view.h"
+#include "platform/overlay_host.h"
 #include "platform/flow_layout.h"
 #include "platform/future_utils.h"
 #include "platform/image_loader.h"
@@ -398,6 +399,7 @@ KnowledgeItemFormPage::KnowledgeItemFormPage(const KnowledgeTypeMeta& meta_, con
     m_save = new CCPrimaryButton(save, this);
     m_save->setObjectName(QStringLiteral("saveItemButton"));
     m_column->addWidget(m_save);
+    OverlayHost::keepSnackBarsAbove(m_save);
     m_column->addStretch(1);
 
     _refreshDates();

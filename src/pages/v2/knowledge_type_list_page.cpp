@@ -5,6 +5,7 @@
 #include "pages/v2/busy_spinner.h"
 #include "pages/v2/knowledge_item_form_page.h"
 #include "pages/v2/knowledge_parts.h"
+#include "platform/overlay_host.h"
 #include "platform/future_utils.h"
 #include "platform/navigator.h"
 #include "platform/popup_menu.h"
@@ -333,6 +334,7 @@ KnowledgeTypeListPage::KnowledgeTypeListPage(const KnowledgeTypeMeta& meta, QWid
     m_addButton = new CCPrimaryButton(add, this);
     m_addButton->setObjectName(QStringLiteral("addItemButton"));
     bottom->addWidget(m_addButton);
+    OverlayHost::keepSnackBarsAbove(m_addButton);
     root->addLayout(bottom);
 
     m_spinnerPane = spinner;

@@ -12,6 +12,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
 #include "theme/icons.h"
+#include "widgets/cc_text_field.h"
 #include "widgets/text_block.h"
 
 #include <QAbstractButton>
@@ -93,36 +94,18 @@ private:
 };
 
 // The caption field: outlined, multi-line, growing to at most three lines.
-class CaptionField : public QPlainTextEdit {
+class CaptionField : public CCTextEdit {
 public:
-    CaptionField(const QString& text, const QString& hint, QWidget* parent) : QPlainTextEdit(parent)
+    CaptionField(const QString& text, const QString& hint, QWidget* parent) : CCTextEdit(1, 3, parent)
     {
         setObjectName(QStringLiteral("captionField"));
         setPlaceholderText(hint);
-        setPlainText(text);
-        setTabChangesFocus(true);
         setFont(AppType::body().font());
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3;"
                                      " border-radius: 13px; padding: 6px 8px; }"
                                      "QPlainTextEdit:focus { border-color: %4; }")
                           .arg(css(AppColors::panel), css(AppColors::ink), css(AppColors::hairline), css(AppColors::gold)));
-        connect(this, &QPlainTextEdit::textChanged, this, [this] { fit(); });
-        fit();
-    }
-
-private:
-    void fit()
-    {
-        int lines = 0;
-        for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
-            lines += std::max(1, b.layout() ? b.layout()->lineCount() : 1);
-        // A scroll bar only past three lines (else Qt shows a collapsed stub beside the text).
-        setVerticalScrollBarPolicy(lines > 3 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-        lines = std::clamp(lines, 1, 3);
-        const qreal line = QFontMetricsF(font()).lineSpacing();
-        setFixedHeight(int(std::ceil(lines * line + 2 * document()->documentMargin())) + 12 + 2);
+        setPlainText(text);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "pages/v2/message_interval_screen.h"
 
 #include "pages/v2/shared_service.h"
+#include "platform/overlay_host.h"
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
 #include "widgets/cc_background.h"
@@ -63,6 +64,7 @@ MessageIntervalScreen::MessageIntervalScreen(QWidget* parent) : QWidget(parent)
     m_save = new CCPrimaryButton({}, this);
     m_save->setObjectName(QStringLiteral("saveButton"));
     column->addWidget(m_save);
+    OverlayHost::keepSnackBarsAbove(m_save);
     column->addStretch(1);
     outer->addLayout(column, 1);
 

@@ -5,6 +5,7 @@
 #include "pages/v2/busy_spinner.h"
 #include "pages/v2/pushed_screen.h"
 #include "pages/v2/create_schedule_page.h"
+#include "platform/overlay_host.h"
 #include "platform/bottom_sheet.h"
 #include "platform/future_utils.h"
 #include "platform/navigator.h"
@@ -449,6 +450,7 @@ QWidget* ScheduleMessagesListScreenPage::_buildPager()
     options.sheen = false;
     m_pager = new CCPanel(content, options, m_body);
     m_pager->setObjectName(QStringLiteral("pager"));
+    OverlayHost::keepSnackBarsAbove(m_pager);
     return m_pager;
 }
 

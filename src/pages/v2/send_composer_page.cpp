@@ -11,6 +11,7 @@
 #include "platform/flow_layout.h"
 #include "platform/future_utils.h"
 #include "platform/motion.h"
+#include "platform/overlay_host.h"
 #include "platform/pickers.h"
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
@@ -21,6 +22,7 @@
 #include "widgets/cc_glyph.h"
 #include "widgets/cc_panel.h"
 #include "widgets/cc_snack.h"
+#include "widgets/cc_text_field.h"
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/flat_top_bar.h"
 #include "widgets/styled_label.h"
@@ -278,44 +280,16 @@ private:
     qreal m_angle = 180;
 };
 
-// The message field: 1 to 5 lines tall as the text grows, then it scrolls.
-class SendComposerPage::InputField : public QPlainTextEdit {
+// The message field: 1 to 5 lines tall as the text grows, then it scrolls; the rounded box around
+// it is its one frame.
+class SendComposerPage::InputField : public CCTextEdit {
 public:
-    explicit InputField(QWidget* parent) : QPlainTextEdit(parent)
+    explicit InputField(QWidget* parent) : CCTextEdit(1, 5, parent)
     {
         setObjectName(QStringLiteral("messageInput"));
         setPlaceholderText(QStringLiteral("Type a message"));
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setTabChangesFocus(true);
+        setBare();
         setFont(AppType::body().withSize(14).font());
-        QPalette pal = palette();
-        pal.setColor(QPalette::Base, Qt::transparent);
-        pal.setColor(QPalette::Text, AppColors::ink);
-        pal.setColor(QPalette::PlaceholderText, AppColors::faint);
-        setPalette(pal);
-        viewport()->setAutoFillBackground(false);
-        connect(this, &QPlainTextEdit::textChanged, this, [this] { fit(); });
-        fit();
-    }
-    void fit()
-    {
-        int lines = 0;
-        for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
-            lines += b.layout() && b.layout()->lineCount() > 0 ? b.layout()->lineCount() : 1;
-        setVerticalScrollBarPolicy(lines > 5 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-        lines = std::clamp(lines, 1, 5);
-        const qreal line = QFontMetricsF(font()).lineSpacing();
-        setFixedHeight(int(std::ceil(lines * line + 2 * document()->documentMargin())) + 4);
-        // Follows the script of what is typed.
-        setLayoutDirection(ccDirOf(toPlainText()));
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QPlainTextEdit::resizeEvent(event);
-        fit();
     }
 };
 
@@ -486,6 +460,8 @@ SendComposerPage::SendComposerPage(const QString& groupId, const QString& groupN
     connect(m_sendButton, &QAbstractButton::clicked, this, [this] { _send(); });
     input->addWidget(m_sendButton, 0, Qt::AlignBottom);
     root->addWidget(inputBar);
+    // Snack bars float above the input bar, never over the text being typed or the send button.
+    OverlayHost::keepSnackBarsAbove(inputBar);
     connect(m_input, &QPlainTextEdit::textChanged, this, [this] {
         const bool hasText = !m_input->toPlainText().trimmed().isEmpty();
         if (hasText == m_hasText) return;

@@ -17,10 +17,10 @@
 #include "widgets/cc_common.h"
 #include "widgets/cc_overlay.h"
 #include "widgets/cc_send_button.h"
+#include "widgets/cc_text_field.h"
 #include "widgets/styled_label.h"
 
 #include <QHBoxLayout>
-#include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -56,6 +56,8 @@ QWidget* inputBox(QPlainTextEdit* input, const QString& name, int radius, QWidge
     box->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: %4px; }")
                            .arg(name, AppColors::panel.name(), AppColors::hairline.name())
                            .arg(radius));
+    // Never lower than its corners: a style sheet's radius above half the height draws square.
+    box->setMinimumHeight(2 * radius);
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(14, 6, 14, 6);
     input->setParent(box);
@@ -151,10 +153,6 @@ SendMessageScreen::SendMessageScreen(Recipients recipients, QWidget* parent, int
         _showView();
     });
     connect(_messageController, &QPlainTextEdit::textChanged, this, [this] { _updateSendButtonState(); });
-    // The text wraps again when the field's width changes, not only when it is edited.
-    connect(_messageController->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-            [this] { _fitMessageField(); });
-    _fitMessageField();
     _updateSendButtonState();
 }
 
@@ -258,12 +256,13 @@ QWidget* SendMessageScreen::_buildSent()
     circle->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 36px;").arg(AppColors::green.name()));
     column->addWidget(circle, 0, Qt::AlignHCenter);
     column->addSpacing(14);
-    auto* title = new StyledLabel(QStringLiteral("Message sent"), AppType::displayMd().withColor(AppColors::ink), page);
+    // Cream and faint, not ink and muted: the result stands on the overlay's near-black scrim.
+    auto* title = new StyledLabel(QStringLiteral("Message sent"), AppType::displayMd().withColor(AppColors::cream), page);
     title->setObjectName(QStringLiteral("sentTitle"));
     title->setAlignment(Qt::AlignHCenter);
     column->addWidget(title);
     auto* line = new StyledLabel(QStringLiteral("Delivery continues in the background —\ntrack it in Activity."),
-                                 AppType::body().withColor(AppColors::muted), page);
+                                 AppType::body().withColor(AppColors::faint), page);
     line->setObjectName(QStringLiteral("sentLine"));
     line->setAlignment(Qt::AlignHCenter);
     column->addWidget(line);
@@ -282,7 +281,8 @@ QWidget* SendMessageScreen::_buildFooter()
                                              QStringLiteral("Add attachment"), footer);
     attach->setObjectName(QStringLiteral("attachButton"));
     row->addWidget(attach, 0, Qt::AlignBottom);
-    _messageController = new QPlainTextEdit;
+    // One to five lines: it grows with its text, then scrolls, in the text's own direction.
+    _messageController = new CCTextEdit(1, 5);
     _messageController->setObjectName(QStringLiteral("messageField"));
     _messageController->setPlaceholderText(QStringLiteral("Message… use {name} to personalize"));
     _messageController->setFont(AppType::body().withSize(14).withColor(AppColors::ink).font());
@@ -292,24 +292,6 @@ QWidget* SendMessageScreen::_buildFooter()
     connect(m_send, &QAbstractButton::clicked, this, [this] { _sendMessage(); });
     row->addWidget(m_send, 0, Qt::AlignBottom);
     return footer;
-}
-
-void SendMessageScreen::_fitMessageField()
-{
-    // One to five lines: it grows with its text, then scrolls. The text reads in its own direction.
-    QPlainTextEdit* input = _messageController;
-    const int wanted = int(input->document()->size().height());
-    const int lines = std::clamp(wanted, 1, 5);
-    input->setVerticalScrollBarPolicy(wanted > 5 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    const int line = QFontMetrics(input->font()).lineSpacing();
-    input->setFixedHeight(lines * line + 2 * int(input->document()->documentMargin()) + 4);
-    const Qt::LayoutDirection dir = ccDirOf(input->toPlainText());
-    QTextOption opt = input->document()->defaultTextOption();
-    if (opt.textDirection() != dir) {
-        opt.setTextDirection(dir);
-        opt.setAlignment(Qt::AlignLeading);
-        input->document()->setDefaultTextOption(opt);
-    }
 }
 
 void SendMessageScreen::_updateSendButtonState()

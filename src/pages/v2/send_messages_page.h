@@ -102,7 +102,6 @@ private:
     QWidget* _buildCompose();
     QWidget* _buildSent();
     QWidget* _buildFooter();
-    void _fitMessageField();
 
     Recipients m_recipients;
     int m_sentViewMs;

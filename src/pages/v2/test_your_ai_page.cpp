@@ -14,6 +14,7 @@
 #include "widgets/cc_effects.h"
 #include "widgets/cc_empty_state.h"
 #include "widgets/cc_snack.h"
+#include "widgets/cc_text_field.h"
 #include "widgets/flat_top_bar.h"
 #include "widgets/icon_label.h"
 #include "widgets/styled_label.h"
@@ -154,17 +155,14 @@ QWidget* TestYourAiPage::_inputRow()
     box->setMinimumHeight(kRunButtonEdge);
     auto* boxLayout = new QHBoxLayout(box);
     boxLayout->setContentsMargins(14, 4, 14, 4);
-    _question = new QPlainTextEdit(box);
+    // One to four lines, then it scrolls; the rounded box is its one frame.
+    auto* question = new CCTextEdit(1, 4, box);
+    question->setBare();
+    _question = question;
     _question->setObjectName(QStringLiteral("questionField"));
     _question->setPlaceholderText(QStringLiteral("Ask as if you were a customer…"));
     _question->setFont(AppType::body().withSize(14).font());
-    _question->setFrameShape(QFrame::NoFrame);
-    _question->setStyleSheet(
-        QStringLiteral("QPlainTextEdit { background: transparent; color: %1; }").arg(AppColors::ink.name()));
-    _question->setTabChangesFocus(true);
     _question->installEventFilter(this);
-    connect(_question, &QPlainTextEdit::textChanged, this, [this] { _fitQuestion(); });
-    _fitQuestion();
     boxLayout->addWidget(_question);
     layout->addWidget(box, 1, Qt::AlignBottom);
 
@@ -174,22 +172,6 @@ QWidget* TestYourAiPage::_inputRow()
     connect(run, &QAbstractButton::clicked, this, [this] { _run(); });
     layout->addWidget(run, 0, Qt::AlignBottom);
     return row;
-}
-
-void TestYourAiPage::_fitQuestion()
-{
-    // One to four lines, then it scrolls; the text reads in its own direction.
-    const int lines = std::clamp(int(_question->document()->size().height()), 1, 4);
-    const int line = QFontMetrics(_question->font()).lineSpacing();
-    _question->setFixedHeight(lines * line + 2 * int(_question->document()->documentMargin()) + 4);
-    const Qt::LayoutDirection dir = ccDirOf(_question->toPlainText());
-    QTextOption option = _question->document()->defaultTextOption();
-    if (option.textDirection() != dir) {
-        option.setTextDirection(dir);
-        option.setAlignment(Qt::AlignLeading);
-        _question->document()->setDefaultTextOption(option);
-        _question->setLayoutDirection(dir);
-    }
 }
 
 bool TestYourAiPage::eventFilter(QObject* watched, QEvent* event)

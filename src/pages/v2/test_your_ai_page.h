@@ -68,7 +68,6 @@ private:
     QWidget* _resultBlock(const TestResult& result);
     QWidget* _verdictPanel(const PendingSuggestion& suggestion);
     QWidget* _noKnowledgePanel();
-    void _fitQuestion();
     void _setRunning(bool running);
     void _snack(const QString& text);
 

@@ -3,6 +3,7 @@
 #include "api/api_service.h"
 #include "model/json_read.h"
 #include "pages/v2/pushed_screen.h"
+#include "platform/overlay_host.h"
 #include "platform/flow_layout.h"
 #include "platform/future_utils.h"
 #include "theme/app_colors.h"
@@ -147,6 +148,7 @@ WebhookSettingsScreen::WebhookSettingsScreen(QWidget* parent) : QWidget(parent)
     m_save = new CCPrimaryButton(save, content);
     m_save->setObjectName(QStringLiteral("saveWebhookButton"));
     column->addWidget(m_save);
+    OverlayHost::keepSnackBarsAbove(m_save);
     column->addStretch(1);
     m_stack->addWidget(screenScrollArea(content, this));
 

@@ -134,7 +134,6 @@ private:
     static TextStyle style() { return AppType::body().withWeight(600).withColor(AppColors::muted); }
 };
 
-constexpr int kShadow = 14;  // room around the panel for its soft shadow
 
 } // namespace
 
@@ -205,14 +204,16 @@ RiskDialog::RiskDialog(QWidget* parent, const CampaignPreview& preview)
 {
     setObjectName(QStringLiteral("riskDialog"));
     setWindowTitle(_title(preview));
+    // Square corners cut to the card's, like every alert: a see-through window would stand on a
+    // black square where no compositor draws what lies behind it.
     setWindowFlag(Qt::FramelessWindowHint, true);
-    setAttribute(Qt::WA_TranslucentBackground);
+    setCornerRadius(kRadius);
     setBarrierColor(kBarrier);
     // Left to right whatever the texts; only the reasons follow their own direction.
     setLayoutDirection(Qt::LeftToRight);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(kShadow + 22, kShadow + 20, kShadow + 22, kShadow + 14);
+    layout->setContentsMargins(22, 20, 22, 14);
     layout->setSpacing(12);
 
     auto* header = new QHBoxLayout;
@@ -264,7 +265,7 @@ RiskDialog::RiskDialog(QWidget* parent, const CampaignPreview& preview)
     int width = kMaxWidth;
     if (QWidget* host = parent ? parent->window() : nullptr)
         width = std::clamp(host->width() - 2 * kWindowMargin, 240, kMaxWidth);
-    setFixedWidth(width + 2 * kShadow);
+    setFixedWidth(width);
     adjustSize();
 }
 
@@ -272,17 +273,19 @@ void RiskDialog::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF panel = QRectF(rect()).adjusted(kShadow, kShadow, -kShadow, -kShadow);
-    // A soft shadow in the risk colour at 18 %, fading outward.
+    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(Qt::NoPen);
-    for (int i = kShadow; i > 0; i -= 2) {
-        const qreal t = 1.0 - qreal(i) / kShadow;
-        p.setBrush(AppColors::withOpacity(m_tone, 0.18 * t * t / 4));
-        p.drawRoundedRect(panel.adjusted(-i, -i + 4, i, i + 4), 20 + i, 20 + i);
-    }
-    p.setPen(QPen(AppColors::withOpacity(m_tone, 0.25), 1));
     p.setBrush(AppColors::panel);
-    p.drawRoundedRect(panel.adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
+    p.drawRoundedRect(card, kRadius, kRadius);
+    // The risk colour in a faint band along the top and the border, in place of a coloured shadow.
+    QLinearGradient tint(card.topLeft(), QPointF(card.left(), card.top() + 90));
+    tint.setColorAt(0, AppColors::withOpacity(m_tone, 0.10));
+    tint.setColorAt(1, AppColors::withOpacity(m_tone, 0));
+    p.setBrush(tint);
+    p.drawRoundedRect(card, kRadius, kRadius);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(AppColors::withOpacity(m_tone, 0.35), 1));
+    p.drawRoundedRect(card, kRadius, kRadius);
 }
 
 QFuture<bool> showRiskAssessmentDialog(QWidget* context, const CampaignPreview& preview)

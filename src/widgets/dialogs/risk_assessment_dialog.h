@@ -50,6 +50,7 @@ public:
     static inline const QColor kBarrier = QColor(0, 0, 0, 158);  // 62 % black
     static constexpr int kMaxWidth = 400;
     static constexpr int kWindowMargin = 24;
+    static constexpr qreal kRadius = 20;
 
     RiskDialog(QWidget* parent, const CampaignPreview& preview);
 

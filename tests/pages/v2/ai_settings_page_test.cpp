@@ -2,6 +2,7 @@
 // consent dialog and the confirmation sheet, refused and failed saves and loads, and the inbox
 // following every adopted set of switches.
 #include "pages/v2/ai_settings_page.h"
+#include "pages/v2/pushed_screen.h"
 #include "platform/bottom_sheet.h"
 #include "platform/dialogs.h"
 #include "platform/modal_barrier.h"
@@ -14,6 +15,8 @@
 #include "support/recording_http_server.h"
 #include "support/screenshots.h"
 #include "support/test_window.h"
+#include "support/widget_probes.h"
+#include "theme/command_center_theme.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -255,6 +258,31 @@ TEST_F(AiSettings, TheConsentDialogIsClosedOnlyByItsButtonsAndEnablesOnlyWhenTic
     EXPECT_TRUE(saves.isEmpty());
 }
 
+TEST_F(AiSettings, TheConsentLineAndItsButtonsStayInViewWhateverTheWindowsHeight)
+{
+    CommandCenterTheme::apply(*qApp);
+    AiSettingsPage& p = open("{" + kAvailable + R"(,"kb":{"activeCount":12}})");
+    for (int height : {800, 600, 420}) {
+        SCOPED_TRACE(height);
+        window.resize(1280, height);
+        tap(p.autoReplyRow());
+        ModalDialog* consent = consentDialog();
+        ASSERT_TRUE(consent);
+        EXPECT_LE(consent->height(), height);
+        for (const char* name : {"consentBox", "consentText", "enableAutoReplyButton", "consentCancelButton"}) {
+            auto* control = consent->findChild<QWidget*>(name);
+            ASSERT_TRUE(control) << name;
+            EXPECT_EQ(testutil::shownRect(control, consent).size(), control->size()) << name << " is cut";
+            EXPECT_TRUE(consent->rect().contains(testutil::shownRect(control, consent))) << name;
+        }
+        QDir().mkpath(screenshots::outputDir());
+        consent->grab().save(screenshots::outputDir() + QStringLiteral("/AiSettingsConsentDialogIn%1.png").arg(height));
+        click(consent->findChild<QPushButton*>("consentCancelButton"));
+        QPointer<ModalDialog> alive(consent);
+        ASSERT_TRUE(testutil::waitFor([&] { return alive.isNull() || !alive->isVisible(); }));
+    }
+}
+
 TEST_F(AiSettings, RefusedSavesSayWhyAndChangeNothing)
 {
     AiSettingsPage& p = open("{" + kAvailable + R"(,"profile":{"autoReplyAcknowledgedAt":"2026-01-02T03:04:05Z"}})");
@@ -314,6 +342,29 @@ TEST_F(AiSettings, AFailedLoadSaysSoAndOffersARetry)
     EXPECT_EQ(p.autoReplyRow()->state().subtitle, "Temporarily unavailable — managed by Morvik.");
     EXPECT_FALSE(p.autoReplyRow()->state().active);
     EXPECT_FALSE(inbox.ai().autoReplyAvailable);
+}
+
+TEST_F(AiSettings, AfterAFailedLoadThePageSaysWhyAndTriesAgainWithoutTheSnackBar)
+{
+    CommandCenterTheme::apply(*qApp);
+    AiSettingsPage& p = open(R"({"message":"Backend down"})", 503);
+    ASSERT_TRUE(p.failureView());
+    // Shown in place of the dimmed rows, and still there once the snack bar has gone.
+    OverlayHost::of(&window)->hideCurrentSnackBar();
+    EXPECT_TRUE(p.failureView()->isVisible());
+    EXPECT_FALSE(p.aiRow()->isVisible());
+    EXPECT_EQ(p.failureView()->text(), "Backend down");
+    EXPECT_EQ(p.failureView()->retryButton()->text(), "Try again");
+    QDir().mkpath(screenshots::outputDir());
+    window.grab().save(screenshots::outputDir() + "/AiSettingsLoadFailed.png");
+
+    profile = CannedResponse::json(200, R"({"ai":{"enabled":true,"autoReplyEnabled":false,"autoReplyAvailable":true}})");
+    click(p.failureView()->retryButton());
+    ASSERT_TRUE(testutil::waitFor([&] { return server.requests.size() == 2 && !p.isLoading(); }));
+    EXPECT_FALSE(p.loadFailed());
+    EXPECT_FALSE(p.failureView()->isVisible());
+    EXPECT_TRUE(p.aiRow()->isVisible());
+    EXPECT_TRUE(p.aiRow()->state().active);
 }
 
 TEST_F(AiSettings, ALoadWithoutAMessageUsesThePageText)

@@ -12,6 +12,7 @@
 #include "support/recording_http_server.h"
 #include "support/screenshots.h"
 #include "support/test_window.h"
+#include "theme/app_colors.h"
 #include "widgets/cc_chip.h"
 #include "widgets/cc_data_viz.h"
 #include "widgets/cc_empty_state.h"
@@ -19,6 +20,7 @@
 
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <ctime>
 
 using testutil::waitFor;
@@ -229,6 +231,37 @@ TEST_F(AnalyticsPageTest, FirstOpenAsksForThirtyDaysAndShowsEveryFigure)
     EXPECT_TRUE(tzShown);
 }
 
+TEST_F(AnalyticsPageTest, TheVolumeChartDrawsTheSentAndFailedLinesItsLegendNames)
+{
+    replies = {CannedResponse::json(200, R"({"success":true,"totals":{"total":130,"sent":110,"failed":20},
+        "daily":[{"date":"2024-03-01","total":40,"sent":35,"failed":5},{"date":"2024-03-02","total":90,"sent":75,"failed":15}],
+        "hourly":[{"hour":9,"total":130}],"peakHour":9})")};
+    open();
+    auto* sent = find<CCSparkline>("dailySentLine");
+    auto* failed = find<CCSparkline>("dailyFailedLine");
+    ASSERT_TRUE(sent && failed);
+    EXPECT_FALSE(find<CCSparkline>("dailySparkline"));
+    EXPECT_EQ(sent->options().values, (QList<qreal>{35, 75}));
+    EXPECT_EQ(failed->options().values, (QList<qreal>{5, 15}));
+    EXPECT_EQ(sent->options().color, AppColors::green);
+    EXPECT_EQ(failed->options().color, AppColors::rose);
+    // One scale from 0, so the failed line stands below the sent one.
+    ASSERT_TRUE(sent->options().scale && failed->options().scale);
+    EXPECT_EQ(*sent->options().scale, (CCSparkline::Scale{0, 75}));
+    EXPECT_EQ(*failed->options().scale, *sent->options().scale);
+    EXPECT_EQ(legends().mid(2), QStringList({"Sent 110", "Failed 20"}));
+
+    // The four figures stand in two rows of equal cards.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QList<QWidget*> cards;
+    for (QWidget* w : page->findChildren<QWidget*>(QStringLiteral("figure"))) cards << w;
+    ASSERT_EQ(cards.size(), 4);
+    std::sort(cards.begin(), cards.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+    EXPECT_EQ(cards[0]->height(), cards[1]->height());
+    EXPECT_EQ(cards[2]->height(), cards[3]->height()) << "Failed beside Peak Hour";
+    EXPECT_EQ(cards[0]->height(), cards[2]->height());
+}
+
 TEST_F(AnalyticsPageTest, WhatEachSummaryShows)
 {
     struct Case {
@@ -400,7 +433,12 @@ TEST_F(AnalyticsPageTest, Screenshots)
         hourly += (h ? "," : "") + QStringLiteral(R"({"hour":%1,"total":%2})").arg(h).arg((h * 37 + 11) % 90 + (h == 14 ? 120 : 0)).toUtf8();
     QByteArray daily;
     for (int d = 1; d <= 30; ++d)
-        daily += (d > 1 ? "," : "") + QStringLiteral(R"({"date":"2024-03-%1","total":%2})").arg(d, 2, 10, QChar('0')).arg(40 + (d * 53) % 70).toUtf8();
+        daily += (d > 1 ? "," : "") + QStringLiteral(R"({"date":"2024-03-%1","total":%2,"sent":%3,"failed":%4})")
+                                          .arg(d, 2, 10, QChar('0'))
+                                          .arg(40 + (d * 53) % 70)
+                                          .arg(34 + (d * 53) % 62)
+                                          .arg(2 + (d * 7) % 9)
+                                          .toUtf8();
     shot(QStringLiteral("AnalyticsPage"), QSize(460, 1320),
          R"({"success":true,"range":{"tz":"Asia/Dubai"},"totals":{"total":2480,"sent":2190,"failed":214,"pending":76,"successRate":88.3},"daily":[)" + daily
              + R"(],"hourly":[)" + hourly + R"(],"peakHour":14})");

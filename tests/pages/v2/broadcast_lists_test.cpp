@@ -20,6 +20,9 @@
 #include "support/recording_http_server.h"
 #include "support/screenshots.h"
 #include "support/test_window.h"
+#include "widgets/cc_snack.h"
+#include "theme/command_center_theme.h"
+#include "support/widget_probes.h"
 #include "widgets/cc_buttons.h"
 #include "widgets/cc_check_list.h"
 #include "widgets/cc_checkable_list_tile.h"
@@ -38,6 +41,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -590,6 +594,38 @@ TEST_F(ComposerTest, ALongTextShowsEveryLineOfItsBubble)
     EXPECT_GE(shown->height(), 2 * shown->fontMetrics().lineSpacing()) << "the long text wraps";
 }
 
+TEST_F(ComposerTest, TheMessageFieldShowsItsHintAndEveryLineAndSnackBarsStayOffTheInputBar)
+{
+    CommandCenterTheme::apply(*qApp);  // the theme's padding and border for every QPlainTextEdit
+    SendComposerPage* page = openComposer();
+    QPlainTextEdit* input = page->input();
+    auto* box = qobject_cast<CCPanel*>(input->parentWidget()->parentWidget());
+    ASSERT_TRUE(box);
+    EXPECT_EQ(input->contentsMargins(), QMargins()) << "a field inside the box's field";
+    EXPECT_EQ(input->placeholderText(), "Type a message");
+    for (const QString& text : {QString(), QStringLiteral("Hello"), QStringLiteral("one\ntwo\nthree"),
+                                QStringLiteral("1\n2\n3\n4\n5")}) {
+        SCOPED_TRACE(text.toStdString());
+        input->setFocus();
+        input->setPlainText(text);
+        input->moveCursor(QTextCursor::End);
+        // The box grows with the field once the layouts have run.
+        waitFor([&] { return box->child()->height() >= input->height(); });
+        EXPECT_EQ(input->verticalScrollBar()->value(), 0);
+        EXPECT_EQ(testutil::lineRects(input, &window).size(), std::max<qsizetype>(1, text.count('\n') + 1));
+        EXPECT_EQ(testutil::firstHiddenLine(input, box), -1);
+    }
+
+    // A bar stands above the input bar, and what it covers still takes clicks.
+    ccSnack(page, QStringLiteral("Failed to send"), SnackTone::Error);
+    SnackBarWidget* bar = OverlayHost::of(&window)->currentSnackBar();
+    ASSERT_TRUE(bar);
+    for (QWidget* control : std::initializer_list<QWidget*>{input, page->sendButton(), page->addMediaButton()})
+        EXPECT_FALSE(bar->geometry().intersects(testutil::shownRect(control, &window))) << control->objectName().toStdString();
+    QWidget* hit = window.childAt(bar->geometry().center());
+    EXPECT_TRUE(hit && hit != bar && !bar->isAncestorOf(hit)) << "the bar took the click";
+}
+
 TEST_F(ComposerTest, AListWithoutMembersOnlySaysSo)
 {
     SendComposerPage* page = openComposer("");
@@ -929,6 +965,51 @@ CC_SCREENSHOT(ContactPicker, 420, 760)
     return loaded(new ContactPickerPage("VIP", {"+971501110002", "+971501110004"}), [](ContactPickerPage* p) {
         return p->loadState() == ContactPickerPage::LoadState::Ready && !p->bandOf("+971501110001").isEmpty();
     });
+}
+
+// The picker's states on the overlay's scrim, with the designed surface under the rows, the
+// select-all line and the failure; at the compact and the desktop size.
+CC_SCREENSHOT(ContactPickerArabicListDesktop, 1280, 800)
+{
+    screenshotBackend();
+    auto* picker = new ContactPickerPage(QString::fromUtf8("عملاء دبي"), {"+971501110005", "+971501110001"});
+    QWidget* shown = loaded(picker, [](ContactPickerPage* p) {
+        return p->loadState() == ContactPickerPage::LoadState::Ready && !p->bandOf("+971501110001").isEmpty();
+    });
+    shown->setFixedSize(1232, 752);
+    return shown;
+}
+
+CC_SCREENSHOT(ContactPickerFailed, 420, 760)
+{
+    Backend& backend = screenshotBackend().backend;
+    const QList<CannedResponse> contacts = backend.replies.value("GET all-contacts");
+    backend.on("GET all-contacts", 500, R"({"message":"down"})");
+    QWidget* shown = loaded(new ContactPickerPage("VIP", {}), [](ContactPickerPage* p) {
+        return p->loadState() == ContactPickerPage::LoadState::Error;
+    });
+    backend.on("GET all-contacts", contacts);
+    return shown;
+}
+
+CC_SCREENSHOT(ContactPickerSearchedAndTicked, 420, 760)
+{
+    screenshotBackend();
+    auto* picker = new ContactPickerPage("VIP", {"+971501110002"});
+    QWidget* shown = loaded(picker, [](ContactPickerPage* p) { return p->loadState() == ContactPickerPage::LoadState::Ready; });
+    picker->searchField()->controller()->setText("b");
+    picker->_onSearch("b");
+    return shown;
+}
+
+// The message field with its hint, then with three lines typed: every line inside its one box.
+CC_SCREENSHOT(SendComposerThreeLines, 420, 760)
+{
+    screenshotBackend();
+    auto* page = new SendComposerPage("a", "Real Estate Customers", nullptr, [] { return QTime(9, 5); });
+    QWidget* shown = loaded(page, [](SendComposerPage* p) { return !p->isLoadingGroup(); });
+    page->input()->setPlainText(QStringLiteral("Open house this Saturday, 10 am to 4 pm.\nBring a friend.\nReply YES to book a slot"));
+    return shown;
 }
 
 CC_SCREENSHOT(BroadcastListsPage, 420, 760)

@@ -240,12 +240,22 @@ TEST_F(BusinessProfile, ARefusedSaveSaysWhyAndKeepsTheForm)
 
 TEST_F(BusinessProfile, Screenshot)
 {
-    loads = {CannedResponse::json(200, kStored)};
-    const QString file = screenshots::capture(QStringLiteral("BusinessProfilePage"), QSize(440, 1900), [&]() -> QWidget* {
-        auto* p = new BusinessProfilePage;
-        p->setFixedSize(392, 1852);
-        testutil::waitFor([&] { return !p->isLoading(); });
-        return p;
-    });
-    EXPECT_FALSE(file.isEmpty());
+    // The page once its load has answered `reply`, on a stage of `size`.
+    const auto shot = [&](const QString& name, QSize size, const CannedResponse& reply) {
+        loads = {reply};
+        EXPECT_FALSE(screenshots::capture(name, size, [&]() -> QWidget* {
+                         auto* p = new BusinessProfilePage;
+                         p->setFixedSize(size - QSize(48, 48));
+                         testutil::waitFor([&] { return !p->isLoading(); });
+                         return p;
+                     }).isEmpty())
+            << name.toStdString();
+    };
+    shot(QStringLiteral("BusinessProfilePage"), QSize(440, 1900), CannedResponse::json(200, kStored));
+    // Arabic in the multi-line fields: laid out from the right, as the one-line fields are.
+    QByteArray arabic = kStored;
+    arabic.replace(R"("city":"Dubai",)", R"("city":"دبي","businessDescription":"صالون تجميل في دبي مارينا، نهتم بالشعر والأظافر منذ ٢٠١٢.","handoffMessage":"سيتواصل معك أحد أعضاء الفريق قريبا",)");
+    shot(QStringLiteral("BusinessProfilePageArabic"), QSize(440, 1900), CannedResponse::json(200, arabic));
+    shot(QStringLiteral("BusinessProfileLoadFailed"), QSize(420, 860),
+         CannedResponse::json(503, R"({"message":"Profile service is down"})"));
 }

@@ -11,6 +11,7 @@
 #include "support/recording_http_server.h"
 #include "support/screenshots.h"
 #include "support/test_window.h"
+#include "widgets/circle_icon_button.h"
 #include "widgets/cc_chip.h"
 #include "widgets/cc_data_viz.h"
 #include "widgets/cc_search_field.h"
@@ -324,6 +325,23 @@ TEST(ListExportText, SaysWhenThePageCapCutTheFile)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ListExport::exportedText(c.gathered, QString::fromUtf8(c.word)), QString::fromUtf8(c.text)) << c.text;
+}
+
+TEST_F(ContactsExportTest, TheSearchKeepsItsTextUnselectedThroughAnExport)
+{
+    open();
+    type("Contact 1");
+    ASSERT_TRUE(waitFor([&] { return page->searchQuery() == "Contact 1"; }));
+    QLineEdit* search = page->searchField()->controller();
+    ASSERT_TRUE(search->hasFocus());
+    pickers.pickers.savePaths = {dir.filePath("contacts.csv")};
+    // Pressed with the mouse: the busy button must not hand the focus on as Tab would (which
+    // selects the whole search text).
+    QTest::mouseClick(page->exportButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !page->exporting(); }));
+    EXPECT_EQ(snackText(), "Exported 11 contacts");
+    EXPECT_FALSE(search->hasSelectedText()) << search->selectedText().toStdString();
+    EXPECT_EQ(search->text(), "Contact 1");
 }
 
 void saveShot(QWidget* widget, const QString& name)

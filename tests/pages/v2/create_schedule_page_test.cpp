@@ -31,6 +31,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -277,6 +280,30 @@ TEST_F(CreateSchedulePageTest, StepChecksInOrder)
     ASSERT_FALSE(pickers.pickers.calls.isEmpty());
     EXPECT_EQ(pickers.pickers.calls[0].date.first, QDate(2000, 1, 1));
     EXPECT_EQ(pickers.pickers.calls[0].date.last, movingLastDate(QDate(2030, 1, 1)));
+}
+
+TEST_F(CreateSchedulePageTest, TheNumberBoxShowsFourTypedLinesAndTheMessageReadsInItsDirection)
+{
+    CreateScheduledMessage& w = open();
+    w.nextStep();
+    ASSERT_EQ(w.currentStep(), 1);
+    QPlainTextEdit* numbers = w.numbersBox()->textEdit();
+    numbers->setFocus();
+    for (const char* line : {"+971501234567", "+971501234568", "+971501234569", "+971501234570"}) {
+        if (numbers->document()->characterCount() > 1) QTest::keyClick(numbers, Qt::Key_Return);
+        QTest::keyClicks(numbers, QString::fromLatin1(line));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(numbers->verticalScrollBar()->value(), 0) << "the first number scrolled out of its room";
+    EXPECT_EQ(testutil::lineRects(numbers, &window).size(), 4);
+    EXPECT_EQ(testutil::firstHiddenLine(numbers, w.numbersBox()), -1);
+
+    w.messageField()->setText(QString::fromUtf8("مرحبا، موعدك غدا"));
+    QCoreApplication::processEvents();
+    const QTextLayout* line = w.messageField()->textEdit()->document()->begin().layout();
+    ASSERT_TRUE(line && line->lineCount() == 1);
+    EXPECT_NEAR(line->lineAt(0).naturalTextRect().right(), w.messageField()->textEdit()->viewport()->width(), 3)
+        << "Arabic stands at the left";
 }
 
 TEST_F(CreateSchedulePageTest, RecipientBoxFollowsTicksAndKeepsTypedNumbers)

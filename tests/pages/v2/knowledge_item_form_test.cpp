@@ -13,12 +13,14 @@
 #include "support/images.h"
 #include "support/multipart_parser.h"
 #include "support/qt_printers.h"
+#include "support/widget_probes.h"
 #include "widgets/cc_buttons.h"
 #include "widgets/cc_chip.h"
 #include "widgets/cc_drop_down.h"
 #include "widgets/cc_segmented_control.h"
 #include "widgets/cc_text_field.h"
 
+#include <QScrollArea>
 #include <QFile>
 #include <QJsonObject>
 #include <QPointer>
@@ -297,6 +299,31 @@ TEST_F(KnowledgeFormTest, ARefusedSaveKeepsTheFormAsTyped)
     save();
     EXPECT_EQ(snackText(), "Network error. Please try again.");
     EXPECT_FALSE(result.isFinished());
+}
+
+TEST_F(KnowledgeFormTest, ASnackBarNeverCoversTheSaveButtonOrTakesItsClick)
+{
+    saveReply = CannedResponse::json(422, R"({"message":"Answer is too long"})");
+    open("faq");
+    type("question", "Open on Friday?");
+    // The save button scrolled to the window's bottom edge, where a bar would stand.
+    auto* scroll = form->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    scroll->ensureWidgetVisible(form->saveButton(), 0, 0);
+    QCoreApplication::processEvents();
+    save();
+    ASSERT_EQ(snackText(), "Answer is too long");
+    SnackBarWidget* bar = OverlayHost::of(&window)->currentSnackBar();
+    const QRect button = testutil::shownRect(form->saveButton(), &window);
+    ASSERT_FALSE(button.isEmpty());
+    EXPECT_FALSE(bar->geometry().intersects(button));
+    // A second press while the bar is up reaches the button.
+    const QPoint middle = button.center();
+    QWidget* hit = window.childAt(middle);
+    EXPECT_TRUE(hit == form->saveButton() || form->saveButton()->isAncestorOf(hit));
+    const int saves = int(requests("POST", "/knowledge").size());
+    save();
+    EXPECT_EQ(requests("POST", "/knowledge").size(), saves + 1);
 }
 
 TEST_F(KnowledgeFormTest, UploadsRunOneAfterAnotherAndTheSnackTellsHowTheyWent)

@@ -17,10 +17,14 @@
 #include "support/recording_http_server.h"
 #include "support/screenshots.h"
 #include "support/test_window.h"
+#include "theme/app_colors.h"
+#include "theme/command_center_theme.h"
 #include "widgets/cc_chip.h"
 #include "widgets/cc_send_button.h"
+#include "widgets/styled_label.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -447,6 +451,25 @@ TEST_F(SendMessageScreenTest, TheSentViewLastsAMomentAndKeepsTheText)
     EXPECT_TRUE(screen->sendButton()->isEnabled());
     EXPECT_TRUE(backend.sendRequests()[0].path.endsWith("/messages/group/document"));
     EXPECT_EQ(backend.sendRequests()[1].queryValue("to"), "9");
+}
+
+TEST_F(SendMessageScreenTest, TheSentResultReadsOnTheScrim)
+{
+    CommandCenterTheme::apply(*qApp);
+    window.resize(420, 860);
+    open({QList<Entry>{contact("Joanne Smith", "1")}, {}, false});
+    type("Hello");
+    press();
+    ASSERT_TRUE(waitFor([&] { return screen->messageSent(); }));
+    // The scrim is near-black: the title and its line in the light tones, never in ink.
+    auto* title = screen->findChild<StyledLabel*>("sentTitle");
+    auto* line = screen->findChild<StyledLabel*>("sentLine");
+    ASSERT_TRUE(title && line);
+    EXPECT_EQ(title->style().color, AppColors::cream);
+    EXPECT_EQ(line->style().color, AppColors::faint);
+    testutil::spin(80);
+    QDir().mkpath(screenshots::outputDir());
+    EXPECT_TRUE(window.grab().save(screenshots::outputDir() + "/BulkSendSent.png"));
 }
 
 TEST_F(SendMessageScreenTest, GroupsTabWithoutGroupsSaysSo)

@@ -11,6 +11,8 @@
 #include "support/recording_http_server.h"
 #include "support/screenshots.h"
 #include "support/test_window.h"
+#include "support/widget_probes.h"
+#include "theme/command_center_theme.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -273,4 +276,41 @@ TEST_F(TestYourAi, AnAnswerAfterThePageClosedIsDropped)
     ASSERT_TRUE(server.waitForRequests(1));
     testutil::spin(100);
     EXPECT_EQ(nav->currentRouteName(), "KnowledgeHome");
+}
+
+TEST_F(TestYourAi, TheQuestionFieldShowsItsHintAndEveryLineInOneBox)
+{
+    CommandCenterTheme::apply(*qApp);  // the theme's padding and border for every QPlainTextEdit
+    QPlainTextEdit* field = page->questionField();
+    QWidget* box = field->parentWidget();
+    EXPECT_EQ(box->objectName(), "questionBox");
+    EXPECT_EQ(field->contentsMargins(), QMargins()) << "a field inside the box's field";
+    for (const QString& text : {QString(), QStringLiteral("Do you open on Fridays?"),
+                                QString::fromUtf8("هل تفتحون\nيوم الجمعة\nصباحا؟"), QStringLiteral("1\n2\n3\n4")}) {
+        SCOPED_TRACE(text.toStdString());
+        field->setPlainText(text);
+        field->moveCursor(QTextCursor::End);
+        // The box grows with the field once the layouts have run.
+        testutil::waitFor([&] { return box->height() >= field->height(); });
+        EXPECT_EQ(field->verticalScrollBar()->value(), 0);
+        EXPECT_EQ(testutil::firstHiddenLine(field, box), -1);
+    }
+}
+
+TEST_F(TestYourAi, Screenshots)
+{
+    // The empty state's mixed example and a question of three lines, compact and on the desktop.
+    CommandCenterTheme::apply(*qApp);
+    QDir().mkpath(screenshots::outputDir());
+    for (const QSize size : {QSize(420, 860), QSize(1280, 800)}) {
+        window.resize(size);
+        testutil::spin(60);
+        const QString suffix = size.width() > 800 ? "Desktop" : "";
+        EXPECT_TRUE(window.grab().save(screenshots::outputDir() + "/TestYourAiEmpty" + suffix + ".png"));
+        QPlainTextEdit* field = page->questionField();
+        field->setPlainText(QString::fromUtf8("هل تفتحون يوم الجمعة؟\nوما هي ساعات العمل\nيوم السبت؟"));
+        testutil::waitFor([&] { return field->parentWidget()->height() >= field->height(); });
+        EXPECT_TRUE(window.grab().save(screenshots::outputDir() + "/TestYourAiQuestion" + suffix + ".png"));
+        page->questionField()->clear();
+    }
 }

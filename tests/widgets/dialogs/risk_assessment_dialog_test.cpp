@@ -146,7 +146,11 @@ TEST_F(RiskDialogTest, OnlyThePrimaryButtonGivesTrue)
         RiskDialog* dialog = shown();
         ASSERT_TRUE(dialog);
         ASSERT_TRUE(dialog->barrier());
-        EXPECT_EQ(dialog->width(), RiskDialog::kMaxWidth + 28);
+        // The card is the whole window, its corners cut away: nothing of it needs a compositor.
+        EXPECT_EQ(dialog->width(), RiskDialog::kMaxWidth);
+        EXPECT_FALSE(dialog->testAttribute(Qt::WA_TranslucentBackground));
+        EXPECT_FALSE(dialog->mask().contains(QPoint(0, 0)));
+        EXPECT_TRUE(dialog->mask().contains(dialog->rect().center()));
         // Only the first two reasons show.
         QStringList reasons;
         for (QWidget* row : dialog->findChildren<QWidget*>("riskReason"))
