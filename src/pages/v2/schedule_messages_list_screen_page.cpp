@@ -5,6 +5,7 @@
 #include "pages/v2/busy_spinner.h"
 #include "pages/v2/pushed_screen.h"
 #include "pages/v2/create_schedule_page.h"
+#include "platform/bottom_inset.h"
 #include "platform/bottom_sheet.h"
 #include "platform/future_utils.h"
 #include "platform/navigator.h"
@@ -106,7 +107,8 @@ void alignByText(QLabel* label, const QString& text)
 {
     const Qt::LayoutDirection direction = ccDirOf(text);
     label->setLayoutDirection(direction);
-    label->setAlignment((direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    // Leading follows the label's direction (a plain right would be mirrored to the left).
+    label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
 }
 
 CCPill* recurrencePill(const QString& text, bool withIcon, QWidget* parent)
@@ -137,7 +139,6 @@ ScheduleMessagesListScreenPage::ScheduleMessagesListScreenPage(bool isMobile, QW
     root->setContentsMargins(0, 0, 0, 0);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(isMobile ? 16 : 24, 16, isMobile ? 16 : 24, 0);
     column->setSpacing(0);
 
     m_spinner = new QWidget(content);
@@ -160,6 +161,12 @@ ScheduleMessagesListScreenPage::ScheduleMessagesListScreenPage(bool isMobile, QW
 
     m_fab = new CCFab({[this] { _openWizard(); }, QStringLiteral("Schedule message")}, this);
     m_fab->setObjectName(QStringLiteral("scheduleFab"));
+    // Under a host's floating bar: the scrolling ends, and the button stands, above it.
+    BottomInset::follow(this, [this, column](int inset) {
+        const int side = m_isMobile ? 16 : 24;
+        column->setContentsMargins(side, 16, side, inset);
+        _placeFab();
+    });
 
     _build();
     _fetchData();
@@ -179,9 +186,7 @@ void ScheduleMessagesListScreenPage::resizeEvent(QResizeEvent* event)
 
 void ScheduleMessagesListScreenPage::_placeFab()
 {
-    const QSize s = m_fab->sizeHint();
-    m_fab->setGeometry(width() - s.width() - 20, height() - s.height() - 24, s.width(), s.height());
-    m_fab->raise();
+    m_fab->placeInCorner(20, height() - BottomInset::of(this) - 24);
 }
 
 QFuture<void> ScheduleMessagesListScreenPage::_fetchData() { return _fetchPage(m_currentPage); }
