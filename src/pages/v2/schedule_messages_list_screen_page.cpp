@@ -23,6 +23,7 @@
 #include "widgets/cc_snack.h"
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/styled_label.h"
+#include "widgets/text_block.h"
 #include "platform/flow_layout.h"
 
 #include <QAbstractButton>
@@ -324,10 +325,13 @@ QWidget* ScheduleMessagesListScreenPage::_buildScheduleTable()
         auto* cells = new QHBoxLayout(line);
         cells->setContentsMargins(14, 12, 14, 12);
         cells->setSpacing(12);
-        auto* message = label(row.tableMessage(), AppType::body().withWeight(700).withColor(AppColors::ink),
-                              QStringLiteral("message"));
-        alignByText(message, row.tableMessage());
-        message->setWordWrap(true);
+        // The cut text is shown whole: wrapped (inside a word too, for one without blanks), on at
+        // most two lines, the second cut with one ellipsis only in a very narrow column.
+        auto* message = new TextBlock(AppType::body().withWeight(700).withColor(AppColors::ink));
+        message->setObjectName(QStringLiteral("message"));
+        message->setText(row.tableMessage());
+        message->setDirection(ccDirOf(row.tableMessage()));
+        message->setMaxLines(2);
 
         auto* schedule = new QWidget;
         auto* scheduleColumn = new QVBoxLayout(schedule);
