@@ -457,7 +457,6 @@ QWidget* MobileDashboard::_buildBody()
 {
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("mobileBody"));
-
     m_body = content;
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(0, 0, 0, 0);

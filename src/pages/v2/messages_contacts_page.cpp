@@ -30,7 +30,7 @@ using BulkRecipients::Group;
 
 namespace {
 
-constexpr int kComposeLift = 100;  // the compose control floats this far above the bottom edge, at least
+constexpr int kComposeLift = 100;  // the compose control floats at least this far above the bottom edge
 constexpr int kSide = 16;
 
 QStackedWidget* tabStack(QWidget* list, QWidget* empty, QWidget* parent)
