@@ -221,7 +221,11 @@ protected:
         std::optional<TabProbe> found;
         EXPECT_TRUE(waitFor([&] { return shell->currentPage() && (found = probe(tab, shell->currentPage())); }))
             << "tab " << tab << " showed no rows";
-        QCoreApplication::processEvents();
+        // The layouts that the page's last changes asked for are posted events: let them run.
+        for (int pass = 0; pass < 4; ++pass) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
         return found.value_or(TabProbe{});
     }
 
