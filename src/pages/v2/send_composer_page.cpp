@@ -354,6 +354,8 @@ SendComposerPage::SendComposerPage(const QString& groupId, const QString& groupN
     titles->setSpacing(1);
     m_title = new StyledLabel(QString(), AppType::titleMd().withColor(AppColors::ink), m_headerArea);
     m_title->setElideMode(Qt::ElideRight);
+    // The name reads in its own direction but stays at the start of the header, by the avatar.
+    m_title->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
     titles->addWidget(m_title);
     auto* line = new QHBoxLayout;
     line->setSpacing(4);
