@@ -1,6 +1,7 @@
 #include "model/conversation.h"
 
 #include "model/json_read.h"
+#include "utils/shown_name.h"
 
 namespace {
 constexpr int kKnownWordCount = 17;
@@ -14,6 +15,15 @@ const QString* knownWords()
         QStringLiteral("instagram"),
     };
     return words;
+}
+
+// A name kept as it is shown; one that holds nothing else is no name.
+std::optional<QString> shownName(const std::optional<QString>& name)
+{
+    if (!name) return std::nullopt;
+    QString shown = ShownName::of(*name);
+    if (shown.isEmpty()) return std::nullopt;
+    return shown;
 }
 } // namespace
 
@@ -43,7 +53,8 @@ std::optional<Conversation> Conversation::fromJson(const QJsonObject& map)
         c.pendingSuggestion = std::move(read);
     }
     c.customerPhone = text(map, u"customerPhone");
-    c.customerName = nonEmptyText(map, u"customerName");
+    // The names are only shown: they are kept as shown, once, when the row is read.
+    c.customerName = shownName(nonEmptyText(map, u"customerName"));
     c.lastMessage = text(map, u"lastMessage");
     c.lastMessageAt = optionalText(map, u"lastMessageAt");
     c.lastMessageDirection = shared(text(map, u"lastMessageDirection", QStringLiteral("inbound")));
@@ -54,8 +65,8 @@ std::optional<Conversation> Conversation::fromJson(const QJsonObject& map)
     c.channel = shared(text(map, u"channel", QStringLiteral("whatsapp")));
     c.conversationId = optionalText(map, u"conversationId");
     c.participantId = optionalText(map, u"participantId");
-    c.participantHandle = nonEmptyText(map, u"participantHandle");
-    c.displayNameRaw = nonEmptyText(map, u"displayName");
+    c.participantHandle = shownName(nonEmptyText(map, u"participantHandle"));
+    c.displayNameRaw = shownName(nonEmptyText(map, u"displayName"));
     c.avatarRef = optionalText(map, u"avatarRef");
     c.channelAccountId = optionalText(map, u"channelAccountId");
     c.threadId = optionalText(map, u"threadId");

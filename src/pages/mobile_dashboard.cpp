@@ -12,6 +12,7 @@
 #include "pages/v2/message_report_page_list.h"
 #include "pages/v2/messages_contacts_page.h"
 #include "pages/v2/schedule_messages_list_screen_page.h"
+#include "platform/bottom_inset.h"
 #include "platform/future_utils.h"
 #include "platform/navigator.h"
 #include "platform/popup_menu.h"
@@ -37,6 +38,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -164,7 +166,7 @@ MobileAuthorizationWidget::MobileAuthorizationWidget(const QString& qrImage, boo
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
     auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(16, 16, 16, 16 + int(CCBottomNav::height()) + kNavGapBelow);
+    col->setContentsMargins(16, 16, 16, 16 + MobileDashboard::bottomInset());
     col->setSpacing(16);
 
     // The code and the help picture share the width 2 to 1, both against the top.
@@ -379,6 +381,9 @@ void MobileDashboard::_rebuild()
     if (linked) {
         if (!m_page) {
             QWidget* page = makePage(_selectedIndex);
+            // The page extends behind the floating bar; it keeps its floating button and the end of
+            // its scrolling above it.
+            BottomInset::set(page, bottomInset());
             page->setParent(m_body);
             m_page = page;
             m_column->insertWidget(1, page, 1);
@@ -464,7 +469,6 @@ QWidget* MobileDashboard::_buildBody()
 {
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("mobileBody"));
-    content->setMaximumWidth(kMaxBodyWidth);
     m_body = content;
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(0, 0, 0, 0);
@@ -490,19 +494,21 @@ QWidget* MobileDashboard::_buildBody()
     m_column->addStretch(0);
 
     auto* holder = new QWidget;
-    auto* holderRow = new QHBoxLayout(holder);
-    holderRow->setContentsMargins(0, 0, 0, 0);
-    // At most 2160 wide, against the left edge.
-    holderRow->addWidget(content, 1);
-    holderRow->addStretch(0);
+    m_bodyRow = new QHBoxLayout(holder);
+    m_bodyRow->setContentsMargins(0, 0, 0, 0);
+    m_bodyRow->addWidget(content, 1);
     return new CommandCenterBackground(holder, this);
 }
+
+int MobileDashboard::bottomInset() { return int(std::ceil(CCBottomNav::height())) + kNavGapBelow; }
 
 void MobileDashboard::_placeBottomNav()
 {
     if (!m_nav) return;
-    const int h = int(CCBottomNav::height());
-    m_nav->setGeometry(0, height() - h - kNavGapBelow, width(), h);
+    const int h = int(std::ceil(CCBottomNav::height()));
+    // Under the body's column, as wide as it.
+    const int side = _columnSide();
+    m_nav->setGeometry(side, height() - h - kNavGapBelow, width() - 2 * side, h);
     m_nav->raise();
 }
 
@@ -513,9 +519,15 @@ void MobileDashboard::showEvent(QShowEvent* event)
     if (m_nav) OverlayHost::of(this)->keepAboveBottomWidget(m_nav);
 }
 
+int MobileDashboard::_columnSide() const { return qMax(0, (width() - kMaxBodyWidth) / 2); }
+
 void MobileDashboard::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    // The whole width of a phone; in a wider window (the desktop's, where the console continues
+    // after a new schedule) a centred column, so the compact pages keep their proportions.
+    const int side = _columnSide();
+    m_bodyRow->setContentsMargins(side, 0, side, 0);
     _placeBottomNav();
 }
 

@@ -16,6 +16,7 @@ class CCBottomNav;
 class InboxProvider;
 class LiveLinkBanner;
 class QAbstractButton;
+class QHBoxLayout;
 class QScrollArea;
 class QVBoxLayout;
 class SocketService;
@@ -43,7 +44,8 @@ public:
     static inline const QString kRouteName = QStringLiteral("MobileDashboard");
     static inline const QString kLogoutValue = QStringLiteral("Logout");
     static constexpr int kTabCount = 6;
-    static constexpr int kMaxBodyWidth = 2160;
+    // The body's column and the bottom bar under it are at most this wide, centred.
+    static constexpr int kMaxBodyWidth = 720;
     static constexpr int kTopBarHeight = 44;
 
     explicit MobileDashboard(QWidget* parent = nullptr);
@@ -58,6 +60,8 @@ public:
     static QWidget* makePage(int index);
     // The six bottom-bar entries; only Messages carries the unread dot.
     static QList<CCNavItem> navItems(bool hasUnread);
+    // What the floating bottom bar covers at the foot of the body: the bar and the gap below it.
+    static int bottomInset();
 
     using View = QrLinkState::View;
     View view() const { return m_link.view(); }
@@ -110,6 +114,8 @@ private:
     CCBottomNav* _buildProfessionalBottomNav();
     QWidget* _buildBody();
     void _placeBottomNav();
+    // The room on either side of the body's column in a window wider than it.
+    int _columnSide() const;
 
     // What the shell put in a slot, so that it gives a slot back only while its own handler is there.
     struct Handler {
@@ -140,6 +146,7 @@ private:
     QAbstractButton* m_options = nullptr;
     QWidget* m_body = nullptr;
     QVBoxLayout* m_column = nullptr;
+    QHBoxLayout* m_bodyRow = nullptr;
     QWidget* m_banner = nullptr;
     StyledLabel* m_bannerText = nullptr;
     QPointer<QWidget> m_page;

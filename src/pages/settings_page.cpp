@@ -12,6 +12,7 @@
 #include "pages/v2/message_interval_screen.h"
 #include "pages/v2/webhook_settings_screen.h"
 #include "platform/app_config.h"
+#include "platform/bottom_inset.h"
 #include "platform/future_utils.h"
 #include "platform/motion.h"
 #include "platform/navigator.h"
@@ -44,6 +45,7 @@ const QColor kOkOnGreen = QColor::fromRgba(0xFF053527);
 
 constexpr int kPagePadding = 20;
 constexpr int kBottomRoom = 96;
+constexpr int kGap = 16;  // between the last row and a floating bar
 constexpr int kTile = 36;
 constexpr int kTileRadius = 10;
 constexpr int kRowPadding = 14;
@@ -195,7 +197,10 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent)
     auto* content = new QWidget(scroll);
     content->setAutoFillBackground(false);
     m_column = new QVBoxLayout(content);
-    m_column->setContentsMargins(kPagePadding, kPagePadding, kPagePadding, kBottomRoom);
+    // The room below the last row takes a host's floating bar: at least what it covers and a gap.
+    BottomInset::follow(this, [this](int inset) {
+        m_column->setContentsMargins(kPagePadding, kPagePadding, kPagePadding, std::max(kBottomRoom, inset + kGap));
+    });
     m_column->setSpacing(0);
     scroll->setWidget(content);
     content->setAutoFillBackground(false);  // setWidget turned it on; the page paints the cream

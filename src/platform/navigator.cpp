@@ -1,9 +1,38 @@
 #include "platform/navigator.h"
 
+#include <QLayoutItem>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-Navigator::Navigator(QWidget* parent) : QWidget(parent), m_stack(new QStackedWidget(this))
+namespace {
+
+// Only the top route shows, so only its sizes count: a QStackedWidget takes the largest of all its
+// pages, and a wide screen below (the desktop shell under the compact one) would hold the window at
+// its own minimum width.
+class RouteStack : public QStackedWidget {
+public:
+    explicit RouteStack(QWidget* parent) : QStackedWidget(parent)
+    {
+        connect(this, &QStackedWidget::currentChanged, this, [this] { updateGeometry(); });
+    }
+    QSize sizeHint() const override { return ofTop(&QLayoutItem::sizeHint); }
+    QSize minimumSizeHint() const override { return ofTop(&QLayoutItem::minimumSize); }
+
+private:
+    QSize ofTop(QSize (QLayoutItem::*size)() const) const
+    {
+        QWidget* top = currentWidget();
+        if (!top) return {0, 0};
+        // As a layout sees the page: its hints bounded by its own policy and limits.
+        const QWidgetItem item(top);
+        const int frame = 2 * frameWidth();
+        return (item.*size)() + QSize(frame, frame);
+    }
+};
+
+} // namespace
+
+Navigator::Navigator(QWidget* parent) : QWidget(parent), m_stack(new RouteStack(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -153,6 +153,16 @@ void CCFab::setOptions(Options options)
     update();
 }
 
+void CCFab::placeInCorner(int side, int bottom)
+{
+    const QWidget* page = parentWidget();
+    if (!page) return;
+    const QSize s = sizeHint();
+    const int x = page->layoutDirection() == Qt::RightToLeft ? side : page->width() - side - s.width();
+    setGeometry(x, bottom - s.height(), s.width(), s.height());
+    raise();
+}
+
 void CCFab::paint(QPainter& painter, const QRectF& box, bool hovered, bool pressed)
 {
     fillGold(painter, box, radius);

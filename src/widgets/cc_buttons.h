@@ -77,6 +77,9 @@ public:
 
     const Options& options() const { return m_options; }
     void setOptions(Options options);
+    // Puts the button in its parent's bottom trailing corner: `side` in from the trailing edge, its
+    // bottom edge on the line `bottom` (in the parent).
+    void placeInCorner(int side, int bottom);
 
     static void paint(QPainter& painter, const QRectF& box, bool hovered = false, bool pressed = false);
     static constexpr qreal edge = 56;

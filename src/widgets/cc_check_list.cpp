@@ -6,6 +6,7 @@
 #include "widgets/cc_checkable_list_tile.h"
 #include "widgets/cc_common.h"
 #include "widgets/cc_paint.h"
+#include "utils/shown_name.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -45,6 +46,9 @@ void CCCheckListModel::setRows(QList<CCCheckListRow> rows)
     m_locked.clear();
     for (int i = 0; i < m_rows.size(); ++i) {
         if (m_rows[i].order < 0) m_rows[i].order = i;
+        // Names and numbers come from outside: each row shows them on one line.
+        m_rows[i].title = ShownName::of(m_rows[i].title);
+        m_rows[i].subtitle = ShownName::of(m_rows[i].subtitle);
         m_lowerTitles.push_back(m_rows[i].title.toLower());
         keys.insert(m_rows[i].key);
         if (!m_rows[i].tickable) m_locked.insert(m_rows[i].key);

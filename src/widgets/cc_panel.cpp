@@ -43,6 +43,9 @@ CCPanel::CCPanel(QWidget* child, QWidget* parent) : CCPanel(child, Options(), pa
 CCPanel::CCPanel(QWidget* child, Options options, QWidget* parent)
     : QAbstractButton(parent), m_child(child), m_options(std::move(options))
 {
+    // A container, not a push button: a button's policy would never let it be narrower than its
+    // content's preferred width (a long name's full length), and a row would grow past the window.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* layout = new QVBoxLayout(this);
     // The border takes its pixel inside the padding.
     layout->setContentsMargins(m_options.padding + QMargins(1, 1, 1, 1));

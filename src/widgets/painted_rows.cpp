@@ -143,6 +143,22 @@ void PaintedRowsView::setSpinnerShown(bool shown)
     quietly([&] { m_model->setSpinner(shown); });
 }
 
+void PaintedRowsView::setBottomSpace(int pixels)
+{
+    pixels = qMax(0, pixels);
+    if (pixels == m_bottomSpace) return;
+    m_bottomSpace = pixels;
+    updateGeometries();
+}
+
+void PaintedRowsView::updateGeometries()
+{
+    QListView::updateGeometries();
+    // The rows scroll per pixel: the free space lengthens the range, as a last item of its height would.
+    if (m_bottomSpace > 0)
+        verticalScrollBar()->setMaximum(qMax(0, contentsSize().height() + m_bottomSpace - viewport()->height()));
+}
+
 void PaintedRowsView::quietly(const std::function<void()>& change)
 {
     const bool was = m_quiet;

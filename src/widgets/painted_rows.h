@@ -59,6 +59,9 @@ public:
     // spinner item goes. Neither reports a scroll: only the operator's moves do.
     void showRows(int rows, bool replaced);
     void setSpinnerShown(bool shown);
+    // Free space under the last item, so that it can be scrolled above what covers the list's foot.
+    void setBottomSpace(int pixels);
+    int bottomSpace() const { return m_bottomSpace; }
 
 signals:
     // The operator (or a test) moved the scroll position.
@@ -68,6 +71,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void updateGeometries() override;
 
 private:
     class Delegate;
@@ -77,6 +81,7 @@ private:
     QTimer* m_spinTimer;
     qreal m_angle = 0;
     bool m_quiet = false;
+    int m_bottomSpace = 0;
 
     void quietly(const std::function<void()>& change);
 };

@@ -1,6 +1,7 @@
 #include "widgets/styled_label.h"
 
 #include <QPainter>
+#include <QStyle>
 
 StyledLabel::StyledLabel(const QString& text, const TextStyle& style, QWidget* parent) : QLabel(parent)
 {
@@ -45,6 +46,10 @@ void StyledLabel::paintEvent(QPaintEvent* event)
     QPainter p(this);
     p.setFont(font());
     p.setPen(m_style.color);
+    // As QLabel does: leading and trailing follow the label's direction (a right-to-left name starts
+    // at the right), and the text runs in it.
+    p.setLayoutDirection(layoutDirection());
     const QRect area = contentsRect();
-    p.drawText(area, int(alignment()) | Qt::TextSingleLine, fontMetrics().elidedText(text(), m_elide, area.width()));
+    const int flags = int(QStyle::visualAlignment(layoutDirection(), alignment())) | Qt::TextSingleLine;
+    p.drawText(area, flags, fontMetrics().elidedText(text(), m_elide, area.width()));
 }

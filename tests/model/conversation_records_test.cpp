@@ -96,6 +96,10 @@ TEST(ConversationRecordTest, DisplayNameAndSecondaryLine)
         {R"({"channel":"instagram","displayName":" Dee ","participantId":"p"})", "Dee", "p"},
         {R"({"channel":"instagram","participantId":" 1789 "})", "1789", " 1789 "},
         {R"({"channel":"instagram","participantHandle":"  "})", "", ""},
+        // Names are kept as shown: one line, control characters left out.
+        {R"({"customerPhone":"97150","customerName":"Om\u0007ar\u0000 \u001b\b\nHaddad"})", "Omar Haddad", "97150"},
+        {R"({"customerPhone":"97150","customerName":"\u0007\b"})", "97150", "97150"},
+        {R"({"channel":"instagram","displayName":"Dee\r\nLane","participantHandle":"d\u0007ee"})", "Dee Lane", "@dee"},
     };
     for (const Case& c : cases) {
         const Conversation r = row(c.json);

@@ -6,11 +6,13 @@
 #include "pages/v2/pushed_screen.h"
 #include "pages/v2/group_form_dialog.h"
 #include "pages/v2/send_composer_page.h"
+#include "platform/bottom_inset.h"
 #include "platform/overlay_host.h"
 #include "platform/navigator.h"
 #include "platform/pull_to_refresh.h"
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
+#include "utils/shown_name.h"
 #include "widgets/cc_avatar.h"
 #include "widgets/cc_buttons.h"
 #include "widgets/cc_common.h"
@@ -45,18 +47,21 @@ CCPanel* groupRow(const ContactGroup& group, std::function<void()> onTap, QWidge
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     row->addWidget(new CCGroupAvatar(44, content), 0, Qt::AlignVCenter);
+    const QString shownName = ShownName::of(group.name);
+    const QString description = ShownName::of(group.description);
+    // The name, the description and the pill read in the name's direction, together.
     auto* texts = new QWidget(content);
-    texts->setLayoutDirection(ccDirOf(group.name));
+    texts->setLayoutDirection(ccDirOf(shownName));
     auto* column = new QVBoxLayout(texts);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(3);
-    auto* name = new StyledLabel(group.name, AppType::titleMd().withColor(AppColors::ink), texts);
+    auto* name = new StyledLabel(shownName, AppType::titleMd().withColor(AppColors::ink), texts);
     name->setObjectName(QStringLiteral("groupName"));
     name->setElideMode(Qt::ElideRight);
     name->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     column->addWidget(name);
-    if (!group.description.isEmpty()) {
-        auto* desc = new StyledLabel(group.description, AppType::caption().withColor(AppColors::muted), texts);
+    if (!description.isEmpty()) {
+        auto* desc = new StyledLabel(description, AppType::caption().withColor(AppColors::muted), texts);
         desc->setElideMode(Qt::ElideRight);
         desc->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
         column->addWidget(desc);
@@ -126,8 +131,8 @@ ContactGroupsPage::ContactGroupsPage(bool isMobile, QWidget* parent)
     root->addWidget(header);
 
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 6, 16, 96);  // room under the last row for the floating button
+    m_contentColumn = new QVBoxLayout(content);
+    QVBoxLayout* column = m_contentColumn;
     column->setSpacing(0);
     m_spinner = new QWidget(content);
     m_spinner->setObjectName(QStringLiteral("groupsLoading"));
@@ -153,7 +158,7 @@ ContactGroupsPage::ContactGroupsPage(bool isMobile, QWidget* parent)
     m_pager = new QWidget(this);
     m_pager->setObjectName(QStringLiteral("groupsPager"));
     auto* pager = new QHBoxLayout(m_pager);
-    pager->setContentsMargins(20, 8, 20, 12);
+    m_pagerRow = pager;
     pager->setSpacing(8);
     m_pagerText = new StyledLabel(QString(), AppType::mono().withColor(AppColors::inkSoft).withSize(12), m_pager);
     m_pagerText->setElideMode(Qt::ElideRight);
@@ -175,6 +180,7 @@ ContactGroupsPage::ContactGroupsPage(bool isMobile, QWidget* parent)
 
     m_fab = new CCFab({[this] { _openCreateDialog(); }, QStringLiteral("New list")}, this);
     m_fab->setObjectName(QStringLiteral("newListFab"));
+    BottomInset::follow(this, [this](int) { _placeBottom(); });
 
     m_paged.setCallbacks({
         [this](const auto&) { _showRows(); },
@@ -335,20 +341,23 @@ void ContactGroupsPage::_refresh()
     m_pagerText->setText(QStringLiteral("Page %1 of %2 \u00b7 %3 total").arg(page()).arg(totalPages()).arg(m_paged.total()));
     m_prev->setEnabled(page() >= 2);
     m_next->setEnabled(page() < totalPages());
-    _placeFab();
+    _placeBottom();
 }
 
-void ContactGroupsPage::_placeFab()
+void ContactGroupsPage::_placeBottom()
 {
-    const int bottom = m_pager->isVisible() ? m_pager->height() : 0;
-    m_fab->adjustSize();
-    const QPoint corner(width() - m_fab->width() - 20, height() - bottom - m_fab->height() - 20);
-    m_fab->move(layoutDirection() == Qt::RightToLeft ? QPoint(20, corner.y()) : corner);
-    m_fab->raise();
+    // What a host's floating bar covers lies under the pager while it shows, else under the list,
+    // whose last row then scrolls above it; the floating button stands above both.
+    const int inset = BottomInset::of(this);
+    const bool pager = !m_pager->isHidden();
+    m_pagerRow->setContentsMargins(20, 8, 20, 12 + (pager ? inset : 0));
+    m_contentColumn->setContentsMargins(16, 6, 16, kFabRoom + (pager ? 0 : inset));
+    const int floor = height() - (pager ? m_pager->sizeHint().height() : inset);
+    m_fab->placeInCorner(20, floor - 20);
 }
 
 void ContactGroupsPage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    _placeFab();
+    _placeBottom();
 }

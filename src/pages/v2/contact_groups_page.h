@@ -16,6 +16,7 @@ class CCPanel;
 class CCSearchField;
 class GlyphButton;
 class PullToRefresh;
+class QHBoxLayout;
 class QScrollArea;
 class QVBoxLayout;
 class StyledLabel;
@@ -75,8 +76,11 @@ protected:
 private:
     void _showRows();
     void _refresh();
-    void _placeFab();
+    // Lays out what stands at the foot of the page: the pager, the room under the list, the button.
+    void _placeBottom();
     void _buildEmpty();
+    // Room under the last row for the floating button.
+    static constexpr int kFabRoom = 96;
 
     bool m_isMobile;
     struct NoFilters {};
@@ -94,7 +98,9 @@ private:
     QWidget* m_emptyBox = nullptr;
     CCEmptyState* m_empty = nullptr;
     bool m_emptyForQuery = false;
+    QVBoxLayout* m_contentColumn = nullptr;
     QWidget* m_pager = nullptr;
+    QHBoxLayout* m_pagerRow = nullptr;
     StyledLabel* m_pagerText = nullptr;
     GlyphButton* m_prev = nullptr;
     GlyphButton* m_next = nullptr;

@@ -8,6 +8,7 @@
 #include "pages/v2/list_export.h"
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
+#include "utils/shown_name.h"
 #include "widgets/cc_avatar.h"
 #include "widgets/cc_buttons.h"
 #include "widgets/cc_chip.h"
@@ -397,7 +398,9 @@ int ContactsListPage::rowHeight(const ContactRow& row)
 void ContactsListPage::paintRow(QPainter& p, const QRectF& item, int row) const
 {
     if (row >= m_paged.list.rows().size()) return;
-    const ContactRow& contact = m_paged.list.rows().at(row);
+    const ContactRow& record = m_paged.list.rows().at(row);
+    // The record stays as the backend sent it (it is exported so); only its look is one line.
+    const ContactRow contact{ShownName::of(record.name), ShownName::of(record.username)};
     const QRectF panel(item.left() + kSideInset, item.top(), item.width() - 2 * kSideInset, item.height() - kRowGap);
     CCPanel::Options options;
     options.radius = 18;

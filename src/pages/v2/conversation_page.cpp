@@ -16,6 +16,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
 #include "theme/icons.h"
+#include "utils/shown_name.h"
 #include "widgets/cc_avatar.h"
 #include "widgets/cc_background.h"
 #include "widgets/cc_buttons.h"
@@ -24,6 +25,7 @@
 #include "widgets/cc_send_button.h"
 #include "widgets/cc_text_field.h"
 #include "widgets/chat_doodle_background.h"
+#include "widgets/styled_label.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -489,10 +491,11 @@ QFuture<bool> ConversationPage::_confirm(const QString& title, const QString& te
 
 QString ConversationPage::_displayName() const
 {
-    const QString name = params().name.value_or(QString()).trimmed();
+    // Names come from outside: shown on one line, without control characters.
+    const QString name = ShownName::of(params().name.value_or(QString())).trimmed();
     if (!name.isEmpty()) return name;
     if (!isInstagram()) return params().phone;
-    const QString handle = params().participantHandle.value_or(QString()).trimmed();
+    const QString handle = ShownName::of(params().participantHandle.value_or(QString())).trimmed();
     return handle.isEmpty() ? QString() : u'@' + handle;
 }
 
@@ -625,7 +628,10 @@ QWidget* ConversationPage::_header()
     row->addWidget(m_avatar);
     auto* names = new QVBoxLayout;
     names->setSpacing(1);
-    m_name = plainLabel(_displayName(), AppType::titleMd().withSize(14).withWeight(700), header);
+    auto* name = new StyledLabel(_displayName(), AppType::titleMd().withSize(14).withWeight(700),
+                                 header);
+    name->setElideMode(Qt::ElideRight);
+    m_name = name;
     m_name->setObjectName(QStringLiteral("threadName"));
     // The name reads in its own direction but stays at the start of the header, by the avatar.
     m_name->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);

@@ -3,6 +3,7 @@
 #include "api/api_service.h"
 #include "pages/v2/busy_spinner.h"
 #include "pages/v2/inbox_list.h"
+#include "platform/bottom_inset.h"
 #include "platform/future_utils.h"
 #include "platform/navigator.h"
 #include "platform/overlay_host.h"
@@ -198,8 +199,11 @@ void InboxPage::_build()
                                 AppColors::gold},
                                nullptr, this);
     m_model = new InboxListModel(m_inbox, this);
-    // Under the last row: room above the host's own bar, or a little when the host opens the rows.
-    m_model->setFooterHeight(m_params.onOpen ? 16 : 96);
+    // Under the last row: room for the host's floating bar, at least what it covers and a gap, or a
+    // little when the host opens the rows.
+    BottomInset::follow(this, [this](int inset) {
+        m_model->setFooterHeight(m_params.onOpen ? 16 : std::max(96, inset + 16));
+    });
     m_list = new InboxListView(m_model, this);
     m_list->rowDelegate()->setSelectedKey(m_params.selectedKey);
     connect(m_list, &InboxListView::rowTapped, this, &InboxPage::_open);

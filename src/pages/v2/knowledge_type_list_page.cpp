@@ -154,6 +154,11 @@ KnowledgeItemRow::Geometry KnowledgeItemRow::geometry(int width) const
                                          qMax<qreal>(0, textRight - textLeft - pill.width() - 8));
     g.title = QRectF(textLeft, y, titleWidth, titleHeight);
     g.pill = QRectF(QPointF(g.title.right() + 8, y + (titleHeight - pill.height()) / 2), pill);
+    if (ccDirOf(m_item.title) == Qt::RightToLeft) {
+        // A right-to-left title starts at the right, its pill after it on the left.
+        g.title.moveRight(textRight);
+        g.pill.moveRight(g.title.left() - 8);
+    }
     y += qMax(titleHeight, pill.height()) + 4;
 
     const QFont contentFont = AppType::body().font();
@@ -196,25 +201,31 @@ void KnowledgeItemRow::paintEvent(QPaintEvent*)
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
 
     const bool active = m_item.isActive();
-    // Each text runs in its own direction (an Arabic title from the right).
-    auto drawLine = [&p](const QRectF& box, const QString& text, const QFont& font, const QColor& color) {
+    // Each text runs in its own direction (an Arabic title from the right); the content's lines all
+    // in the content's.
+    auto drawLine = [&p](const QRectF& box, const QString& text, const QFont& font, const QColor& color,
+                         Qt::LayoutDirection direction) {
         p.setFont(font);
         p.setPen(color);
-        QTextOption option((ccDirOf(text) == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-        option.setTextDirection(ccDirOf(text));
+        // Absolute: a plain right would be mirrored by the right-to-left direction back to the left.
+        QTextOption option((direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute |
+                           Qt::AlignVCenter);
+        option.setTextDirection(direction);
         option.setWrapMode(QTextOption::NoWrap);
         p.drawText(box, text, option);
     };
     const QFont titleFont = AppType::titleMd().font();
     drawLine(g.title, QFontMetricsF(titleFont).elidedText(m_item.title, Qt::ElideRight, g.title.width()), titleFont,
-             active ? AppColors::ink : AppColors::muted);
+             active ? AppColors::ink : AppColors::muted, ccDirOf(m_item.title));
     CCPill::paint(p, g.pill, pillOf(m_item));
     const QFont contentFont = AppType::body().font();
+    const Qt::LayoutDirection contentDirection = ccDirOf(m_item.content);
     for (int i = 0; i < g.content.size(); ++i)
-        drawLine(g.contentLines[i], g.content[i], contentFont, active ? AppColors::inkSoft : AppColors::faint);
+        drawLine(g.contentLines[i], g.content[i], contentFont, active ? AppColors::inkSoft : AppColors::faint,
+                 contentDirection);
     if (!g.photoText.isEmpty()) {
         Icons::paint(p, g.photoIcon, Icon::photo, 13, m_meta.color);
-        drawLine(g.photoText, photoText(), AppType::caption().withWeight(600).font(), m_meta.color);
+        drawLine(g.photoText, photoText(), AppType::caption().withWeight(600).font(), m_meta.color, Qt::LeftToRight);
     }
 }
 

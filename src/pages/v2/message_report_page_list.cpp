@@ -4,10 +4,12 @@
 #include "api/direct_request.h"
 #include "pages/v2/busy_spinner.h"
 #include "pages/v2/list_export.h"
+#include "platform/bottom_inset.h"
 #include "platform/pickers.h"
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
 #include "utils/csv.h"
+#include "utils/shown_name.h"
 #include "widgets/cc_buttons.h"
 #include "widgets/cc_common.h"
 #include "widgets/cc_drop_down.h"
@@ -225,7 +227,7 @@ MessageReportPageList::TableCells MessageReportPageList::tableCells(const Report
     QString message = row.message;
     // One line in the table: line breaks read as blanks.
     message.replace(u'\r', u' ').replace(u'\n', u' ');
-    return {row.recipient,
+    return {ShownName::of(row.recipient),
             message,
             row.messageType,
             ReportRecords::dateLine(row.timestamp),
@@ -314,6 +316,8 @@ void MessageReportPageList::buildUi()
         rowsColumn->addWidget(new TableHead(m_view->viewport()));
     }
     m_view->setObjectName(QStringLiteral("reportRows"));
+    // Under a host's floating bar the last row scrolls up above it.
+    BottomInset::follow(this, [this](int inset) { m_view->setBottomSpace(inset); });
     rowsColumn->addWidget(m_view, 1);
     m_content->addWidget(m_rowsArea);
     column->addWidget(m_content, 1);
@@ -556,7 +560,7 @@ void MessageReportPageList::paintRow(QPainter& p, const QRectF& item, int row) c
 
     const QRectF head(inner.left(), inner.top(), inner.width(), kCardHeadLine);
     CCPill::paint(p, QRectF(QPointF(head.right() - statusSize.width(), head.center().y() - statusSize.height() / 2), statusSize), status);
-    drawText(p, head.adjusted(0, 0, -statusSize.width() - 10, 0), ReportRecords::formatRecipient(r.recipient), mono,
+    drawText(p, head.adjusted(0, 0, -statusSize.width() - 10, 0), ReportRecords::formatRecipient(ShownName::of(r.recipient)), mono,
              Qt::AlignVCenter | Qt::AlignLeft);
 
     const Qt::LayoutDirection direction = ccDirOf(r.message);

@@ -3,6 +3,7 @@
 #include "api/broadcast_endpoints.h"
 #include "api/bulk_schedule_endpoints.h"
 #include "pages/v2/busy_spinner.h"
+#include "platform/bottom_inset.h"
 #include "platform/future_utils.h"
 #include "platform/navigator.h"
 #include "theme/app_colors.h"
@@ -29,7 +30,7 @@ using BulkRecipients::Group;
 
 namespace {
 
-constexpr int kComposeLift = 100;  // the compose control floats this far above the bottom edge
+constexpr int kComposeLift = 100;  // the compose control floats at least this far above the bottom edge
 constexpr int kSide = 16;
 
 QStackedWidget* tabStack(QWidget* list, QWidget* empty, QWidget* parent)
@@ -78,9 +79,6 @@ MessagesContactsPage::MessagesContactsPage(bool isMobile, QWidget* parent) : QWi
 
     m_contactModel = new CCCheckListModel(this);
     m_groupModel = new CCCheckListModel(this);
-    // The compose control never covers the last row.
-    m_contactModel->setFooterHeight(kComposeLift);
-    m_groupModel->setFooterHeight(kComposeLift);
     m_contactView = new CCCheckListView(m_contactModel);
     m_contactView->setObjectName(QStringLiteral("contactList"));
     m_groupView = new CCCheckListView(m_groupModel);
@@ -102,6 +100,9 @@ MessagesContactsPage::MessagesContactsPage(bool isMobile, QWidget* parent) : QWi
     m_bar = new CCComposeBar({0, 0, [this] { _navigateToSend(); }, QStringLiteral("Compose message")}, this);
     m_bar->setObjectName(QStringLiteral("composeBar"));
 
+    // Under a host's floating bar the compose control stands above it, and the lists scroll on
+    // until their last row clears the control.
+    BottomInset::follow(this, [this](int) { _placeCompose(); });
     _buildToolbar();
     _refresh();
     _loadDeskContacts();
@@ -419,13 +420,16 @@ void MessagesContactsPage::_refresh()
 
 void MessagesContactsPage::_placeCompose()
 {
-    const int bottom = height() - kComposeLift;
-    const QSize fab = m_fab->sizeHint();
-    m_fab->setGeometry(width() - kSide - fab.width(), bottom - fab.height(), fab.width(), fab.height());
+    const int lift = std::max(kComposeLift, BottomInset::of(this) + kSide);
+    const int bottom = height() - lift;
+    m_fab->placeInCorner(kSide, bottom);
     const int barHeight = m_bar->sizeHint().height();
     m_bar->setGeometry(kSide, bottom - barHeight, width() - 2 * kSide, barHeight);
-    m_fab->raise();
     m_bar->raise();
+    // The last row ends above the control, whichever of the two shows.
+    const int footer = lift + std::max(m_fab->height(), barHeight) + kSide;
+    m_contactModel->setFooterHeight(footer);
+    m_groupModel->setFooterHeight(footer);
 }
 
 void MessagesContactsPage::resizeEvent(QResizeEvent*) { _placeCompose(); }

@@ -5,6 +5,7 @@
 #include "pages/v2/busy_spinner.h"
 #include "pages/v2/pushed_screen.h"
 #include "pages/v2/create_schedule_page.h"
+#include "platform/bottom_inset.h"
 #include "platform/overlay_host.h"
 #include "platform/bottom_sheet.h"
 #include "platform/future_utils.h"
@@ -23,6 +24,7 @@
 #include "widgets/cc_snack.h"
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/styled_label.h"
+#include "widgets/text_block.h"
 #include "platform/flow_layout.h"
 
 #include <QAbstractButton>
@@ -107,7 +109,8 @@ void alignByText(QLabel* label, const QString& text)
 {
     const Qt::LayoutDirection direction = ccDirOf(text);
     label->setLayoutDirection(direction);
-    label->setAlignment((direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    // Leading follows the label's direction (a plain right would be mirrored to the left).
+    label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
 }
 
 CCPill* recurrencePill(const QString& text, bool withIcon, QWidget* parent)
@@ -138,7 +141,6 @@ ScheduleMessagesListScreenPage::ScheduleMessagesListScreenPage(bool isMobile, QW
     root->setContentsMargins(0, 0, 0, 0);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(isMobile ? 16 : 24, 16, isMobile ? 16 : 24, 0);
     column->setSpacing(0);
 
     m_spinner = new QWidget(content);
@@ -161,6 +163,12 @@ ScheduleMessagesListScreenPage::ScheduleMessagesListScreenPage(bool isMobile, QW
 
     m_fab = new CCFab({[this] { _openWizard(); }, QStringLiteral("Schedule message")}, this);
     m_fab->setObjectName(QStringLiteral("scheduleFab"));
+    // Under a host's floating bar: the scrolling ends, and the button stands, above it.
+    BottomInset::follow(this, [this, column](int inset) {
+        const int side = m_isMobile ? 16 : 24;
+        column->setContentsMargins(side, 16, side, inset);
+        _placeFab();
+    });
 
     _build();
     _fetchData();
@@ -180,9 +188,7 @@ void ScheduleMessagesListScreenPage::resizeEvent(QResizeEvent* event)
 
 void ScheduleMessagesListScreenPage::_placeFab()
 {
-    const QSize s = m_fab->sizeHint();
-    m_fab->setGeometry(width() - s.width() - 20, height() - s.height() - 24, s.width(), s.height());
-    m_fab->raise();
+    m_fab->placeInCorner(20, height() - BottomInset::of(this) - 24);
 }
 
 QFuture<void> ScheduleMessagesListScreenPage::_fetchData() { return _fetchPage(m_currentPage); }
@@ -320,10 +326,13 @@ QWidget* ScheduleMessagesListScreenPage::_buildScheduleTable()
         auto* cells = new QHBoxLayout(line);
         cells->setContentsMargins(14, 12, 14, 12);
         cells->setSpacing(12);
-        auto* message = label(row.tableMessage(), AppType::body().withWeight(700).withColor(AppColors::ink),
-                              QStringLiteral("message"));
-        alignByText(message, row.tableMessage());
-        message->setWordWrap(true);
+        // The cut text is shown whole: wrapped (inside a word too, for one without blanks), on at
+        // most two lines, the second cut with one ellipsis only in a very narrow column.
+        auto* message = new TextBlock(AppType::body().withWeight(700).withColor(AppColors::ink));
+        message->setObjectName(QStringLiteral("message"));
+        message->setText(row.tableMessage());
+        message->setDirection(ccDirOf(row.tableMessage()));
+        message->setMaxLines(2);
 
         auto* schedule = new QWidget;
         auto* scheduleColumn = new QVBoxLayout(schedule);

@@ -15,6 +15,7 @@
 #include "platform/pickers.h"
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
+#include "utils/shown_name.h"
 #include "widgets/cc_avatar.h"
 #include "widgets/cc_background.h"
 #include "widgets/cc_chip.h"
@@ -327,6 +328,8 @@ SendComposerPage::SendComposerPage(const QString& groupId, const QString& groupN
     titles->setSpacing(1);
     m_title = new StyledLabel(QString(), AppType::titleMd().withColor(AppColors::ink), m_headerArea);
     m_title->setElideMode(Qt::ElideRight);
+    // The name reads in its own direction but stays at the start of the header, by the avatar.
+    m_title->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
     titles->addWidget(m_title);
     auto* line = new QHBoxLayout;
     line->setSpacing(4);
@@ -521,7 +524,7 @@ QStringList SendComposerPage::memberChips() const
 CCChip* SendComposerPage::memberChip(const QString& number) const
 {
     for (CCChip* chip : m_chips)
-        if (chip->options().label == number) return chip;
+        if (chip->options().label == ShownName::of(number)) return chip;
     return nullptr;
 }
 
@@ -552,8 +555,9 @@ QFuture<void> SendComposerPage::_fetchGroup()
 void SendComposerPage::_refresh()
 {
     const bool loaded = m_group.has_value();
-    m_title->setText(_name());
-    m_title->setLayoutDirection(ccDirOf(_name()));
+    const QString name = ShownName::of(_name());
+    m_title->setText(name);
+    m_title->setLayoutDirection(ccDirOf(name));
     m_subtitle->setText(QStringLiteral("broadcast \u00b7 ") + recipientsText(_recipients()));
     m_chevron->setVisible(loaded);
     m_headerArea->setEnabled(loaded);
@@ -582,19 +586,21 @@ void SendComposerPage::_refresh()
 void SendComposerPage::_refreshMembers()
 {
     if (!m_group) return;
-    m_description->setText(m_group->description);
+    m_description->setText(ShownName::of(m_group->description));
     m_description->setLayoutDirection(ccDirOf(m_group->description));
     m_description->setVisible(!m_group->description.isEmpty());
     m_recipientsLabel->setText(QStringLiteral("RECIPIENTS (%1)").arg(m_group->memberCount));
     const bool none = m_group->members.isEmpty();
     m_note->setVisible(none);
     m_chipScroll->setVisible(!none);
-    if (memberChips() == m_group->members) return;
+    QStringList shown;
+    for (const QString& number : m_group->members) shown << ShownName::of(number);
+    if (memberChips() == shown) return;
     qDeleteAll(m_chips);
     m_chips.clear();
     for (const QString& number : m_group->members) {
         CCChip::Options chip;
-        chip.label = number;
+        chip.label = ShownName::of(number);
         chip.mono = true;
         chip.onRemove = [this, number] { _removeMember(number); };
         auto* widget = new CCChip(chip, m_chipBox);

@@ -12,6 +12,7 @@
 #include "theme/app_type.h"
 #include "theme/icons.h"
 #include "utils/progress_hud.h"
+#include "utils/shown_name.h"
 #include "widgets/cc_background.h"
 #include "widgets/cc_chip.h"
 #include "widgets/cc_common.h"
@@ -206,9 +207,9 @@ QWidget* SendMessageScreen::_buildCompose()
             m_chips << chip;
         };
         for (const Entry& c : m_recipients.contacts.value_or(QList<Entry>{}))
-            addChip(contactChipText(c.value(QStringLiteral("name"))), AppColors::gold, std::nullopt);
+            addChip(contactChipText(ShownName::of(c.value(QStringLiteral("name")))), AppColors::gold, std::nullopt);
         for (const Entry& g : m_recipients.groups.value_or(QList<Entry>{}))
-            addChip(groupChipText(g.value(QStringLiteral("name"))), AppColors::green, Icon::group);
+            addChip(groupChipText(ShownName::of(g.value(QStringLiteral("name")))), AppColors::green, Icon::group);
         if (m_chips.isEmpty()) {
             auto* none = new StyledLabel(kNoRecipients, AppType::body().withColor(AppColors::muted), body);
             none->setObjectName(QStringLiteral("noRecipients"));

@@ -34,6 +34,7 @@
 #include "widgets/cc_text_button.h"
 #include "widgets/cc_text_field.h"
 #include "widgets/flat_top_bar.h"
+#include "widgets/styled_label.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -769,6 +770,51 @@ TEST_F(ListsPageTest, PagerShowsPastOnePageAndMovesBetweenPages)
     ASSERT_TRUE(snackSays("Down"));
     EXPECT_EQ(page->page(), 2);
     EXPECT_EQ(page->groups().size(), 1);
+}
+
+TEST_F(ListsPageTest, ALongNameIsCutOnOneLineAndAnArabicListReadsFromTheRight)
+{
+    window.resize(420, 760);
+    const QString longName = QStringLiteral("Customers who asked about the winter collection and the spring sale") +
+                             QStringLiteral("\u0007\nof 2025");
+    const QJsonArray rows{
+        QJsonObject{{"_id", "l1"}, {"name", longName}, {"description", "Every buyer"}, {"memberCount", 2}},
+        QJsonObject{{"_id", "l2"}, {"name", QStringLiteral("عملاء المعرض")}, {"description", QStringLiteral("وصف القائمة")},
+                    {"memberCount", 1}},
+        QJsonObject{{"_id", "l3"}, {"name", "Short"}, {"description", ""}, {"memberCount", 0}},
+    };
+    backend.on("GET contact-groups", 200, QJsonDocument(QJsonObject{{"data", rows}, {"total", 3}}).toJson());
+    ContactGroupsPage* page = openLists();
+    ASSERT_EQ(page->shownRows().size(), 3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.width(), 420) << "a long name widened the window";
+    const int right = page->shownRows().value(2)->mapTo(page, QPoint(page->shownRows().value(2)->width(), 0)).x();
+    for (CCPanel* row : page->shownRows()) {
+        EXPECT_EQ(row->mapTo(page, QPoint(row->width(), 0)).x(), right) << "every row keeps its right edge";
+        EXPECT_LE(right, page->width());
+    }
+    auto* name = qobject_cast<StyledLabel*>(page->shownRows().value(0)->findChild<QLabel*>("groupName"));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text(), "Customers who asked about the winter collection and the spring sale of 2025");
+    EXPECT_EQ(name->height(), name->fontMetrics().height()) << "one line";
+    EXPECT_LT(name->mapTo(page, QPoint(name->width(), 0)).x(), right) << "the name is cut inside its row";
+
+    // An Arabic list: its name, description and pill all stand at the right of their column.
+    CCPanel* arabic = page->shownRows().value(1);
+    auto* arabicName = arabic->findChild<QLabel*>("groupName");
+    auto* pill = arabic->findChild<CCPill*>("memberPill");
+    QWidget* column = arabicName->parentWidget();
+    EXPECT_EQ(column->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(pill->geometry().right(), column->width() - 1) << "the pill at the right";
+    const QImage picture = arabicName->grab().toImage();
+    int firstInk = picture.width();
+    for (int x = 0; x < picture.width() && firstInk == picture.width(); ++x)
+        for (int y = 0; y < picture.height(); ++y)
+            if (qGray(picture.pixel(x, y)) < 120) {
+                firstInk = x;
+                break;
+            }
+    EXPECT_GT(firstInk, picture.width() / 2) << "the name starts at the right";
 }
 
 TEST_F(ListsPageTest, SearchFiltersTheLoadedPageOnly)

@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QNetworkReply>
 #include <QPlainTextEdit>
 #include <QApplication>
@@ -1112,6 +1113,26 @@ TEST_F(ConversationPageTest, NamesAndBubbleSides)
     page.reset();
     open(igParams());
     EXPECT_EQ(page->displayName(), "@shop.fan");
+}
+
+TEST_F(ConversationPageTest, ANameFromOutsideIsOneLineInTheHeader)
+{
+    open(waParams());
+    auto* plain = page->findChild<QLabel*>(QStringLiteral("threadName"));
+    ASSERT_TRUE(plain);
+    const int oneLine = plain->height();
+    const int header = page->findChild<QWidget*>(QStringLiteral("threadHeader"))->height();
+    page.reset();
+
+    auto p = waParams();
+    p.name = QStringLiteral("Sara\u0007 Al\u001b\bHaddad\r\nDubai Marina\nTower 3\u0000 ") + QString(40, u'x');
+    open(p);
+    auto* name = page->findChild<QLabel*>(QStringLiteral("threadName"));
+    EXPECT_EQ(name->text(), QStringLiteral("Sara AlHaddad Dubai Marina Tower 3 ") + QString(40, u'x'));
+    EXPECT_EQ(name->height(), oneLine);
+    EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("threadHeader"))->height(), header);
+    // Cut at the header's width, not wider.
+    EXPECT_LE(name->mapTo(page.get(), QPoint(name->width(), 0)).x(), page->width());
 }
 
 TEST_F(ConversationPageTest, ALongThreadIsPaintedNotBuiltFromWidgetsAndEndsAtItsBottom)

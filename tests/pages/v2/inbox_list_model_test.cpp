@@ -206,6 +206,36 @@ TEST(InboxListModel, SearchMatchesLowerCasedTexts)
     }
 }
 
+// A name from the backend is shown on one line, without the controls that would draw as boxes:
+// cleaned once, when the row is read, so the paint has nothing to do.
+TEST(InboxListModel, NamesShowOnOneLineWithoutControlCharacters)
+{
+    InboxFixture f;
+    f.setPage("all", 1,
+              QJsonArray{InboxFixture::waRow("+971 50 1", QStringLiteral("Amal\u0007\u0000 \u001bHaddad\b\nDubai")),
+                         InboxFixture::igRow("ig-1", QStringLiteral("shop\u0007.one"),
+                                             {{"displayName", QStringLiteral("Shop\r\nOne")}})},
+              2);
+    f.inbox->refresh();
+    InboxListModel model(f.inbox.get());
+    ASSERT_EQ(model.visibleCount(), 2);
+    const auto clean = [](const QString& text) {
+        return std::none_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+    };
+    EXPECT_EQ(model.data(model.index(0), Qt::DisplayRole).toString(), "Amal Haddad Dubai");
+    EXPECT_EQ(model.data(model.index(1), Qt::DisplayRole).toString(), "Shop One");
+    for (int row = 0; row < 2; ++row) {
+        const InboxRowDelegate::RowLayout l = InboxRowDelegate::layout(QRectF(0, 0, 420, 90), model.conversationAt(row),
+                                                                       InstanceAiState{}, QStringLiteral("now"));
+        EXPECT_TRUE(clean(model.conversationAt(row).displayName())) << row;
+        EXPECT_TRUE(clean(l.secondaryText)) << row;
+    }
+    EXPECT_EQ(model.conversationAt(1).secondaryLine(), "@shop.one");
+    // The search finds the name as it is shown.
+    model.setQuery("haddad dubai");
+    EXPECT_EQ(model.visibleCount(), 1);
+}
+
 TEST(InboxListModel, AgeTextsFromTimesReadOnce)
 {
     InboxFixture f;

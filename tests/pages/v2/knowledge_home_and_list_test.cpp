@@ -226,6 +226,67 @@ TEST_F(KnowledgeListTest, RowsShowStatusPhotosAndTheirOwnMenu)
     EXPECT_EQ(pages().last().queryValue("page"), "1");
 }
 
+// Where a band of a picture holds ink (text, the pill), between the card's borders and left of the
+// menu button: its leftmost and rightmost columns, -1 when it holds none.
+struct Ink {
+    int first = -1;
+    int last = -1;
+};
+Ink inkColumns(const QImage& image, int top, int bottom, int right)
+{
+    int first = -1, last = -1;
+    for (int x = 4; x < right; ++x)
+        for (int y = top; y < bottom; ++y)
+            if (qGray(image.pixel(x, y)) < 150) {
+                if (first < 0) first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+TEST(KnowledgeItemRowLook, TitleAndContentRunInTheDirectionOfTheirOwnText)
+{
+    const struct {
+        const char* title;
+        const char* content;
+        bool titleRtl;
+        bool contentRtl;
+    } cases[] = {
+        {"Prices", "Haircut 50 AED", false, false},
+        {"الأسعار", "قص الشعر ٥٠ درهم", true, true},
+        {"Prices", "قص الشعر ٥٠ درهم", false, true},
+        {"الأسعار", "Haircut 50 AED", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title + std::string(" / ") + c.content);
+        KnowledgeItem item;
+        item.id = QStringLiteral("a");
+        item.type = QStringLiteral("faq");
+        item.title = QString::fromUtf8(c.title);
+        item.content = QString::fromUtf8(c.content);
+        KnowledgeItemRow row(item, faq());
+        row.resize(400, row.heightForWidth(400));
+        const QImage picture = row.grab().toImage();
+        const int right = row.width() - 48;  // the menu button stands at the right
+        // The title's line (with its pill), then the content's first line.
+        const auto title = inkColumns(picture, 16, 34, right);
+        const auto content = inkColumns(picture, 40, row.height() - 16, right);
+        ASSERT_GE(title.first, 0);
+        ASSERT_GE(content.first, 0);
+        // A right-to-left text ends near the right edge of its line; a left-to-right one starts at the left.
+        if (c.titleRtl) EXPECT_GT(title.first, right / 3) << "title from " << title.first;
+        else EXPECT_LT(title.last, 2 * right / 3) << "title to " << title.last;
+        if (c.contentRtl) {
+            EXPECT_GT(content.first, right / 2) << "content from " << content.first;
+            EXPECT_GE(content.last, right - 24) << "content to " << content.last;
+        } else {
+            EXPECT_LT(content.first, 24) << "content from " << content.first;
+            EXPECT_LT(content.last, right / 2) << "content to " << content.last;
+        }
+    }
+}
+
 TEST_F(KnowledgeListTest, DisablingReloadsAndAFailureLeavesTheRowAsItWas)
 {
     QByteArray status = "active";

@@ -20,6 +20,7 @@
 #include "widgets/cc_empty_state.h"
 #include "widgets/cc_pill.h"
 #include "widgets/styled_label.h"
+#include "widgets/text_block.h"
 
 #include <QApplication>
 #include <QDir>
@@ -175,6 +176,7 @@ TEST_F(ScheduleListPageTest, ListRequestAndTableRows)
 
     ASSERT_EQ(p.rowWidgets().size(), 3);
     const auto text = [&](int row, const char* name) {
+        if (auto* block = p.rowWidgets()[row]->findChild<TextBlock*>(name)) return block->text();
         auto* l = p.rowWidgets()[row]->findChild<QLabel*>(name);
         return l ? l->text() : QStringLiteral("(none)");
     };
@@ -188,6 +190,14 @@ TEST_F(ScheduleListPageTest, ListRequestAndTableRows)
     EXPECT_EQ(text(2, "time"), "");
     EXPECT_EQ(p.pagerText(), "Page 1 of 1");
     shot("ScheduleListTable", 900, 700);
+    // A cut message wider than its column wraps, inside its one word, and its row holds every line:
+    // the dots are drawn whole.
+    auto* cut = p.rowWidgets()[1]->findChild<TextBlock*>("message");
+    ASSERT_TRUE(cut);
+    const int oneLine = int(std::ceil(cut->style().lineBox()));
+    EXPECT_GT(QFontMetrics(cut->style().font()).horizontalAdvance(cut->text()), cut->width());
+    EXPECT_EQ(cut->heightForWidth(cut->width()), 2 * oneLine);
+    EXPECT_GE(cut->height(), 2 * oneLine);
 }
 
 TEST_F(ScheduleListPageTest, PagerMovesWithinThePageCount)

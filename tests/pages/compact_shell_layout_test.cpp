@@ -1,0 +1,311 @@
+// The compact shell's tab pages under its floating bottom bar, at the compact size and at the
+// desktop's window size (where the console continues after a new schedule): every floating button
+// stands clear of the bar and takes its clicks, every list's end scrolls fully above the bar,
+// nothing is wider than the window, and no tab widens the window (nor does the desktop shell that
+// stays below the compact one).
+#include "pages/desktop_v2/desk_dashboard.h"
+#include "pages/mobile_dashboard.h"
+#include "pages/v2/contact_groups_page.h"
+#include "pages/v2/inbox_list.h"
+#include "pages/v2/messages_contacts_page.h"
+#include "pages/v2/schedule_messages_list_screen_page.h"
+#include "platform/navigator.h"
+#include "provider/app_providers.h"
+#include "support/await.h"
+#include "support/fake_session.h"
+#include "support/fake_stores.h"
+#include "support/linking_fixtures.h"
+#include "support/recording_http_server.h"
+#include "support/screenshots.h"
+#include "support/test_window.h"
+#include "widgets/cc_bottom_nav.h"
+#include "widgets/cc_buttons.h"
+#include "widgets/cc_check_list.h"
+#include "widgets/cc_panel.h"
+#include "widgets/flat_top_bar.h"
+#include "widgets/painted_rows.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+using linking::json;
+using testutil::waitFor;
+
+namespace {
+
+const QString kLongName = QStringLiteral("Customers who asked about the winter collection and the spring sale of 2025");
+const QString kArabicName = QStringLiteral("عملاء المعرض الدائمون في دبي");
+
+// A business with enough of everything that each tab's list scrolls, long and Arabic names among it.
+CannedResponse answer(const RecordedRequest& r)
+{
+    const QByteArray path = r.path;
+    if (path.endsWith("/instance/qrCode")) return CannedResponse::json(200, json({{"message", "Session already logged in"}}));
+    if (path == "/api/admin-message") return CannedResponse::json(200, json({{"data", ""}}));
+    if (path.endsWith("/conversations")) {
+        QJsonArray rows;
+        for (int i = 0; i < 20; ++i)
+            rows.append(linking::row(QStringLiteral("9715010%1").arg(i, 2, 10, QChar('0')),
+                                     i == 1 ? kArabicName : i == 2 ? kLongName : QStringLiteral("Customer %1").arg(i), i % 3));
+        return CannedResponse::json(200, json({{"data", rows}, {"total", 20}}));
+    }
+    if (path.endsWith("/all-contacts")) {
+        QJsonArray rows;
+        for (int i = 0; i < 30; ++i)
+            rows.append(QJsonObject{{"name", i == 0 ? kLongName : i == 1 ? kArabicName : QStringLiteral("Contact %1").arg(i)},
+                                    {"username", QStringLiteral("97150200%1").arg(i, 2, 10, QChar('0'))}});
+        return CannedResponse::json(200, json({{"data", rows}, {"total", 30}}));
+    }
+    if (path.endsWith("/groups")) return CannedResponse::json(200, json({{"groupDetails", QJsonArray{}}}));
+    if (path == "/api/schedule-messages") {
+        QJsonArray rows;
+        for (int i = 0; i < 10; ++i)
+            rows.append(QJsonObject{{"_id", QStringLiteral("s%1").arg(i)},
+                                    {"message", i == 0 ? kLongName : i == 1 ? kArabicName : QStringLiteral("Reminder %1").arg(i)},
+                                    {"messageTo", QJsonArray{"971501", "971502"}},
+                                    {"createdAt", "2025-03-05T09:07:00.000Z"},
+                                    {"recurrence", QJsonObject{{"type", "weekly"}, {"time", "09:30"}, {"days", QJsonArray{"1", "3"}}}}});
+        return CannedResponse::json(200, json({{"total", 25}, {"page", 1}, {"pageSize", 10}, {"result", 10},
+                                               {"message", "ok"}, {"data", rows}}));
+    }
+    if (path.endsWith("/contact-groups")) {
+        QJsonArray rows;
+        for (int i = 0; i < 12; ++i)
+            rows.append(QJsonObject{{"_id", QStringLiteral("l%1").arg(i)},
+                                    {"name", i == 0 ? kLongName : i == 1 ? kArabicName : QStringLiteral("List %1").arg(i)},
+                                    {"description", i == 1 ? QStringLiteral("وصف القائمة") : QString()},
+                                    {"memberCount", i}});
+        return CannedResponse::json(200, json({{"data", rows}, {"total", 60}}));
+    }
+    if (path == "/api/message-reports") {
+        QJsonArray rows;
+        for (int i = 0; i < 12; ++i)
+            rows.append(QJsonObject{{"messageId", QStringLiteral("m%1").arg(i)},
+                                    {"recipient", QStringLiteral("+9715030%1").arg(i, 2, 10, QChar('0'))},
+                                    {"message", i == 0 ? kLongName : QStringLiteral("Message %1").arg(i)},
+                                    {"status", "SENT"}, {"messageType", "TEXT"}, {"createdAt", "2025-03-04T09:15:00Z"}});
+        return CannedResponse::json(200, json({{"total", 12}, {"page", 1}, {"message", "ok"}, {"data", rows}}));
+    }
+    return CannedResponse::json(404, "{}");
+}
+
+// Where a tab's list ends once scrolled to its end, and the floating button it has (if any).
+struct TabProbe {
+    QAbstractScrollArea* scroll = nullptr;
+    std::function<QRect()> lastRow;  // in the scroll area's viewport
+    QWidget* fab = nullptr;
+    QWidget* foot = nullptr;  // what stands under the list at the page's foot (a pager)
+};
+
+template <class View>
+QRect lastRowOf(View* view, int row)
+{
+    return view->visualRect(view->model()->index(row, 0));
+}
+
+// The tab's page once it shows its rows (nullopt while it does not yet).
+std::optional<TabProbe> probe(int tab, QWidget* page)
+{
+    TabProbe p;
+    switch (tab) {
+    case 0: {
+        auto* list = page->findChild<InboxListView*>(QStringLiteral("inboxList"));
+        if (!list || list->inboxModel()->visibleCount() < 20) return std::nullopt;
+        p.scroll = list;
+        p.lastRow = [list] { return list->panelRect(list->inboxModel()->visibleCount() - 1); };
+        return p;
+    }
+    case 1: {
+        auto* bulk = static_cast<MessagesContactsPage*>(page);
+        if (bulk->view(MessagesContactsPage::ContactsTab) != MessagesContactsPage::View::List) return std::nullopt;
+        CCCheckListView* list = bulk->listView(MessagesContactsPage::ContactsTab);
+        p.scroll = list;
+        p.lastRow = [list] {
+            const CCCheckListModel* model = list->checkModel();
+            int last = model->rowCount() - 1;
+            while (last > 0 && model->kindAt(last) != CCCheckListModel::ItemKind::Row) --last;
+            return lastRowOf(list, last);
+        };
+        p.fab = bulk->fab();
+        return p;
+    }
+    case 2: {
+        auto* schedule = static_cast<ScheduleMessagesListScreenPage*>(page);
+        if (schedule->isLoading() || schedule->rowWidgets().isEmpty()) return std::nullopt;
+        QScrollArea* area = schedule->scrollArea();
+        p.scroll = area;
+        // The pager follows the rows: the end of the content.
+        p.lastRow = [area, schedule] {
+            QWidget* pager = schedule->pager();
+            return QRect(pager->mapTo(area->viewport(), QPoint(0, 0)), pager->size());
+        };
+        p.fab = schedule->fab();
+        return p;
+    }
+    case 3: {
+        auto* lists = static_cast<ContactGroupsPage*>(page);
+        if (lists->body() != ContactGroupsPage::Body::List) return std::nullopt;
+        auto* area = lists->findChild<QScrollArea*>(QStringLiteral("groupsScroll"));
+        p.scroll = area;
+        p.lastRow = [area, lists] {
+            QWidget* row = lists->shownRows().last();
+            return QRect(row->mapTo(area->viewport(), QPoint(0, 0)), row->size());
+        };
+        p.fab = lists->fab();
+        p.foot = lists->nextButton();
+        return p;
+    }
+    case 4: {
+        auto* rows = page->findChild<PaintedRowsView*>(QStringLiteral("reportRows"));
+        if (!rows || rows->rowsModel()->rows() < 12) return std::nullopt;
+        p.scroll = rows;
+        p.lastRow = [rows] { return lastRowOf(rows, rows->rowsModel()->rows() - 1); };
+        return p;
+    }
+    case 5: {
+        auto* area = page->findChild<QScrollArea*>();
+        if (!area) return std::nullopt;
+        p.scroll = area;
+        p.lastRow = [area] {
+            QRect last;
+            for (QWidget* child : area->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (!child->isHidden() && child->geometry().bottom() > last.bottom()) last = child->geometry();
+            return QRect(area->widget()->mapTo(area->viewport(), last.topLeft()), last.size());
+        };
+        return p;
+    }
+    }
+    return std::nullopt;
+}
+
+QRect inShell(QWidget* widget, QWidget* shell) { return QRect(widget->mapTo(shell, QPoint(0, 0)), widget->size()); }
+
+class CompactShellLayout : public WindowTest, public ::testing::WithParamInterface<QSize> {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        stores.signIn(QStringLiteral("inst1"), QStringLiteral("tok1"));
+        server.useAsApiBase();
+        server.setHandler(&answer);
+        AppProviders::setCurrent(&providers);
+        // As the console holds it after a new schedule: the compact shell is a route of the window's
+        // navigator above the desktop shell, whose tabs were visited, so minimum sizes reach the window.
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        nav = new Navigator(&window);
+        layout->addWidget(nav);
+        window.resize(1280, 800);
+        auto* desk = new MorvikHomePage;
+        nav->push(desk);
+        for (int tab = 0; tab < MorvikHomePage::kTabCount; ++tab) desk->_onSelectTab(tab);
+        QCoreApplication::processEvents();
+        window.resize(GetParam());
+        shell = new MobileDashboard;
+        nav->push(shell, MobileDashboard::kRouteName);
+        ASSERT_TRUE(waitFor([&] { return shell->view() == MobileDashboard::View::Linked; }));
+    }
+    void TearDown() override
+    {
+        delete nav;
+        AppProviders::setCurrent(nullptr);
+        WindowTest::TearDown();
+    }
+    // Shows a tab and waits for its rows.
+    TabProbe open(int tab)
+    {
+        shell->bottomNav()->options().onTap(tab);
+        std::optional<TabProbe> found;
+        EXPECT_TRUE(waitFor([&] { return shell->currentPage() && (found = probe(tab, shell->currentPage())); }))
+            << "tab " << tab << " showed no rows";
+        // The layouts that the page's last changes asked for are posted events: let them run.
+        for (int pass = 0; pass < 4; ++pass) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
+        return found.value_or(TabProbe{});
+    }
+
+    ScopedFakeStores stores;
+    RecordingHttpServer server;
+    ScopedFakeSession fake;
+    AppProviders providers;
+    Navigator* nav = nullptr;
+    MobileDashboard* shell = nullptr;
+};
+
+TEST_P(CompactShellLayout, EveryTabEndsItsListAndPlacesItsButtonAboveTheBottomBar)
+{
+    const QRect bar = shell->bottomNav()->geometry();
+    ASSERT_GT(bar.height(), 0);
+    ASSERT_EQ(bar.bottom() + 1 + 8, shell->height()) << "the bar floats 8 px above the shell's foot";
+    for (int tab = 0; tab < MobileDashboard::kTabCount; ++tab) {
+        SCOPED_TRACE(testing::Message() << "tab " << tab);
+        const TabProbe tabPage = open(tab);
+        ASSERT_TRUE(tabPage.scroll);
+        QWidget* page = shell->currentPage();
+        EXPECT_EQ(inShell(page, shell).bottom(), shell->height() - 1) << "the page extends behind the bar";
+
+        if (tabPage.foot) {
+            EXPECT_TRUE(tabPage.foot->isVisible());
+            EXPECT_LT(inShell(tabPage.foot, shell).bottom(), bar.top()) << "the bar covers the pager";
+        }
+        if (tabPage.fab) {
+            const QRect fab = inShell(tabPage.fab, shell);
+            EXPECT_TRUE(tabPage.fab->isVisible());
+            EXPECT_FALSE(fab.intersects(bar)) << "button " << fab.y() << ".." << fab.bottom() << ", bar from " << bar.y();
+            EXPECT_TRUE(shell->rect().contains(fab));
+            // A click on it reaches it, not the bar.
+            QWidget* hit = shell->childAt(fab.center());
+            EXPECT_TRUE(hit == tabPage.fab || tabPage.fab->isAncestorOf(hit));
+        }
+
+        QScrollBar* scroll = tabPage.scroll->verticalScrollBar();
+        scroll->setValue(scroll->maximum());
+        QCoreApplication::processEvents();
+        const QRect last = tabPage.lastRow();
+        ASSERT_FALSE(last.isEmpty());
+        const QPoint end = tabPage.scroll->viewport()->mapTo(shell, last.bottomRight());
+        EXPECT_LT(end.y(), bar.top()) << "the list's end stays under the bar";
+        EXPECT_LT(end.x(), shell->width()) << "the last row runs past the window's edge";
+        if (tabPage.fab) {
+            const QRect fab = inShell(tabPage.fab, shell);
+            EXPECT_LT(end.y(), fab.top()) << "the button covers the list's end";
+        }
+    }
+}
+
+TEST_P(CompactShellLayout, NoTabWidensTheWindow)
+{
+    const int width = GetParam().width();
+    EXPECT_EQ(window.width(), width) << "the shells below hold the window wider";
+    for (int tab : {1, 2, 3, 4, 5, 0}) {
+        SCOPED_TRACE(testing::Message() << "tab " << tab);
+        open(tab);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.width(), width) << "the window grew";
+        EXPECT_LE(window.minimumSizeHint().width(), width);
+        EXPECT_LE(shell->currentPage()->minimumSizeHint().width(), width);
+    }
+}
+
+// Pictures of every tab at the size, with long and Arabic names, under <build>/screenshots/.
+TEST_P(CompactShellLayout, Screenshots)
+{
+    const QString dir = screenshots::outputDir();
+    QDir().mkpath(dir);
+    for (int tab = 0; tab < MobileDashboard::kTabCount; ++tab) {
+        open(tab);
+        QCoreApplication::processEvents();
+        const QString file = QStringLiteral("%1/CompactShell_w%2_tab%3.png").arg(dir).arg(window.width()).arg(tab);
+        EXPECT_TRUE(window.grab().save(file)) << file.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CompactShellLayout, ::testing::Values(QSize(420, 860), QSize(1280, 800)),
+                         [](const auto& info) { return QStringLiteral("w%1").arg(info.param.width()).toStdString(); });
+
+} // namespace
