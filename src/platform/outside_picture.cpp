@@ -34,6 +34,8 @@ QImage decode(const QByteArray& bytes, int maxEdge)
     if (!size.isValid() || size.width() > maxEdge || size.height() > maxEdge) return {};
     QImage image;
     if (!reader.read(&image)) return {};
+    // A GIF's reader tells the first frame's size but draws on the whole logical screen.
+    if (image.width() > maxEdge || image.height() > maxEdge) return {};
     return image;
 }
 
