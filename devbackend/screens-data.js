@@ -116,7 +116,7 @@ function hostileSchedules() {
     { _id: 'sch_screens_long_row', recurrence: { type: 'daily', time: '07:45', days: [], date: '2025-01-01' },
       messageTo: Object.values(PHONES).map((p) => p.slice(1)), timezone: 'America/Argentina/ComodRivadavia',
       message: 'A message of more than forty letters, cut in its row', messageType: 'M', minutesAgo: 1 },
-    { _id: 'sch_screens_ar', recurrence: { type: 'weekly', time: '21:15', days: ['0', '2', '4', '6'], date: '2025-01-01' },
+    { _id: 'sch_screens_ar', recurrence: { type: 'weekly', time: '21:15', days: ['2', '4', '6', '7'], date: '2025-01-01' },
       messageTo: [PHONES.arabic.slice(1)], timezone: 'Asia/Dubai', message: 'تذكير: موعدك غداً في صالون جلو، نرجو الحضور قبل ١٠ دقائق 🌸', messageType: 'M', minutesAgo: 2 },
     { _id: 'sch_screens_long', recurrence: { type: 'once', time: '12:00', days: [], date: '2030-12-31' },
       messageTo: ['120363041234567890@g.us'], timezone: 'UTC', message: LONG_TEXT, messageType: 'G', minutesAgo: 3 },

@@ -41,7 +41,8 @@ const LABELS = {
   trigger: { angry: 'Customer is angry', asks_human: 'Customer asks for a human', sensitive: 'Sensitive topic', price_unclear: 'Price is unclear', no_knowledge: 'No matching knowledge' },
 };
 
-// What a knowledge item must hold to be of use, and how its list lines read.
+// What a knowledge item must hold to be of use, and how its list lines read. A value outside a
+// vocabulary reads as the console's form reads it (its default), never as a raw key.
 const KNOWLEDGE_SHAPES = {
   business_info: { required: ['value'], title: (s) => LABELS.subject[s.subject] || 'Business info', content: (s) => s.value },
   product: { required: ['name'], title: (s) => s.name, content: (s) => [s.description, s.price && `${s.price} ${s.currency || ''}`.trim()].filter(Boolean).join(' — ') },
@@ -49,7 +50,7 @@ const KNOWLEDGE_SHAPES = {
   policy: { required: ['text'], title: (s) => `${LABELS.policyType[s.policyType] || 'General'} policy`, content: (s) => s.text },
   example_reply: { required: ['customerQuestion', 'idealReply'], title: (s) => s.customerQuestion, content: (s) => s.idealReply },
   offer: { required: ['offerName'], title: (s) => s.offerName, content: (s) => s.description },
-  handoff_rule: { required: ['trigger'], title: (s) => LABELS.trigger[s.trigger] || s.trigger, content: (s) => [s.action, s.note].filter(Boolean).join(' — ') },
+  handoff_rule: { required: ['trigger'], title: (s) => LABELS.trigger[s.trigger] || LABELS.trigger.asks_human, content: (s) => [s.action, s.note].filter(Boolean).join(' — ') },
 };
 
 class State {

@@ -1,6 +1,7 @@
 #include "model/schedule_model.h"
 
 #include "model/json_read.h"
+#include "model/schedule_wizard.h"
 #include "utils/text_cut.h"
 
 #include <QDateTime>
@@ -63,15 +64,13 @@ bool requiredInteger(const QJsonObject& map, QStringView key, int& out, QString*
     return true;
 }
 
+// The days are stored as the wizard sends them: "1" (Monday) to "7" (Sunday), written plainly.
 const QString& dayName(const QString& number)
 {
-    static const QStringList names{QStringLiteral("Monday"),   QStringLiteral("Tuesday"), QStringLiteral("Wednesday"),
-                                   QStringLiteral("Thursday"), QStringLiteral("Friday"),  QStringLiteral("Saturday"),
-                                   QStringLiteral("Sunday")};
     static const QString none;
     bool ok = false;
     const int n = number.toInt(&ok);
-    return ok && n >= 1 && n <= 7 && number == QString::number(n) ? names[n - 1] : none;
+    return ok && n >= 1 && n <= 7 && number == QString::number(n) ? ScheduleWizard::weekDays()[n - 1] : none;
 }
 
 } // namespace

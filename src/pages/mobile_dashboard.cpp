@@ -25,6 +25,7 @@
 #include "widgets/cc_app_header.h"
 #include "widgets/cc_background.h"
 #include "widgets/cc_bottom_nav.h"
+#include "widgets/cc_glyph.h"
 #include "widgets/cc_panel.h"
 #include "widgets/cc_pill.h"
 #include "widgets/styled_label.h"
@@ -34,6 +35,7 @@
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -74,7 +76,9 @@ protected:
     }
 };
 
-// The admin message's card: a rounded amber gradient under a megaphone and one white line.
+// The admin message's card: a rounded amber gradient under a megaphone and one white line. A message
+// longer than the line is cut with an ellipsis and a chevron; a tap opens it whole, wrapped, and a
+// second tap closes it again (the compact shell has no other place where it could be read).
 class AdminBannerCard : public QWidget {
 public:
     explicit AdminBannerCard(QWidget* parent) : QWidget(parent)
@@ -88,15 +92,23 @@ public:
         icon->setText(Icons::text(Icon::adminNotice));
         icon->setFont(Icons::font(18));
         icon->setStyleSheet(QStringLiteral("color: white;"));
-        row->addWidget(icon);
+        row->addWidget(icon, 0, Qt::AlignTop);
         text = new StyledLabel(QString(), AppType::body().withSize(11).withWeight(500).withColor(Qt::white), this);
         text->setObjectName(QStringLiteral("adminText"));
         // The backend's text, shown as it is.
         text->setTextFormat(Qt::PlainText);
         text->setElideMode(Qt::ElideRight);
+        text->installEventFilter(this);
         row->addWidget(text, 1);
+        m_more = new CCGlyph(Icon::chevronDown, 14, Qt::white, this);
+        m_more->setObjectName(QStringLiteral("adminMore"));
+        m_more->hide();
+        row->addWidget(m_more, 0, Qt::AlignTop);
     }
     StyledLabel* text = nullptr;
+    bool isOpen() const { return m_open; }
+    // Whether the message is longer than its one line.
+    bool isCut() const { return text->fontMetrics().horizontalAdvance(text->text()) > text->width(); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -110,6 +122,53 @@ protected:
         p.setBrush(fill);
         p.drawRoundedRect(QRectF(rect()), 12, 12);
     }
+    void mousePressEvent(QMouseEvent* event) override { event->setAccepted(event->button() == Qt::LeftButton); }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
+        if (!m_open && !isCut()) return;
+        m_open = !m_open;
+        if (m_open) {
+            text->setElideMode(Qt::ElideNone);
+            text->setWordWrap(true);
+        } else {
+            text->setElideMode(Qt::ElideRight);
+        }
+        followText();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A new text or width may cut the line or let it fit.
+        if (watched == text && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) followText();
+        return QWidget::eventFilter(watched, event);
+    }
+    void changeEvent(QEvent* event) override
+    {
+        QWidget::changeEvent(event);
+        followText();
+    }
+
+public:
+    // Called after every new text: a new message starts closed.
+    void textChanged()
+    {
+        if (m_open) {
+            m_open = false;
+            text->setElideMode(Qt::ElideRight);
+        }
+        followText();
+    }
+
+private:
+    void followText()
+    {
+        const bool cut = !m_open && isCut();
+        m_more->setVisible(cut);
+        setCursor(cut || m_open ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
+
+    CCGlyph* m_more = nullptr;
+    bool m_open = false;
 };
 
 // A glyph of the icon font as a menu icon.
@@ -422,6 +481,7 @@ void MobileDashboard::_buildAdminBanner()
         const QString message = f.resultCount() ? f.result() : QString();
         m_bannerText->setText(message);
         m_banner->setVisible(!message.isEmpty());
+        static_cast<AdminBannerCard*>(m_banner)->textChanged();
     });
 }
 

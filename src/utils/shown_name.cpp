@@ -1,5 +1,7 @@
 #include "utils/shown_name.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isBreak(char16_t c)
@@ -32,6 +34,30 @@ QString ShownName::of(const QString& name)
             if (!out.isEmpty() && !out.endsWith(u' ')) out += u' ';
         } else if (!isControl(c)) {
             out += ch;
+        }
+    }
+    return out;
+}
+
+QString ShownName::lines(const QString& text)
+{
+    // Nearly every message holds no more than LF and TAB: it is handed back without a copy.
+    const bool clean = std::none_of(text.cbegin(), text.cend(), [](QChar ch) {
+        const char16_t c = ch.unicode();
+        return c != u'\n' && c != u'\t' && (isControl(c) || isBreak(c));
+    });
+    if (clean) return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == u'\t' || c == u'\n') {
+            out += QChar(c);
+        } else if (isBreak(c)) {
+            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') ++i;
+            out += u'\n';
+        } else if (!isControl(c)) {
+            out += QChar(c);
         }
     }
     return out;

@@ -9,4 +9,8 @@ namespace ShownName {
 QString of(const QString& name);
 // Whether of(name) would change it.
 bool needsCleaning(QStringView name);
+// A text from outside shown on several lines (a message's bubble): its tabs kept, each line break
+// (CR LF, CR, LF, VT, FF, NEL, the Unicode line and paragraph separators) one LF, every other
+// control character left out.
+QString lines(const QString& text);
 } // namespace ShownName

@@ -331,7 +331,11 @@ QString CCTextField::text() const
 
 void CCTextField::setText(const QString& text)
 {
-    if (m_line) m_line->setText(text);
+    if (m_line) {
+        m_line->setText(text);
+        // A stored text longer than the box shows its start, as the operator wrote it, not its end.
+        m_line->setCursorPosition(0);
+    }
     if (m_multi) m_multi->setPlainText(text);
     followText();
 }

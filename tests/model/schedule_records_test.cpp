@@ -107,6 +107,34 @@ TEST(ScheduleRowTexts, RecurrenceAndScheduleText)
     }
 }
 
+// A weekly row names its days as the wizard numbers them (Monday 1 … Sunday 7), in the stored
+// order; anything else is an unknown day and reads as the empty text.
+TEST(ScheduleRowTexts, WeeklyDayNames)
+{
+    const struct {
+        QByteArray days;
+        const char* names;
+    } cases[] = {
+        {R"(["1","2","3","4","5","6","7"])", "Monday, Tuesday, Wednesday, Thursday, Friday, Saturday, Sunday"},
+        {R"(["2","4","6","7"])", "Tuesday, Thursday, Saturday, Sunday"},
+        {R"(["7","1"])", "Sunday, Monday"},
+        {R"([7])", "Sunday"},
+        {R"(["0","2"])", ", Tuesday"},
+        {R"(["8"," 1","01","1.0","Monday"])", ", , , , "},
+        {R"([])", ""},
+    };
+    for (const auto& c : cases) {
+        const ScheduleDataModel r = row(R"({"recurrence":{"type":"weekly","time":"09:30","days":)" + c.days + "}}");
+        EXPECT_EQ(r.formattedTime(), QString::fromUtf8(c.names) + QString::fromUtf8(" • 09:30")) << c.days.constData();
+    }
+    // What the wizard sends for each of its day chips reads back as that chip's day.
+    for (const QString& day : ScheduleWizard::weekDays()) {
+        const QByteArray days = "[\"" + QByteArray::number(ScheduleWizard::dayNumber(day)) + "\"]";
+        EXPECT_EQ(row(R"({"recurrence":{"type":"weekly","time":"09:30","days":)" + days + "}}").formattedTime(),
+                  day + QString::fromUtf8(" • 09:30"));
+    }
+}
+
 TEST(ScheduleRowTexts, RecipientsInfoAndCount)
 {
     const struct {

@@ -229,6 +229,29 @@ TEST_F(Mobile, TheAdminMessageIsAskedForOnEachBuildWhileLinkedAndShownAsPlainTex
     EXPECT_TRUE(waitFor([&] { return !s.adminBanner()->isVisible(); }));
 }
 
+TEST_F(Mobile, ALongAdminMessageOpensWholeOnATapAndClosesOnTheNext)
+{
+    const QString message = QStringLiteral("Scheduled maintenance tonight from 23:00 to 01:00 Gulf time: messages sent "
+                                           "meanwhile wait in the queue and leave once the service is back.");
+    admin = CannedResponse::json(200, json({{"data", message}}));
+    MobileDashboard& s = build();
+    waitQrRequests(1);
+    fake.serverEvent("authStatus", "ready");
+    ASSERT_TRUE(waitFor([&] { return s.adminBanner()->isVisible() && s.adminText()->text() == message; }));
+    QWidget* more = s.adminBanner()->findChild<QWidget*>("adminMore");
+    ASSERT_TRUE(more);
+    ASSERT_TRUE(waitFor([&] { return more->isVisible(); })) << "a cut message says there is more";
+    const int closed = s.adminBanner()->height();
+
+    QTest::mouseClick(s.adminBanner(), Qt::LeftButton, {}, QPoint(40, 10));
+    ASSERT_TRUE(waitFor([&] { return s.adminBanner()->height() > closed + 10; })) << "the whole message, on several lines";
+    EXPECT_FALSE(more->isVisible());
+    EXPECT_LE(s.adminBanner()->width(), window.width()) << "it wraps, it does not widen the shell";
+
+    QTest::mouseClick(s.adminBanner(), Qt::LeftButton, {}, QPoint(40, 10));
+    EXPECT_TRUE(waitFor([&] { return s.adminBanner()->height() == closed && more->isVisible(); }));
+}
+
 TEST_F(Mobile, AReturnToTheForegroundReloadsTheFirstPageOfConversations)
 {
     build();

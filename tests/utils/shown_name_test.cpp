@@ -33,6 +33,24 @@ TEST(ShownName, KeepsANameOnOneLineWithoutControlCharacters)
     }
 }
 
+TEST(ShownName, KeepsAMessagesLinesAndTabsWithoutOtherControlCharacters)
+{
+    const struct {
+        QString text;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("Hi\nthere\tfriend"), QStringLiteral("Hi\nthere\tfriend")},
+        {QStringLiteral("Hi\r\nthere\rnow\r\r\n"), QStringLiteral("Hi\nthere\nnow\n\n")},
+        {QStringLiteral("a\u000bb\u000cc\u0085d\u2028e\u2029"), QStringLiteral("a\nb\nc\nd\ne\n")},
+        {QString(QStringLiteral("Hi \u0007Sara\u001b[0m\b!")) + QChar(0), QStringLiteral("Hi Sara[0m!")},
+        {QStringLiteral("\u007f\u009fمرحبا\nسارة"), QStringLiteral("مرحبا\nسارة")},
+        {QStringLiteral("Amal 👩\u200d💻 \u200f"), QStringLiteral("Amal 👩\u200d💻 \u200f")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ShownName::lines(c.text), c.shown) << c.text.toStdString();
+    const QString clean = QStringLiteral("Hi\nthere");
+    EXPECT_EQ(ShownName::lines(clean).constData(), clean.constData());
+}
+
 TEST(ShownName, HandsACleanNameBackWithoutACopy)
 {
     const QString name = QStringLiteral("Amal Haddad");

@@ -171,6 +171,39 @@ TEST_F(SharedControls, AFieldFollowsTheDirectionOfItsOwnTextAfterEveryEdit)
     }
 }
 
+TEST_F(SharedControls, AOneLineFieldFilledWithALongTextShowsItsStart)
+{
+    const struct {
+        QString text;
+        Qt::LayoutDirection direction;
+    } cases[] = {
+        {QStringLiteral("Glow Beauty Salon & Spa, ground floor of Al Wasl Plaza, Jumeirah 1, Dubai — open daily"),
+         Qt::LeftToRight},
+        {QString::fromUtf8("صالون جلو للتجميل، الطابق الأرضي في الوصل بلازا، جميرا ١، دبي — مفتوح يومياً"), Qt::RightToLeft},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        CCTextField::Options options;
+        options.label = "Location";
+        auto* field = new CCTextField(options, &window);
+        field->resize(220, field->height());
+        field->show();
+        field->setText(c.text);
+        QCoreApplication::processEvents();
+        QLineEdit* line = field->lineEdit();
+        ASSERT_GT(line->fontMetrics().horizontalAdvance(c.text), line->width()) << "the text must overflow the box";
+        EXPECT_EQ(field->textDirection(), c.direction);
+        // The caret, at the text's start, stands at the side the script starts from.
+        const QRect caret = line->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        EXPECT_EQ(line->cursorPosition(), 0);
+        if (c.direction == Qt::RightToLeft)
+            EXPECT_GT(caret.right(), line->width() - 16);
+        else
+            EXPECT_LT(caret.left(), 16);
+        delete field;
+    }
+}
+
 TEST_F(SharedControls, AFieldShowsOneToFourLinesWithoutAFrameOrScrollBar)
 {
     CCTextField::Options options;

@@ -69,6 +69,15 @@ void drawLine(QPainter& p, const QRectF& rect, const QString& text, const TextSt
     p.setLayoutDirection(Qt::LeftToRight);
 }
 
+// A row as it is drawn: one-line texts; a contact without a name is known by its number, which then
+// stands once, on the name's line.
+ContactRow shownRow(const ContactRow& record)
+{
+    ContactRow shown{ShownName::of(record.name), ShownName::of(record.username)};
+    if (shown.name.trimmed().isEmpty()) std::swap(shown.name, shown.username);
+    return shown;
+}
+
 } // namespace
 
 const QList<ContactsListPage::SortOption>& ContactsListPage::sortOptions()
@@ -392,15 +401,16 @@ QColor ContactsListPage::_getAvatarColor(const QString& key) const
 
 int ContactsListPage::rowHeight(const ContactRow& row)
 {
-    return int((row.username.isEmpty() ? kRowNameOnly : kRowWithUsername) + kRowGap);
+    const bool twoLines = !row.username.isEmpty() && !row.name.trimmed().isEmpty();
+    return int((twoLines ? kRowWithUsername : kRowNameOnly) + kRowGap);
 }
 
 void ContactsListPage::paintRow(QPainter& p, const QRectF& item, int row) const
 {
     if (row >= m_paged.list.rows().size()) return;
     const ContactRow& record = m_paged.list.rows().at(row);
-    // The record stays as the backend sent it (it is exported so); only its look is one line.
-    const ContactRow contact{ShownName::of(record.name), ShownName::of(record.username)};
+    // The record stays as the backend sent it (it is exported so); only its look changes.
+    const ContactRow contact = shownRow(record);
     const QRectF panel(item.left() + kSideInset, item.top(), item.width() - 2 * kSideInset, item.height() - kRowGap);
     CCPanel::Options options;
     options.radius = 18;
@@ -412,7 +422,7 @@ void ContactsListPage::paintRow(QPainter& p, const QRectF& item, int row) const
     const QRectF inner = panel.adjusted(14, 0, -14, 0);
     const qreal avatar = 44;
     const QRectF avatarBox(rtl ? inner.right() - avatar : inner.left(), panel.center().y() - avatar / 2, avatar, avatar);
-    CCAvatar::paint(p, avatarBox, {contact.name, _getAvatarColor(contact.username), avatar, QString()}, QImage(), false);
+    CCAvatar::paint(p, avatarBox, {contact.name, _getAvatarColor(record.username), avatar, QString()}, QImage(), false);
     const QRectF chevron(rtl ? inner.left() : inner.right() - 18, panel.top(), 18, panel.height());
     Icons::paint(p, chevron, rtl ? Icon::chevronLeft : Icon::chevronRight, 16, AppColors::faint);
 

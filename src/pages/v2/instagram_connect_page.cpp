@@ -161,10 +161,12 @@ InstagramAccountTile::InstagramAccountTile(const InstagramAccount& account, QWid
     setObjectName(QStringLiteral("instagramAccountTile"));
     const InstagramConnectPage::StatusDisplay display = InstagramConnectPage::_statusDisplay(account.tokenStatus());
     auto* row = new QHBoxLayout(this);
+    m_row = row;
     row->setContentsMargins(0, 10, 0, 10);
     row->setSpacing(12);
     row->addWidget(new CCAvatar({account.avatarName(), AppColors::gold, 40, QString()}, this));
     auto* texts = new QVBoxLayout;
+    m_texts = texts;
     texts->setSpacing(3);
     m_title = new StyledLabel(account.title(), AppType::titleMd(), this);
     m_title->setElideMode(Qt::ElideRight);
@@ -191,6 +193,34 @@ InstagramAccountTile::InstagramAccountTile(const InstagramAccount& account, QWid
     m_disconnect->setAccessibleName(QStringLiteral("Disconnect"));
     connect(m_disconnect, &QAbstractButton::clicked, this, &InstagramAccountTile::disconnectRequested);
     row->addWidget(m_disconnect);
+}
+
+void InstagramAccountTile::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeReconnect();
+}
+
+// The state's line stays one line: where it would be cut beside "Reconnect", the button moves under
+// it, to the line's start, so that the state can be read whole.
+void InstagramAccountTile::placeReconnect()
+{
+    if (!m_reconnect) return;
+    const QFontMetricsF metrics(AppType::caption().font());
+    const qreal statusWidth = 7 + 6 + metrics.horizontalAdvance(m_status->display().text) + 2;
+    const int spacing = m_row->spacing();
+    const qreal beside = width() - 40 - spacing - spacing - m_reconnect->sizeHint().width() - spacing -
+                         m_disconnect->sizeHint().width();
+    const bool stacked = statusWidth > beside;
+    if (stacked == m_stacked) return;
+    m_stacked = stacked;
+    if (stacked) {
+        m_row->removeWidget(m_reconnect);
+        m_texts->addWidget(m_reconnect, 0, Qt::AlignLeading);
+    } else {
+        m_texts->removeWidget(m_reconnect);
+        m_row->insertWidget(m_row->indexOf(m_disconnect), m_reconnect);
+    }
 }
 
 void InstagramAccountTile::setBusy(bool busy)

@@ -14,6 +14,7 @@ class CCAvatar;
 class GlyphButton;
 class PullToRefresh;
 class QAbstractButton;
+class QHBoxLayout;
 class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
@@ -52,8 +53,16 @@ signals:
     void reconnectRequested();
     void disconnectRequested();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void placeReconnect();
+
     InstagramAccount m_account;
+    QHBoxLayout* m_row = nullptr;
+    QVBoxLayout* m_texts = nullptr;
+    bool m_stacked = false;
     StyledLabel* m_title = nullptr;
     class StatusLine;
     StatusLine* m_status = nullptr;

@@ -67,7 +67,8 @@ QStringList messageLines(const QString& text, const QFont& font, qreal width, Qt
 {
     QStringList lines;
     if (text.isEmpty() || width <= 0) return lines;
-    QString flat = text;
+    // Control characters would draw as boxes; a layout breaks lines only at a line separator.
+    QString flat = ShownName::lines(text);
     flat.replace(u'\n', QChar::LineSeparator);
     QTextLayout layout(flat, font);
     QTextOption option;
@@ -224,11 +225,9 @@ PageReply<ReportRow> MessageReportPageList::readPage(const DirectReply& reply)
 
 MessageReportPageList::TableCells MessageReportPageList::tableCells(const ReportRow& row)
 {
-    QString message = row.message;
-    // One line in the table: line breaks read as blanks.
-    message.replace(u'\r', u' ').replace(u'\n', u' ');
+    // One line in the table: line breaks read as blanks, control characters left out.
     return {ShownName::of(row.recipient),
-            message,
+            ShownName::of(row.message),
             row.messageType,
             ReportRecords::dateLine(row.timestamp),
             ReportRecords::timeLine(row.timestamp),

@@ -6,6 +6,7 @@
 #include "theme/app_type.h"
 #include "theme/icons.h"
 #include "utils/backend_time.h"
+#include "utils/shown_name.h"
 #include "widgets/cc_common.h"
 
 #include <QApplication>
@@ -700,10 +701,10 @@ void ThreadMessageView::layItem(int index)
     b.textHeight = 0;
     if (!m.text.isEmpty()) {
         if (!b.text) {
-            // A layout breaks lines only at a line separator, not at a newline.
-            QString text = m.text;
-            if (text.contains(u'\n'))
-                text.replace(QStringLiteral("\r\n"), QChar(QChar::LineSeparator)).replace(u'\n', QChar::LineSeparator);
+            // Control characters would draw as boxes; a layout breaks lines only at a line
+            // separator, not at a newline.
+            QString text = ShownName::lines(m.text);
+            if (text.contains(u'\n')) text.replace(u'\n', QChar::LineSeparator);
             b.text = std::make_unique<QTextLayout>(text, textFont());
             b.text->setTextOption(textOption(ccDirOf(m.text)));
             // Keeps the shaped glyphs after the layout, for the paints (else each one shapes again).

@@ -277,12 +277,13 @@ TEST_F(MessageReportPageTest, TableCellsFollowTheRow)
 {
     ReportRow row;
     row.recipient = "+971501234567";
-    row.message = "مرحبا بكم";
+    row.message = QStringLiteral("مرحبا\u0007 بكم\r\n\u001bغدا");
     row.messageType = "TEXT";
     row.timestamp = "2025-03-04T15:30:00+04:00";
     row.status = "delivered";
     const auto cells = MessageReportPageList::tableCells(row);
     EXPECT_EQ(cells.recipient, "+971501234567");
+    EXPECT_EQ(cells.message, QStringLiteral("مرحبا بكم غدا"));  // one line, no control characters
     EXPECT_EQ(cells.messageDirection, Qt::RightToLeft);
     EXPECT_EQ(cells.date, "Mar 4, 2025");
     EXPECT_EQ(cells.time, "3:30 PM");

@@ -302,3 +302,37 @@ TEST(ThreadMessageView, AStripRepaintedMatchesTheFullPaint)
     }
     Motion::setReduced(false);
 }
+
+// Outside text with control characters draws as the same text without them (no boxes); its line
+// breaks, whichever kind, and its tabs stay.
+TEST(ThreadMessageView, ABubbleDropsControlCharactersAndKeepsItsLines)
+{
+    Motion::setReduced(true);
+    const auto picture = [](const QStringList& texts) {
+        ThreadMessageView view;
+        view.resize(480, 400);
+        view.show();
+        QList<ThreadMessage> messages;
+        for (const QString& text : texts) {
+            ThreadMessage m;
+            m.direction = QStringLiteral("inbound");
+            m.text = text;
+            m.at = QStringLiteral("2024-05-01T10:00:00.000Z");
+            messages << m;
+        }
+        view.setMessages(messages, Qt::LeftToRight, false);
+        QCoreApplication::processEvents();
+        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(240, 232, 216));
+        view.render(&image);
+        return std::pair{image, view.bubbleRect(0)};
+    };
+    const auto [clean, cleanBubble] = picture({QStringLiteral("Open today?\nAt 10\tok")});
+    const auto [dirty, dirtyBubble] =
+        picture({QString(QStringLiteral("Op\u0007en\b to\u001bday?\r\nAt")) + QChar(0) + QStringLiteral(" 10\tok\u007f")});
+    EXPECT_EQ(dirtyBubble, cleanBubble);
+    EXPECT_TRUE(dirty == clean) << "the control characters left a mark";
+    const auto [oneLine, oneLineBubble] = picture({QStringLiteral("Open today? At 10\tok")});
+    EXPECT_GT(cleanBubble.height(), oneLineBubble.height()) << "the line break was lost";
+    Motion::setReduced(false);
+}
