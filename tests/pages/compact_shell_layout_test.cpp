@@ -9,6 +9,7 @@
 #include "pages/v2/inbox_list.h"
 #include "pages/v2/messages_contacts_page.h"
 #include "pages/v2/schedule_messages_list_screen_page.h"
+#include "pages/v2/send_composer_page.h"
 #include "platform/navigator.h"
 #include "provider/app_providers.h"
 #include "support/await.h"
@@ -29,6 +30,7 @@
 #include <QJsonArray>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QVBoxLayout>
 
 using linking::json;
@@ -289,6 +291,36 @@ TEST_P(CompactShellLayout, NoTabWidensTheWindow)
         EXPECT_EQ(window.width(), width) << "the window grew";
         EXPECT_LE(window.minimumSizeHint().width(), width);
         EXPECT_LE(shell->currentPage()->minimumSizeHint().width(), width);
+    }
+}
+
+TEST_P(CompactShellLayout, NeitherALongNamedListsComposerNorTheDesktopShellWidensTheWindow)
+{
+    const int width = GetParam().width();
+    open(3);
+    auto* lists = static_cast<ContactGroupsPage*>(shell->currentPage());
+    ASSERT_FALSE(lists->shownRows().isEmpty());
+    QTest::mouseClick(lists->shownRows().first(), Qt::LeftButton, {}, QPoint(60, 20));
+    SendComposerPage* composer = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (composer = window.findChild<SendComposerPage*>()) && composer->isVisible(); }));
+    EXPECT_EQ(composer->titleText(), kLongName);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.width(), width) << "the composer's title grew the window";
+    EXPECT_LE(composer->minimumSizeHint().width(), width);
+
+    // The desktop shell alone at the size, every tab visited: the rail and a tab fit the window.
+    auto* desk = window.findChild<MorvikHomePage*>();
+    ASSERT_TRUE(desk);
+    while (nav->currentPage() != desk && nav->pop()) {}
+    ASSERT_TRUE(waitFor([&] { return desk->isVisible(); }));
+    for (int tab = 0; tab < MorvikHomePage::kTabCount; ++tab) {
+        SCOPED_TRACE(testing::Message() << "desktop tab " << tab);
+        desk->_onSelectTab(tab);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.width(), width);
+        EXPECT_LE(window.minimumSizeHint().width(), width);
     }
 }
 

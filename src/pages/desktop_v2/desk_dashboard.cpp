@@ -340,7 +340,11 @@ QWidget* MorvikHomePage::_buildBody()
     m_stack = new QStackedWidget;
     m_stack->setObjectName(QStringLiteral("deskTabs"));
     for (int i = 0; i < kTabCount; ++i) m_stack->addWidget(new QWidget);  // empty until visited
-    return new CommandCenterBackground(m_stack);
+    auto* body = new CommandCenterBackground(m_stack);
+    // A tab's minimum width (a title, a table's columns) never grows the window: in a window
+    // narrower than the tab wants, the tab is laid out in what is left beside the rail.
+    body->setSizePolicy(QSizePolicy::Ignored, body->sizePolicy().verticalPolicy());
+    return body;
 }
 
 void MorvikHomePage::_layoutRail()

@@ -233,7 +233,13 @@ QWidget* dragHandle(QWidget* parent)
 // The header's tap area: the group avatar, the title, the count line and the chevron.
 class SendComposerPage::HeaderArea : public QAbstractButton {
 public:
-    explicit HeaderArea(QWidget* parent) : QAbstractButton(parent) { setFocusPolicy(Qt::TabFocus); }
+    explicit HeaderArea(QWidget* parent) : QAbstractButton(parent)
+    {
+        setFocusPolicy(Qt::TabFocus);
+        // Not a button's policy, whose minimum is its preferred width: a long title is cut with an
+        // ellipsis instead of widening the window.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {}
