@@ -175,6 +175,16 @@ QList<Shot> inbox()
         s.arm();
         return s.shell();
     }, Desktop | Compact | NarrowDesktop);
+    // The compact shell's admin message, opened whole by a tap.
+    out << shot(QStringLiteral("messages-admin-message-open"), kStill, [](Stage& s) {
+        s.arm();
+        if (!s.shell()) return false;
+        MobileDashboard* shell = s.compactShell();
+        if (!shell) return s.fail(QStringLiteral("no compact shell"));
+        QWidget* banner = shell->adminBanner();
+        return s.waitFor([&] { return banner->isVisible() && !banner->rect().isEmpty(); }, QStringLiteral("the admin message")) &&
+               s.click(banner);
+    }, Compact);
     out << shot(QStringLiteral("thread-control-characters"), kLoads, [](Stage& s) { return openThread(s, kControlNames) != nullptr; });
     out << shot(QStringLiteral("thread-line-breaks"), kStill, [](Stage& s) { return openThread(s, kLineBreaks) != nullptr; });
     out << shot(QStringLiteral("thread-arabic-draft"), kStill, [](Stage& s) { return openThread(s, kArabic) != nullptr; });

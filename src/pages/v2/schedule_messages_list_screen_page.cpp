@@ -35,6 +35,8 @@
 
 namespace {
 
+constexpr int kFabSide = 20;  // the floating button's distance from the page's end
+
 StyledLabel* label(const QString& text, const TextStyle& style, const QString& name = {}, QWidget* parent = nullptr)
 {
     auto* l = new StyledLabel(text, style, parent);
@@ -166,7 +168,10 @@ ScheduleMessagesListScreenPage::ScheduleMessagesListScreenPage(bool isMobile, QW
     // Under a host's floating bar: the scrolling ends, and the button stands, above it.
     BottomInset::follow(this, [this, column](int inset) {
         const int side = m_isMobile ? 16 : 24;
-        column->setContentsMargins(side, 16, side, inset);
+        // The desktop table's last column holds each row's menu button: the table ends left of the
+        // floating button, which would stand over a row's menu otherwise.
+        const int end = m_isMobile ? side : kFabSide + m_fab->sizeHint().width() + 12;
+        column->setContentsMargins(side, 16, end, inset);
         _placeFab();
     });
 
@@ -188,7 +193,7 @@ void ScheduleMessagesListScreenPage::resizeEvent(QResizeEvent* event)
 
 void ScheduleMessagesListScreenPage::_placeFab()
 {
-    m_fab->placeInCorner(20, height() - BottomInset::of(this) - 24);
+    m_fab->placeInCorner(kFabSide, height() - BottomInset::of(this) - 24);
 }
 
 QFuture<void> ScheduleMessagesListScreenPage::_fetchData() { return _fetchPage(m_currentPage); }
@@ -339,7 +344,10 @@ QWidget* ScheduleMessagesListScreenPage::_buildScheduleTable()
         scheduleColumn->setContentsMargins(0, 0, 0, 0);
         scheduleColumn->setSpacing(4);
         scheduleColumn->addWidget(recurrencePill(row.formattedRecurrence(), false, schedule), 0, Qt::AlignLeft);
-        scheduleColumn->addWidget(label(row.formattedTime(), small, QStringLiteral("time")));
+        // A weekly row names each of its days: in a narrow column they wrap rather than lose the time.
+        auto* when = label(row.formattedTime(), small, QStringLiteral("time"));
+        when->setWordWrap(true);
+        scheduleColumn->addWidget(when);
 
         auto* recipients = new QWidget;
         auto* recipientsColumn = new QVBoxLayout(recipients);
