@@ -2,8 +2,10 @@
 #include "pages/my_app.h"
 #include "pages/v2/page_viewer_process.h"
 #include "platform/app_config.h"
+#include "platform/console_process.h"
 #include "platform/first_paint_probe.h"
 #include "platform/fontconfig_start.h"
+#include "platform/page_opener.h"
 #include "platform/window_buffer_prefault.h"
 #include "theme/command_center_theme.h"
 
@@ -13,7 +15,7 @@ int main(int argc, char** argv)
 {
     // The page viewer runs in a process of its own, so that the console starts without the web
     // engine's graphics stack (SystemPageOpener).
-    if (PageViewerProcess::isAsked(argc, argv)) return PageViewerProcess::run(argc, argv);
+    if (ConsoleProcess::isAsked(argc, argv, SystemPageOpener::kViewerArgument)) return PageViewerProcess::run(argc, argv);
     FontconfigStart::load();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morvik"));

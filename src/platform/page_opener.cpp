@@ -1,5 +1,7 @@
 #include "platform/page_opener.h"
 
+#include "platform/console_process.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -12,12 +14,6 @@
 
 namespace {
 PageOpener* g_override = nullptr;
-
-QString& viewerProgram()
-{
-    static QString program;
-    return program;
-}
 
 // The console's one viewer, and whom its failure is told to.
 struct Viewer {
@@ -112,15 +108,11 @@ void SystemPageOpener::openInViewer(const ViewerPage& page, QWidget* over, std::
     if (!v.process || v.process->state() == QProcess::NotRunning || v.process->property(kCloseAsked).toBool()) {
         // Known as the viewer before it starts: a start that fails at once reports on it.
         v.process = makeViewer();
-        const QString program = viewerProgram().isEmpty() ? QCoreApplication::applicationFilePath() : viewerProgram();
-        v.process->start(program, {QString::fromLatin1(kViewerArgument), QStringLiteral("-platform"),
-                                   QGuiApplication::platformName()});
+        ConsoleProcess::start(v.process, kViewerArgument, {QStringLiteral("-platform"), QGuiApplication::platformName()});
     }
     // Kept until the process has started, when it is not yet.
     if (v.process && v.process->state() != QProcess::NotRunning) v.process->write(pageLine(page, over));
 }
-
-void SystemPageOpener::setViewerProgram(const QString& program) { viewerProgram() = program; }
 
 qint64 SystemPageOpener::viewerProcessId()
 {

@@ -47,7 +47,7 @@ protected:
 };
 
 // The desktop's default browser (QDesktopServices), and the page viewer in a process of its own: this
-// executable started with kViewerArgument (PageViewerProcess on that side). The web engine needs the
+// executable started with kViewerArgument (ConsoleProcess; PageViewerProcess on that side). The web engine needs the
 // graphics stack loaded before the application object exists, which costs every start dearly; so
 // only a run that opens a page pays for it, in the viewer's process. The viewer is given the page and
 // where to show it on its standard input, and nothing else of the console (no login, no token); it
@@ -58,8 +58,6 @@ public:
 
     void openInViewer(const ViewerPage& page, QWidget* over, std::function<void(ViewerFailure)> failed) override;
 
-    // The program started as the viewer; this executable unless a test named another ("" restores it).
-    static void setViewerProgram(const QString& program);
     // The viewer's process id while it runs, else 0.
     static qint64 viewerProcessId();
     // Asks the viewer to end (its window closes) and waits for it, a few seconds at most. An end

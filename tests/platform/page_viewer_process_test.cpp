@@ -2,6 +2,7 @@
 // for, shows it there with the web engine, which the asking process never maps; it holds nothing of
 // the login, serves every page asked while it runs, and ends when the console asks. A viewer that
 // cannot start or ends in failure is told to the asker, while the asking window lives.
+#include "platform/console_process.h"
 #include "platform/page_opener.h"
 #include "support/await.h"
 #include "support/recording_http_server.h"
@@ -32,13 +33,13 @@ protected:
     {
         window.resize(640, 480);
         window.show();
-        SystemPageOpener::setViewerProgram(QStringLiteral(CC_BINARY_DIR "/command-center"));
+        ConsoleProcess::setProgram(SystemPageOpener::kViewerArgument, QStringLiteral(CC_BINARY_DIR "/command-center"));
         server.respond(200, "<!doctype html><title>Site</title><p>Welcome</p>", "text/html; charset=utf-8");
     }
     void TearDown() override
     {
         SystemPageOpener::closeViewer();
-        SystemPageOpener::setViewerProgram(QString());
+        ConsoleProcess::setProgram(SystemPageOpener::kViewerArgument, QString());
     }
     ViewerPage site() const
     {
@@ -117,7 +118,7 @@ TEST_F(ViewerProcess, AViewerThatCannotStartOrEndsInFailureIsToldToTheAskerWhile
     for (const auto& c : cases) {
         SCOPED_TRACE(c.road);
         failures.clear();
-        SystemPageOpener::setViewerProgram(c.program);
+        ConsoleProcess::setProgram(SystemPageOpener::kViewerArgument, c.program);
         opener.openInViewer(site(), &window, recordFailures());
         if (c.crashes) ASSERT_TRUE(crash());
         ASSERT_TRUE(waitFor([&] { return !failures.isEmpty(); }, 10000));
@@ -127,7 +128,7 @@ TEST_F(ViewerProcess, AViewerThatCannotStartOrEndsInFailureIsToldToTheAskerWhile
 
     // Nobody is told once the asking window is gone.
     failures.clear();
-    SystemPageOpener::setViewerProgram(lingering);
+    ConsoleProcess::setProgram(SystemPageOpener::kViewerArgument, lingering);
     auto gone = std::make_unique<QWidget>();
     opener.openInViewer(site(), gone.get(), recordFailures());
     ASSERT_TRUE(waitFor([] { return SystemPageOpener::viewerProcessId() != 0; }, 10000));

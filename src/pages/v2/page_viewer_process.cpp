@@ -12,7 +12,6 @@
 #include <QJsonObject>
 #include <QSocketNotifier>
 #include <QWindow>
-#include <cstring>
 #include <memory>
 
 #include <unistd.h>
@@ -65,11 +64,6 @@ bool PageViewerWindow::show(const QByteArray& line)
     m_view->raise();
     m_view->activateWindow();
     return true;
-}
-
-bool PageViewerProcess::isAsked(int argc, char** argv)
-{
-    return argc > 1 && std::strcmp(argv[1], SystemPageOpener::kViewerArgument) == 0;
 }
 
 int PageViewerProcess::run(int argc, char** argv)

@@ -34,8 +34,6 @@ private:
 };
 
 namespace PageViewerProcess {
-// Whether this process was started as the page viewer.
-bool isAsked(int argc, char** argv);
 // The viewer's whole run, in place of the console's; gives the exit status.
 int run(int argc, char** argv);
 }
