@@ -1,5 +1,7 @@
 // `screens DIR [--only REGEX]`: a picture of every screen and state of the console, headless, into
 // DIR (see screens_run.h). scripts/screens.sh builds and runs it.
+#include "platform/console_process.h"
+#include "platform/thumbnail_decoder.h"
 #include "screens/screens_run.h"
 #include "theme/command_center_theme.h"
 
@@ -41,6 +43,8 @@ int main(int argc, char** argv)
                    stderr);
         return 2;
     }
+    // Picked pictures are decoded by the console's executable, as in the console.
+    ConsoleProcess::setProgram(ThumbnailDecoder::kArgument, QStringLiteral(CC_BINARY_DIR "/command-center"));
     // What the operator sees: the console's fonts, palette, style sheet and alert look.
     CommandCenterTheme::apply(app);
     return screens::run(args.first(), only);

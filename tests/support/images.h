@@ -2,7 +2,10 @@
 // Pictures for tests that serve or compare images.
 #include <QBuffer>
 #include <QByteArray>
+#include <QFile>
 #include <QImage>
+#include <QtEndian>
+#include <zlib.h>
 
 namespace testutil {
 
@@ -40,5 +43,58 @@ inline QImage solid(const QColor& color, int width = 16, int height = 16)
 }
 
 inline QByteArray solidPng(const QColor& color, int width = 16, int height = 16) { return pngBytes(solid(color, width, height)); }
+
+// A PNG file of one colour with a picture of width × height (8-bit RGB), written without holding
+// the picture: every row after the first repeats the one above (the "up" filter of zeros), so tens of
+// megapixels take a few hundred kilobytes on disk, and a reader still has every pixel to decode.
+inline bool writeLargePng(const QString& path, int width, int height, QRgb color = qRgb(40, 90, 160))
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    const auto chunk = [&file](const char* type, const QByteArray& data) {
+        QByteArray bytes(4, Qt::Uninitialized);
+        qToBigEndian<quint32>(quint32(data.size()), bytes.data());
+        const QByteArray named = QByteArray(type, 4) + data;
+        QByteArray crc(4, Qt::Uninitialized);
+        qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef*>(named.constData()), uInt(named.size()))),
+                              crc.data());
+        file.write(bytes + named + crc);
+    };
+    file.write("\x89PNG\r\n\x1a\n", 8);
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(quint32(width), header.data());
+    qToBigEndian<quint32>(quint32(height), header.data() + 4);
+    header[8] = 8;  // bits a sample
+    header[9] = 2;  // RGB
+    chunk("IHDR", header);
+
+    z_stream z{};
+    if (deflateInit(&z, Z_BEST_SPEED) != Z_OK) return false;
+    QByteArray first(1 + 3 * qsizetype(width), '\0');
+    for (int x = 0; x < width; ++x) {
+        first[1 + 3 * x] = char(qRed(color));
+        first[2 + 3 * x] = char(qGreen(color));
+        first[3 + 3 * x] = char(qBlue(color));
+    }
+    QByteArray up(1 + 3 * qsizetype(width), '\0');
+    up[0] = 2;
+    QByteArray out(1 << 16, Qt::Uninitialized);
+    for (int y = 0; y <= height; ++y) {
+        const QByteArray& row = y == 0 ? first : up;
+        const bool last = y == height;
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.constData()));
+        z.avail_in = last ? 0 : uInt(row.size());
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(out.data());
+            z.avail_out = uInt(out.size());
+            deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            const qsizetype made = out.size() - qsizetype(z.avail_out);
+            if (made > 0) chunk("IDAT", out.left(made));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    chunk("IEND", {});
+    return file.error() == QFileDevice::NoError;
+}
 
 } // namespace testutil

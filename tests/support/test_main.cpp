@@ -1,4 +1,7 @@
 // The test runner: one QApplication (offscreen) for every suite, then GoogleTest.
+#include "platform/console_process.h"
+#include "platform/thumbnail_decoder.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -15,6 +18,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("MorvikTests"));
     QApplication::setOrganizationName(QStringLiteral("MorvikTests"));
+    // Picked pictures are decoded by the console's executable (this one is not it).
+    ConsoleProcess::setProgram(ThumbnailDecoder::kArgument, QStringLiteral(CC_BINARY_DIR "/command-center"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -10,35 +10,23 @@
 namespace {
 // Bytes of thumbnails held: some hundred photos.
 constexpr qsizetype kCacheBytes = 32 * 1024 * 1024;
-// The decoder's own guard for the picture it allocates (thumbnails are far below it).
-constexpr int kAllocationLimitMb = 128;
 
 QSize coverOf(const QSize& cover)
 {
     return cover.expandedTo(QSize(MediaThumbnails::kMinEdge, MediaThumbnails::kMinEdge));
 }
-
-bool covers(const QImage& image, const QSize& cover, const QSize& full)
-{
-    // A picture smaller than the box is held whole: it covers what it can.
-    const QSize wanted = full.scaled(coverOf(cover), Qt::KeepAspectRatioByExpanding).boundedTo(full);
-    return image.width() >= wanted.width() && image.height() >= wanted.height();
-}
 } // namespace
 
 struct MediaThumbnails::Job {
     QString path;
-    QSize cover;
+    QSize box;
+    // The file as it was when its decode was asked for: a change meanwhile makes the result stale.
+    qint64 bytes = 0;
+    QDateTime modified;
     QList<cc::Deferred<Thumbnail>> waiting;
 };
 
-MediaThumbnails::MediaThumbnails() : m_cache(kCacheBytes)
-{
-    m_turn = new QTimer(this);
-    m_turn->setSingleShot(true);
-    m_turn->setInterval(0);
-    connect(m_turn, &QTimer::timeout, this, &MediaThumbnails::next);
-}
+MediaThumbnails::MediaThumbnails() : m_cache(kCacheBytes) {}
 
 MediaThumbnails& MediaThumbnails::instance()
 {
@@ -64,69 +52,69 @@ QString MediaThumbnails::tooLargeText(const QString& fileName, const QSize& size
              english.toString(kMaxPixels / 1'000'000));
 }
 
-std::optional<QImage> MediaThumbnails::cached(const QString& path, const QSize& cover) const
+const MediaThumbnails::Held* MediaThumbnails::held(const QString& path) const
 {
     const Held* held = m_cache.object(path);
-    if (!held) return std::nullopt;
+    if (!held) return nullptr;
     const QFileInfo info(path);
-    if (!info.isFile() || info.size() != held->bytes || info.lastModified() != held->modified) return std::nullopt;
-    if (!covers(held->image, cover, held->full)) return std::nullopt;
-    return held->image;
+    if (!info.isFile() || info.size() != held->bytes || info.lastModified() != held->modified) return nullptr;
+    return held;
+}
+
+std::optional<QImage> MediaThumbnails::cached(const QString& path, const QSize& cover) const
+{
+    const Held* found = held(path);
+    if (!found || found->outcome != Outcome::Shown) return std::nullopt;
+    // The whole picture covers any box; a scaled one the boxes within the one it was decoded for.
+    const QSize wanted = coverOf(cover);
+    const bool whole = found->image.size() == found->full;
+    if (!whole && (wanted.width() > found->box.width() || wanted.height() > found->box.height())) return std::nullopt;
+    return found->image;
 }
 
 QFuture<MediaThumbnails::Thumbnail> MediaThumbnails::load(const QString& path, const QSize& cover)
 {
     if (const auto image = cached(path, cover)) return cc::readyFuture(Thumbnail{Outcome::Shown, *image});
-    cc::Deferred<Thumbnail> done;
+    // A file the decoder could not show is not given to it again until it changes.
+    if (const Held* failed = held(path); failed && failed->outcome != Outcome::Shown) return later({failed->outcome, {}});
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile()) return later({Outcome::Missing, {}});
+    cc::Deferred<Thumbnail> waiter;
+    const QSize box = coverOf(cover);
     for (Job* job : m_jobs) {
-        if (job->path == path && job->cover.expandedTo(cover) == job->cover) {
-            job->waiting << done;
-            return done.future();
+        if (job->path == path && job->box.expandedTo(box) == job->box) {
+            job->waiting << waiter;
+            return waiter.future();
         }
     }
-    m_jobs << new Job{path, cover, {done}};
-    if (!m_turn->isActive()) m_turn->start();
-    return done.future();
+    auto* job = new Job{path, box, info.size(), info.lastModified(), {waiter}};
+    m_jobs << job;
+    cc::whenDone(ThumbnailDecoder::instance().decode(path, box), this,
+                 [this, job](const QFuture<ThumbnailDecoder::Result>& f) {
+                     done(job, f.resultCount() > 0 ? f.result() : ThumbnailDecoder::Result{Outcome::Undecodable, {}, {}});
+                 });
+    return waiter.future();
 }
 
-void MediaThumbnails::next()
+QFuture<MediaThumbnails::Thumbnail> MediaThumbnails::later(const Thumbnail& thumbnail)
 {
-    if (m_jobs.isEmpty()) return;
-    Job* job = m_jobs.takeFirst();
-    // Another view may have brought the same file meanwhile.
-    const std::optional<QImage> held = cached(job->path, job->cover);
-    const Thumbnail result = held ? Thumbnail{Outcome::Shown, *held} : decode(job->path, job->cover);
-    // The next decode waits for a later turn: what this one changes gets painted first.
-    if (!m_jobs.isEmpty()) m_turn->start();
+    // Only a picture held is answered at once: a view checks for a turn, whatever the file turns out
+    // to be, as it does while a picture is decoded.
+    cc::Deferred<Thumbnail> answer;
+    QTimer::singleShot(0, this, [answer, thumbnail] { answer.resolve(thumbnail); });
+    return answer.future();
+}
+
+void MediaThumbnails::done(Job* job, const ThumbnailDecoder::Result& result)
+{
+    m_jobs.removeOne(job);
+    if (result.outcome == Outcome::Shown || result.outcome == Outcome::Undecodable) ++m_decodes;
+    if (result.outcome != Outcome::Missing) {
+        m_cache.insert(job->path, new Held{job->bytes, job->modified, result.outcome, result.full, job->box, result.image},
+                       qMax<qsizetype>(1, result.image.sizeInBytes()));
+    }
+    const Thumbnail thumbnail{result.outcome, result.image};
     const QList<cc::Deferred<Thumbnail>> waiting = job->waiting;
     delete job;
-    for (const cc::Deferred<Thumbnail>& d : waiting) d.resolve(result);
-}
-
-MediaThumbnails::Thumbnail MediaThumbnails::decode(const QString& path, const QSize& cover)
-{
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.isFile()) return {Outcome::Missing, {}};
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    // A picked file is outside data: the decoder never allocates past this.
-    reader.setAllocationLimit(kAllocationLimitMb);
-    const QSize stored = reader.size();
-    if (stored.isValid() && tooLarge(stored)) return {Outcome::TooLarge, {}};
-    const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
-    if (stored.isValid() && !stored.isEmpty()) {
-        // Decoded no larger than the box it covers (the reader turns the picture after scaling, so
-        // the box is turned the same way).
-        QSize box = coverOf(cover);
-        if (turned) box.transpose();
-        const QSize target = stored.scaled(box, Qt::KeepAspectRatioByExpanding);
-        if (target.width() < stored.width()) reader.setScaledSize(target);
-    }
-    ++m_decodes;
-    const QImage image = reader.read();
-    if (image.isNull()) return {Outcome::Undecodable, {}};
-    const QSize full = turned ? stored.transposed() : stored;
-    m_cache.insert(path, new Held{info.size(), info.lastModified(), full.isValid() ? full : image.size(), image},
-                   qMax<qsizetype>(1, image.sizeInBytes()));
-    return {Outcome::Shown, image};
+    for (const cc::Deferred<Thumbnail>& d : waiting) d.resolve(thumbnail);
 }

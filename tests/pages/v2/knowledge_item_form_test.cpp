@@ -1,14 +1,17 @@
 // The knowledge item form against the recording server: the create and edit bodies byte for byte
 // (trimming, lists split at commas and line breaks, priority texts, option fallbacks, stored keys
 // left out), the offer dates, a refused save, and the product photos: upload sequences with mixed
-// answers, a create reply without an id, uploads that outlive the form, stored-photo removal and
-// the five-photo limit.
+// answers, a create reply without an id, uploads that outlive the form, stored-photo removal, the
+// five-photo limit, and the pending photos' thumbnails, decoded once each by the decoder's process
+// while the window goes on.
 #include "knowledge_fixture.h"
 #include "pages/v2/knowledge_item_form_page.h"
 #include "pages/v2/media_attachment_controller.h"
-#include "platform/app_config.h"
 #include "pages/v2/media_attachment_thumbnails.h"
 #include "pages/v2/safe_image_view.h"
+#include "platform/app_config.h"
+#include "platform/console_process.h"
+#include "platform/thumbnail_decoder.h"
 #include "support/fake_pickers.h"
 #include "support/images.h"
 #include "support/multipart_parser.h"
@@ -25,7 +28,10 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
+
+#include <csignal>
 
 using namespace knowledgetest;
 using testutil::waitFor;
@@ -473,31 +479,78 @@ TEST_F(KnowledgeFormTest, EachPendingPhotoIsDecodedOnceWhateverChangesAfter)
     EXPECT_FALSE(thumbnails.cached(changed, QSize(72, 72)));
 }
 
-TEST_F(KnowledgeFormTest, DecodesRunOnePerTurnOfTheEventLoop)
+TEST_F(KnowledgeFormTest, ALargePickedPhotoIsDecodedOutsideWhileTheWindowKeepsTurning)
 {
-    QList<MediaAttachment> picked;
-    for (int i = 0; i < 3; ++i) {
-        const QString path = dir.filePath(QStringLiteral("turn%1.png").arg(i));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(testutil::solidPng(Qt::darkGreen, 30 + i, 30));
-        picked << MediaAttachment::make(path, QStringLiteral("image"));
-    }
-    MediaThumbnails& thumbnails = MediaThumbnails::instance();
-    QList<QFuture<MediaThumbnails::Thumbnail>> loads;
-    for (const MediaAttachment& a : picked) loads << thumbnails.load(a.path, QSize(72, 72));
-    const auto allDone = [&] {
-        return std::all_of(loads.cbegin(), loads.cend(), [](const auto& f) { return f.isFinished(); });
+    open("product");
+    ThumbnailDecoder& decoder = ThumbnailDecoder::instance();
+    decoder.setBounds(0, testutil::scaledBound(60000));  // one decoder for the whole test
+    addPending(1);
+    ASSERT_TRUE(waitFor([&] { return form->findChild<SafeImageView*>()->state() == SafeImageView::State::Shown; }));
+    const qint64 pid = decoder.processId();
+    ASSERT_NE(pid, 0) << "the first photo was decoded without the decoder";
+
+    // Held, the decoder cannot answer: a picture of 49 million pixels (a few seconds of decoding in
+    // this process) is picked meanwhile, and the window goes on turning.
+    ASSERT_EQ(::kill(pid_t(pid), SIGSTOP), 0);
+    const QString large = dir.filePath(QStringLiteral("large.png"));
+    ASSERT_TRUE(testutil::writeLargePng(large, 7000, 7000, qRgb(200, 40, 40)));
+    testutil::await(form->pendingPhotos()->addAttachments({MediaAttachment::make(large, QStringLiteral("image"))}));
+    const auto tile = [&]() -> SafeImageView* {
+        for (SafeImageView* view : form->findChildren<SafeImageView*>())
+            if (view->path() == large) return view;
+        return nullptr;
     };
-    EXPECT_FALSE(allDone()) << "nothing is decoded in the caller's turn";
-    // Each pass of the loop runs what is due in one turn: never two decodes at once.
-    for (int turns = 0; !allDone() && turns < 1000; ++turns) {
-        const int atStart = thumbnails.decodes();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        EXPECT_LE(thumbnails.decodes() - atStart, 1);
+    ASSERT_TRUE(waitFor([&] { return tile(); }));
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(1);
+    const bool turned = waitFor([&] { return ticks >= 5; });
+    const SafeImageView::State whileHeld = tile()->state();
+    ASSERT_EQ(::kill(pid_t(pid), SIGCONT), 0);
+    EXPECT_TRUE(turned);
+    EXPECT_EQ(whileHeld, SafeImageView::State::Checking);
+
+    ASSERT_TRUE(waitFor([&] { return tile()->state() != SafeImageView::State::Checking; }, 30000));
+    EXPECT_EQ(tile()->state(), SafeImageView::State::Shown);
+    const auto held = MediaThumbnails::instance().cached(large, QSize(72, 72));
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->pixelColor(held->width() / 2, held->height() / 2), QColor(200, 40, 40));
+    EXPECT_LE(held->width(), 2 * MediaThumbnails::kMinEdge) << "held at thumbnail size";
+    EXPECT_EQ(decoder.processId(), pid);
+    decoder.setBounds(0, 0);
+}
+
+TEST_F(KnowledgeFormTest, APhotoTheDecoderFailsOnShowsTheBrokenPictureWhileTheOthersShow)
+{
+    open("product");
+    const QString crashing = dir.filePath(QStringLiteral("crashing-decoder"));
+    {
+        QFile script(crashing);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nread line\nkill -SEGV $$\n");
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    ASSERT_TRUE(allDone());
-    for (const auto& f : loads) EXPECT_EQ(f.result().outcome, MediaThumbnails::Outcome::Shown);
+    const auto states = [&] {
+        QList<SafeImageView::State> all;
+        for (SafeImageView* view : form->findChildren<SafeImageView*>()) all << view->state();
+        return all;
+    };
+    using State = SafeImageView::State;
+    // A decoder still running from an earlier pick would serve this one: it ends first.
+    ThumbnailDecoder& decoder = ThumbnailDecoder::instance();
+    decoder.setBounds(0, 1);
+    ASSERT_TRUE(waitFor([&] { return decoder.processId() == 0; }));
+    decoder.setBounds(0, 0);
+    ConsoleProcess::setProgram(ThumbnailDecoder::kArgument, crashing);
+    addPending(1);
+    const bool failed = waitFor([&] { return states() == QList<State>{State::Undecodable}; });
+    ConsoleProcess::setProgram(ThumbnailDecoder::kArgument, QStringLiteral(CC_BINARY_DIR "/command-center"));
+    ASSERT_TRUE(failed);
+    // The next pick rebuilds the tiles: the new photo is shown, the failed one keeps its icon.
+    addPending(1);
+    EXPECT_TRUE(waitFor([&] { return states() == QList<State>{State::Undecodable, State::Shown}; })) << states().size();
+    EXPECT_EQ(form->pendingPhotos()->count(), 2);
 }
 
 TEST_F(KnowledgeFormTest, StoredAndPendingPhotosTogetherNeverPassFive)

@@ -1,0 +1,78 @@
+#pragma once
+// Pictures of local files decoded at thumbnail size in a process of its own, so that no decode holds
+// the window: Qt's PNG and WebP readers decode a whole picture before they scale it, seconds for a
+// large one. The decoder is this executable started with kArgument (ConsoleProcess, handled in main
+// before anything else); it reads one request a line on its standard input, a file path and the box
+// to cover, and answers each with the small picture. Nothing else of the console reaches it (no
+// login, no token; it never loads the network module). One process serves a run of decodes, one at a time, and ends
+// once idle; a process that crashes, hangs past its bound or answers garbage costs the picture it was
+// decoding (Undecodable) and the next picture gets a fresh one.
+#include <QFuture>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+
+class QProcess;
+class QTimer;
+
+class ThumbnailDecoder : public QObject {
+    Q_OBJECT
+public:
+    static inline const char kArgument[] = "--thumbnail-decoder";
+    // A picture whose header claims more pixels is never decoded: a small PNG can claim hundreds of
+    // megapixels. 50 million is a full-resolution 50-megapixel camera picture (8160 × 6120).
+    static constexpr qint64 kMaxPixels = 50'000'000;
+    // No edge of an answer is longer: a thin strip covering a box would otherwise come back whole.
+    static constexpr int kMaxEdge = 4096;
+    // How long one decode may take (a 48-megapixel PNG takes a few seconds on a busy machine), and
+    // how long a process with nothing to do is kept for the next pick.
+    static constexpr int kDecodeBoundMs = 20'000;
+    static constexpr int kIdleMs = 5'000;
+
+    enum class Outcome { Shown, Missing, Undecodable, TooLarge };
+    struct Result {
+        Outcome outcome = Outcome::Missing;
+        QImage image;  // Shown: covers the box asked for, or is the whole picture when that is smaller
+        QSize full;    // the picture's own size as shown (turned by its orientation), when known
+    };
+
+    static ThumbnailDecoder& instance();
+
+    // The file's picture covering `box` device pixels (at most kMaxEdge a side), from the decoder's
+    // process. Requests are served in order; the future is fulfilled on this thread.
+    QFuture<Result> decode(const QString& path, const QSize& box);
+    // The same decode in the calling process: what the decoder's process runs for each request.
+    static Result decodeHere(const QString& path, const QSize& box);
+
+    // The bounds of one decode and of an idle process (tests shorten them); 0 restores the default.
+    void setBounds(int decodeMs, int idleMs);
+    // The decoder's process id once one is started and until it ends, else 0.
+    qint64 processId() const;
+
+    // The decoder's whole run, in place of the console's, when started with kArgument (gives the exit
+    // status).
+    static int run(int argc, char** argv);
+
+signals:
+    // A decoder process ended: how (exit code, or crashed), whether the console ended it or not.
+    void processEnded(int exitCode, bool crashed);
+
+private:
+    ThumbnailDecoder();
+    struct Request;
+    void sendNext();
+    void readAnswer();
+    void finish(Result result);
+    void lose(QProcess* process);
+    void retire(QProcess* process, bool graceful);
+
+    QList<Request*> m_queue;
+    Request* m_current = nullptr;
+    QPointer<QProcess> m_process;
+    QByteArray m_answer;
+    QTimer* m_bound = nullptr;
+    QTimer* m_idle = nullptr;
+};

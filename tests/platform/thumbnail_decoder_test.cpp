@@ -1,0 +1,180 @@
+// Picked pictures decoded at thumbnail size by the console's executable in a process of its own: every
+// outcome comes back through it, one process serves a run and ends cleanly when idle, it holds
+// nothing of the console's login side, and a decoder that fails in any way costs one picture, never
+// the console, while the next picture gets a fresh process.
+#include "platform/console_process.h"
+#include "platform/thumbnail_decoder.h"
+#include "support/await.h"
+#include "support/images.h"
+
+#include <QFile>
+#include <QImageWriter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using testutil::waitFor;
+using Outcome = ThumbnailDecoder::Outcome;
+
+namespace {
+
+const QString kDecoder = QStringLiteral(CC_BINARY_DIR "/command-center");
+
+QByteArray procFile(qint64 pid, const char* name)
+{
+    QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class DecoderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ConsoleProcess::setProgram(ThumbnailDecoder::kArgument, kDecoder);
+    }
+    void TearDown() override
+    {
+        ConsoleProcess::setProgram(ThumbnailDecoder::kArgument, kDecoder);
+        decoder.setBounds(0, 0);
+    }
+    QString path(const char* name) const { return dir.filePath(QLatin1String(name)); }
+    QString smallPng(const char* name, int width = 40, int height = 30)
+    {
+        QFile file(path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(testutil::solidPng(Qt::darkCyan, width, height));
+        return file.fileName();
+    }
+    // A stand-in for the decoder: a shell script.
+    QString script(const char* name, const QByteArray& body)
+    {
+        QFile file(path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n" + body + '\n');
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return file.fileName();
+    }
+    ThumbnailDecoder::Result await(const QFuture<ThumbnailDecoder::Result>& f, int ms = 30000)
+    {
+        return testutil::await(f, ms);
+    }
+
+    ThumbnailDecoder& decoder = ThumbnailDecoder::instance();
+    QTemporaryDir dir;
+};
+
+TEST_F(DecoderTest, EveryOutcomeComesBackFromOneProcessThatHoldsNothingOfTheLoginAndEndsCleanlyWhenIdle)
+{
+    // 49 million pixels, a few hundred kilobytes on disk: a whole decode of it would hold a window for
+    // seconds (and needs more than Qt's default allocation limit).
+    ASSERT_TRUE(testutil::writeLargePng(path("large.png"), 7000, 7000));
+    // A camera picture stored on its side, its orientation tag saying to turn it a quarter.
+    QImageWriter turned(path("turned.jpg"));
+    turned.setTransformation(QImageIOHandler::TransformationRotate90);
+    QImage sideways(400, 200, QImage::Format_RGB32);
+    sideways.fill(Qt::darkRed);
+    ASSERT_TRUE(turned.write(sideways));
+    // 8,000 × 6,300 is 50.4 million pixels, one bit each.
+    QImage mono(8000, 6300, QImage::Format_Mono);
+    mono.fill(0);
+    ASSERT_TRUE(mono.save(path("huge.png"), "PNG"));
+    {
+        QFile text(path("notes.png"));
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("not a picture at all\n");
+    }
+    const struct {
+        const char* road;
+        QString path;
+        QSize box;
+        Outcome outcome;
+        QSize image;
+        QSize full;
+        QColor centre;  // the shown picture's middle pixel, where the file's colour is exact
+    } cases[] = {
+        {"a large picture, scaled to cover the box", path("large.png"), {256, 256}, Outcome::Shown, {256, 256}, {7000, 7000},
+         QColor(40, 90, 160)},
+        {"a picture smaller than the box, whole", smallPng("small.png"), {256, 256}, Outcome::Shown, {40, 30}, {40, 30},
+         QColor(Qt::darkCyan)},
+        {"a thin strip, no edge past the longest", smallPng("strip.png", 20000, 10), {256, 256}, Outcome::Shown,
+         {ThumbnailDecoder::kMaxEdge, 2}, {20000, 10}},
+        {"a turned picture, as shown", path("turned.jpg"), {100, 100}, Outcome::Shown, {100, 200}, {200, 400}},
+        {"a picture beyond the pixel limit", path("huge.png"), {256, 256}, Outcome::TooLarge, {}, {8000, 6300}},
+        {"a file that is no picture", path("notes.png"), {256, 256}, Outcome::Undecodable, {}, {}},
+        {"a file that is gone", path("gone.png"), {256, 256}, Outcome::Missing, {}, {}},
+        {"a name with a line break", smallPng("two\nlines.png"), {256, 256}, Outcome::Shown, {40, 30}, {40, 30}},
+    };
+    QSignalSpy ended(&decoder, &ThumbnailDecoder::processEnded);
+    decoder.setBounds(0, testutil::scaledBound(60000));
+    qint64 pid = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.road);
+        const ThumbnailDecoder::Result r = await(decoder.decode(c.path, c.box));
+        EXPECT_EQ(r.outcome, c.outcome);
+        if (c.image.isValid())
+            EXPECT_EQ(r.image.size(), c.image);
+        else
+            EXPECT_TRUE(r.image.isNull());
+        EXPECT_EQ(r.full, c.full);
+        if (c.centre.isValid()) EXPECT_EQ(r.image.pixelColor(r.image.width() / 2, r.image.height() / 2), c.centre);
+        if (!pid) pid = decoder.processId();
+        EXPECT_EQ(decoder.processId(), pid) << "one process serves the whole run";
+    }
+    ASSERT_NE(pid, 0);
+    EXPECT_NE(pid, QCoreApplication::applicationPid());
+    EXPECT_EQ(procFile(pid, "cmdline"), kDecoder.toUtf8() + '\0' + ThumbnailDecoder::kArgument + '\0');
+    const QByteArray maps = procFile(pid, "maps");
+    ASSERT_FALSE(maps.isEmpty());
+    // The module that reads the keyring and sends the console's requests is never loaded there.
+    EXPECT_FALSE(maps.contains("libcc_network"));
+    EXPECT_FALSE(maps.contains("libqt6keychain"));
+    EXPECT_FALSE(maps.contains("libQt6Network"));
+
+    // Idle, it ends by itself, and cleanly (a sanitizer's report would end it with another status).
+    decoder.setBounds(0, 50);
+    ASSERT_TRUE(await(decoder.decode(path("small.png"), {64, 64})).outcome == Outcome::Shown);
+    ASSERT_TRUE(waitFor([&] { return decoder.processId() == 0 && !ended.isEmpty(); }, 10000));
+    EXPECT_EQ(ended.last(), (QList<QVariant>{0, false}));
+    EXPECT_TRUE(waitFor([&] { return procFile(pid, "maps").isEmpty(); }));
+    // The next pick starts another.
+    EXPECT_EQ(await(decoder.decode(path("small.png"), {64, 64})).outcome, Outcome::Shown);
+    EXPECT_NE(decoder.processId(), pid);
+}
+
+TEST_F(DecoderTest, ADecoderThatFailsCostsItsPictureAndTheNextGetsAFreshOne)
+{
+    const QString picture = smallPng("fine.png");
+    const struct {
+        const char* road;
+        QString program;
+    } cases[] = {
+        {"no such program", path("missing")},
+        {"an exit before answering", script("exits", "read line; exit 3")},
+        {"a crash on the request", script("crashes", "read line; kill -SEGV $$")},
+        {"a hang", script("hangs", "read line; exec sleep 600")},
+        {"an unknown answer", script("babbles", "read line; echo 'here you are'; exec sleep 600")},
+        {"a picture larger than any answer", script("boasts", "read line; echo 'shown 5000 5000 5000 5000'; exec sleep 600")},
+        {"a line that never ends", script("rambles", "read line; printf '%0200d' 7; exec sleep 600")},
+    };
+    // A hang is cut off at the bound; an idle decoder ends at once, so that each case starts its own.
+    decoder.setBounds(testutil::scaledBound(3000), 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.road);
+        ASSERT_TRUE(waitFor([&] { return decoder.processId() == 0; }, 10000));
+        ConsoleProcess::setProgram(ThumbnailDecoder::kArgument, c.program);
+        QFuture<ThumbnailDecoder::Result> failing = decoder.decode(picture, {64, 64});
+        const qint64 failed = decoder.processId();
+        // Asked while the first is under way: served by a process of the real decoder.
+        ConsoleProcess::setProgram(ThumbnailDecoder::kArgument, kDecoder);
+        QFuture<ThumbnailDecoder::Result> next = decoder.decode(picture, {64, 64});
+        EXPECT_EQ(await(failing).outcome, Outcome::Undecodable);
+        const ThumbnailDecoder::Result r = await(next);
+        EXPECT_EQ(r.outcome, Outcome::Shown);
+        EXPECT_EQ(r.image.size(), QSize(40, 30));
+        // The failed process is ended, not left behind.
+        if (failed) EXPECT_TRUE(waitFor([&] { return procFile(failed, "maps").isEmpty(); }));
+    }
+}
+
+} // namespace
