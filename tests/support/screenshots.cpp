@@ -1,5 +1,6 @@
 #include "support/screenshots.h"
 
+#include "pages/v2/safe_image_view.h"
 #include "platform/motion.h"
 #include "support/await.h"
 #include "theme/command_center_theme.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace screenshots {
 
@@ -35,6 +37,12 @@ QImage render(const Builder& build, const QSize& size)
     stage->resize(size);
     stage->show();
     testutil::spin(60);  // layouts, pictures from memory, first animation frames
+    // Thumbnails of picked files come from the decoder's process, a start and a decode away.
+    testutil::waitFor([stage] {
+        const QList<SafeImageView*> views = stage->findChildren<SafeImageView*>();
+        return std::none_of(views.cbegin(), views.cend(),
+                            [](const SafeImageView* v) { return v->state() == SafeImageView::State::Checking; });
+    });
 
     // grab(), not render() into an image of our own: Qt 6.4 leaves the children that carry a
     // graphics effect (shadows, entrances) out of the latter.
