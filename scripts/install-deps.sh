@@ -9,7 +9,7 @@ pkgs=(
   qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-svg-dev qt6-httpserver-dev
   qt6-webengine-dev qt6-image-formats-plugins qt6-l10n-tools libqt6svg6
   qtkeychain-qt6-dev libsecret-1-dev
-  libgl-dev libxkbcommon-dev libfontconfig-dev
+  libgl-dev libxkbcommon-dev libfontconfig-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   gnome-keyring dbus dbus-x11 libsecret-tools
   fonts-noto-color-emoji woff2
