@@ -577,8 +577,8 @@ int main(int argc, char** argv)
     if (wanted("live")) {
         liveMessage(10000, "live message at 10,000 rows", "<= 1.5 x");
         liveMessage(100000, "live message at 100,000 rows", "<= 1.5 x, within 2 x of 10,000");
-        liveMessageThroughLoop(10000, true, "live message at 10,000 rows, top, event loop", "<= 1.2 x");
-        liveMessageThroughLoop(10000, false, "live message at 10,000 rows, middle, event loop", "<= 1.2 x");
+        liveMessageThroughLoop(10000, true, "live message at 10,000, top, event loop", "<= 1.2 x");
+        liveMessageThroughLoop(10000, false, "live message at 10,000, middle, event loop", "<= 1.2 x");
     }
     if (wanted("search")) searchKeystroke();
     if (wanted("page")) nextPage();
