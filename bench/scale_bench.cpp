@@ -163,26 +163,6 @@ void report(const char* figure, double console, double anchor, const char* unit,
     std::fflush(stdout);
 }
 
-void liveMessage(int rows, const char* figure, const char* target)
-{
-    Lists l(rows);
-    const int runs = quick ? 5 : 60;
-    int k = 0, j = 0;
-    const Medians m = medianMs(
-        runs,
-        [&] {
-            l.inbox->applyInboundEvent(QJsonObject{{"fromPhone", phoneOf(rows - 2 - (k++ % (rows / 2)))}, {"body", "new"}});
-            l.view.settle();
-        },
-        [&] {
-            const int from = rows - 2 - (j++ % (rows / 2));
-            l.strings.moveRows(QModelIndex(), from, 1, QModelIndex(), 0);
-            l.strings.setData(l.strings.index(0), QStringLiteral("new"));
-            l.anchor.settle();
-        });
-    report(figure, m.console, m.anchor, "ms", target);
-}
-
 // Counts the paints of a view's viewport, so that a run can wait until the event loop has painted.
 struct PaintCount : QObject {
     int paints = 0;
@@ -204,13 +184,16 @@ void untilPainted(QWidget* viewport, PaintCount& count)
     QCoreApplication::processEvents(QEventLoop::AllEvents);  // and what the paint itself left to do
 }
 
-// A live message that moves a row from below the screen to the top, the list scrolled to its top
-// (where the moved row comes into view and every shown row moves down) or to its middle; the change
-// reaches the screen through the event loop, the list's own layout pass included.
-void liveMessageThroughLoop(int rows, bool atTop, const char* figure, const char* target)
+// How a live change reaches the screen: laid out and painted at once, the list at its middle; or
+// through the event loop, the list's own layout pass included, the list at its top (where the moved
+// row comes into view and every shown row moves down) or at its middle.
+enum class Shown { AtOnce, LoopAtTop, LoopAtMiddle };
+
+// A live message that moves a row from below the screen to the top.
+void liveMessage(int rows, const char* figure, const char* target, Shown shown = Shown::AtOnce)
 {
     Lists l(rows);
-    if (atTop) {
+    if (shown == Shown::LoopAtTop) {
         l.view.verticalScrollBar()->setValue(0);
         l.anchor.verticalScrollBar()->setValue(0);
     }
@@ -219,19 +202,23 @@ void liveMessageThroughLoop(int rows, bool atTop, const char* figure, const char
     PaintCount consolePaints, anchorPaints;
     l.view.viewport()->installEventFilter(&consolePaints);
     l.anchor.viewport()->installEventFilter(&anchorPaints);
+    const auto show = [shown](auto& view, PaintCount& paints) {
+        if (shown == Shown::AtOnce) view.settle();
+        else untilPainted(view.viewport(), paints);
+    };
     const int runs = quick ? 5 : 60;
     int k = 0, j = 0;
     const Medians m = medianMs(
         runs,
         [&] {
             l.inbox->applyInboundEvent(QJsonObject{{"fromPhone", phoneOf(rows - 2 - (k++ % (rows / 2)))}, {"body", "new"}});
-            untilPainted(l.view.viewport(), consolePaints);
+            show(l.view, consolePaints);
         },
         [&] {
             const int from = rows - 2 - (j++ % (rows / 2));
             l.strings.moveRows(QModelIndex(), from, 1, QModelIndex(), 0);
             l.strings.setData(l.strings.index(0), QStringLiteral("new"));
-            untilPainted(l.anchor.viewport(), anchorPaints);
+            show(l.anchor, anchorPaints);
         });
     report(figure, m.console, m.anchor, "ms", target);
 }
@@ -577,8 +564,8 @@ int main(int argc, char** argv)
     if (wanted("live")) {
         liveMessage(10000, "live message at 10,000 rows", "<= 1.5 x");
         liveMessage(100000, "live message at 100,000 rows", "<= 1.5 x, within 2 x of 10,000");
-        liveMessageThroughLoop(10000, true, "live message at 10,000, top, event loop", "<= 1.2 x");
-        liveMessageThroughLoop(10000, false, "live message at 10,000, middle, event loop", "<= 1.2 x");
+        liveMessage(10000, "live message at 10,000, top, event loop", "<= 1.2 x", Shown::LoopAtTop);
+        liveMessage(10000, "live message at 10,000, middle, event loop", "<= 1.2 x", Shown::LoopAtMiddle);
     }
     if (wanted("search")) searchKeystroke();
     if (wanted("page")) nextPage();

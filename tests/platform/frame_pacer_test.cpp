@@ -25,10 +25,11 @@ struct Window {
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         EXPECT_TRUE(waitFor([&] { return child.paints > 0; }));
-        // The first change starts a frame: it is painted at once.
+        // A frame starts with a paint: the next changes fall within it.
         const int before = child.paints;
         child.update();
-        EXPECT_TRUE(waitFor([&] { return child.paints > before; }));
+        pacer.flush();
+        EXPECT_GT(child.paints, before);
     }
     QWidget window;
     Counted child;
