@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QListView>
+#include <QPainter>
 #include <QProcess>
 #include <QScrollBar>
 #include <QSet>
@@ -162,22 +163,62 @@ void report(const char* figure, double console, double anchor, const char* unit,
     std::fflush(stdout);
 }
 
-void liveMessage(int rows, const char* figure, const char* target)
+// Counts the paints of a view's viewport, so that a run can wait until the event loop has painted.
+struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// Runs the event loop until `viewport` has painted once more, as the console's own loop runs after an
+// event: the view's delayed layout, the posted update and the paint, whatever the view schedules.
+void untilPainted(QWidget* viewport, PaintCount& count)
+{
+    const int before = count.paints;
+    QElapsedTimer t;
+    t.start();
+    while (count.paints == before && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);  // and what the paint itself left to do
+}
+
+// How a live change reaches the screen: laid out and painted at once, the list at its middle; or
+// through the event loop, the list's own layout pass included, the list at its top (where the moved
+// row comes into view and every shown row moves down) or at its middle.
+enum class Shown { AtOnce, LoopAtTop, LoopAtMiddle };
+
+// A live message that moves a row from below the screen to the top.
+void liveMessage(int rows, const char* figure, const char* target, Shown shown = Shown::AtOnce)
 {
     Lists l(rows);
+    if (shown == Shown::LoopAtTop) {
+        l.view.verticalScrollBar()->setValue(0);
+        l.anchor.verticalScrollBar()->setValue(0);
+    }
+    l.view.settle();
+    l.anchor.settle();
+    PaintCount consolePaints, anchorPaints;
+    l.view.viewport()->installEventFilter(&consolePaints);
+    l.anchor.viewport()->installEventFilter(&anchorPaints);
+    const auto show = [shown](auto& view, PaintCount& paints) {
+        if (shown == Shown::AtOnce) view.settle();
+        else untilPainted(view.viewport(), paints);
+    };
     const int runs = quick ? 5 : 60;
     int k = 0, j = 0;
     const Medians m = medianMs(
         runs,
         [&] {
             l.inbox->applyInboundEvent(QJsonObject{{"fromPhone", phoneOf(rows - 2 - (k++ % (rows / 2)))}, {"body", "new"}});
-            l.view.settle();
+            show(l.view, consolePaints);
         },
         [&] {
             const int from = rows - 2 - (j++ % (rows / 2));
             l.strings.moveRows(QModelIndex(), from, 1, QModelIndex(), 0);
             l.strings.setData(l.strings.index(0), QStringLiteral("new"));
-            l.anchor.settle();
+            show(l.anchor, anchorPaints);
         });
     report(figure, m.console, m.anchor, "ms", target);
 }
@@ -314,6 +355,18 @@ QList<ThreadMessage> threadOf(int count)
     return messages;
 }
 
+// The thread anchor's screen: text layouts drawn one under the other, as plain as a thread can be.
+struct LayoutsView : QWidget {
+    using QWidget::QWidget;
+    std::vector<std::unique_ptr<QTextLayout>> layouts;
+    std::vector<qreal> tops;
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        for (size_t i = 0; i < layouts.size(); ++i) layouts[i]->draw(&painter, {12, tops[i]});
+    }
+};
+
 void threadOpen()
 {
     const QList<ThreadMessage> messages = threadOf(5000);
@@ -330,8 +383,9 @@ void threadOpen()
         view.scrollToBottom();
         view.viewport()->repaint();
     };
-    // A screenful's layout: shaping the texts of the bubbles the opened view shows, in the view's
-    // font, text options and line width (the widest bubble's text width).
+    // A screenful's layout and paint: shaping the texts of the bubbles the opened view shows, in the
+    // view's font, text options and line width (the widest bubble's text width), and drawing them in a
+    // widget of the view's size made for the purpose, as the view is made for each open.
     int shown = 0;
     qreal lineWidth = 0;
     {
@@ -350,24 +404,32 @@ void threadOpen()
             open(view);
         },
         [&] {
+            LayoutsView view(&window);
+            view.resize(640, 800);
+            qreal top = 0;
             for (int i = int(messages.size()) - shown; i < messages.size(); ++i) {
-                QTextLayout layout(messages[i].text, font);
+                auto layout = std::make_unique<QTextLayout>(messages[i].text, font);
                 QTextOption option;
                 option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
                 option.setTextDirection(ccDirOf(messages[i].text));
-                layout.setTextOption(option);
-                layout.beginLayout();
+                layout->setTextOption(option);
+                layout->beginLayout();
                 qreal y = 0;
-                for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
                     line.setLineWidth(lineWidth);
                     line.setPosition({0, y});
                     y += line.height();
                 }
-                layout.endLayout();
+                layout->endLayout();
+                view.tops.push_back(top);
+                top += y + 8;
+                view.layouts.push_back(std::move(layout));
             }
+            view.show();
+            view.repaint();
         });
     std::printf("(a screenful is %d bubbles)\n", shown);
-    report("open a thread of 5,000 messages, first paint", m.console, m.anchor, "ms", "<= 3 x a screenful's layout");
+    report("open a thread of 5,000 messages, first paint", m.console, m.anchor, "ms", "<= 3 x a screenful's layout and paint");
 }
 
 struct Start {
@@ -502,6 +564,8 @@ int main(int argc, char** argv)
     if (wanted("live")) {
         liveMessage(10000, "live message at 10,000 rows", "<= 1.5 x");
         liveMessage(100000, "live message at 100,000 rows", "<= 1.5 x, within 2 x of 10,000");
+        liveMessage(10000, "live message at 10,000, top, event loop", "<= 1.2 x", Shown::LoopAtTop);
+        liveMessage(10000, "live message at 10,000, middle, event loop", "<= 1.2 x", Shown::LoopAtMiddle);
     }
     if (wanted("search")) searchKeystroke();
     if (wanted("page")) nextPage();

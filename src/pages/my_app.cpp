@@ -5,6 +5,7 @@
 #include "pages/dashboard.h"
 #include "pages/login_page.h"
 #include "platform/after_first_paint.h"
+#include "platform/frame_pacer.h"
 #include "platform/future_utils.h"
 #include "platform/navigator.h"
 #include "platform/overlay_host.h"
@@ -36,6 +37,7 @@ MyApp::MyApp(QObject* parent) : QObject(parent)
     m_navigator = new Navigator(m_window);
     layout->addWidget(m_navigator);
     OverlayHost::of(m_window);
+    new FramePacer(m_window);
 
     QPointer<MyApp> self(this);
     SharedService::setLogoutNavigation([self] {

@@ -67,8 +67,13 @@ QSize CCEmptyState::actionSize() const { return m_action ? m_action->sizeHint() 
 
 QSize CCEmptyState::sizeHint() const
 {
-    const Geometry g = layout(QSizeF(kNaturalWidth, 0), m_options, actionSize());
-    return QSize(int(kNaturalWidth), int(std::ceil(g.contentHeight + 2 * kMargin)));
+    const QSize action = actionSize();
+    if (action != m_hintFor) {
+        const Geometry g = layout(QSizeF(kNaturalWidth, 0), m_options, action);
+        m_hint = QSize(int(kNaturalWidth), int(std::ceil(g.contentHeight + 2 * kMargin)));
+        m_hintFor = action;
+    }
+    return m_hint;
 }
 
 QSize CCEmptyState::minimumSizeHint() const { return QSize(int(kCircle + 2 * kMargin), int(kCircle + 2 * kMargin)); }

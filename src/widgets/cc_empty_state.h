@@ -43,4 +43,7 @@ private:
     QSize actionSize() const;
     Options m_options;
     QPointer<QWidget> m_action;
+    // The natural size for the action's size it was measured with: layouts ask again and again.
+    mutable QSize m_hintFor = QSize(-2, -2);
+    mutable QSize m_hint;
 };

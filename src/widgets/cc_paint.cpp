@@ -2,6 +2,7 @@
 
 #include <QCache>
 #include <QImage>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
@@ -131,18 +132,50 @@ QSizeF CCPaint::textSize(const QString& text, const TextStyle& style, qreal maxW
     return {std::ceil(width), style.lineBox() * qMax(1, layout.lineCount())};
 }
 
-void CCPaint::text(QPainter& painter, const QRectF& rect, const QString& text, const TextStyle& style,
-                   Qt::Alignment alignment, Qt::LayoutDirection direction, bool wrap)
+namespace {
+// QTextLayout takes left and right as they are; leading and trailing follow the direction, as in the
+// widgets (Qt::AlignAbsolute keeps a left or right fixed).
+void layOutIn(QTextLayout& layout, const QRectF& rect, const TextStyle& style, Qt::Alignment alignment,
+              Qt::LayoutDirection direction, bool wrap)
 {
-    QTextLayout layout(text);
-    // QTextLayout takes left and right as they are; leading and trailing follow the direction, as in
-    // the widgets (Qt::AlignAbsolute keeps a left or right fixed).
     layOut(layout, style, rect.width(), wrap, QStyle::visualAlignment(direction, alignment) & Qt::AlignHorizontal_Mask,
            direction);
+}
+
+void drawIn(QPainter& painter, const QRectF& rect, const QTextLayout& layout, const TextStyle& style)
+{
     const qreal height = style.lineBox() * qMax(1, layout.lineCount());
     painter.save();
     painter.setPen(style.color);
     painter.setClipRect(rect.adjusted(-2, -2, 2, 2), Qt::IntersectClip);
     layout.draw(&painter, QPointF(rect.left(), rect.top() + (rect.height() - height) / 2));
     painter.restore();
+}
+} // namespace
+
+void CCPaint::text(QPainter& painter, const QRectF& rect, const QString& text, const TextStyle& style,
+                   Qt::Alignment alignment, Qt::LayoutDirection direction, bool wrap)
+{
+    QTextLayout layout(text);
+    layOutIn(layout, rect, style, alignment, direction, wrap);
+    drawIn(painter, rect, layout, style);
+}
+
+void CCPaint::Texts::draw(QPainter& painter, const QRectF& rect, const QString& text, const TextStyle& style,
+                          Qt::Alignment alignment, Qt::LayoutDirection direction, bool elide)
+{
+    // The colour is the painter's pen, so one layout serves a text in every colour of its style.
+    const QFont font = style.font();
+    const QString key = text + QChar(0) + font.key() + QChar(0) +
+                        QString::number(style.lineBox()) + u' ' + QString::number(rect.width()) + u' ' +
+                        QString::number(int(alignment)) + u' ' + QString::number(int(direction)) + (elide ? u'e' : u'-');
+    QTextLayout* layout = m_layouts.object(key);
+    if (!layout) {
+        layout = new QTextLayout(
+            elide ? QFontMetricsF(font).elidedText(text, Qt::ElideRight, qMax<qreal>(0, rect.width())) : text);
+        layout->setCacheEnabled(true);  // keeps the shaped glyphs, which a layout otherwise drops once laid out
+        layOutIn(*layout, rect, style, alignment, direction, false);
+        m_layouts.insert(key, layout);
+    }
+    drawIn(painter, rect, *layout, style);
 }

@@ -4,9 +4,11 @@
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
 
+#include <QCache>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QTextLayout>
 
 class QPainter;
 
@@ -31,4 +33,20 @@ public:
     static void text(QPainter& painter, const QRectF& rect, const QString& text, const TextStyle& style,
                      Qt::Alignment alignment = Qt::AlignLeading,
                      Qt::LayoutDirection direction = Qt::LeftToRight, bool wrap = false);
+
+    // Texts laid out once and drawn again as they are, for a painter that draws the same texts many
+    // times (the rows of a long list, repainted on every live change): shaping a line costs far more
+    // than drawing it. Held by the painting widget, so that the layouts go with it.
+    class Texts {
+    public:
+        explicit Texts(int capacity = 512) : m_layouts(capacity) {}
+        // As CCPaint::text on one line; with `elide`, cut at the rect's width with an ellipsis first.
+        void draw(QPainter& painter, const QRectF& rect, const QString& text, const TextStyle& style,
+                  Qt::Alignment alignment = Qt::AlignLeading, Qt::LayoutDirection direction = Qt::LeftToRight,
+                  bool elide = false);
+        void clear() { m_layouts.clear(); }
+
+    private:
+        QCache<QString, QTextLayout> m_layouts;
+    };
 };

@@ -48,11 +48,21 @@ void TextBlock::setCentered(bool centered)
 
 void TextBlock::changed()
 {
+    m_linesWidth = -1;
     updateGeometry();
     update();
 }
 
 QList<TextBlock::Line> TextBlock::lines(qreal width) const
+{
+    if (width != m_linesWidth) {
+        m_lines = layOut(width);
+        m_linesWidth = width;
+    }
+    return m_lines;
+}
+
+QList<TextBlock::Line> TextBlock::layOut(qreal width) const
 {
     QList<Line> out;
     const QFont f = m_style.font();

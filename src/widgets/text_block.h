@@ -35,6 +35,7 @@ private:
         qreal width;
     };
     QList<Line> lines(qreal width) const;
+    QList<Line> layOut(qreal width) const;
     void changed();
 
     QString m_text;
@@ -42,4 +43,7 @@ private:
     Qt::LayoutDirection m_direction = Qt::LeftToRight;
     int m_maxLines = 0;
     bool m_centered = false;
+    // The lines at the width last asked for: layouts ask a height for the same width many times.
+    mutable qreal m_linesWidth = -1;
+    mutable QList<Line> m_lines;
 };

@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QHash>
 #include <QJsonArray>
@@ -33,6 +34,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <functional>
 #include <iostream>
 
 using testutil::waitFor;
@@ -45,6 +47,7 @@ constexpr int kSeconds = 30;      // of burst
 constexpr int kConversations = 20;
 constexpr int kIdleMs = 10000;    // before memory is measured again
 constexpr qint64 kMaxStallMs = 100;
+constexpr int kAskEveryMs = 250;  // how often the test asks the backend how far the burst is
 
 // Resident memory in bytes, after handing freed heap back to the system so that the figure shows
 // what is still held rather than what the allocator keeps in reserve.
@@ -57,11 +60,35 @@ qint64 residentBytes()
     return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : -1;
 }
 
-qint64 threadCpuNs()
+qint64 cpuNs(clockid_t clock)
 {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+qint64 threadCpuNs() { return cpuNs(CLOCK_THREAD_CPUTIME_ID); }
+qint64 processCpuNs() { return cpuNs(CLOCK_PROCESS_CPUTIME_ID); }
+
+// Runs the event loop as the console's own does (asleep until something happens) and checks the
+// condition every `everyMs`, until it holds or the bound passes. A check that asks the backend costs
+// the console a request: asked in a tight loop, the asking would be most of what the CPU figure
+// measures.
+bool waitAsking(const std::function<bool()>& condition, int timeoutMs, int everyMs)
+{
+    if (condition()) return true;
+    QEventLoop loop;
+    QTimer check;
+    bool held = false;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if ((held = condition())) loop.quit();
+    });
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+    check.start(everyMs);
+    bound.start(testutil::scaledBound(timeoutMs));
+    loop.exec();
+    return held;
 }
 
 // The longest gap between two turns of the event loop while it runs, in the UI thread's own CPU
@@ -216,16 +243,20 @@ TEST_F(LiveBurstSoak, ABurstOfLiveEventsLosesAndDoublesNothing)
     });
 
     StallWatch stalls;
+    const qint64 cpuAtStart = processCpuNs();
+    const qint64 uiCpuAtStart = threadCpuNs();
+    QElapsedTimer burstClock;
+    burstClock.start();
     const QJsonObject started = backend.control(QStringLiteral("burst"),
         {{"rate", kRate}, {"seconds", kSeconds}, {"conversations", kConversations}, {"seed", 7}});
     ASSERT_TRUE(started.value(u"ok").toBool()) << QJsonDocument(started).toJson().toStdString();
     stalls.start();
     typing.start();
     QJsonObject burst;
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitAsking([&] {
         burst = backend.read(QStringLiteral("burst")).value(u"burst").toObject();
         return !burst.value(u"running").toBool(true);
-    }, (kSeconds + 60) * 1000)) << "the burst ends";
+    }, (kSeconds + 60) * 1000, kAskEveryMs)) << "the burst ends";
     typing.stop();
     const int events = burst.value(u"sent").toInt();
     EXPECT_EQ(events, kRate * kSeconds);
@@ -233,8 +264,13 @@ TEST_F(LiveBurstSoak, ABurstOfLiveEventsLosesAndDoublesNothing)
 
     // The last events are on their way: wait until the console agrees with the backend.
     const QString phone = open->customerPhone;
-    waitFor([&] { return mismatches(phone).isEmpty(); }, kWait);
+    waitAsking([&] { return mismatches(phone).isEmpty(); }, kWait, kAskEveryMs);
     stalls.stop();
+    // The console's share of one core from the first event to the last one taken in: every thread
+    // of the process (the socket's and the network's too), and the UI thread alone.
+    const double burstMs = double(burstClock.nsecsElapsed()) / 1e6;
+    const double cpuShare = double(processCpuNs() - cpuAtStart) / 1e6 / burstMs;
+    const double uiCpuShare = double(threadCpuNs() - uiCpuAtStart) / 1e6 / burstMs;
     EXPECT_EQ(mismatches(phone), QStringList()) << "every row as the backend holds it, none doubled";
     QTest::qWait(0);
     {
@@ -273,7 +309,8 @@ TEST_F(LiveBurstSoak, ABurstOfLiveEventsLosesAndDoublesNothing)
               << burst.value(u"kinds").toObject().value(u"autosent").toInt() << " automatic sends); "
               << storedAfter - storedBefore << " new bubbles in the open thread; " << typed.size()
               << " keys typed; longest UI stall " << stalls.longestCpuMs() << " ms busy ("
-              << stalls.longestWallMs() << " ms of wall time); resident "
+              << stalls.longestWallMs() << " ms of wall time); CPU " << qRound(cpuShare * 100)
+              << " % of one core over the burst (UI thread " << qRound(uiCpuShare * 100) << " %); resident "
               << memoryBefore / 1024 << " KiB before, " << memoryAfter / 1024 << " KiB after " << kIdleMs / 1000
               << " s idle" << std::endl;
 }

@@ -715,8 +715,13 @@ void InboxRowDelegate::paintSwipeBackground(QPainter& p, const QRectF& panel, Qt
 }
 
 void InboxRowDelegate::paintRow(QPainter& p, const QRectF& item, const Conversation& c, const Look& look,
-                                Qt::LayoutDirection direction)
+                                Qt::LayoutDirection direction, CCPaint::Texts* texts)
 {
+    const auto text = [&](const QRectF& rect, const QString& line, const TextStyle& style, Qt::Alignment alignment,
+                          Qt::LayoutDirection dir, const QFontMetricsF* elideWith) {
+        if (texts) return texts->draw(p, rect, line, style, alignment, dir, elideWith != nullptr);
+        CCPaint::text(p, rect, elideWith ? elided(*elideWith, line, rect.width()) : line, style, alignment, dir);
+    };
     const RowStyles& s = styles();
     const RowLayout l = look.ageText ? layout(item, c, look.ai, *look.ageText, direction)
                                      : layout(item, c, look.ai, look.now, direction);
@@ -734,24 +739,22 @@ void InboxRowDelegate::paintRow(QPainter& p, const QRectF& item, const Conversat
 
     if (c.isInstagram()) Icons::paint(p, l.camera, Icon::instagram, 13, AppColors::rose);
     const QString name = oneLine(c.displayName());
-    CCPaint::text(p, l.name, elided(s.nameMetrics, name, l.name.width()), s.name, Qt::AlignLeading, ccDirOf(name));
-    if (!l.ageText.isEmpty()) CCPaint::text(p, l.age, l.ageText, s.caption, Qt::AlignLeading, direction);
+    text(l.name, name, s.name, Qt::AlignLeading, ccDirOf(name), &s.nameMetrics);
+    if (!l.ageText.isEmpty()) text(l.age, l.ageText, s.caption, Qt::AlignLeading, direction, nullptr);
     if (!l.secondary.isNull()) {
         const QString second = oneLine(l.secondaryText);
-        CCPaint::text(p, l.secondary, elided(s.captionMetrics, second, l.secondary.width()), s.caption,
-                      Qt::AlignLeading, ccDirOf(second));
+        text(l.secondary, second, s.caption, Qt::AlignLeading, ccDirOf(second), &s.captionMetrics);
     }
 
     const TextStyle body = s.body.withColor(c.unreadCount > 0 ? AppColors::ink : AppColors::muted);
-    CCPaint::text(p, l.message, elided(s.bodyMetrics, oneLine(l.messageText), l.message.width()), body,
-                  Qt::AlignLeading, l.messageDirection);
+    text(l.message, oneLine(l.messageText), body, Qt::AlignLeading, l.messageDirection, &s.bodyMetrics);
 
     if (!l.draftChip.isNull()) {
         paintChip(p, l.draftChip, AppColors::gold, 0.14, 0.25, kChipHeight / 2);
         Icons::paint(p, l.draftChip, Icon::aiDraft, 11, AppColors::gold);
     }
     paintChip(p, l.modeBadge, l.modeColor, 0.14, 0.22, 8);
-    CCPaint::text(p, l.modeBadge, l.modeText, s.mode.withColor(l.modeColor), Qt::AlignHCenter);
+    text(l.modeBadge, l.modeText, s.mode.withColor(l.modeColor), Qt::AlignHCenter, Qt::LeftToRight, nullptr);
     if (!l.unreadBadge.isNull()) {
         p.save();
         p.setRenderHint(QPainter::Antialiasing);
@@ -759,7 +762,7 @@ void InboxRowDelegate::paintRow(QPainter& p, const QRectF& item, const Conversat
         p.setBrush(AppColors::gold);
         p.drawRoundedRect(l.unreadBadge, kChipHeight / 2, kChipHeight / 2);
         p.restore();
-        CCPaint::text(p, l.unreadBadge, l.unreadText, s.unread, Qt::AlignHCenter);
+        text(l.unreadBadge, l.unreadText, s.unread, Qt::AlignHCenter, Qt::LeftToRight, nullptr);
     }
 }
 
@@ -808,7 +811,7 @@ void InboxRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
             painter->save();
             painter->translate(m_swipeOffset, 0);
         }
-        paintRow(*painter, item, c, look, direction);
+        paintRow(*painter, item, c, look, direction, &m_texts);
         if (swiped) painter->restore();
         break;
     }

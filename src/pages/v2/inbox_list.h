@@ -7,6 +7,7 @@
 #include "model/held_optional.h"
 #include "model/instance_ai_state.h"
 #include "provider/inbox_provider.h"
+#include "widgets/cc_paint.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>
@@ -178,8 +179,9 @@ public:
                             const QDateTime& now, Qt::LayoutDirection direction = Qt::LeftToRight);
     static RowLayout layout(const QRectF& item, const Conversation& conversation, const InstanceAiState& ai,
                             const QString& ageText, Qt::LayoutDirection direction = Qt::LeftToRight);
+    // With `texts`, the row's texts are laid out once there and drawn again from it.
     static void paintRow(QPainter& painter, const QRectF& item, const Conversation& conversation, const Look& look,
-                         Qt::LayoutDirection direction = Qt::LeftToRight);
+                         Qt::LayoutDirection direction = Qt::LeftToRight, CCPaint::Texts* texts = nullptr);
     // The rose panel behind a row being swiped, with the delete glyph and "Delete" at its trailing end.
     static void paintSwipeBackground(QPainter& painter, const QRectF& panel, Qt::LayoutDirection direction);
 
@@ -211,6 +213,7 @@ private:
     std::function<QDateTime()> m_clock;
     qint64 m_nowMs = 0;
     mutable QSet<QString> m_requested;  // picture addresses already asked for
+    mutable CCPaint::Texts m_texts;      // the shown rows' texts, laid out
 };
 
 class InboxListView : public QListView {
