@@ -461,8 +461,10 @@ void AnalyticsPage::_apply(const QJsonObject& reply)
     _loading = false;
     if (Reply::ok(reply) && JsonRead::isTrue(reply, u"success")) {
         _summary = AnalyticsSummary::fromJson(reply);
+        m_failure.reset();
     } else {
         _summary = AnalyticsSummary::empty();
+        m_failure = Reply::messageOnly(reply, kFailedText);
         SnackOptions options;
         options.action = SnackBarAction{QStringLiteral("Retry"), [page = QPointer<AnalyticsPage>(this)] {
                                             if (page) page->_fetch();
@@ -513,6 +515,14 @@ void AnalyticsPage::_buildContent()
         spinner->setObjectName(QStringLiteral("analyticsFirstLoad"));
         m_contentColumn->addSpacing(40);
         m_contentColumn->addWidget(spinner, 0, Qt::AlignHCenter);
+        return;
+    }
+    if (m_failure) {
+        // Zeros in every card would say that nothing was sent: a failure says it failed.
+        auto* failed = CCEmptyState::loadFailed(QStringLiteral("Couldn’t load analytics"), *m_failure,
+                                                [this] { _fetch(); });
+        failed->setObjectName(QStringLiteral("analyticsFailed"));
+        m_contentColumn->addWidget(failed);
         return;
     }
     const AnalyticsSummary s = _summary.value_or(AnalyticsSummary::empty());
