@@ -154,4 +154,5 @@ private:
     QList<std::pair<int, CCChip*>> m_chips;
     QWidget* m_content = nullptr;  // rebuilt for each summary
     QVBoxLayout* m_contentColumn = nullptr;
+    QVBoxLayout* m_pageColumn = nullptr;  // the header, the content and the stretch under it
 };
