@@ -321,8 +321,13 @@ QFuture<bool> SettingsPage::_probeCampaigns()
     // Nothing resolves the answer once the page is gone (the future is then cancelled).
     cc::Deferred<bool> answer;
     cc::whenDone(APIService::listCampaigns(), this, [this, answer](QFuture<ReplyMap> reply) {
-        const bool available = reply.resultCount() > 0 && Reply::ok(reply.result()) && Reply::status(reply.result()) == 200;
-        if (available) _showCampaigns();
+        const ReplyMap map = Reply::of(reply);
+        const int status = Reply::status(map);
+        const bool available = Reply::ok(map) && status == 200;
+        // A probe that got no answer about the account (no connection, a server fault) does not
+        // mean the feature is off: the row stays, and the campaigns screen says what it finds.
+        const bool unanswered = !Reply::ok(map) && (status == 0 || status >= 500);
+        if (available || unanswered) _showCampaigns();
         answer.resolve(available);
     });
     return answer.future();

@@ -59,6 +59,8 @@ public:
 
     // The pending or completed answer of the campaigns probe (made once, when the page is built).
     QFuture<bool> campaignsAvailable() const { return m_campaignsAvailable; }
+    // The campaigns row: offered when the probe said yes, and when it got no answer about the
+    // account (no connection, a server fault), so a failure never reads as the feature switched off.
     bool campaignsSectionShown() const;
     // The instance id the account card shows ("—" without one).
     QString shownInstanceId() const;

@@ -230,9 +230,14 @@ int OverlayHost::scaled(int ms) const { return qMax(1, qRound(ms * m_timeScale))
 
 void OverlayHost::place(SnackBarWidget* bar) const
 {
-    const int w = qMax(0, qMin(width() - 2 * kMargin, kMaxWidth));
+    QRect span = rect();
+    if (const QWidget* area = bar->m_bar.area; area && area->isVisible() && area->window() == window()) {
+        const QRect shown = shownRect(area);
+        if (!shown.isEmpty()) span = QRect(shown.left(), 0, shown.width(), height());
+    }
+    const int w = qMax(0, qMin(span.width() - 2 * kMargin, kMaxWidth));
     const int h = bar->layout()->hasHeightForWidth() ? bar->layout()->heightForWidth(w) : bar->sizeHint().height();
-    const int x = (width() - w) / 2;
+    const int x = span.left() + (span.width() - w) / 2;
     const int bottom = bottomEdge(QRect(x, height() - kMargin - h, w, h));
     bar->setGeometry(x, qMax(kMargin, bottom - h) + bar->m_offset, w, h);
     const auto* fade = qobject_cast<QGraphicsOpacityEffect*>(bar->graphicsEffect());

@@ -45,6 +45,9 @@ struct SnackBar {
     QColor actionColor;                     // invalid: the text colour
     QColor borderColor;                     // invalid: no border
     qreal radius = 4;
+    // The part of the window the bar speaks of (a pane of a split window): while it is shown the bar
+    // stands centred over it, not over the window's middle. None: the whole window.
+    QPointer<QWidget> area;
     // Called once when the bar closes, for whatever reason (after the action's own callback).
     std::function<void(SnackBarClosedReason)> onClosed;
 };

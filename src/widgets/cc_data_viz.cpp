@@ -277,11 +277,12 @@ void CCAnimatedNumber::setOptions(Options options)
 {
     m_options = std::move(options);
     _number->aim(qreal(m_options.value));
+    setAccessibleName(text());
     widen();
     redraw();
 }
 
-QString CCAnimatedNumber::text() const { return format(_number->value()); }
+QString CCAnimatedNumber::text() const { return m_options.known ? format(_number->value()) : QStringLiteral("\u2014"); }
 
 QString CCAnimatedNumber::format(qreal number)
 {
@@ -304,7 +305,7 @@ void CCAnimatedNumber::paintGlow(QPainter& painter, const QRectF& box, const Tex
 void CCAnimatedNumber::widen()
 {
     // From the figure shown to the target: the widest of the two keeps the box still while counting.
-    _widest = std::max(CCPaint::textSize(format(_number->value()), m_options.style).width(),
+    _widest = std::max(CCPaint::textSize(text(), m_options.style).width(),
                        CCPaint::textSize(format(qreal(m_options.value)), m_options.style).width());
     updateGeometry();
 }

@@ -122,6 +122,7 @@ public:
         TextStyle style;
         bool glow = true;
         QColor glowColor;
+        bool known = true;  // false: nothing counted yet (still loading, or the load failed): "—", never a 0
     };
 
     explicit CCAnimatedNumber(Options options, QWidget* parent = nullptr);

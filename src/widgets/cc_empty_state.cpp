@@ -2,6 +2,7 @@
 
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
+#include "widgets/cc_buttons.h"
 #include "widgets/cc_common.h"
 #include "widgets/cc_paint.h"
 
@@ -18,6 +19,24 @@ CCEmptyState::CCEmptyState(Options options, QWidget* action, QWidget* parent)
 {
     if (action) action->setParent(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+CCEmptyState* CCEmptyState::loadFailed(const QString& title, const QString& message, std::function<void()> retry,
+                                       QWidget* parent)
+{
+    auto* button = new CCPrimaryButton({QStringLiteral("Try again"), std::move(retry), false, Icon::refresh});
+    button->setObjectName(QStringLiteral("retryButton"));
+    auto* state = new CCEmptyState({Icon::offline, title, message, AppColors::rose}, button, parent);
+    state->setObjectName(QStringLiteral("loadFailed"));
+    return state;
+}
+
+void CCEmptyState::setOptions(Options options)
+{
+    m_options = std::move(options);
+    updateGeometry();
+    if (m_action) m_action->setGeometry(layout(size(), m_options, actionSize()).action.toAlignedRect());
+    update();
 }
 
 CCEmptyState::Geometry CCEmptyState::layout(const QSizeF& area, const Options& options, const QSize& actionSize)

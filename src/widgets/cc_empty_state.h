@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QRectF>
 #include <QWidget>
+#include <functional>
 
 class CCEmptyState : public QWidget {
     Q_OBJECT
@@ -25,7 +26,13 @@ public:
 
     // `action` (optional) is shown under the message and owned by the empty state.
     CCEmptyState(Options options, QWidget* action = nullptr, QWidget* parent = nullptr);
+    // What a list shows in its place after its load failed, so that a failure never reads as an
+    // empty list: the offline glyph in rose, the title, why, and "Try again" (object name
+    // "retryButton"), which runs `retry`.
+    static CCEmptyState* loadFailed(const QString& title, const QString& message, std::function<void()> retry,
+                                    QWidget* parent = nullptr);
     const Options& options() const { return m_options; }
+    void setOptions(Options options);
     QWidget* action() const { return m_action; }
 
     static Geometry layout(const QSizeF& area, const Options& options, const QSize& actionSize = QSize());

@@ -139,11 +139,12 @@ struct ProbeCase {
     const char* name;
     int status;  // 0: nothing listens
     bool shown;
+    bool rowShown;  // also offered when the probe got no answer about the account
 };
 
 class CampaignsProbe : public Hub, public ::testing::WithParamInterface<ProbeCase> {};
 
-TEST_P(CampaignsProbe, ShowsTheSectionOnlyFor200)
+TEST_P(CampaignsProbe, SaysYesOnlyFor200AndHidesTheRowOnlyForAnAnswer)
 {
     const ProbeCase c = GetParam();
     backend.campaignsStatus = c.status;
@@ -151,8 +152,8 @@ TEST_P(CampaignsProbe, ShowsTheSectionOnlyFor200)
         AppConfig::setApiBaseUrl(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(RecordingHttpServer::closedPort())));
     SettingsPage& s = build();
     EXPECT_EQ(testutil::await(s.campaignsAvailable()), c.shown);
-    EXPECT_EQ(s.campaignsSectionShown(), c.shown);
-    EXPECT_EQ(s.row(QStringLiteral("Campaigns")) != nullptr, c.shown);
+    EXPECT_EQ(s.campaignsSectionShown(), c.rowShown);
+    EXPECT_EQ(s.row(QStringLiteral("Campaigns")) != nullptr, c.rowShown);
     if (c.status != 0) {
         ASSERT_EQ(backend.count("/campaigns"), 1);
         EXPECT_EQ(backend.server.requests[0].path, "/api/inst-42/campaigns");
@@ -165,9 +166,12 @@ TEST_P(CampaignsProbe, ShowsTheSectionOnlyFor200)
 }
 
 INSTANTIATE_TEST_SUITE_P(Hub, CampaignsProbe,
-                         ::testing::Values(ProbeCase{"Enabled", 200, true}, ProbeCase{"NotEnabled", 404, false},
-                                           ProbeCase{"Accepted", 202, false}, ProbeCase{"ServerError", 500, false},
-                                           ProbeCase{"Unreachable", 0, false}),
+                         ::testing::Values(ProbeCase{"Enabled", 200, true, true},
+                                           ProbeCase{"NotEnabled", 404, false, false},
+                                           ProbeCase{"Forbidden", 403, false, false},
+                                           ProbeCase{"Accepted", 202, false, false},
+                                           ProbeCase{"ServerError", 500, false, true},
+                                           ProbeCase{"Unreachable", 0, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Hub, APageClosedBeforeTheProbeAnswersDropsTheAnswer)

@@ -194,6 +194,33 @@ TEST_F(OverlayHostTest, ABarRisesOnlyAboveTheBottomControlsItWouldCover)
     host()->hideCurrentSnackBar();
 }
 
+TEST_F(OverlayHostTest, ABarOfAPaneStandsOverThatPane)
+{
+    // A split window: a list at the left, a thread at the right; the thread's bar belongs over it.
+    window.resize(1200, 700);
+    auto* list = new QWidget(&window);
+    list->setGeometry(0, 0, 400, 700);
+    auto* thread = new QWidget(&window);
+    thread->setGeometry(400, 0, 800, 700);
+    list->show();
+    thread->show();
+    QList<Reason> closed;
+    SnackBar b = bar("Couldn't load this conversation.", 0, &closed);
+    b.area = thread;
+    host()->showSnackBar(b);
+    SnackBarWidget* shown = host()->currentSnackBar();
+    ASSERT_TRUE(shown);
+    const QRect threadRect(thread->mapTo(&window, QPoint(0, 0)), thread->size());
+    EXPECT_TRUE(threadRect.contains(shown->geometry())) << "over the thread, not across the list";
+    EXPECT_LE(std::abs(shown->geometry().center().x() - threadRect.center().x()), 1);
+    // With its pane hidden (a compact window that shows one pane), the bar takes the window's middle.
+    thread->hide();
+    host()->showSnackBar(b);
+    shown = host()->currentSnackBar();
+    EXPECT_LE(std::abs(shown->geometry().center().x() - window.rect().center().x()), 1);
+    host()->hideCurrentSnackBar();
+}
+
 TEST_F(OverlayHostTest, TheBarIsDrawnInTheCallersColours)
 {
     QList<Reason> closed;

@@ -308,6 +308,7 @@ AnalyticsPage::AnalyticsPage(bool isMobile, QWidget* parent, Clock now)
     m_contentColumn = columnOf(m_content, 14);
     column->addWidget(m_content);
     column->addStretch(1);
+    m_pageColumn = column;
     m_scroll = screenScrollArea(content, this);
     m_scroll->setObjectName(QStringLiteral("analyticsScroll"));
     root->addWidget(m_scroll);
@@ -461,8 +462,10 @@ void AnalyticsPage::_apply(const QJsonObject& reply)
     _loading = false;
     if (Reply::ok(reply) && JsonRead::isTrue(reply, u"success")) {
         _summary = AnalyticsSummary::fromJson(reply);
+        m_failure.reset();
     } else {
         _summary = AnalyticsSummary::empty();
+        m_failure = Reply::messageOnly(reply, kFailedText);
         SnackOptions options;
         options.action = SnackBarAction{QStringLiteral("Retry"), [page = QPointer<AnalyticsPage>(this)] {
                                             if (page) page->_fetch();
@@ -508,11 +511,23 @@ void AnalyticsPage::_buildContent()
         delete item->widget();
         delete item;
     }
+    // The first spinner and a failure stand in the middle of the room under the header, as on
+    // every page; figures and charts start under it.
+    const bool centred = (_loading && !_summary) || m_failure;
+    m_pageColumn->setStretchFactor(m_content, centred ? 1 : 0);
+    m_pageColumn->setStretch(m_pageColumn->count() - 1, centred ? 0 : 1);
     if (_loading && !_summary) {
         auto* spinner = new BusySpinner(28, AppColors::gold);
         spinner->setObjectName(QStringLiteral("analyticsFirstLoad"));
-        m_contentColumn->addSpacing(40);
-        m_contentColumn->addWidget(spinner, 0, Qt::AlignHCenter);
+        m_contentColumn->addWidget(spinner, 1, Qt::AlignCenter);
+        return;
+    }
+    if (m_failure) {
+        // Zeros in every card would say that nothing was sent: a failure says it failed.
+        auto* failed = CCEmptyState::loadFailed(QStringLiteral("Couldn’t load analytics"), *m_failure,
+                                                [this] { _fetch(); });
+        failed->setObjectName(QStringLiteral("analyticsFailed"));
+        m_contentColumn->addWidget(failed);
         return;
     }
     const AnalyticsSummary s = _summary.value_or(AnalyticsSummary::empty());

@@ -105,6 +105,8 @@ public:
     bool isMobile() const { return m_isMobile; }
     bool isLoading() const { return _loading; }
     const std::optional<AnalyticsSummary>& summary() const { return _summary; }
+    // Why the latest load failed; none after a good one.
+    const std::optional<QString>& failure() const { return m_failure; }
     Period period() const { return {_from, _to}; }
 
     // Loads the summary for the period (as a pull does); finishes when the reply has been applied
@@ -139,6 +141,7 @@ private:
     Clock m_now;
     bool _loading = false;
     std::optional<AnalyticsSummary> _summary;
+    std::optional<QString> m_failure;
     QDateTime _from;
     QDateTime _to;
     int m_generation = 0;  // the latest request; an older one's reply is dropped
@@ -151,4 +154,5 @@ private:
     QList<std::pair<int, CCChip*>> m_chips;
     QWidget* m_content = nullptr;  // rebuilt for each summary
     QVBoxLayout* m_contentColumn = nullptr;
+    QVBoxLayout* m_pageColumn = nullptr;  // the header, the content and the stretch under it
 };

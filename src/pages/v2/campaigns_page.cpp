@@ -8,6 +8,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
 #include "widgets/cc_background.h"
+#include "widgets/cc_buttons.h"
 #include "widgets/cc_common.h"
 #include "widgets/cc_glyph.h"
 #include "widgets/cc_panel.h"
@@ -275,7 +276,7 @@ CampaignActionButton* CampaignCard::actionButton(const QString& action) const
 // A centred column: the glyph (muted), the serif title and the muted text.
 class CampaignsPage::CenteredMessage : public QWidget {
 public:
-    explicit CenteredMessage(QWidget* parent) : QWidget(parent)
+    CenteredMessage(std::function<void()> retry, QWidget* parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("centeredMessage"));
         auto* column = new QVBoxLayout(this);
@@ -293,14 +294,21 @@ public:
         m_text->setAlignment(Qt::AlignHCenter);
         m_text->setWordWrap(true);
         column->addWidget(m_text);
+        // A pull is not the only way back: the wheel and a drag are not what everyone tries.
+        m_retry = new CCPrimaryButton({QStringLiteral("Try again"), std::move(retry), false, Icon::refresh}, this);
+        m_retry->setObjectName(QStringLiteral("retryButton"));
+        column->addSpacing(10);
+        column->addWidget(m_retry, 0, Qt::AlignHCenter);
         column->addStretch(2);
     }
-    void set(Icon icon, const QString& title, const QString& text)
+    void set(Icon icon, const QString& title, const QString& text, bool retry = false)
     {
         m_glyph->set(icon, AppColors::muted);
         m_title->setText(title);
         m_text->setText(text);
+        m_retry->setVisible(retry);
     }
+    QAbstractButton* retryButton() const { return m_retry; }
     QString title() const { return m_title->text(); }
     QString text() const { return m_text->text(); }
 
@@ -308,6 +316,7 @@ private:
     CCGlyph* m_glyph;
     StyledLabel* m_title;
     StyledLabel* m_text;
+    QAbstractButton* m_retry;
 };
 
 CampaignsPage::CampaignsPage(QWidget* parent, int pollIntervalMs) : QWidget(parent)
@@ -334,7 +343,12 @@ CampaignsPage::CampaignsPage(QWidget* parent, int pollIntervalMs) : QWidget(pare
     spinnerBox->addWidget(new BusySpinner(28, AppColors::gold, m_spinner), 0, Qt::AlignCenter);
     column->addWidget(m_spinner, 1);
 
-    m_message = new CenteredMessage(content);
+    m_message = new CenteredMessage([this] {
+        // Shows the spinner again, as the first load did.
+        m_loading = true;
+        _body();
+        _load(true);
+    }, content);
     column->addWidget(m_message, 1);
 
     m_list = new QWidget(content);
@@ -436,7 +450,7 @@ void CampaignsPage::_body()
                          QStringLiteral("Campaigns not enabled"));
         break;
     case Body::Offline:
-        _centeredMessage(Icon::offline, *m_error, QStringLiteral("Offline"));
+        _centeredMessage(Icon::offline, *m_error, QStringLiteral("Offline"), true);
         break;
     case Body::Empty:
         _centeredMessage(Icon::campaigns,
@@ -450,9 +464,9 @@ void CampaignsPage::_body()
     _showList();
 }
 
-void CampaignsPage::_centeredMessage(Icon icon, const QString& message, const QString& title)
+void CampaignsPage::_centeredMessage(Icon icon, const QString& message, const QString& title, bool retry)
 {
-    m_message->set(icon, title, message);
+    m_message->set(icon, title, message, retry);
 }
 
 // Keeps the card of each campaign that is still there (matched by id, in order) and updates it in
@@ -490,6 +504,7 @@ void CampaignsPage::_showList()
 
 QString CampaignsPage::messageTitle() const { return m_message->isHidden() ? QString() : m_message->title(); }
 QString CampaignsPage::messageText() const { return m_message->isHidden() ? QString() : m_message->text(); }
+QAbstractButton* CampaignsPage::retryButton() const { return m_message->retryButton(); }
 
 void CampaignsPage::_confirmAction(const Campaign& campaign, const QString& action)
 {

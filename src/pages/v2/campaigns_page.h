@@ -130,6 +130,8 @@ public:
     // The centred message's title and text ("" when none shows).
     QString messageTitle() const;
     QString messageText() const;
+    // "Try again" under the message after a failed first load (hidden otherwise).
+    QAbstractButton* retryButton() const;
 
     // Loads as a pull does; finishes when that load has ended.
     QFuture<void> reload() { return _load(); }
@@ -147,7 +149,8 @@ private:
     void _schedulePoll();
     void _body();
     void _showList();
-    void _centeredMessage(Icon icon, const QString& message, const QString& title);
+    // `retry`: with "Try again" under the text.
+    void _centeredMessage(Icon icon, const QString& message, const QString& title, bool retry = false);
     void _confirmAction(const Campaign& campaign, const QString& action);
     void _action(const Campaign& campaign, const QString& action);
 

@@ -147,6 +147,9 @@ ContactGroupsPage::ContactGroupsPage(bool isMobile, QWidget* parent)
     m_emptyBox = new QWidget(content);
     new QVBoxLayout(m_emptyBox);
     m_emptyBox->layout()->setContentsMargins(0, 0, 0, 0);
+    m_failedView = CCEmptyState::loadFailed(QStringLiteral("Couldn’t load broadcast lists"), kLoadFailedText,
+                                            [this] { reload(); }, m_emptyBox);
+    m_emptyBox->layout()->addWidget(m_failedView);
     column->addWidget(m_emptyBox);
     column->addStretch(1);
     m_scroll = screenScrollArea(content, this);
@@ -185,7 +188,13 @@ ContactGroupsPage::ContactGroupsPage(bool isMobile, QWidget* parent)
     m_paged.setCallbacks({
         [this](const auto&) { _showRows(); },
         [this](const auto& failed) {
-            ccSnack(this, failed.error.isEmpty() ? kLoadFailedText : failed.error, SnackTone::Error,
+            const QString text = failed.error.isEmpty() ? kLoadFailedText : failed.error;
+            if (!m_paged.loaded()) {
+                CCEmptyState::Options o = m_failedView->options();
+                o.message = text;
+                m_failedView->setOptions(o);
+            }
+            ccSnack(this, text, SnackTone::Error,
                     {SnackBarAction{QStringLiteral("Retry"), [page = QPointer<ContactGroupsPage>(this)] {
                          if (page) page->reload();
                      }}});
@@ -218,6 +227,8 @@ QList<ContactGroup> ContactGroupsPage::filteredGroups() const
 ContactGroupsPage::Body ContactGroupsPage::body() const
 {
     if (m_paged.loading()) return Body::Loading;
+    // A failed first load is not an account without lists.
+    if (!m_paged.loaded()) return Body::Failed;
     return filteredGroups().isEmpty() ? Body::Empty : Body::List;
 }
 
@@ -320,9 +331,13 @@ void ContactGroupsPage::_refresh()
     const Body shown = body();
     m_spinner->setVisible(shown == Body::Loading);
     m_list->setVisible(shown == Body::List);
-    m_emptyBox->setVisible(shown == Body::Empty);
-    if (shown == Body::Empty) {
-        _buildEmpty();
+    m_emptyBox->setVisible(shown == Body::Empty || shown == Body::Failed);
+    m_failedView->setVisible(shown == Body::Failed);
+    if (m_empty) m_empty->setVisible(shown == Body::Empty);
+    // The spinner alone shares the room with nothing: it stands in the middle, as on every page.
+    m_contentColumn->setStretch(m_contentColumn->count() - 1, shown == Body::Loading ? 0 : 1);
+    if (shown == Body::Empty || shown == Body::Failed) {
+        if (shown == Body::Empty) _buildEmpty();
         // 12 % of the window's height below the header.
         const int gap = int((window() ? window()->height() : height()) * 0.12);
         m_emptyBox->layout()->setContentsMargins(0, gap, 0, 0);

@@ -48,7 +48,7 @@ public:
     QList<ContactGroup> filteredGroups() const;
 
     // What shows, for tests and screenshots.
-    enum class Body { Loading, List, Empty };
+    enum class Body { Loading, List, Empty, Failed };
     Body body() const;
     CCSearchField* searchField() const { return m_search; }
     QList<CCPanel*> shownRows() const;
@@ -58,6 +58,8 @@ public:
     GlyphButton* nextButton() const { return m_next; }
     CCFab* fab() const { return m_fab; }
     CCEmptyState* emptyState() const { return m_empty; }
+    // Shown in the empty state's place while no load has brought a page (a failed first load).
+    CCEmptyState* failureView() const { return m_failedView; }
     PullToRefresh* pullToRefresh() const { return m_pull; }
 
     // The page's actions, as their controls run them.
@@ -98,6 +100,7 @@ private:
     QWidget* m_emptyBox = nullptr;
     CCEmptyState* m_empty = nullptr;
     bool m_emptyForQuery = false;
+    CCEmptyState* m_failedView = nullptr;
     QVBoxLayout* m_contentColumn = nullptr;
     QWidget* m_pager = nullptr;
     QHBoxLayout* m_pagerRow = nullptr;

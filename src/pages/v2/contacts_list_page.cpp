@@ -119,6 +119,7 @@ ContactsListPage::ContactsListPage(bool isMobile, QWidget* parent)
                     [this](bool) {
                         CCAnimatedNumber::Options options = m_counter->options();
                         options.value = m_paged.list.total();
+                        options.known = true;
                         m_counter->setOptions(options);
                     },
                     [this] { refreshBody(); }, kRefusedText});
@@ -212,7 +213,9 @@ void ContactsListPage::buildUi()
     counterRow->addWidget(new Tile);
     auto* figures = new QVBoxLayout;
     figures->setSpacing(0);
-    m_counter = new CCAnimatedNumber({0, AppType::statValue().withSize(28), true, AppColors::withOpacity(AppColors::gold, 0.35)});
+    // No count before the first page has come: a "0" would say the account has no contacts.
+    m_counter = new CCAnimatedNumber(
+        {0, AppType::statValue().withSize(28), true, AppColors::withOpacity(AppColors::gold, 0.35), false});
     m_counter->setObjectName(QStringLiteral("contactsCounter"));
     figures->addWidget(m_counter);
     figures->addWidget(plainLabel(QStringLiteral("All Contacts"), AppType::caption()));
@@ -270,10 +273,8 @@ void ContactsListPage::buildUi()
                                        clear);
     m_content->addWidget(m_noResultsView);
 
-    auto* retry = new CCPrimaryButton({QStringLiteral("Try again"), [this] { _fetchData(); }, false, Icon::refresh});
-    m_failedView = new CCEmptyState({Icon::offline, QStringLiteral("Couldn’t load contacts"),
-                                     QStringLiteral("Check the connection and try again."), AppColors::rose},
-                                    retry);
+    m_failedView = CCEmptyState::loadFailed(QStringLiteral("Couldn’t load contacts"),
+                                            QStringLiteral("Check the connection and try again."), [this] { _fetchData(); });
     m_content->addWidget(m_failedView);
 
     // The list's rows change a moment before the view hears of it: an item past them is not drawn.

@@ -815,7 +815,10 @@ void ConversationPage::showEvent(QShowEvent* event)
 void ConversationPage::_toast(const QString& text)
 {
     if (m_disposed || !isVisible()) return;
-    OverlayHost::of(this)->showSnackBar(CommandCenterTheme::neutralSnackBar(text));
+    SnackBar bar = CommandCenterTheme::neutralSnackBar(text);
+    // Beside the inbox on the desktop, the bar stands over the thread it speaks of.
+    bar.area = this;
+    OverlayHost::of(this)->showSnackBar(std::move(bar));
 }
 
 void ConversationPage::_updateCanSend()

@@ -286,12 +286,10 @@ void InboxPage::_showFailure(const QString& message)
 {
     const QString text = message.isEmpty() ? kLoadFailedText : message;
     if (m_failed && m_failed->options().message == text) return;
-    auto* retry = new CCPrimaryButton({QStringLiteral("Try again"), [inbox = m_inbox] {
-                                           if (inbox) inbox->refresh();
-                                       },
-                                       false, Icon::refresh});
-    retry->setObjectName(QStringLiteral("retryInbox"));
-    auto* next = new CCEmptyState({Icon::offline, kLoadFailedTitle, text, AppColors::rose}, retry, this);
+    auto* next = CCEmptyState::loadFailed(kLoadFailedTitle, text, [inbox = m_inbox] {
+        if (inbox) inbox->refresh();
+    }, this);
+    next->action()->setObjectName(QStringLiteral("retryInbox"));
     next->setObjectName(QStringLiteral("inboxLoadFailed"));
     const bool shown = m_failed && m_body->currentWidget() == m_failed;
     m_body->addWidget(next);

@@ -9,6 +9,7 @@
 #include "theme/app_type.h"
 #include "widgets/cc_avatar.h"
 #include "widgets/cc_background.h"
+#include "widgets/cc_buttons.h"
 #include "widgets/cc_glyph.h"
 #include "widgets/cc_panel.h"
 #include "widgets/cc_snack.h"
@@ -43,8 +44,9 @@ StyledLabel* wrapped(const QString& text, const TextStyle& style, QWidget* paren
     return label;
 }
 
-// A panel holding a glyph beside (or above) a bold line and an optional text under it.
-QWidget* noticeCard(Icon icon, const QColor& tone, const QString& title, const QString& text, bool stacked)
+// A panel holding a glyph beside (or above) a bold line, an optional text and an optional action under it.
+QWidget* noticeCard(Icon icon, const QColor& tone, const QString& title, const QString& text, bool stacked,
+                    QWidget* action = nullptr)
 {
     auto* inner = new QWidget;
     QBoxLayout* box = stacked ? static_cast<QBoxLayout*>(new QVBoxLayout(inner)) : new QHBoxLayout(inner);
@@ -60,6 +62,11 @@ QWidget* noticeCard(Icon icon, const QColor& tone, const QString& title, const Q
         auto* body = wrapped(text, AppType::body().withColor(AppColors::inkSoft), inner);
         if (stacked) body->setAlignment(Qt::AlignHCenter);
         texts->addWidget(body);
+    }
+    if (action) {
+        action->setParent(inner);
+        texts->addSpacing(6);
+        texts->addWidget(action, 0, stacked ? Qt::AlignHCenter : Qt::AlignLeading);
     }
     box->addLayout(texts, 1);
     return new CCPanel(inner);
@@ -278,8 +285,11 @@ InstagramConnectPage::InstagramConnectPage(QWidget* parent) : QWidget(parent)
                                   false);
     m_featureOffCard->setObjectName(QStringLiteral("featureOffCard"));
     column->addWidget(m_featureOffCard);
-    m_failedCard = noticeCard(Icon::offline, AppColors::rose, kLoadFailedText, QStringLiteral("Pull down to try again."),
-                              false);
+    // The pull is there too, but a button is what every operator sees.
+    auto* retry = new CCPrimaryButton({QStringLiteral("Try again"), [this] { _load(); }, false, Icon::refresh, true, 44});
+    retry->setObjectName(QStringLiteral("retryButton"));
+    m_failedCard = noticeCard(Icon::offline, AppColors::rose, kLoadFailedText,
+                              QStringLiteral("Check the connection and try again."), false, retry);
     m_failedCard->setObjectName(QStringLiteral("loadFailedCard"));
     column->addWidget(m_failedCard);
     m_emptyCard = noticeCard(Icon::linkOff, AppColors::muted, QStringLiteral("No Instagram account connected"), QString(),

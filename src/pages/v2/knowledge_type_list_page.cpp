@@ -308,8 +308,9 @@ KnowledgeTypeListPage::KnowledgeTypeListPage(const KnowledgeTypeMeta& meta, QWid
                                 meta.color});
     m_empty->setObjectName(QStringLiteral("knowledgeEmpty"));
     column->addWidget(m_empty, 1);
-    m_failure = new CCEmptyState({Icon::offline, QStringLiteral("Couldn't load items"),
-                                  QStringLiteral("Pull down or tap Retry to try again."), AppColors::rose});
+    // Its own "Try again", which stays after the snack bar and its Retry have faded.
+    m_failure = CCEmptyState::loadFailed(QStringLiteral("Couldn't load items"),
+                                         QStringLiteral("Check the connection and try again."), [this] { reload(); });
     m_failure->setObjectName(QStringLiteral("knowledgeLoadFailed"));
     column->addWidget(m_failure, 1);
 

@@ -33,7 +33,7 @@ namespace {
 constexpr int kComposeLift = 100;  // the compose control floats at least this far above the bottom edge
 constexpr int kSide = 16;
 
-QStackedWidget* tabStack(QWidget* list, QWidget* empty, QWidget* parent)
+QStackedWidget* tabStack(QWidget* list, QWidget* empty, QWidget* failed, QWidget* parent)
 {
     auto* stack = new QStackedWidget(parent);
     auto* spinnerPage = new QWidget(stack);
@@ -42,6 +42,7 @@ QStackedWidget* tabStack(QWidget* list, QWidget* empty, QWidget* parent)
     stack->addWidget(spinnerPage);  // Loading
     stack->addWidget(list);         // List
     stack->addWidget(empty);        // Empty
+    stack->addWidget(failed);       // Failed
     return stack;
 }
 
@@ -85,9 +86,15 @@ MessagesContactsPage::MessagesContactsPage(bool isMobile, QWidget* parent) : QWi
     m_groupView->setObjectName(QStringLiteral("groupList"));
     m_contactEmpty = _emptyState(false);
     m_groupEmpty = _emptyState(true);
+    m_failedView[ContactsTab] = CCEmptyState::loadFailed(QStringLiteral("Couldn’t load contacts"),
+                                                         QStringLiteral("Check the connection and try again."),
+                                                         [this] { _retryFailed(); });
+    m_failedView[GroupsTab] = CCEmptyState::loadFailed(QStringLiteral("Couldn’t load groups"),
+                                                       QStringLiteral("Check the connection and try again."),
+                                                       [this] { _retryFailed(); });
     m_pages = new QStackedWidget(this);
-    m_contactStack = tabStack(m_contactView, m_contactEmpty, m_pages);
-    m_groupStack = tabStack(m_groupView, m_groupEmpty, m_pages);
+    m_contactStack = tabStack(m_contactView, m_contactEmpty, m_failedView[ContactsTab], m_pages);
+    m_groupStack = tabStack(m_groupView, m_groupEmpty, m_failedView[GroupsTab], m_pages);
     m_pages->addWidget(m_contactStack);
     m_pages->addWidget(m_groupStack);
     column->addWidget(m_pages, 1);
@@ -148,10 +155,14 @@ void MessagesContactsPage::_loadFailed(Tab tab)
                          : tab == ContactsTab                        ? kContactsFailed
                                                                      : kGroupsFailed;
     ccSnack(this, text, SnackTone::Error, {SnackBarAction{QStringLiteral("Retry"), [self = QPointer(this)] {
-                                               if (!self) return;
-                                               if (self->m_failed[ContactsTab]) self->_loadDeskContacts();
-                                               if (self->m_failed[GroupsTab]) self->_loadGroups();
+                                               if (self) self->_retryFailed();
                                            }}});
+}
+
+void MessagesContactsPage::_retryFailed()
+{
+    if (m_failed[ContactsTab]) _loadDeskContacts();
+    if (m_failed[GroupsTab]) _loadGroups();
 }
 
 void MessagesContactsPage::_applyContacts(QList<Contact> contacts)
@@ -203,6 +214,7 @@ void MessagesContactsPage::_loadGroups()
             // Never made-up groups: a reply that cannot be read leaves the tab empty and says why.
             if (!readable) {
                 groups.clear();
+                m_failed[GroupsTab] = true;
                 ccSnack(this, kGroupsUnreadable + QStringLiteral("the reply holds an entry that is not a group."),
                         SnackTone::Error, {std::nullopt, kGroupsErrorMs});
             }
@@ -318,7 +330,9 @@ int MessagesContactsPage::shownCount(Tab tab) const
 MessagesContactsPage::View MessagesContactsPage::view(Tab tab) const
 {
     if (tab == GroupsTab ? _isLoadingGroups : _isLoadingContacts) return View::Loading;
-    return shownCount(tab) > 0 ? View::List : View::Empty;
+    if (shownCount(tab) > 0) return View::List;
+    // A failed load never reads as an account without contacts or groups.
+    return m_failed[tab] ? View::Failed : View::Empty;
 }
 
 SendMessageScreen::Recipients MessagesContactsPage::handOver() const
@@ -396,14 +410,24 @@ void MessagesContactsPage::_setEmptyState(bool groups)
 void MessagesContactsPage::_refresh()
 {
     const bool groups = m_tab == GroupsTab;
-    m_segments->setOptions({{CCSegment{QStringLiteral("Contacts"), int(_contacts.size()), AppColors::gold, Icon::contacts},
-                             CCSegment{QStringLiteral("Groups"), int(_groups.size()), AppColors::green, Icon::group}},
+    // A count only once its list has come: while it loads, or after it failed, a "0" would be untrue.
+    const auto counted = [this](Tab tab, qsizetype size) {
+        const View shown = view(tab);
+        return shown == View::Loading || shown == View::Failed ? std::nullopt : std::optional<int>(int(size));
+    };
+    m_segments->setOptions({{CCSegment{QStringLiteral("Contacts"), counted(ContactsTab, _contacts.size()),
+                                       AppColors::gold, Icon::contacts},
+                             CCSegment{QStringLiteral("Groups"), counted(GroupsTab, _groups.size()), AppColors::green,
+                                       Icon::group}},
                             m_tab,
                             [this](int index) { showTab(index); }});
     CCCheckListModel* model = groups ? m_groupModel : m_contactModel;
     m_selectAll->setOptions({model->shownSelectedCount(), model->shownTickableCount(),
                              groups ? AppColors::green : AppColors::gold, [this] { _selectAllForTab(); },
                              QStringLiteral("Select All")});
+    // "0 of 0" only for a list that came back empty, not for one still loading or that failed.
+    const View shown = view(Tab(m_tab));
+    m_selectAll->setVisible(shown != View::Loading && shown != View::Failed);
     for (const bool g : {false, true}) {
         const Tab tab = g ? GroupsTab : ContactsTab;
         if (view(tab) == View::Empty) _setEmptyState(g);

@@ -30,7 +30,8 @@ public:
     static constexpr int kGroupsErrorMs = 3000;
 
     enum Tab { ContactsTab = 0, GroupsTab = 1 };
-    enum class View { Loading, List, Empty };
+    // In the order of each tab's stack of pages.
+    enum class View { Loading, List, Empty, Failed };
 
     explicit MessagesContactsPage(bool isMobile, QWidget* parent = nullptr);
 
@@ -48,6 +49,7 @@ public:
     CCSelectAllRow* selectAllRow() const { return m_selectAll; }
     CCCheckListView* listView(Tab tab) const { return tab == ContactsTab ? m_contactView : m_groupView; }
     CCEmptyState* emptyState(Tab tab) const { return tab == ContactsTab ? m_contactEmpty : m_groupEmpty; }
+    CCEmptyState* failureView(Tab tab) const { return m_failedView[tab]; }
     CCFab* fab() const { return m_fab; }
     CCComposeBar* composeBar() const { return m_bar; }
 
@@ -77,6 +79,7 @@ private:
     void _filterItems();
     void _handleTabChange();
     void _loadFailed(Tab tab);
+    void _retryFailed();
     void _applyContacts(QList<BulkRecipients::Contact> contacts);
     void _applyGroups(QList<BulkRecipients::Group> groups);
     void _buildToolbar();
@@ -110,6 +113,7 @@ private:
     CCCheckListView* m_groupView = nullptr;
     CCEmptyState* m_contactEmpty = nullptr;
     CCEmptyState* m_groupEmpty = nullptr;
+    CCEmptyState* m_failedView[2] = {nullptr, nullptr};
     CCFab* m_fab = nullptr;
     CCComposeBar* m_bar = nullptr;
 };

@@ -220,34 +220,34 @@ QFuture<void> ScheduleMessagesListScreenPage::_fetchPage(int page)
 // page of the rows on screen, and its next tap asks for the page after that one.
 void ScheduleMessagesListScreenPage::_apply(const DirectReply& reply, int page)
 {
-    if (!reply.response) {
-        _setLoading(false);
-        ccSnack(this, QStringLiteral("Error: ") + reply.problem, SnackTone::Error);
-        return;
-    }
-    if (reply.status() != 200) {
-        _setLoading(false);
-        ccSnack(this, kLoadFailed, SnackTone::Error);
-        return;
-    }
+    if (!reply.response) return _loadFailed(QStringLiteral("Error: ") + reply.problem);
+    if (reply.status() != 200) return _loadFailed(kLoadFailed);
     const auto body = ApiTransport::parseBody(*reply.response);
     QString problem = DirectRequest::kNotJson;
     std::optional<ScheduleMessageModel> read;
     if (body && body->isObject()) read = ScheduleMessageModel::fromJson(body->toObject(), &problem);
-    if (!read) {
-        _setLoading(false);
-        ccSnack(this, QStringLiteral("Error: ") + problem, SnackTone::Error);
-        return;
-    }
+    if (!read) return _loadFailed(QStringLiteral("Error: ") + problem);
     // A page past the end (its last row was deleted) while rows remain: show the last page instead.
     if (read->data.isEmpty() && page > 1 && read->total > 0) {
         _fetchPage(qMax(1, qMin(page - 1, read->pageCount())));
         return;
     }
     m_rows = read->data;
+    m_loaded = true;
+    m_failure.clear();
     m_currentPage = page;
     m_pageCount = read->pageCount();
     m_loading = false;
+    _build();
+}
+
+// The rows of the last good load stay; without any, the failure stands where the empty state would.
+void ScheduleMessagesListScreenPage::_loadFailed(const QString& text)
+{
+    ccSnack(this, text, SnackTone::Error);
+    m_loading = false;
+    if (m_loaded) return _setLoading(false);
+    m_failure = text;
     _build();
 }
 
@@ -267,6 +267,7 @@ void ScheduleMessagesListScreenPage::_build()
     }
     m_rowWidgets.clear();
     m_empty = nullptr;
+    m_failedView = nullptr;
     m_pager = nullptr;
     m_pagerLabel = nullptr;
     m_previous = m_next = nullptr;
@@ -274,7 +275,11 @@ void ScheduleMessagesListScreenPage::_build()
     auto* title = label(QStringLiteral("Scheduled"), AppType::displayMd().withSize(22).withColor(AppColors::ink),
                         QStringLiteral("title"), m_body);
     m_bodyColumn->addWidget(title);
-    if (m_rows.isEmpty()) {
+    if (m_rows.isEmpty() && !m_failure.isEmpty()) {
+        m_failedView = CCEmptyState::loadFailed(QStringLiteral("Couldn’t load scheduled messages"), m_failure,
+                                                [this] { _fetchData(); }, m_body);
+        m_bodyColumn->addWidget(m_failedView, 1);
+    } else if (m_rows.isEmpty()) {
         auto* action = new CCPrimaryButton({QStringLiteral("Schedule message"), [this] { _openWizard(); }, false,
                                             Icon::create, true, 48});
         action->setObjectName(QStringLiteral("emptyAction"));

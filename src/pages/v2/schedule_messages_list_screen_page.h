@@ -49,6 +49,8 @@ public:
     PullToRefresh* pullToRefresh() const { return m_pull; }
     QWidget* spinner() const { return m_spinner; }
     CCEmptyState* emptyState() const { return m_empty; }
+    // Stands in the empty state's place while no load has brought rows (after a failed first load).
+    CCEmptyState* failureView() const { return m_failedView; }
     QWidget* pager() const { return m_pager; }
     QString pagerText() const;
     QAbstractButton* previousButton() const { return m_previous; }
@@ -70,6 +72,7 @@ private:
     QFuture<void> _fetchData();
     QFuture<void> _fetchPage(int page);
     void _apply(const DirectReply& reply, int page);
+    void _loadFailed(const QString& text);
     void _openWizard();
     void _confirmDeleteSheet(const QString& id);
     void _deleteData(const QString& id);
@@ -88,6 +91,8 @@ private:
     int m_pageCount = 1;
     bool m_loading = false;
     int m_generation = 0;  // the latest list load; older replies are dropped
+    bool m_loaded = false;  // a load has brought its rows
+    QString m_failure;      // why the latest load failed, while none has brought rows
 
     QScrollArea* m_scroll = nullptr;
     PullToRefresh* m_pull = nullptr;
@@ -95,6 +100,7 @@ private:
     QWidget* m_body = nullptr;          // title, rows or empty state, pager; rebuilt on each change
     QVBoxLayout* m_bodyColumn = nullptr;
     CCEmptyState* m_empty = nullptr;
+    CCEmptyState* m_failedView = nullptr;
     QWidget* m_pager = nullptr;
     StyledLabel* m_pagerLabel = nullptr;
     QAbstractButton* m_previous = nullptr;

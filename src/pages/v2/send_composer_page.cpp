@@ -19,6 +19,7 @@
 #include "widgets/cc_avatar.h"
 #include "widgets/cc_background.h"
 #include "widgets/cc_chip.h"
+#include "widgets/cc_empty_state.h"
 #include "widgets/cc_common.h"
 #include "widgets/cc_glyph.h"
 #include "widgets/cc_panel.h"
@@ -401,6 +402,14 @@ SendComposerPage::SendComposerPage(const QString& groupId, const QString& groupN
     auto* spin = new QVBoxLayout(m_spinner);
     spin->addWidget(new BusySpinner(28, AppColors::gold, m_spinner), 0, Qt::AlignCenter);
     root->addWidget(m_spinner, 1);
+    // Without a list there is no one to broadcast to: the failure, not "0 recipients", fills the area.
+    m_failedView = CCEmptyState::loadFailed(QStringLiteral("Couldn’t load this list"),
+                                            QStringLiteral("Failed to load list"), [this] {
+                                                m_loadingGroup = true;
+                                                _refresh();
+                                                _fetchGroup();
+                                            }, this);
+    root->addWidget(m_failedView, 1);
     m_scroll = bareScroll(this);
     m_scroll->setObjectName(QStringLiteral("bubbleList"));
     auto* content = new QWidget;
@@ -548,7 +557,11 @@ QFuture<void> SendComposerPage::_fetchGroup()
                 m_group = ContactGroup::fromJson(group.toObject());
                 _refreshMembers();
             } else {
-                ccSnack(this, Reply::messageOnly(reply, QStringLiteral("Failed to load list")), SnackTone::Error);
+                const QString text = Reply::messageOnly(reply, QStringLiteral("Failed to load list"));
+                CCEmptyState::Options o = m_failedView->options();
+                o.message = text;
+                m_failedView->setOptions(o);
+                ccSnack(this, text, SnackTone::Error);
             }
             _refresh();
         }
@@ -573,7 +586,8 @@ void SendComposerPage::_refresh()
     m_strip->setVisible(loaded && m_membersExpanded);
 
     m_spinner->setVisible(m_loadingGroup);
-    m_scroll->setVisible(!m_loadingGroup);
+    m_failedView->setVisible(!m_loadingGroup && !loaded);
+    m_scroll->setVisible(!m_loadingGroup && loaded);
     m_banner->setText(QStringLiteral("Broadcasting to ") + recipientsText(_recipients()));
     m_hint->setVisible(m_bubbles.isEmpty());
     m_hint->setText(_recipients() != 0

@@ -18,6 +18,7 @@
 #include <optional>
 
 class CCChip;
+class CCEmptyState;
 class QAbstractButton;
 class GlyphButton;
 class QPlainTextEdit;
@@ -73,6 +74,8 @@ public:
     QString subtitleText() const;
     QString bannerText() const;  // "" while the spinner shows
     QString hintText() const;    // "" when bubbles show
+    // Stands in the conversation area's place while no load has brought the list.
+    CCEmptyState* failureView() const { return m_failedView; }
     QString membersNote() const; // "" when chips show or the strip is closed
     QStringList memberChips() const;
     CCChip* memberChip(const QString& number) const;
@@ -156,6 +159,7 @@ private:
     QList<CCChip*> m_chips;
     QWidget* m_spinner = nullptr;
     QScrollArea* m_scroll = nullptr;
+    CCEmptyState* m_failedView = nullptr;
     StyledLabel* m_banner = nullptr;
     StyledLabel* m_hint = nullptr;
     QVBoxLayout* m_bubbleColumn = nullptr;

@@ -352,7 +352,7 @@ TEST_F(AnalyticsPageTest, PresetsAndPickedDatesReload)
     EXPECT_TRUE(chipSelected(30));
 }
 
-TEST_F(AnalyticsPageTest, AFailedLoadShowsTheEmptySummaryAndSaysWhy)
+TEST_F(AnalyticsPageTest, AFailedLoadSaysWhyAndNeverShowsZeros)
 {
     struct Case {
         const char* name;
@@ -376,10 +376,25 @@ TEST_F(AnalyticsPageTest, AFailedLoadShowsTheEmptySummaryAndSaysWhy)
         ASSERT_TRUE(loadsEnded(++loads));
         EXPECT_TRUE(waitFor([&] { return snackText() == QString::fromUtf8(c.snack); })) << snackText().toStdString();
         EXPECT_FALSE(find<CCRing>("successRing"));
-        EXPECT_TRUE(find<CCEmptyState>("analyticsEmpty"));
-        EXPECT_EQ(figureValues(), QStringList({"0", "0", "0", "—"}));
+        // The empty summary is what the page holds, but it never shows as zeros or "No data".
+        EXPECT_EQ(p.summary()->totals.total, 0);
+        EXPECT_FALSE(find<CCEmptyState>("analyticsEmpty"));
+        EXPECT_TRUE(figureValues().isEmpty());
+        auto* failed = find<CCEmptyState>("analyticsFailed");
+        ASSERT_TRUE(failed);
+        EXPECT_EQ(failed->options().message, QString::fromUtf8(c.snack));
         OverlayHost::of(&window)->hideCurrentSnackBar();
     }
+    // With the bar gone, the view's "Try again" loads again.
+    replies = {CannedResponse::json(200, kFull)};
+    served = 0;
+    auto* again = qobject_cast<QAbstractButton*>(find<CCEmptyState>("analyticsFailed")->action());
+    ASSERT_TRUE(again);
+    again->click();
+    ASSERT_TRUE(loadsEnded(++loads));
+    EXPECT_TRUE(find<CCRing>("successRing"));
+    EXPECT_FALSE(find<CCEmptyState>("analyticsFailed"));
+    EXPECT_FALSE(p.failure());
     // The snack bar's Retry loads again, and a good reply brings the charts back.
     replies = {CannedResponse::json(500, "{}"), CannedResponse::json(200, kFull)};
     served = 0;

@@ -503,10 +503,21 @@ TEST_F(ComposerTest, HeaderAndHintsFollowTheMemberCount)
     EXPECT_TRUE(snackSays("Failed to load list"));
     EXPECT_EQ(failed->titleText(), "Stale name");
     EXPECT_EQ(failed->subtitleText(), "broadcast \u00b7 0 recipients");
-    EXPECT_EQ(failed->hintText(), "This list has no recipients yet. Tap the header to add members before sending.");
+    // Without a list the area says the load failed, not that the list has no one in it.
+    EXPECT_EQ(failed->bannerText(), "");
+    EXPECT_EQ(failed->hintText(), "");
+    ASSERT_TRUE(failed->failureView());
+    EXPECT_TRUE(failed->failureView()->isVisible());
+    EXPECT_EQ(failed->failureView()->options().message, "Failed to load list");
     EXPECT_FALSE(failed->renameButton()->isVisible());
     failed->input()->setPlainText("hello");
     EXPECT_FALSE(failed->sendButton()->isEnabled());
+    // "Try again" loads it; once it has come, the list's own hint stands where the failure stood.
+    backend.on("GET contact-groups/g1", 200, groupReply(""));
+    qobject_cast<QAbstractButton*>(failed->failureView()->action())->click();
+    ASSERT_TRUE(waitFor([&] { return failed->group().has_value(); }));
+    EXPECT_FALSE(failed->failureView()->isVisible());
+    EXPECT_EQ(failed->hintText(), "This list has no recipients yet. Tap the header to add members before sending.");
     nav->pop();
 
     for (const auto& [members, count] : QList<std::pair<QByteArray, QString>>{
@@ -851,15 +862,32 @@ TEST_F(ListsPageTest, SearchFiltersTheLoadedPageOnly)
     EXPECT_EQ(pills, (QStringList{"1 member", "0 members", "2 members"}));
 }
 
-TEST_F(ListsPageTest, FailedFirstLoadShowsTheEmptyStateAndTheSnack)
+TEST_F(ListsPageTest, FailedFirstLoadShowsTheFailureAndTheSnackNeverTheEmptyState)
 {
-    backend.on("GET contact-groups", 500, R"({"error":"hidden"})");
-    ContactGroupsPage* page = openLists();
-    EXPECT_TRUE(snackSays("Failed to load groups"));
-    EXPECT_EQ(page->body(), ContactGroupsPage::Body::Empty);
-    EXPECT_EQ(page->emptyState()->options().title, "No broadcast lists yet");
-    EXPECT_TRUE(page->emptyState()->action());
-    EXPECT_FALSE(page->pagerShown());
+    const QList<std::pair<CannedResponse, QString>> cases{
+        {CannedResponse::json(500, R"({"error":"hidden"})"), "Failed to load groups"},
+        {CannedResponse::json(503, R"({"message":"Lists are resting"})"), "Lists are resting"},
+        {CannedResponse::json(200, R"({"data":"not a list"})"), "Failed to load groups"},
+    };
+    for (const auto& [reply, text] : cases) {
+        SCOPED_TRACE(text.toStdString());
+        backend.on("GET contact-groups", {reply});
+        ContactGroupsPage* page = openLists();
+        EXPECT_TRUE(snackSays(text));
+        EXPECT_EQ(page->body(), ContactGroupsPage::Body::Failed);
+        ASSERT_TRUE(page->failureView());
+        EXPECT_TRUE(page->failureView()->isVisible());
+        EXPECT_EQ(page->failureView()->options().message, text);
+        EXPECT_FALSE(page->emptyState() && page->emptyState()->isVisible());
+        EXPECT_FALSE(page->pagerShown());
+        // Its "Try again" loads the page again; a good reply brings the rows.
+        backend.on("GET contact-groups", 200, listsReply(2, "2"));
+        qobject_cast<QAbstractButton*>(page->failureView()->action())->click();
+        ASSERT_TRUE(waitFor([&] { return !page->isLoading() && page->body() == ContactGroupsPage::Body::List; }));
+        EXPECT_FALSE(page->failureView()->isVisible());
+        EXPECT_EQ(page->shownRows().size(), 2);
+        nav->pop();
+    }
 }
 
 TEST_F(ListsPageTest, ReloadsOnlyWhenSomethingChanged)

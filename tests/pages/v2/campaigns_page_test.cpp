@@ -250,6 +250,8 @@ TEST_F(CampaignsPageTest, FirstLoadViews)
         EXPECT_EQ(p.messageTitle(), QString::fromUtf8(c.title)) << c.name;
         EXPECT_EQ(p.messageText(), QString::fromUtf8(c.text)) << c.name;
         EXPECT_FALSE(p.pollPending()) << c.name;
+        // Only the failure offers "Try again" (a pull is not the only way back).
+        EXPECT_EQ(p.retryButton()->isVisible(), c.body == CampaignsPage::Body::Offline) << c.name;
         // The view itself says the load failed: no snack bar besides.
         EXPECT_EQ(OverlayHost::of(&window)->currentSnackBar(), nullptr) << c.name;
         nav->pop();
@@ -265,7 +267,10 @@ TEST_F(CampaignsPageTest, LaterLoadsLeaveTheViews)
     ASSERT_EQ(p.body(), CampaignsPage::Body::Offline);
     testutil::await(p.reload());
     EXPECT_EQ(p.body(), CampaignsPage::Body::Offline);
-    testutil::await(p.reload());
+    // "Try again" shows the spinner again and loads as a pull does.
+    p.retryButton()->click();
+    EXPECT_EQ(p.body(), CampaignsPage::Body::Loading);
+    ASSERT_TRUE(waitFor([&] { return p.body() != CampaignsPage::Body::Loading; }));
     EXPECT_EQ(p.body(), CampaignsPage::Body::List);
     EXPECT_EQ(p.messageTitle(), "");
 

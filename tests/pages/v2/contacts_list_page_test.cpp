@@ -221,6 +221,32 @@ TEST_F(ContactsListPageTest, RepliesTheRowsRefuseFailThePage)
     }
 }
 
+TEST_F(ContactsListPageTest, TheCounterSaysNoNumberUntilAPageHasCome)
+{
+    // While the first page loads, and after it failed, the counter shows a dash, never a 0.
+    backend.body = R"({"total":3,"data":{"name":"A"}})";
+    page = new ContactsListPage(true);
+    window.layout()->addWidget(page);
+    EXPECT_EQ(page->body(), ContactsListPage::Body::Loading);
+    EXPECT_EQ(page->counter()->text(), "\u2014");
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(page->body(), ContactsListPage::Body::Failed);
+    EXPECT_EQ(page->counter()->text(), "\u2014");
+    EXPECT_EQ(page->counter()->accessibleName(), "\u2014");
+    // A good page brings the number; a failed reload after it keeps it.
+    backend.body.clear();
+    backend.count = 3;
+    page->_fetchData();
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(page->counter()->options().known);
+    EXPECT_EQ(page->counter()->options().value, 3);
+    backend.body = R"({"total":3})";
+    page->_fetchData();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(page->counter()->options().value, 3);
+    EXPECT_TRUE(page->counter()->options().known);
+}
+
 TEST_F(ContactsListPageTest, AvatarTonesAreStableAndShared)
 {
     const QColor empty = ContactsListPage::toneFor("");

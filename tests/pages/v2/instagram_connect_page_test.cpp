@@ -231,7 +231,11 @@ TEST_F(Instagram, FeatureOffAndFailedLoads)
     EXPECT_FALSE(p.connectNote()->isVisible());
     EXPECT_EQ(snack(), "Try later");
     OverlayHost::of(&window)->hideCurrentSnackBar();
-    testutil::await(p.reload());
+    // The card's "Try again" stays after the bar and loads as a pull does.
+    auto* retry = p.findChild<QAbstractButton*>(QStringLiteral("retryButton"));
+    ASSERT_TRUE(retry && retry->isVisible());
+    retry->click();
+    ASSERT_TRUE(testutil::waitFor([&] { return listsServed == 2 && !p.isLoading(); }));
     EXPECT_EQ(p.body(), InstagramConnectPage::Body::List);
     testutil::await(p.reload());
     EXPECT_EQ(p.body(), InstagramConnectPage::Body::List);

@@ -231,10 +231,19 @@ TEST_F(MessagesContactsPageTest, FailedLoadsSayWhyAndOfferARetry)
     backend.contacts = CannedResponse::json(500, R"({"message":"down"})");
     backend.groups = CannedResponse::json(403, R"({"message":"no"})");
     open();
-    EXPECT_EQ(page->view(Tab::ContactsTab), View::Empty);
-    EXPECT_EQ(page->emptyState(Tab::ContactsTab)->options().title, "No contacts found");
-    EXPECT_EQ(page->view(Tab::GroupsTab), View::Empty);
-    EXPECT_EQ(page->emptyState(Tab::GroupsTab)->options().title, "No groups found");
+    // Neither tab reads as an account without contacts or groups: each shows its failure, the
+    // segments no count, and no "0 of 0" row.
+    for (const auto& [tab, title] : {std::pair{Tab::ContactsTab, "Couldn’t load contacts"},
+                                     std::pair{Tab::GroupsTab, "Couldn’t load groups"}}) {
+        page->showTab(tab);
+        EXPECT_EQ(page->view(tab), View::Failed);
+        EXPECT_TRUE(page->failureView(tab)->isVisible());
+        EXPECT_EQ(page->failureView(tab)->options().title, QString::fromUtf8(title));
+        EXPECT_FALSE(page->emptyState(tab)->isVisible());
+        EXPECT_FALSE(page->selectAllRow()->isVisible());
+    }
+    EXPECT_FALSE(page->segments()->options().segments.at(0).count);
+    EXPECT_FALSE(page->segments()->options().segments.at(1).count);
     // One bar names both; its Retry loads both again.
     EXPECT_EQ(snackText(), MessagesContactsPage::kBothFailed);
     backend.contacts = CannedResponse::json(200, contactsPage(kContacts));
@@ -245,6 +254,44 @@ TEST_F(MessagesContactsPageTest, FailedLoadsSayWhyAndOfferARetry)
     ASSERT_TRUE(waitFor([&] { return loads >= 4; }));
     EXPECT_EQ(page->shownCount(Tab::GroupsTab), 4);
     EXPECT_EQ(page->shownCount(Tab::ContactsTab), 8);
+    EXPECT_EQ(page->segments()->options().segments.at(0).count, 8);
+    EXPECT_TRUE(page->selectAllRow()->isVisible());
+
+}
+
+TEST_F(MessagesContactsPageTest, TheFailureViewsTryAgainLoadsOnlyWhatFailed)
+{
+    backend.groups = CannedResponse::json(500, "{}");
+    open();
+    EXPECT_EQ(page->view(Tab::ContactsTab), View::List);
+    EXPECT_EQ(page->view(Tab::GroupsTab), View::Failed);
+    // The bar fades; the view stays and still offers the load.
+    OverlayHost::of(&window)->hideCurrentSnackBar();
+    backend.groups = CannedResponse::json(200, kGroups);
+    const int requests = int(backend.server.requests.size());
+    page->showTab(Tab::GroupsTab);
+    auto* retry = qobject_cast<QAbstractButton*>(page->failureView(Tab::GroupsTab)->action());
+    ASSERT_TRUE(retry);
+    EXPECT_EQ(retry->objectName(), "retryButton");
+    retry->click();
+    ASSERT_TRUE(waitFor([&] { return page->view(Tab::GroupsTab) == View::List; }));
+    EXPECT_EQ(page->shownCount(Tab::GroupsTab), 4);
+    ASSERT_EQ(int(backend.server.requests.size()), requests + 1);
+    EXPECT_TRUE(backend.server.requests.last().path.endsWith("/groups"));
+}
+
+TEST_F(MessagesContactsPageTest, WhileLoadingNoCountsAndNoSelectAllRow)
+{
+    // The lists answer only after the test is over: the page stays loading.
+    backend.contacts.delayMs = 600000;
+    backend.groups.delayMs = 600000;
+    page = new MessagesContactsPage(false);
+    nav->push(page, QStringLiteral("Home"));
+    ASSERT_TRUE(backend.server.waitForRequests(2));
+    EXPECT_EQ(page->view(Tab::ContactsTab), View::Loading);
+    EXPECT_FALSE(page->segments()->options().segments.at(0).count);
+    EXPECT_FALSE(page->segments()->options().segments.at(1).count);
+    EXPECT_FALSE(page->selectAllRow()->isVisible());
 }
 
 TEST_F(MessagesContactsPageTest, UnreadableGroupRowsLeaveTheTabEmptyWithoutSamples)
@@ -252,7 +299,7 @@ TEST_F(MessagesContactsPageTest, UnreadableGroupRowsLeaveTheTabEmptyWithoutSampl
     backend.groups = CannedResponse::json(200, R"({"groupDetails":[{"name":"Team","id":"1"},"not a row"]})");
     open();
     EXPECT_TRUE(page->groups().isEmpty());
-    EXPECT_EQ(page->view(Tab::GroupsTab), View::Empty);
+    EXPECT_EQ(page->view(Tab::GroupsTab), View::Failed);
     EXPECT_TRUE(snackText().startsWith(MessagesContactsPage::kGroupsUnreadable));
     EXPECT_EQ(page->shownCount(Tab::ContactsTab), 8);
 }

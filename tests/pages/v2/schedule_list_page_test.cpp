@@ -298,6 +298,47 @@ TEST_F(ScheduleListPageTest, FailedLoadsKeepTheRowsAndNeverShowTheAddress)
     EXPECT_EQ(snackText(), "Error: No stored login was found. Sign in again.");
 }
 
+TEST_F(ScheduleListPageTest, AFailedFirstLoadShowsTheFailureNeverTheEmptyState)
+{
+    // Each way a first load fails, in both layouts: the failure with the snack's words and "Try
+    // again", under the title; never "No scheduled messages".
+    const struct {
+        CannedResponse reply;
+        const char* text;
+    } cases[] = {
+        {CannedResponse::json(500, R"({"message":"down"})"), "Failed to load schedule data"},
+        {CannedResponse{200, "<html>", "text/html", {}}, "Error: The server's reply could not be read."},
+    };
+    for (const bool mobile : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.text);
+            backend.listReply = c.reply;
+            ended = 0;
+            ScheduleMessagesListScreenPage& p = open(mobile);
+            EXPECT_EQ(snackText(), QString::fromUtf8(c.text));
+            EXPECT_EQ(p.emptyState(), nullptr);
+            ASSERT_TRUE(p.failureView());
+            EXPECT_TRUE(p.failureView()->isVisibleTo(&p));
+            EXPECT_EQ(p.failureView()->options().message, QString::fromUtf8(c.text));
+            EXPECT_TRUE(p.findChild<QWidget*>("title")->isVisibleTo(&p));
+            EXPECT_EQ(p.pager(), nullptr);
+
+            // "Try again" loads the page; an empty account then shows its empty state.
+            backend.listReply.reset();
+            qobject_cast<QAbstractButton*>(p.failureView()->action())->click();
+            ASSERT_TRUE(loadsEnded(2));
+            EXPECT_EQ(p.failureView(), nullptr);
+            ASSERT_TRUE(p.emptyState());
+            // A later failure keeps what the good load showed.
+            backend.listReply = c.reply;
+            testutil::await(p.reload());
+            EXPECT_EQ(p.failureView(), nullptr);
+            EXPECT_TRUE(p.emptyState() && p.emptyState()->isVisibleTo(&p));
+            nav->pop();
+        }
+    }
+}
+
 TEST_F(ScheduleListPageTest, DeletionConfirmedCancelledAndRefused)
 {
     backend.rows << schedule(1) << schedule(2);
