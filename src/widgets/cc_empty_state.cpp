@@ -34,6 +34,7 @@ CCEmptyState* CCEmptyState::loadFailed(const QString& title, const QString& mess
 void CCEmptyState::setOptions(Options options)
 {
     m_options = std::move(options);
+    m_hintFor = QSize(-2, -2);  // the texts' height is part of the natural size
     updateGeometry();
     if (m_action) m_action->setGeometry(layout(size(), m_options, actionSize()).action.toAlignedRect());
     update();
