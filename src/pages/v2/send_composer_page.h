@@ -17,7 +17,7 @@
 #include <functional>
 #include <optional>
 
-class CCChip;
+class ChipFlowView;
 class QAbstractButton;
 class GlyphButton;
 class QPlainTextEdit;
@@ -75,7 +75,7 @@ public:
     QString hintText() const;    // "" when bubbles show
     QString membersNote() const; // "" when chips show or the strip is closed
     QStringList memberChips() const;
-    CCChip* memberChip(const QString& number) const;
+    ChipFlowView* membersView() const { return m_chipsView; }
     QPlainTextEdit* input() const;
     GlyphButton* sendButton() const { return m_sendButton; }
     GlyphButton* addMediaButton() const { return m_mediaButton; }
@@ -108,7 +108,6 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class HeaderArea;
@@ -118,7 +117,6 @@ private:
     void _refreshMembers();
     void _refreshBubbles();
     void _refreshPreview();
-    void _fitChips();
     void _setAttachment(std::optional<Attachment> attachment);
     void _sendMembers(const QString& numbers);
     void _pickImage(bool camera);
@@ -151,9 +149,7 @@ private:
     StyledLabel* m_recipientsLabel = nullptr;
     QWidget* m_addAction = nullptr;
     StyledLabel* m_note = nullptr;
-    QScrollArea* m_chipScroll = nullptr;
-    QWidget* m_chipBox = nullptr;
-    QList<CCChip*> m_chips;
+    ChipFlowView* m_chipsView = nullptr;
     QWidget* m_spinner = nullptr;
     QScrollArea* m_scroll = nullptr;
     StyledLabel* m_banner = nullptr;
