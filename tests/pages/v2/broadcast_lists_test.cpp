@@ -710,7 +710,7 @@ TEST_F(ComposerTest, ALongListPaintsItsMembersAndACrossRemovesOne)
     ASSERT_TRUE(waitFor([&] { return !backend.requestsTo("DELETE contact-groups/g1/members").isEmpty(); }));
     EXPECT_EQ(backend.requestsTo("DELETE contact-groups/g1/members").value(0).body, R"({"numbers":["+9715\t10000002"]})")
         << "the member as stored";
-    EXPECT_TRUE(page->changed());
+    EXPECT_TRUE(waitFor([&] { return page->changed(); }));
 }
 
 TEST_F(ComposerTest, EveryWayOfLeavingGivesAValueAndDeleteGivesTrue)
