@@ -2,36 +2,55 @@
 // same run: a QListView with uniform item sizes over a QStringListModel of the same row count (a Qt
 // window of the same size with one line of text for start-up). Medians of repeated runs; ratios are
 // console / anchor.
-//   build-release/bench/scale_bench [--quick] [--platform xcb] [live|search|page|scroll|memory|thread|start ...]
+//   build-release/bench/scale_bench [--quick] [--platform xcb] [live|search|page|scroll|memory|reply|pages|
+//                                    composer|contacts|thread|start ...]
 //   (--start-up is the same as start; under xcb without a DISPLAY the run starts an Xvfb of its own)
+#include "api/api_transport.h"
 #include "api/shared_service.h"
 #include "bench_rows.h"
 #include "bench_session.h"
 #include "model/conversation_thread.h"
+#include "pages/v2/contacts_list_page.h"
 #include "pages/v2/inbox_list.h"
+#include "pages/v2/send_composer_page.h"
 #include "pages/v2/thread_message_view.h"
+#include "platform/app_config.h"
 #include "platform/future_utils.h"
+#include "platform/preferences.h"
+#include "platform/secret_store.h"
 #include "provider/inbox_provider.h"
 #include "theme/app_type.h"
 #include "theme/command_center_theme.h"
+#include "widgets/cc_background.h"
 #include "widgets/cc_common.h"
+#include "widgets/cc_data_viz.h"
+#include "widgets/flat_top_bar.h"
+#include "widgets/painted_rows.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QListView>
 #include <QPainter>
 #include <QProcess>
 #include <QScrollBar>
 #include <QSet>
 #include <QStringListModel>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTextLayout>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <malloc.h>
 #include <sched.h>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -50,18 +69,79 @@ ReplyMap pageOf(int from, int count, int total)
     return ReplyMap{{"_ok", true}, {"_status", 200}, {"total", total}, {"data", data}};
 }
 
+// The reply of a conversations page as the backend sends it: the JSON text.
+QByteArray conversationsBody(int from, int count, int total)
+{
+    QJsonArray data;
+    for (int i = from; i < from + count; ++i) data << rowJson(i);
+    const QJsonObject reply{{"data", data}, {"total", total}, {"ai", QJsonObject{{"enabled", true}}}};
+    return QJsonDocument(reply).toJson(QJsonDocument::Compact);
+}
+
+HttpResponse jsonResponse(const QByteArray& body)
+{
+    HttpResponse response;
+    response.received = true;
+    response.status = 200;
+    response.headers = {{"Content-Type", "application/json; charset=utf-8"}};
+    response.body = body;
+    return response;
+}
+
+// A page's reply as the API layer gives it to the inbox: decoded with its rows read as they come.
+QFuture<ListedReply> listedReply(const QByteArray& body, const ListReader& rows)
+{
+    ListedReply reply;
+    reply.map = ApiTransport::decodeListed(jsonResponse(body), u"data", rows, &reply.shape);
+    return cc::readyFuture(reply);
+}
+
+// A next page of 25 from row `from` on, made once: a run only decodes it.
+const QByteArray& nextPageBody(int from, int total)
+{
+    static QHash<int, QByteArray> made;
+    auto it = made.find(from);
+    if (it == made.end()) it = made.insert(from, conversationsBody(from, 25, total));
+    return *it;
+}
+
+// What a plain list keeps of a reply: the text a row shows ("name · message"), read with QJsonDocument.
+QStringList anchorTexts(const QByteArray& body)
+{
+    const QJsonArray data = QJsonDocument::fromJson(body).object().value(u"data").toArray();
+    QStringList texts;
+    texts.reserve(data.size());
+    for (const QJsonValue& v : data) {
+        const QJsonObject row = v.toObject();
+        const QString name = row.value(u"customerName").toString();
+        texts << (name.isEmpty() ? row.value(u"customerPhone").toString() : name) + QStringLiteral(" · ") +
+                     row.value(u"lastMessage").toString();
+    }
+    return texts;
+}
+
+void appendTexts(QStringListModel& model, const QStringList& texts)
+{
+    const int at = model.rowCount();
+    model.insertRows(at, int(texts.size()));
+    for (int i = 0; i < texts.size(); ++i) model.setData(model.index(at + i), texts[i]);
+}
+
 // An inbox whose first page holds `rows` rows and whose next pages bring 25 more each.
 std::unique_ptr<InboxProvider> loadedInbox(int rows, int total)
 {
     auto first = std::make_shared<ReplyMap>(pageOf(0, rows, total));
     InboxProvider::Backend backend;
-    backend.getConversations = [first, rows, total](const QString&, int page) {
+    backend.getConversationRows = [first, rows, total](const QString&, int page, const ListReader& reader) {
         if (page == 1) {
-            ReplyMap reply = *first;
-            *first = ReplyMap();  // the decoded rows are what is measured, not the reply kept here
+            ListedReply reply;
+            // The decoded rows are what is measured, not the reply kept here.
+            reply.map = std::exchange(*first, ReplyMap());
+            reply.shape = ApiTransport::takeList(reply.map, u"data", reader);
             return cc::readyFuture(reply);
         }
-        return cc::readyFuture(pageOf(rows + (page - 2) * 25, 25, total));
+        // A next page arrives as the reply's text and is decoded as the API layer decodes it.
+        return listedReply(nextPageBody(rows + (page - 2) * 25, total), reader);
     };
     backend.getAvatars = [](const QStringList&) { return cc::readyFuture(ReplyMap{{"_ok", false}}); };
     backend.deleteConversation = backend.igDeleteConversation = [](const QString&) { return cc::readyFuture(ReplyMap{}); };
@@ -134,18 +214,31 @@ struct Medians {
     double console = 0, anchor = 0;
 };
 
+// What a figure's runs are timed by: the wall clock, or the processor time of this process, its
+// painting threads included (what the run itself cost, whatever else the machine was doing).
+enum class Clock { Wall, Cpu };
+
+double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // The console's and the anchor's runs in alternating rounds of a few each, so that a change in the
 // machine's load falls on both sides rather than on one; medians of each side's runs.
-Medians medianMs(int runs, const std::function<void()>& console, const std::function<void()>& anchor)
+Medians medianMs(int runs, const std::function<void()>& console, const std::function<void()>& anchor,
+                 Clock clock = Clock::Wall)
 {
     constexpr int kRound = 5;
     std::vector<double> a, b;
-    const auto timed = [](const std::function<void()>& run, int times, std::vector<double>& into) {
+    const auto timed = [clock](const std::function<void()>& run, int times, std::vector<double>& into) {
         for (int i = 0; i < times; ++i) {
             QElapsedTimer t;
             t.start();
+            const double cpu = clock == Clock::Cpu ? processCpuMs() : 0;
             run();
-            into.push_back(double(t.nsecsElapsed()) / 1e6);
+            into.push_back(clock == Clock::Cpu ? processCpuMs() - cpu : double(t.nsecsElapsed()) / 1e6);
         }
     };
     for (int done = 0; done < runs; done += kRound) {
@@ -227,15 +320,21 @@ void searchKeystroke()
 {
     const int rows = 10000;
     Lists l(rows);
-    QStringList lowered = anchorStrings(rows);
-    for (QString& s : lowered) s = s.toLower();
+    // The anchor searches the texts the console's search does (the name, the phone as stored, the
+    // handle and the last message, lower-cased once) and shows the rows that match.
+    QStringList searched, shown = l.strings.stringList();
+    for (int i = 0; i < rows; ++i) {
+        const Conversation c = Conversation::fromJson(rowJson(i)).value();
+        searched << c.displayName().toLower() + QChar(0) + c.customerPhone + QChar(0) +
+                        c.participantHandle.value_or(QString()).toLower() + QChar(0) + c.lastMessage.toLower();
+    }
     // Typing "order 12" one key at a time, and back.
     const QString word = QStringLiteral("order 12");
     QStringList steps;
     for (int n = 1; n <= word.size(); ++n) steps << word.left(n);
     for (int n = word.size() - 1; n >= 1; --n) steps << word.left(n);
     const int runs = quick ? int(steps.size()) : 6 * int(steps.size());
-    int k = 0, j = 0, found = 0;
+    int k = 0, j = 0;
     const Medians m = medianMs(
         runs,
         [&] {
@@ -243,27 +342,35 @@ void searchKeystroke()
             l.view.settle();
         },
         [&] {
-            const QString needle = steps[j++ % steps.size()];
-            for (const QString& s : lowered) found += s.contains(needle);
+            const QString needle = InboxListModel::needleOf(steps[j++ % steps.size()]);
+            QStringList matching;
+            for (int i = 0; i < rows; ++i)
+                if (searched[i].contains(needle)) matching << shown[i];
+            l.strings.setStringList(matching);
             l.anchor.settle();
         });
-    if (found < 0) std::abort();
     report("search keystroke at 10,000 rows", m.console, m.anchor, "ms", "<= 2 x a scan-and-paint");
 }
 
 void nextPage()
 {
-    const int rows = 10000;
-    Lists l(rows, rows + 100000);
+    const int rows = 10000, total = rows + 100000;
+    Lists l(rows, total);
     const int runs = quick ? 5 : 40;
+    // Both decode the same reply of 25 rows (made before the runs) and add its rows.
+    for (int i = 0; i < runs; ++i) nextPageBody(rows + 25 * i, total);
+    int j = 0;
     const Medians m = medianMs(
         runs,
         [&] {
             l.inbox->loadMore();
             l.view.settle();
         },
-        [&] { l.anchor.settle(); });
-    report("next page of 25 with 10,000 loaded", m.console, m.anchor, "ms", "<= 2 x a screenful's paint");
+        [&] {
+            appendTexts(l.strings, anchorTexts(nextPageBody(rows + 25 * j++, total)));
+            l.anchor.settle();
+        });
+    report("next page of 25 with 10,000 loaded", m.console, m.anchor, "ms", "<= 2 x a decode-add-paint");
 }
 
 void scroll()
@@ -524,11 +631,471 @@ void startUp(const QString& dir)
     report("peak resident memory to that first paint", stored.console.peakMiB, stored.anchor.peakMiB, "MiB", "none");
 }
 
+// ---- resident memory: each side in a process of its own (this program, started with --child), so
+// that neither finds the heap as the other left it. A child first opens a small list of its kind and
+// closes it again (fonts, glyph caches, the style and the network module exist from then on), gives
+// the heap's free pages back to the system, then measures what opening the real one adds: resident
+// memory (what users feel) and heap in use.
+
+size_t residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? size_t(fields[1].toULongLong()) * size_t(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// Heap in use, the blocks the allocator maps by themselves included.
+size_t heapBytes()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+struct Footprint {
+    double residentKiB = 0, heapKiB = 0;
+};
+
+// Lets the event loop run until `done` holds (a bounded wait).
+bool runUntil(const std::function<bool()>& done, int ms = 60000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+// Everything that was posted (deferred deletes, layouts, paints) runs before a figure is read.
+void drain()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+using Opened = std::shared_ptr<void>;
+
+// In a child: what `open` adds, after `warm` was opened and closed once.
+Footprint footprintOf(const std::function<Opened()>& warm, const std::function<Opened()>& open)
+{
+    warm().reset();
+    drain();
+    malloc_trim(0);
+    const size_t resident = residentBytes(), heap = heapBytes();
+    Opened shown = open();
+    drain();
+    return {double(residentBytes() - resident) / 1024, (double(heapBytes()) - double(heap)) / 1024};
+}
+
+// The console's inbox, list model and view over pages that arrive as these reply bodies (page 1
+// first), decoded as the API layer decodes every reply; shown at its middle once every page came.
+struct ConsoleInbox {
+    std::vector<cc::Deferred<ReplyMap>> avatarsAsked;
+    std::unique_ptr<InboxProvider> inbox;
+    std::unique_ptr<InboxListModel> model;
+    std::unique_ptr<ConsoleView> view;
+    ~ConsoleInbox()
+    {
+        view.reset();
+        model.reset();
+        inbox.reset();
+        for (const auto& asked : avatarsAsked) asked.resolve(ReplyMap());
+    }
+};
+
+std::shared_ptr<ConsoleInbox> consoleOver(const QList<QByteArray>& bodies)
+{
+    InboxProvider::Backend backend;
+    backend.getConversationRows = [bodies](const QString&, int page, const ListReader& reader) {
+        return listedReply(bodies.value(page - 1), reader);
+    };
+    auto c = std::make_shared<ConsoleInbox>();
+    // The avatars are on their way when the rows are shown, as over the network.
+    backend.getAvatars = [c = c.get()](const QStringList&) { return c->avatarsAsked.emplace_back().future(); };
+    backend.deleteConversation = backend.igDeleteConversation = [](const QString&) { return cc::readyFuture(ReplyMap{}); };
+    c->inbox = std::make_unique<InboxProvider>(backend);
+    c->model = std::make_unique<InboxListModel>(c->inbox.get());
+    c->view = std::make_unique<ConsoleView>(c->model.get());
+    c->view->resize(412, 800);
+    c->view->show();
+    c->inbox->refresh();
+    c->view->settle();
+    for (int page = 2; page <= bodies.size(); ++page) {
+        c->inbox->loadMore();
+        c->view->settle();
+    }
+    showAtMiddle(*c->view);
+    return c;
+}
+
+// The anchor's list: the texts a row shows ("name · message"), read from the same reply bodies with
+// QJsonDocument and appended to a string list model page by page, under a uniform view.
+struct AnchorList {
+    QStringListModel strings;
+    AnchorView view;
+};
+
+std::shared_ptr<AnchorList> anchorOver(const QList<QByteArray>& bodies)
+{
+    auto a = std::make_shared<AnchorList>();
+    a->view.setModel(&a->strings);
+    a->view.resize(412, 800);
+    a->view.show();
+    for (const QByteArray& body : bodies) {
+        const QStringList texts = anchorTexts(body);
+        // One reply's decode goes back to the system as far as the allocator can: the anchor holds
+        // its texts and nothing else.
+        if (bodies.size() == 1) malloc_trim(0);
+        appendTexts(a->strings, texts);
+        a->view.settle();
+    }
+    showAtMiddle(a->view);
+    return a;
+}
+
+QList<QByteArray> oneReply(int rows) { return {conversationsBody(0, rows, rows)}; }
+
+QList<QByteArray> pagesOf(int rows)
+{
+    QList<QByteArray> bodies;
+    for (int from = 0; from < rows; from += InboxProvider::kPageSize)
+        bodies << conversationsBody(from, std::min(InboxProvider::kPageSize, rows - from), rows);
+    return bodies;
+}
+
+// ---- a backend in this process, for the pages that load through the HTTP client themselves
+
+// Answers every GET with 200 and the JSON body that `answer` gives for its path and query; a
+// connection may carry several requests.
+class LocalBackend : public QTcpServer {
+public:
+    std::function<QByteArray(const QByteArray& target)> answer;
+
+    LocalBackend()
+    {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) serve(socket);
+        });
+    }
+    QUrl base() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(serverPort())); }
+
+private:
+    void serve(QTcpSocket* socket)
+    {
+        auto pending = std::make_shared<QByteArray>();
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, pending] {
+            *pending += socket->readAll();
+            for (qsizetype end; (end = pending->indexOf("\r\n\r\n")) >= 0;) {
+                const QByteArray head = pending->left(end);
+                pending->remove(0, end + 4);
+                const QByteArray body = answer(head.left(head.indexOf("\r\n")).split(' ').value(1));
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " +
+                              QByteArray::number(body.size()) + "\r\n\r\n" + body);
+            }
+        });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+};
+
+class MemorySecrets final : public SecretStore {
+public:
+    QFuture<SecretReadResult> read(const QString& key) override
+    {
+        SecretReadResult r;
+        r.ok = true;
+        if (m_values.contains(key)) r.value = m_values.value(key);
+        return cc::readyFuture(r);
+    }
+    QFuture<bool> write(const QString& key, const QString& value) override
+    {
+        m_values.insert(key, value);
+        return cc::readyFuture(true);
+    }
+    QFuture<bool> remove(const QString& key) override
+    {
+        m_values.remove(key);
+        return cc::readyFuture(true);
+    }
+    QString lastError() const override { return {}; }
+
+private:
+    QHash<QString, QString> m_values;
+};
+
+// A signed-in console talking to a backend in this process.
+struct SignedIn {
+    LocalBackend backend;
+    MemorySecrets secrets;
+    MemoryPreferences prefs;
+    SignedIn()
+    {
+        SecretStore::setInstance(&secrets);
+        Preferences::setInstance(&prefs);
+        AppConfig::setApiBaseUrl(backend.base());
+        const QFuture<bool> stored = SharedService::setLoginDetails(QStringLiteral("inst-1"), QStringLiteral("tok-1"));
+        if (!runUntil([&] { return stored.isFinished(); }) || !stored.result()) std::abort();
+    }
+};
+
+// A window of the desktop's size for a page, as a user sees it.
+struct DesktopWindow {
+    QWidget window;
+    explicit DesktopWindow(QWidget* page)
+    {
+        window.resize(1280, 800);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(page);
+        window.show();
+    }
+};
+
+QStringList memberNumbers(int count)
+{
+    QStringList numbers;
+    for (int i = 0; i < count; ++i) numbers << QStringLiteral("9715%1").arg(i, 8, 10, QLatin1Char('0'));
+    return numbers;
+}
+
+QByteArray groupBody(int members)
+{
+    const QJsonObject group{{"_id", "g1"}, {"name", "VIP"}, {"description", "Best buyers"},
+                            {"members", QJsonArray::fromStringList(memberNumbers(members))}};
+    return QJsonDocument(QJsonObject{{"group", group}}).toJson(QJsonDocument::Compact);
+}
+
+// The composer opened on the list that `id` names, loaded and painted.
+Opened composerOn(const QString& id, int members)
+{
+    auto* page = new SendComposerPage(id, QStringLiteral("VIP"));
+    auto shown = std::make_shared<DesktopWindow>(page);
+    if (!runUntil([&] { return !page->isLoadingGroup() && page->memberChips().size() == members; })) std::abort();
+    shown->window.repaint();
+    return shown;
+}
+
+// The anchor: the same names, read from the same reply, in a uniform list view of the same window.
+Opened namesOn(const QByteArray& body)
+{
+    struct Names {
+        QStringListModel names;
+        AnchorView* view = new AnchorView;  // the window's
+        DesktopWindow shown{view};
+    };
+    auto n = std::make_shared<Names>();
+    {
+        const QJsonArray list = QJsonDocument::fromJson(body).object().value(u"group").toObject().value(u"members").toArray();
+        QStringList numbers;
+        numbers.reserve(list.size());
+        for (const QJsonValue& v : list) numbers << v.toString();
+        n->names.setStringList(numbers);
+    }
+    malloc_trim(0);
+    n->view->setModel(&n->names);
+    n->shown.window.repaint();
+    return n;
+}
+
+// One child's figure, printed for the parent: "footprint <resident KiB> <heap KiB>". The replies are
+// made before anything is measured.
+int childMain(const QByteArray& kind, int count)
+{
+    constexpr int kWarmRows = 200, kWarmMembers = 10;
+    std::function<Opened()> warm, open;
+    QList<QByteArray> small, bodies;
+    if (kind.startsWith("reply-")) {
+        small = oneReply(kWarmRows);
+        bodies = oneReply(count);
+    } else if (kind.startsWith("pages-")) {
+        small = pagesOf(kWarmRows);
+        bodies = pagesOf(count);
+    } else if (kind.startsWith("composer-")) {
+        small = {groupBody(kWarmMembers)};
+        bodies = {groupBody(count)};
+    }
+    std::unique_ptr<SignedIn> session;
+    if (kind == "reply-console" || kind == "pages-console") {
+        warm = [&] { return Opened(consoleOver(small)); };
+        open = [&] { return Opened(consoleOver(bodies)); };
+    } else if (kind == "reply-anchor" || kind == "pages-anchor") {
+        warm = [&] { return Opened(anchorOver(small)); };
+        open = [&] { return Opened(anchorOver(bodies)); };
+    } else if (kind == "composer-console") {
+        session = std::make_unique<SignedIn>();
+        session->backend.answer = [&](const QByteArray& target) {
+            return target.contains("contact-groups/warm") ? small[0] : bodies[0];
+        };
+        warm = [&] { return composerOn(QStringLiteral("warm"), kWarmMembers); };
+        open = [&] { return composerOn(QStringLiteral("g1"), count); };
+    } else if (kind == "composer-anchor") {
+        warm = [&] { return namesOn(small[0]); };
+        open = [&] { return namesOn(bodies[0]); };
+    } else {
+        return 2;
+    }
+    const Footprint f = footprintOf(warm, open);
+    std::printf("footprint %.1f %.1f\n", f.residentKiB, f.heapKiB);
+    std::fflush(stdout);
+    // Tearing down is no part of any figure.
+    _exit(0);
+}
+
+Footprint childFootprint(const char* kind, int count)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), QString::fromLatin1(kind), QString::number(count)});
+    if (!child.waitForFinished(600000)) {
+        child.kill();
+        child.waitForFinished();
+    }
+    const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
+    if (words.size() != 3 || words[0] != "footprint") {
+        std::printf("  (the %s child gave no figure)\n", kind);
+        return {};
+    }
+    return {words[1].toDouble(), words[2].toDouble()};
+}
+
+struct Footprints {
+    Footprint console, anchor;
+};
+
+// Children of both sides in alternating rounds; the median of each side's figures.
+Footprints pairedFootprints(const char* consoleKind, const char* anchorKind, int count)
+{
+    const int rounds = quick ? 1 : 5;
+    std::vector<Footprint> a, b;
+    for (int i = 0; i < rounds; ++i) {
+        a.push_back(childFootprint(consoleKind, count));
+        b.push_back(childFootprint(anchorKind, count));
+    }
+    const auto med = [](std::vector<Footprint> v, double Footprint::*field) {
+        std::vector<double> values;
+        for (const Footprint& f : v) values.push_back(f.*field);
+        return median(values);
+    };
+    return {{med(a, &Footprint::residentKiB), med(a, &Footprint::heapKiB)},
+            {med(b, &Footprint::residentKiB), med(b, &Footprint::heapKiB)}};
+}
+
+void replyMemory()
+{
+    for (const auto& [rows, figure] : {std::pair{10000, "resident memory after one reply of 10,000"},
+                                       std::pair{100000, "resident memory after one reply of 100,000"}}) {
+        const Footprints f = pairedFootprints("reply-console", "reply-anchor", rows);
+        report(figure, f.console.residentKiB / 1024, f.anchor.residentKiB / 1024, "MiB", "<= 2.5 x");
+        std::printf("  (heap in use: console %.1f MiB, anchor %.1f MiB)\n", f.console.heapKiB / 1024,
+                    f.anchor.heapKiB / 1024);
+    }
+}
+
+void pagedMemory()
+{
+    const int rows = 10000;
+    const Footprints f = pairedFootprints("pages-console", "pages-anchor", rows);
+    report("memory per row, 10,000 in pages of 25 (heap)", f.console.heapKiB * 1024 / rows,
+           f.anchor.heapKiB * 1024 / rows, "B", "<= 2.5 x");
+    report("memory per row, 10,000 in pages of 25 (resident)", f.console.residentKiB * 1024 / rows,
+           f.anchor.residentKiB * 1024 / rows, "B", "<= 2.5 x");
+}
+
+void composerMemory()
+{
+    const Footprints f = pairedFootprints("composer-console", "composer-anchor", 5000);
+    report("composer opened on 5,000 members (resident)", f.console.residentKiB / 1024, f.anchor.residentKiB / 1024,
+           "MiB", "<= 1.5 x");
+    std::printf("  (heap in use: console %.1f MiB, anchor %.1f MiB)\n", f.console.heapKiB / 1024, f.anchor.heapKiB / 1024);
+}
+
+// ---- a wheel step in the contacts page at 50,000 contacts, beside a uniform list view of as many rows
+// scrolled by the same number of pixels, in windows of the same size; processor time of the step
+// (the wheel event, the scroll and the paint that follows).
+
+QByteArray contactsBody(int count)
+{
+    QJsonArray data;
+    for (int i = 0; i < count; ++i) {
+        data << QJsonObject{{"name", i % 9 == 4 ? QStringLiteral("عميل %1").arg(i) : nameOf(i)},
+                            {"username", QStringLiteral("+9715%1").arg(i, 8, 10, QLatin1Char('0'))},
+                            {"shortName", nameOf(i).left(8)}};
+    }
+    return QJsonDocument(QJsonObject{{"data", data}, {"total", count}}).toJson(QJsonDocument::Compact);
+}
+
+[[gnu::noinline]] void wheelStep(QAbstractScrollArea& view, int delta)
+{
+    const QPointF at(view.viewport()->rect().center());
+    QWheelEvent event(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view.viewport(), &event);
+    // The paint that the scroll asked for.
+    QCoreApplication::processEvents();
+}
+
+// Each side's step by a name of its own, for profiles (valgrind --toggle-collect).
+[[gnu::noipa]] void consoleWheelStep(QAbstractScrollArea& view, int delta) { wheelStep(view, delta); }
+[[gnu::noipa]] void anchorWheelStep(QAbstractScrollArea& view, int delta) { wheelStep(view, delta); }
+
+void contactsWheel()
+{
+    const int rows = 50000;
+    SignedIn session;
+    const QByteArray page1 = contactsBody(rows);
+    const QByteArray rest = QJsonDocument(QJsonObject{{"data", QJsonArray()}, {"total", rows}}).toJson();
+    session.backend.answer = [&](const QByteArray& target) { return target.contains("page=1&") ? page1 : rest; };
+    // Hosted as the settings hub pushes it: under its top bar, on the page background.
+    auto* page = new ContactsListPage(true);
+    auto* screen = new QWidget;
+    auto* column = new QVBoxLayout(screen);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new FlatTopBar(QStringLiteral("Contacts"), screen));
+    column->addWidget(new CommandCenterBackground(page, screen), 1);
+    DesktopWindow console(screen);
+    // Loaded, and the counter done counting up (its frames are no part of a step).
+    if (!runUntil([&] { return page->contacts().size() == rows && page->counter()->text() == u"50,000"; })) std::abort();
+    PaintedRowsView* view = page->listView();
+    drain();
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 2);
+    drain();
+
+    QStringListModel names;
+    {
+        QStringList list;
+        for (const ContactRow& c : page->contacts()) list << c.name;
+        names.setStringList(list);
+    }
+    auto* anchorView = new AnchorView;
+    anchorView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    anchorView->setModel(&names);
+    DesktopWindow anchor(anchorView);
+    drain();
+    // Both move by the same pixels a step.
+    anchorView->verticalScrollBar()->setSingleStep(view->verticalScrollBar()->singleStep());
+    anchorView->verticalScrollBar()->setValue(anchorView->verticalScrollBar()->maximum() / 2);
+    drain();
+
+    const int runs = quick ? 10 : 100;
+    // Ten steps down, ten back up, and again.
+    int k = 0, j = 0;
+    const Medians m = medianMs(
+        runs, [&] { consoleWheelStep(*view, (k++ % 20) < 10 ? -120 : 120); },
+        [&] { anchorWheelStep(*anchorView, (j++ % 20) < 10 ? -120 : 120); }, Clock::Cpu);
+    std::printf("(a wheel step moves %d px)\n", 3 * view->verticalScrollBar()->singleStep());
+    report("wheel step in the contacts page at 50,000", m.console, m.anchor, "ms", "<= 1.5 x");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    // Figures named on the command line run alone: live, search, page, scroll, memory, thread, start.
+    // Figures named on the command line run alone: live, search, page, scroll, memory, reply, pages,
+    // composer, contacts, thread, start.
     QSet<QByteArray> only;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
@@ -558,6 +1125,7 @@ int main(int argc, char** argv)
     if (wanted("start") && !session.startDesktop()) return 1;
     QApplication app(argc, argv);
     CommandCenterTheme::apply(app);
+    if (argc == 4 && QByteArray(argv[1]) == "--child") return childMain(argv[2], QByteArray(argv[3]).toInt());
     std::printf("platform %s%s%s\n", qPrintable(QGuiApplication::platformName()),
                 QGuiApplication::platformName() == "xcb" ? qPrintable(" on display " + qEnvironmentVariable("DISPLAY")) : "",
                 quick ? " (quick smoke run)" : "");
@@ -571,6 +1139,10 @@ int main(int argc, char** argv)
     if (wanted("page")) nextPage();
     if (wanted("scroll")) scroll();
     if (wanted("memory")) memoryPerRow();
+    if (wanted("reply")) replyMemory();
+    if (wanted("pages")) pagedMemory();
+    if (wanted("composer")) composerMemory();
+    if (wanted("contacts")) contactsWheel();
     if (wanted("thread")) threadOpen();
     if (wanted("start")) startUp(QCoreApplication::applicationDirPath());
     return 0;

@@ -30,7 +30,9 @@ QString messageOnly(const ReplyMap& map, const QString& fallback) { return nonEm
 ReplyMap of(const QFuture<ReplyMap>& done) { return done.resultCount() > 0 ? done.result() : ApiTransport::_networkError(); }
 } // namespace Reply
 
-std::optional<QJsonValue> ApiTransport::parseBody(const HttpResponse& response)
+namespace {
+// The charset the reply's Content-Type declares; UTF-8 when it declares none.
+QByteArray charsetOf(const HttpResponse& response)
 {
     QByteArray charset = "utf-8";
     const QByteArray type = response.header("Content-Type");
@@ -42,6 +44,13 @@ std::optional<QJsonValue> ApiTransport::parseBody(const HttpResponse& response)
                 charset = charset.mid(1, charset.size() - 2);
         }
     }
+    return charset;
+}
+} // namespace
+
+std::optional<QJsonValue> ApiTransport::parseBody(const HttpResponse& response)
+{
+    const QByteArray charset = charsetOf(response);
     QStringDecoder decoder(charset.constData());
     if (!decoder.isValid()) return std::nullopt;
     const QString text = decoder.decode(response.body);
@@ -53,13 +62,195 @@ std::optional<QJsonValue> ApiTransport::parseBody(const HttpResponse& response)
     return doc.array().at(0);
 }
 
+
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Deeper elements are read with the whole document, whose nesting limit counts the levels above them.
+constexpr int kListedDepth = 64;
+
+// A body split where its list stands; read by hand only as far as finding it needs, everything else
+// is left to the JSON parser. A body this reader does not follow plainly is decoded whole instead.
+class ListedBody {
+public:
+    explicit ListedBody(const QByteArray& body) : p(body.constData()), n(body.size()) {}
+
+    qsizetype space(qsizetype i) const
+    {
+        while (i < n && isSpace(p[i])) ++i;
+        return i;
+    }
+
+    // One past the end of the value at `i` when it is well formed (any nesting up to `depth`); -1
+    // where it cannot be.
+    qsizetype valueEnd(qsizetype i, int depth) const
+    {
+        if (i >= n) return -1;
+        if (p[i] == '"') {
+            for (qsizetype k = i + 1; k < n; ++k) {
+                if (p[k] == '\\') ++k;
+                else if (p[k] == '"') return k + 1;
+            }
+            return -1;
+        }
+        if (p[i] == '{' || p[i] == '[') {
+            int open = 0;
+            for (qsizetype k = i; k < n; ++k) {
+                const char c = p[k];
+                if (c == '"') {
+                    const qsizetype end = valueEnd(k, 0);
+                    if (end < 0) return -1;
+                    k = end - 1;
+                } else if (c == '{' || c == '[') {
+                    if (++open > depth) return -1;
+                } else if ((c == '}' || c == ']') && --open == 0) {
+                    return k + 1;
+                }
+            }
+            return -1;
+        }
+        qsizetype k = i;
+        while (k < n && !isSpace(p[k]) && p[k] != ',' && p[k] != ']' && p[k] != '}') ++k;
+        return k > i ? k : -1;
+    }
+
+    // Finds the value of the top-level `key`, a list, once: false when the body is not an object
+    // this reader follows, names the key twice or under escapes, or holds anything but a list there.
+    bool findList(QByteArrayView key)
+    {
+        qsizetype i = space(0);
+        if (i >= n || p[i] != '{') return false;
+        i = space(i + 1);
+        if (i < n && p[i] == '}') return false;
+        for (;;) {
+            if (i >= n || p[i] != '"') return false;
+            const qsizetype keyEnd = valueEnd(i, 0);
+            if (keyEnd < 0) return false;
+            const QByteArrayView name(p + i + 1, keyEnd - i - 2);
+            if (name.contains('\\')) return false;
+            i = space(keyEnd);
+            if (i >= n || p[i] != ':') return false;
+            i = space(i + 1);
+            const qsizetype end = valueEnd(i, kListedDepth);
+            if (end < 0) return false;
+            if (name == key) {
+                if (listStart >= 0 || p[i] != '[') return false;
+                listStart = i;
+                listEnd = end;
+            }
+            i = space(end);
+            if (i < n && p[i] == ',') {
+                i = space(i + 1);
+                continue;
+            }
+            if (i < n && p[i] == '}') return listStart >= 0;
+            return false;
+        }
+    }
+
+    // Gives the list's elements to `element`, each parsed alone: false at the first one that is not
+    // a JSON value (or not separated as a list's elements are).
+    bool readList(const std::function<void(const QJsonValue&)>& element) const
+    {
+        qsizetype i = space(listStart + 1);
+        if (i < listEnd && p[i] == ']') return i + 1 == listEnd;
+        for (;;) {
+            const qsizetype end = valueEnd(i, kListedDepth);
+            if (end < 0 || end > listEnd) return false;
+            QJsonParseError error{};
+            if (p[i] == '{' || p[i] == '[') {
+                const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromRawData(p + i, end - i), &error);
+                if (error.error != QJsonParseError::NoError) return false;
+                element(doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array()));
+            } else {
+                const QJsonDocument doc = QJsonDocument::fromJson("[" + QByteArray(p + i, end - i) + "]", &error);
+                if (error.error != QJsonParseError::NoError || doc.array().size() != 1) return false;
+                element(doc.array().at(0));
+            }
+            i = space(end);
+            if (i < listEnd && p[i] == ',') {
+                i = space(i + 1);
+                continue;
+            }
+            return i < listEnd && p[i] == ']' && i + 1 == listEnd;
+        }
+    }
+
+    // The body with an empty list in the list's place.
+    QByteArray withoutList() const
+    {
+        return QByteArray(p, listStart) + "[]" + QByteArray(p + listEnd, n - listEnd);
+    }
+
+private:
+    const char* p;
+    qsizetype n;
+    qsizetype listStart = -1;
+    qsizetype listEnd = -1;
+};
+
+ReplyMap withStatus(ReplyMap map, const HttpResponse& response)
+{
+    map.insert(QStringLiteral("_ok"), response.status >= 200 && response.status <= 299);
+    map.insert(QStringLiteral("_status"), response.status);
+    return map;
+}
+
+} // namespace
+
 ReplyMap ApiTransport::_decodeResponse(const HttpResponse& response)
 {
     ReplyMap map;
     if (const auto body = parseBody(response); body && body->isObject()) map = body->toObject();
-    map.insert(QStringLiteral("_ok"), response.status >= 200 && response.status <= 299);
-    map.insert(QStringLiteral("_status"), response.status);
+    return withStatus(std::move(map), response);
+}
+
+ListShape ApiTransport::takeList(ReplyMap& map, QStringView key, const ListReader& reader)
+{
+    const QJsonValue list = map.value(key);
+    map.remove(key);
+    if (list.isUndefined()) return ListShape::Absent;
+    if (list.isNull()) return ListShape::Null;
+    if (!list.isArray()) return ListShape::Other;
+    for (const QJsonValue& element : list.toArray()) reader.element(element);
+    return ListShape::List;
+}
+
+ReplyMap ApiTransport::decodeListed(const HttpResponse& response, QStringView key, const ListReader& reader,
+                                    ListShape* shape)
+{
+    // JSON as it is sent (UTF-8) is read where it lies, its list one element at a time: what stays
+    // of a large page is its rows, and the parser's work goes back to the allocator row by row.
+    const QByteArray name = key.toUtf8();
+    ListedBody body(response.body);
+    if (charsetOf(response).compare("utf-8", Qt::CaseInsensitive) == 0 && body.findList(name)) {
+        QJsonParseError error{};
+        const QJsonDocument rest = QJsonDocument::fromJson(body.withoutList(), &error);
+        if (error.error == QJsonParseError::NoError && rest.isObject()) {
+            if (body.readList(reader.element)) {
+                ReplyMap map = rest.object();
+                map.remove(key);
+                *shape = ListShape::List;
+                return withStatus(std::move(map), response);
+            }
+            // Not JSON after all: the whole body says what it gives.
+            if (reader.restart) reader.restart();
+        }
+    }
+    ReplyMap map = _decodeResponse(response);
+    *shape = takeList(map, key, reader);
     return map;
+}
+
+QFuture<ListedReply> ApiTransport::toListedReply(QFuture<SendOutcome> response, const QString& key, ListReader reader)
+{
+    return cc::mapFuture(response, [key, reader = std::move(reader)](SendOutcome r) {
+        ListedReply out;
+        if (r.response) out.map = decodeListed(*r.response, key, reader, &out.shape);
+        else out.map = r.unsent.isEmpty() ? _networkError() : _unsentError(r.unsent);
+        return out;
+    });
 }
 
 ReplyMap ApiTransport::_networkError()

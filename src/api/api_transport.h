@@ -26,6 +26,21 @@ QString messageOnly(const ReplyMap& map, const QString& fallback);
 ReplyMap of(const QFuture<ReplyMap>& done);
 } // namespace Reply
 
+// What a reply's key that holds a long list held (ApiTransport::decodeListed).
+enum class ListShape { Absent, Null, List, Other };
+
+// Takes a reply's list one element at a time, in order.
+struct ListReader {
+    std::function<void()> restart;                   // forget the elements given so far
+    std::function<void(const QJsonValue&)> element;  // the next element
+};
+
+// A reply map without its long list, which went to a reader, and what the list's key held.
+struct ListedReply {
+    ReplyMap map;
+    ListShape shape = ListShape::Absent;
+};
+
 // One request to an instance's endpoint: "api/" + instance id + "/" + path segments, with the query
 // "token" first and then these items.
 struct InstanceCall {
@@ -104,4 +119,16 @@ public:
 
     // Parses a reply body as JSON by its declared charset; nothing when it is not JSON.
     static std::optional<QJsonValue> parseBody(const HttpResponse& response);
+
+    // The reply map of a response whose body holds a long list under `key`: every other key of the
+    // body, with "_ok" and "_status", while the list's elements go to `reader` one by one as they are
+    // decoded, so that a large reply never stands in memory as one document beside what is made of
+    // it. Whatever the body, the map and the elements are those that _decodeResponse gives; `shape`
+    // says what the key held there.
+    static ReplyMap decodeListed(const HttpResponse& response, QStringView key, const ListReader& reader,
+                                 ListShape* shape);
+    // Takes the list under `key` out of a reply map, giving its elements to `reader`.
+    static ListShape takeList(ReplyMap& map, QStringView key, const ListReader& reader);
+    // toReplyMap's reply map, the list under `key` given to `reader` (decodeListed).
+    static QFuture<ListedReply> toListedReply(QFuture<SendOutcome> response, const QString& key, ListReader reader);
 };

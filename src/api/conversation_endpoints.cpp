@@ -73,12 +73,25 @@ IgPair& igPair()
 
 } // namespace
 
+namespace {
+InstanceCall conversationsPage(const QString& filter, int page)
+{
+    return call("GET", {kConversations},
+                {{QStringLiteral("page"), QString::number(page)},
+                 {QStringLiteral("pageSize"), QStringLiteral("25")},
+                 {QStringLiteral("filter"), filter}});
+}
+} // namespace
+
 QFuture<ReplyMap> ConversationEndpoints::getConversations(const QString& filter, int page)
 {
-    return ApiTransport::callInstance(call("GET", {kConversations},
-                                           {{QStringLiteral("page"), QString::number(page)},
-                                            {QStringLiteral("pageSize"), QStringLiteral("25")},
-                                            {QStringLiteral("filter"), filter}}));
+    return ApiTransport::callInstance(conversationsPage(filter, page));
+}
+
+QFuture<ListedReply> ConversationEndpoints::getConversationRows(const QString& filter, int page, ListReader rows)
+{
+    return ApiTransport::toListedReply(ApiTransport::sendInstance(conversationsPage(filter, page)),
+                                       QStringLiteral("data"), std::move(rows));
 }
 
 QFuture<ReplyMap> ConversationEndpoints::getAvatars(const QStringList& phones)

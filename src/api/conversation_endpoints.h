@@ -32,6 +32,9 @@ public:
 
     // filter "all" or "unread"; pages count from 1 and hold 25 rows.
     static QFuture<ReplyMap> getConversations(const QString& filter, int page);
+    // The same request, its rows ("data") handed to `rows` as they are decoded instead of kept in the
+    // reply map (ApiTransport::decodeListed).
+    static QFuture<ListedReply> getConversationRows(const QString& filter, int page, ListReader rows);
     // phones: digit texts, at most 50 per call.
     static QFuture<ReplyMap> getAvatars(const QStringList& phones);
 

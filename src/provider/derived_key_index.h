@@ -55,6 +55,18 @@ public:
             if (Key::matches(*m_slots[i], key)) f(m_slots[i]);
     }
 
+    // Room for `count` elements in all, so that adding that many grows the table once at most.
+    void reserve(size_t count)
+    {
+        size_t wanted = m_slots.empty() ? 16 : m_slots.size();
+        while (count * 10 > wanted * 7) wanted *= 2;
+        if (wanted == m_slots.size()) return;
+        std::vector<E*> old(wanted, nullptr);
+        old.swap(m_slots);
+        for (E* e : old)
+            if (e) place(e);
+    }
+
     void clear()
     {
         m_slots.clear();

@@ -23,8 +23,12 @@ const QString kInstagram = QStringLiteral("instagram");
 
 InboxProvider::Backend InboxProvider::Backend::apiService()
 {
-    return Backend{&APIService::getConversations, &APIService::getAvatars, &APIService::deleteConversation,
-                   &APIService::igDeleteConversation};
+    Backend backend;
+    backend.getConversationRows = &APIService::getConversationRows;
+    backend.getAvatars = &APIService::getAvatars;
+    backend.deleteConversation = &APIService::deleteConversation;
+    backend.igDeleteConversation = &APIService::igDeleteConversation;
+    return backend;
 }
 
 InboxProvider::InboxProvider(QObject* parent) : InboxProvider(Backend::apiService(), parent) {}
@@ -97,15 +101,24 @@ QString InboxProvider::_digitsOnly(const QString& text)
     return out;
 }
 
+namespace {
+QString keyFrom(bool instagram, QStringView conversationId, QStringView phone)
+{
+    if (instagram) return conversationId.isEmpty() ? QString() : QStringLiteral("ig:").append(conversationId);
+    QString key = QStringLiteral("wa:");
+    key.reserve(3 + phone.size());
+    for (const QChar ch : phone)
+        if (ch >= u'0' && ch <= u'9') key.append(ch);
+    return key.size() > 3 ? key : QString();
+}
+} // namespace
+
 QString InboxProvider::keyOf(const Conversation& c)
 {
-    if (c.isInstagram()) {
-        const QString id = c.conversationId.value_or(QString());
-        return id.isEmpty() ? QString() : QStringLiteral("ig:") + id;
-    }
-    const QString digits = _digitsOnly(c.customerPhone);
-    return digits.isEmpty() ? QString() : QStringLiteral("wa:") + digits;
+    return keyFrom(c.isInstagram(), c.conversationId.value_or(QString()), c.customerPhone);
 }
+
+QString InboxProvider::keyOf(const InboxRow& row) { return keyFrom(row.isInstagram(), row.conversationId(), row.customerPhone()); }
 
 // ---- reading
 
@@ -222,12 +235,14 @@ void InboxProvider::clearRows()
     m_bottomStamp = 0;
 }
 
-void InboxProvider::appendRow(const Conversation& row)
+void InboxProvider::appendRow(const Conversation& row) { appendEntry(makeEntry(row, 0)); }
+
+void InboxProvider::appendEntry(Entry* e)
 {
     const qint64 stamp = m_order.empty() ? 0 : m_bottomStamp - kStampGap;
     if (m_order.empty()) m_topStamp = stamp;
     m_bottomStamp = stamp;
-    Entry* e = makeEntry(row, stamp);
+    e->stamp = stamp;
     m_order.push_back(e);
     index(e);
 }
@@ -315,30 +330,59 @@ void InboxProvider::changeRow(Entry* e, const std::function<std::optional<Conver
 
 // ---- pages
 
-std::optional<QList<Conversation>> InboxProvider::_readPage(const ReplyMap& reply, bool appending,
-                                                            QSet<QString>& hidden) const
+InboxProvider::PageRows::~PageRows() { clear(); }
+
+void InboxProvider::PageRows::clear()
 {
-    int dropped = 0;
-    auto rows = JsonRead::readRows<Conversation>(reply.value(u"data"), &dropped);
-    // A page none of whose rows can be read is a failed page, not an empty one.
-    if (!rows || (rows->isEmpty() && dropped > 0)) return std::nullopt;
-    QList<Conversation> kept;
-    kept.reserve(rows->size());
+    for (Entry* e : entries) delete e;
+    entries.clear();
+    dropped = 0;
+}
+
+QFuture<ListedReply> InboxProvider::_fetchPage(int page, std::shared_ptr<PageRows> rows)
+{
+    // Each row becomes its compact entry as soon as it is decoded, so that a large page is never
+    // held twice (the parsed reply beside the rows made of it).
+    ListReader reader{[rows] { rows->clear(); },
+                      [rows](const QJsonValue& element) {
+                          if (!element.isObject()) return;
+                          if (auto c = Conversation::fromJson(element.toObject())) rows->entries.push_back(makeEntry(*c, 0));
+                          else ++rows->dropped;
+                      }};
+    if (!m_backend.getConversations) return m_backend.getConversationRows(m_filter, page, std::move(reader));
+    return cc::mapFuture(m_backend.getConversations(m_filter, page), [reader](ReplyMap map) {
+        ListedReply reply;
+        reply.shape = ApiTransport::takeList(map, u"data", reader);
+        reply.map = std::move(map);
+        return reply;
+    });
+}
+
+bool InboxProvider::_readPage(const ListedReply& reply, PageRows& rows, bool appending, QSet<QString>& hidden) const
+{
+    // "data" must hold a list when it is there; a page none of whose rows can be read is a failed
+    // page, not an empty one.
+    if (reply.shape == ListShape::Other || (rows.entries.empty() && rows.dropped > 0)) return false;
     QSet<QString> seen;
-    for (Conversation& c : *rows) {
-        const QString key = keyOf(c);
+    auto kept = rows.entries.begin();
+    for (Entry* e : rows.entries) {
+        const QString key = keyOf(e->row);
+        bool keep = true;
         if (!key.isEmpty()) {
             if (m_pendingDeletes.contains(key)) {
                 hidden.insert(key);
-                continue;
+                keep = false;
+            } else if (appending) {
+                // A next page can repeat a row that a live message moved up meanwhile; keep the shown one.
+                keep = !seen.contains(key) && !findForDelete(e->row.conversation());
+                seen.insert(key);
             }
-            // A next page can repeat a row that a live message moved up meanwhile; keep the shown one.
-            if (appending && (seen.contains(key) || findForDelete(c))) continue;
-            seen.insert(key);
         }
-        kept.append(std::move(c));
+        if (keep) *kept++ = e;
+        else delete e;
     }
-    return kept;
+    rows.entries.erase(kept, rows.entries.end());
+    return true;
 }
 
 namespace {
@@ -349,51 +393,64 @@ std::optional<int> totalOf(const ReplyMap& reply)
     return JsonRead::truncatedInteger(t);
 }
 
-QStringList phonesOf(const QList<Conversation>& rows)
-{
-    QStringList phones;
-    phones.reserve(rows.size());
-    for (const Conversation& c : rows) phones << c.customerPhone;
-    return phones;
-}
 } // namespace
 
-bool InboxProvider::_applyFirstPage(const ReplyMap& reply)
+void InboxProvider::appendEntries(PageRows& rows, QStringList& fresh)
 {
-    if (!Reply::ok(reply)) return false;
+    // Every table takes its final size at once: a large page leaves no outgrown copies behind.
+    size_t phones = m_byDigits.size(), ids = m_byId.size();
+    for (const Entry* e : rows.entries) {
+        phones += hasDigit(e->row.customerPhone());
+        ids += !e->row.conversationId().isEmpty();
+    }
+    m_order.reserve(m_order.size() + rows.entries.size());
+    m_byDigits.reserve(phones);
+    m_byId.reserve(ids);
+    m_avatarRequested.reserve(qsizetype(m_avatarRequested.size() + rows.entries.size()));
+    fresh.reserve(qsizetype(rows.entries.size()));
+    for (Entry* e : std::exchange(rows.entries, {})) {
+        appendEntry(e);
+        claimAvatar(e->row.customerPhone(), fresh);
+    }
+}
+
+bool InboxProvider::_applyFirstPage(const ListedReply& reply, PageRows& rows)
+{
+    if (!Reply::ok(reply.map)) return false;
     QSet<QString> hidden;
-    auto rows = _readPage(reply, false, hidden);
-    if (!rows) return false;  // the rows shown stay, and so does the page they reach
+    if (!_readPage(reply, rows, false, hidden)) return false;  // the rows shown stay, and so does the page they reach
     m_page = 1;
     // Rows whose delete is still pending are counted by the backend but not shown.
     m_hiddenPending = hidden;
-    m_total = std::max(0, totalOf(reply).value_or(0) - int(m_hiddenPending.size()));
-    adoptAiFromResponse(reply);
+    m_total = std::max(0, totalOf(reply.map).value_or(0) - int(m_hiddenPending.size()));
+    adoptAiFromResponse(reply.map);
     announce(RowsChange::Kind::Reset);
     clearRows();
-    for (Conversation& c : *rows) appendRow(c);
+    QStringList fresh;
+    appendEntries(rows, fresh);
     report(RowsChange::Kind::Reset);
-    fetchAvatars(phonesOf(*rows));
+    _fetchClaimed(fresh);
     return true;
 }
 
-void InboxProvider::_applyNextPage(const ReplyMap& reply, int nextPage)
+void InboxProvider::_applyNextPage(const ListedReply& reply, PageRows& rows, int nextPage)
 {
-    if (!Reply::ok(reply)) return;
+    if (!Reply::ok(reply.map)) return;
     QSet<QString> hidden;
-    auto rows = _readPage(reply, true, hidden);
-    if (!rows) return;
+    if (!_readPage(reply, rows, true, hidden)) return;
     const int hiddenBefore = int(m_hiddenPending.size());
     m_hiddenPending.unite(hidden);
-    if (const auto t = totalOf(reply)) m_total = std::max(0, *t - int(m_hiddenPending.size()));
+    if (const auto t = totalOf(reply.map)) m_total = std::max(0, *t - int(m_hiddenPending.size()));
     else m_total = std::max(0, m_total - (int(m_hiddenPending.size()) - hiddenBefore));
-    adoptAiFromResponse(reply);
+    adoptAiFromResponse(reply.map);
     const int first = count();
-    if (!rows->isEmpty()) announce(RowsChange::Kind::Inserted, first, int(rows->size()));
-    for (Conversation& c : *rows) appendRow(c);
-    if (!rows->isEmpty()) report(RowsChange::Kind::Inserted, first, int(rows->size()));
+    const int added = int(rows.entries.size());
+    if (added > 0) announce(RowsChange::Kind::Inserted, first, added);
+    QStringList fresh;
+    appendEntries(rows, fresh);
+    if (added > 0) report(RowsChange::Kind::Inserted, first, added);
     m_page = nextPage;
-    fetchAvatars(phonesOf(*rows));
+    _fetchClaimed(fresh);
 }
 
 QFuture<void> InboxProvider::refresh(std::optional<QString> newFilter)
@@ -407,17 +464,19 @@ QFuture<void> InboxProvider::refresh(std::optional<QString> newFilter)
 
     cc::Deferred<void> done;
     QPointer<InboxProvider> self(this);
-    cc::onResult(m_backend.getConversations(m_filter, 1), [self, generation, done](ReplyMap reply) {
+    auto rows = std::make_shared<PageRows>();
+    cc::onResult(_fetchPage(1, rows), [self, generation, done, rows](ListedReply reply) {
         if (self && generation == self->m_generation) {
-            const bool taken = self->_applyFirstPage(reply);
+            const bool taken = self->_applyFirstPage(reply, *rows);
             self->m_loadFailed = !taken;
             // Refusals are told by their "message" alone; an unreadable page has nothing to tell.
-            self->m_loadError = taken || Reply::ok(reply) ? QString() : Reply::messageOnly(reply, QString());
+            self->m_loadError = taken || Reply::ok(reply.map) ? QString() : Reply::messageOnly(reply.map, QString());
             self->m_loading = false;
             if (!taken && !self->m_disposed) emit self->refreshFailed(self->m_loadError);
             self->notify();
             if (std::exchange(self->m_reloadStale, false) && !self->m_disposed) self->refresh();
         }
+        rows->clear();
         done.resolve();
     });
     return done.future();
@@ -440,12 +499,14 @@ QFuture<void> InboxProvider::loadMore()
 
     cc::Deferred<void> done;
     QPointer<InboxProvider> self(this);
-    cc::onResult(m_backend.getConversations(m_filter, p + 1), [self, generation, p, done](ReplyMap reply) {
+    auto rows = std::make_shared<PageRows>();
+    cc::onResult(_fetchPage(p + 1, rows), [self, generation, p, done, rows](ListedReply reply) {
         if (self && generation == self->m_generation) {
-            self->_applyNextPage(reply, p + 1);
+            self->_applyNextPage(reply, *rows, p + 1);
             self->m_loadingMore = false;
             self->notify();
         }
+        rows->clear();
         done.resolve();
     });
     return done.future();
@@ -453,34 +514,54 @@ QFuture<void> InboxProvider::loadMore()
 
 // ---- avatars
 
+void InboxProvider::claimAvatar(QStringView phone, QStringList& fresh)
+{
+    QString digits;
+    digits.reserve(phone.size());
+    for (const QChar ch : phone)
+        if (ch >= u'0' && ch <= u'9') digits.append(ch);
+    if (digits.isEmpty() || m_avatarRequested.contains(digits)) return;
+    m_avatarRequested.insert(digits);
+    fresh << digits;
+}
+
 QFuture<void> InboxProvider::fetchAvatars(const QStringList& phones)
 {
     QStringList fresh;
-    QSet<QString> seen;
-    for (const QString& phone : phones) {
-        const QString digits = _digitsOnly(phone);
-        if (digits.isEmpty() || m_avatarRequested.contains(digits) || seen.contains(digits)) continue;
-        seen.insert(digits);
-        fresh << digits;
-    }
-    if (fresh.isEmpty()) return cc::readyFuture();
-    // Claimed before the first request, so overlapping calls never ask for a phone twice.
-    for (const QString& d : fresh) m_avatarRequested.insert(d);
-    QList<QStringList> batches;
-    for (qsizetype i = 0; i < fresh.size(); i += kAvatarBatch) batches << fresh.mid(i, kAvatarBatch);
-    return _fetchBatches(std::move(batches));
+    for (const QString& phone : phones) claimAvatar(phone, fresh);
+    return _fetchClaimed(fresh);
 }
 
-QFuture<void> InboxProvider::_fetchBatches(QList<QStringList> batches)
-{
-    if (batches.isEmpty()) return cc::readyFuture();
-    const QStringList batch = batches.takeFirst();
+// One run of avatar requests: the claimed digits, asked for one batch after the other, and the end
+// of the run (one future for the whole run, not one per batch).
+struct InboxProvider::AvatarRun {
+    QStringList digits;
+    qsizetype next = 0;
+    quint64 session = 0;
     cc::Deferred<void> done;
+};
+
+QFuture<void> InboxProvider::_fetchClaimed(const QStringList& fresh)
+{
+    if (fresh.isEmpty()) return cc::readyFuture();
+    auto run = std::make_shared<AvatarRun>();
+    run->digits = fresh;
+    run->session = m_session;
+    _askAvatars(run);
+    return run->done.future();
+}
+
+void InboxProvider::_askAvatars(const std::shared_ptr<AvatarRun>& run)
+{
+    if (run->next >= run->digits.size()) {
+        run->done.resolve();
+        return;
+    }
+    const qsizetype from = std::exchange(run->next, run->next + kAvatarBatch);
     QPointer<InboxProvider> self(this);
-    const quint64 session = m_session;
-    cc::onResult(m_backend.getAvatars(batch), [self, session, batch, rest = std::move(batches), done](ReplyMap reply) mutable {
-        if (!self || session != self->m_session) {
-            done.resolve();
+    cc::onResult(m_backend.getAvatars(run->digits.mid(from, kAvatarBatch)), [self, run, from](ReplyMap reply) {
+        if (!self || run->session != self->m_session) {
+            run->done.resolve();
             return;
         }
         const QJsonValue avatars = reply.value(u"avatars");
@@ -495,11 +576,11 @@ QFuture<void> InboxProvider::_fetchBatches(QList<QStringList> batches)
             self->notify();
         } else {
             // Forgotten, so that a later call asks for these phones again.
-            for (const QString& d : batch) self->m_avatarRequested.remove(d);
+            const qsizetype end = std::min(from + kAvatarBatch, run->digits.size());
+            for (qsizetype i = from; i < end; ++i) self->m_avatarRequested.remove(run->digits.at(i));
         }
-        cc::onResult(self->_fetchBatches(std::move(rest)), [done] { done.resolve(); });
+        self->_askAvatars(run);
     });
-    return done.future();
 }
 
 // ---- live events

@@ -25,6 +25,7 @@
 #include <QStringList>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -38,7 +39,10 @@ public:
 
     // The backend operations the inbox uses; APIService's by default.
     struct Backend {
+        // The pages: as reply maps when getConversations is set, else with their rows read as they
+        // are decoded (the API's way, getConversationRows).
         std::function<QFuture<ReplyMap>(const QString& filter, int page)> getConversations;
+        std::function<QFuture<ListedReply>(const QString& filter, int page, ListReader rows)> getConversationRows;
         std::function<QFuture<ReplyMap>(const QStringList& phones)> getAvatars;
         std::function<QFuture<ReplyMap>(const QString& phone)> deleteConversation;
         std::function<QFuture<ReplyMap>(const QString& conversationId)> igDeleteConversation;
@@ -169,13 +173,29 @@ private:
     void notify();
     void announce(RowsChange::Kind kind, int first = 0, int count = 1, int to = 0);
     void report(RowsChange::Kind kind, int first = 0, int count = 1, int to = 0);
+    // A page's rows as they were read, each made into its entry at once (owned here until the page
+    // is applied), and how many could not be read.
+    struct PageRows {
+        std::vector<Entry*> entries;
+        int dropped = 0;
+        ~PageRows();
+        void clear();
+    };
+    // Asks for a page, its rows read into `rows` as they are decoded.
+    QFuture<ListedReply> _fetchPage(int page, std::shared_ptr<PageRows> rows);
     // Whether the page was taken.
-    bool _applyFirstPage(const ReplyMap& reply);
-    void _applyNextPage(const ReplyMap& reply, int nextPage);
-    // The page's rows with pending deletes (gathered in hidden) and, when appending, rows already shown
-    // left out; nothing when the page cannot be read at all.
-    std::optional<QList<Conversation>> _readPage(const ReplyMap& reply, bool appending, QSet<QString>& hidden) const;
-    QFuture<void> _fetchBatches(QList<QStringList> batches);
+    bool _applyFirstPage(const ListedReply& reply, PageRows& rows);
+    void _applyNextPage(const ListedReply& reply, PageRows& rows, int nextPage);
+    // Leaves out of the page's rows those whose delete is pending (gathered in hidden) and, when
+    // appending, those already shown; false when the page cannot be read at all.
+    bool _readPage(const ListedReply& reply, PageRows& rows, bool appending, QSet<QString>& hidden) const;
+    struct AvatarRun;
+    void _askAvatars(const std::shared_ptr<AvatarRun>& run);
+    // Claims a phone's avatar for asking, once per phone's digits (claimed before the first request,
+    // so overlapping calls never ask for a phone twice): its digits join `fresh`.
+    void claimAvatar(QStringView phone, QStringList& fresh);
+    // Asks for the avatars of freshly claimed digits, in batches.
+    QFuture<void> _fetchClaimed(const QStringList& fresh);
     // What a live event or a reconnect asks for: page 1 again, at once when no first page is on its
     // way, else once more when it has come (however many asked meanwhile).
     void _reloadFirstPage();
@@ -187,6 +207,7 @@ private:
 
     // The undo key: "ig:" + id or "wa:" + phone digits; "" when the row has none.
     static QString keyOf(const Conversation& c);
+    static QString keyOf(const InboxRow& row);
 
     Entry* firstByDigits(const QString& digits) const;
     Entry* firstById(const QString& id) const;
@@ -198,6 +219,9 @@ private:
     void unindex(Entry* e);
     void clearRows();
     void appendRow(const Conversation& row);
+    void appendEntry(Entry* e);
+    // Takes a read page's entries at the end, claiming their avatars into `fresh`.
+    void appendEntries(PageRows& rows, QStringList& fresh);
     void insertRow(const Conversation& row, int position);
     void eraseEntry(Entry* e);
     void replaceRow(Entry* e, const Conversation& row);

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QRadialGradient>
 #include <QVBoxLayout>
+#include <algorithm>
 
 QList<QLineF> GridPainter::lines(const QSizeF& size)
 {
@@ -17,8 +18,24 @@ QList<QLineF> GridPainter::lines(const QSizeF& size)
 void GridPainter::paint(QPainter& painter, const QSizeF& size)
 {
     painter.save();
-    painter.setPen(QPen(AppColors::gridLine, 1));
-    painter.drawLines(lines(size));
+    if (painter.testRenderHint(QPainter::Antialiasing) || painter.transform().type() > QTransform::TxTranslate) {
+        painter.setPen(QPen(AppColors::gridLine, 1));
+        painter.drawLines(lines(size));
+    } else {
+        // An aliased one-pixel line on whole pixels covers the pixels of a one-pixel band from end to
+        // end (both ends drawn): filled as such, a repaint of the page under a list costs a fraction.
+        // A tall fill is split by Qt across its painting threads, which costs more than it saves for
+        // a band one pixel wide: the columns are filled a few dozen lines at a time.
+        constexpr qreal kLines = 64;
+        for (const QLineF& line : lines(size)) {
+            if (line.y1() == line.y2()) {
+                painter.fillRect(QRectF(line.x1(), line.y1(), line.dx() + 1, 1), AppColors::gridLine);
+                continue;
+            }
+            for (qreal y = line.y1(); y <= line.y2(); y += kLines)
+                painter.fillRect(QRectF(line.x1(), y, 1, std::min(kLines, line.y2() + 1 - y)), AppColors::gridLine);
+        }
+    }
     painter.restore();
 }
 
@@ -42,6 +59,13 @@ void CommandCenterBackground::paint(QPainter& painter, const QRectF& rect)
     painter.translate(rect.topLeft());
     GridPainter::paint(painter, rect.size());
     painter.restore();
+}
+
+CommandCenterBackground* CommandCenterBackground::of(const QWidget* widget)
+{
+    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto* background = qobject_cast<CommandCenterBackground*>(w)) return background;
+    return nullptr;
 }
 
 void CommandCenterBackground::paintEvent(QPaintEvent*)

@@ -20,6 +20,8 @@ public:
     QWidget* child() const { return m_child; }
 
     static void paint(QPainter& painter, const QRectF& rect);
+    // The page background that `widget` stands on: its nearest ancestor of this kind, or null.
+    static CommandCenterBackground* of(const QWidget* widget);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

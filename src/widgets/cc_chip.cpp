@@ -18,13 +18,6 @@ constexpr qreal kIconSize = 13;
 constexpr qreal iconGap = 6;
 constexpr qreal removeSize = 16;
 
-TextStyle labelStyle(const CCChip::Options& options, bool chosen)
-{
-    TextStyle style = options.mono ? AppType::mono().withSize(12) : AppType::body();
-    const int weight = options.look == CCChip::Look::Solid ? 700 : 600;
-    return style.withWeight(chosen ? weight : 500);
-}
-
 QColor labelColor(const CCChip::Options& options, qreal t)
 {
     const QColor chosen = options.look == CCChip::Look::Solid ? QColor(Qt::white) : options.color;
@@ -75,13 +68,24 @@ void CCChip::setOptions(Options options)
 
 qreal CCChip::shownSelection() const { return _selection->value(); }
 
+TextStyle CCChip::labelStyle(const Options& options, bool chosen)
+{
+    TextStyle style = options.mono ? AppType::mono().withSize(12) : AppType::body();
+    const int weight = options.look == Look::Solid ? 700 : 600;
+    return style.withWeight(chosen ? weight : 500);
+}
+
+qreal CCChip::widthFor(const Options& options, qreal labelWidth)
+{
+    const qreal icon = options.icon ? kIconSize + iconGap : 0;
+    const qreal remove = options.onRemove ? iconGap + removeSize : 0;
+    return std::ceil(padX + icon + labelWidth + remove + padX);
+}
+
 QSizeF CCChip::sizeFor(const Options& options)
 {
     if (options.square) return {height + 10, height + 10};
-    const qreal label = CCPaint::textSize(options.label, labelStyle(options, true)).width();
-    const qreal icon = options.icon ? kIconSize + iconGap : 0;
-    const qreal remove = options.onRemove ? iconGap + removeSize : 0;
-    return {std::ceil(padX + icon + label + remove + padX), height};
+    return {widthFor(options, CCPaint::textSize(options.label, labelStyle(options, true)).width()), height};
 }
 
 CCChip::Layout CCChip::layout(const QSizeF& size, const Options& options)
@@ -89,7 +93,7 @@ CCChip::Layout CCChip::layout(const QSizeF& size, const Options& options)
     Layout out;
     out.box = QRectF(QPointF(0, 0), size);
     const qreal cy = size.height() / 2;
-    const bool rtl = ccIsRtl(options.label);
+    const bool rtl = !options.leftToRight && ccIsRtl(options.label);
     const qreal natural = CCPaint::textSize(options.label, labelStyle(options, true)).width();
     const qreal icon = options.icon ? kIconSize + iconGap : 0;
     const qreal remove = options.onRemove ? iconGap + removeSize : 0;
@@ -149,8 +153,10 @@ void CCChip::paint(QPainter& painter, const Layout& geometry, const Options& opt
     if (options.icon) Icons::paint(painter, geometry.icon, *options.icon, kIconSize, ink);
     const TextStyle style = labelStyle(options, chosen).withColor(ink);
     CCPaint::text(painter, geometry.label.adjusted(0, 0, 1, 0), ccElide(style, options.label, geometry.label.width() + 1),
-                  style, Qt::AlignHCenter, ccDirOf(options.label));
-    if (options.onRemove) Icons::paint(painter, geometry.remove, Icon::close, 13, AppColors::withOpacity(ink, 0.8));
+                  style, Qt::AlignHCenter, options.leftToRight ? Qt::LeftToRight : ccDirOf(options.label));
+    if (options.onRemove)
+        Icons::paint(painter, geometry.remove, Icon::close, 13,
+                     options.removeColor.isValid() ? options.removeColor : AppColors::withOpacity(ink, 0.8));
 }
 
 QSize CCChip::sizeHint() const { return sizeFor(m_options).toSize(); }

@@ -9,6 +9,7 @@
 // The page holds the choice: a tap only calls onTap. A chip without onTap is a plain label. The
 // change of look runs over 180 ms (at once under reduced motion).
 #include "theme/app_colors.h"
+#include "theme/app_type.h"
 #include "theme/icons.h"
 #include "widgets/cc_shadow_layer.h"
 
@@ -36,6 +37,8 @@ public:
         bool expand = false;                    // takes the width its layout gives (equal-width rows)
         std::function<void()> onTap;
         std::function<void()> onRemove;         // with it, a cross at the end that calls it
+        QColor removeColor;                     // the cross; invalid: the label's colour, softened
+        bool leftToRight = false;               // laid out left to right whatever the label's script
     };
 
     // Where the parts stand in a chip's box.
@@ -55,6 +58,10 @@ public:
     static constexpr qreal radius = 12;
     static constexpr int durationMs = 180;
     static QSizeF sizeFor(const Options& options);
+    // The label's face; a chosen chip's weight, which is the one a chip is sized by.
+    static TextStyle labelStyle(const Options& options, bool chosen);
+    // A chip's width for a label of this width (not for square chips).
+    static qreal widthFor(const Options& options, qreal labelWidth);
     static Layout layout(const QSizeF& size, const Options& options);
     static void paint(QPainter& painter, const Layout& geometry, const Options& options, qreal selection,
                       bool hovered = false);

@@ -5,6 +5,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QStyle>
 #include <QTextLayout>
 #include <cmath>
@@ -178,4 +180,34 @@ void CCPaint::Texts::draw(QPainter& painter, const QRectF& rect, const QString& 
         m_layouts.insert(key, layout);
     }
     drawIn(painter, rect, *layout, style);
+}
+
+void CCPaint::picture(QPainter& painter, const QRectF& rect, const QString& key,
+                      const std::function<void(QPainter&, const QRectF&)>& paint)
+{
+    const QTransform& t = painter.deviceTransform();
+    const QPointF at = t.map(rect.topLeft());
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    const QSizeF pixels = rect.size() * ratio;
+    const auto whole = [](qreal v) { return std::abs(v - std::round(v)) < 1e-6; };
+    if (t.type() > QTransform::TxTranslate || !whole(at.x()) || !whole(at.y()) || !whole(pixels.width()) ||
+        !whole(pixels.height()) || pixels.isEmpty()) {
+        painter.save();
+        painter.translate(rect.topLeft());
+        paint(painter, QRectF(QPointF(0, 0), rect.size()));
+        painter.restore();
+        return;
+    }
+    const QString name = QStringLiteral("cc:%1:%2x%3@%4").arg(key).arg(pixels.width()).arg(pixels.height()).arg(ratio);
+    QPixmap made;
+    if (!QPixmapCache::find(name, &made)) {
+        made = QPixmap(pixels.toSize());
+        made.setDevicePixelRatio(ratio);
+        made.fill(Qt::transparent);
+        QPainter p(&made);
+        paint(p, QRectF(QPointF(0, 0), rect.size()));
+        p.end();
+        QPixmapCache::insert(name, made);
+    }
+    painter.drawPixmap(rect.topLeft(), made);
 }

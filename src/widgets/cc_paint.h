@@ -9,6 +9,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QTextLayout>
+#include <functional>
 
 class QPainter;
 
@@ -49,4 +50,11 @@ public:
     private:
         QCache<QString, QTextLayout> m_layouts;
     };
+
+    // Paints what `paint` draws into `rect` (given its own rectangle from (0, 0)) from a picture made
+    // once per key, size and pixel ratio and kept in Qt's pixmap cache: for what painted lists draw
+    // alike on many rows. `key` names everything the drawing depends on besides the size. Where the
+    // picture would not land on whole device pixels unscaled, it paints directly.
+    static void picture(QPainter& painter, const QRectF& rect, const QString& key,
+                        const std::function<void(QPainter&, const QRectF&)>& paint);
 };

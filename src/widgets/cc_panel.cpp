@@ -1,12 +1,14 @@
 #include "widgets/cc_panel.h"
 
 #include "widgets/box_shadow_effect.h"
+#include "widgets/cc_paint.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 QPainterPath roundedPath(const QRectF& rect, qreal radius)
@@ -82,14 +84,31 @@ void CCPanel::paintBox(QPainter& painter, const QRectF& rect, const Options& opt
 
 void CCPanel::paintSheen(QPainter& painter, const QRectF& rect, qreal radius)
 {
+    constexpr qreal kSheenStop = 0.06;
     QLinearGradient sheen(rect.topLeft(), rect.bottomLeft());
     sheen.setColorAt(0, AppColors::sheenTop);
-    sheen.setColorAt(0.06, AppColors::sheenClear);
+    sheen.setColorAt(kSheenStop, AppColors::sheenClear);
     sheen.setColorAt(1, AppColors::sheenClear);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    // Below its stop the sheen is clear: only the band above it is filled.
+    painter.setClipRect(QRectF(rect.left(), rect.top(), rect.width(), std::ceil(rect.height() * kSheenStop) + 1),
+                        Qt::IntersectClip);
     painter.fillPath(roundedPath(rect, radius), sheen);
     painter.restore();
+}
+
+void CCPanel::paintRowBox(QPainter& painter, const QRectF& rect, const Options& options)
+{
+    const QString key = QStringLiteral("panel:%1:%2:%3:%4")
+                            .arg(options.radius)
+                            .arg(options.color.value_or(AppColors::panel).rgba())
+                            .arg(options.borderColor.rgba())
+                            .arg(options.sheen);
+    CCPaint::picture(painter, rect, key, [&options](QPainter& p, const QRectF& box) {
+        paintBox(p, box, options);
+        if (options.sheen) paintSheen(p, box, options.radius);
+    });
 }
 
 void CCPanel::paintEvent(QPaintEvent*)

@@ -30,6 +30,9 @@ public:
     // Paints the panel's box (fill, border, sheen) in `rect`; shadows are drawn outside by an effect.
     static void paintBox(QPainter& painter, const QRectF& rect, const Options& options);
     static void paintSheen(QPainter& painter, const QRectF& rect, qreal radius);
+    // The box and the sheen as a painted list draws them on every row: from a picture made once per
+    // size (CCPaint::picture).
+    static void paintRowBox(QPainter& painter, const QRectF& rect, const Options& options);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

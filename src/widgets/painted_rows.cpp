@@ -3,11 +3,25 @@
 #include "pages/v2/busy_spinner.h"
 #include "widgets/cc_common.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
 #include <cmath>
+
+void ccBareListView(QListView* view)
+{
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->viewport()->setAutoFillBackground(false);
+    view->setAutoFillBackground(false);
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    view->setPalette(palette);
+}
 
 void PaintedRowsModel::reset(int rows)
 {
@@ -88,17 +102,9 @@ PaintedRowsView::PaintedRowsView(Rows rows, QColor spinnerColor, QWidget* parent
     setModel(m_model);
     setItemDelegate(new Delegate(this));
     setUniformItemSizes(false);
-    setSelectionMode(QAbstractItemView::NoSelection);
+    ccBareListView(this);
     setFocusPolicy(Qt::NoFocus);
-    setFrameShape(QFrame::NoFrame);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setMouseTracking(false);
-    viewport()->setAutoFillBackground(false);
-    setAutoFillBackground(false);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Base, Qt::transparent);
-    setPalette(palette);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         if (!m_quiet) emit scrolled();
     });
@@ -165,6 +171,41 @@ void PaintedRowsView::quietly(const std::function<void()>& change)
     m_quiet = true;
     change();
     m_quiet = was;
+}
+
+void PaintedRowsView::setBackdrop(QWidget* backdrop, std::function<void(QPainter&, const QRectF&)> paint)
+{
+    m_backdrop = backdrop;
+    m_paintBackdrop = std::move(paint);
+    m_backdropPicture = QPixmap();
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent, backdrop != nullptr);
+}
+
+void PaintedRowsView::paintEvent(QPaintEvent* event)
+{
+    if (m_backdrop && m_paintBackdrop) {
+        const QRect place(viewport()->mapTo(m_backdrop, QPoint(0, 0)), viewport()->size());
+        const qreal ratio = viewport()->devicePixelRatioF();
+        if (m_backdropPicture.isNull() || place != m_backdropPlace || m_backdrop->size() != m_backdropSize ||
+            m_backdropPicture.devicePixelRatio() != ratio) {
+            m_backdropPicture = QPixmap(place.size() * ratio);
+            m_backdropPicture.setDevicePixelRatio(ratio);
+            QPainter p(&m_backdropPicture);
+            p.translate(-place.topLeft());
+            m_paintBackdrop(p, QRectF(m_backdrop->rect()));
+            m_backdropPlace = place;
+            m_backdropSize = m_backdrop->size();
+        }
+        QPainter p(viewport());
+        for (const QRect& r : event->region()) p.drawPixmap(r, m_backdropPicture, QRectF(QRectF(r).topLeft() * ratio, QSizeF(r.size()) * ratio));
+    }
+    QListView::paintEvent(event);
+}
+
+void PaintedRowsView::hideEvent(QHideEvent* event)
+{
+    m_backdropPicture = QPixmap();
+    QListView::hideEvent(event);
 }
 
 void PaintedRowsView::resizeEvent(QResizeEvent* event)

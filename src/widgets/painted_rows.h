@@ -6,10 +6,16 @@
 #include <QAbstractListModel>
 #include <QColor>
 #include <QListView>
+#include <QPixmap>
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <functional>
 
 class QTimer;
+
+// Makes a list view paint only its items, over whatever lies behind it: no frame, no background, no
+// selection, scrolled by the pixel and never sideways.
+void ccBareListView(QListView* view);
 
 class PaintedRowsModel : public QAbstractListModel {
     Q_OBJECT
@@ -62,6 +68,12 @@ public:
     // Free space under the last item, so that it can be scrolled above what covers the list's foot.
     void setBottomSpace(int pixels);
     int bottomSpace() const { return m_bottomSpace; }
+    // The page's background, painted by `paint` over `backdrop` (an ancestor), shows between the rows.
+    // The view paints its part itself, from a picture made once for the viewport's size and place,
+    // and its viewport is opaque: a scroll then repaints neither the page behind it nor, where the
+    // platform moves what is shown, more than the rows it uncovers. The picture goes while the view
+    // is hidden.
+    void setBackdrop(QWidget* backdrop, std::function<void(QPainter&, const QRectF&)> paint);
 
 signals:
     // The operator (or a test) moved the scroll position.
@@ -72,6 +84,8 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void updateGeometries() override;
+    void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     class Delegate;
@@ -82,6 +96,11 @@ private:
     qreal m_angle = 0;
     bool m_quiet = false;
     int m_bottomSpace = 0;
+    QPointer<QWidget> m_backdrop;
+    std::function<void(QPainter&, const QRectF&)> m_paintBackdrop;
+    QPixmap m_backdropPicture;
+    QRect m_backdropPlace;  // the viewport in the backdrop's coordinates, when the picture was made
+    QSize m_backdropSize;
 
     void quietly(const std::function<void()>& change);
 };

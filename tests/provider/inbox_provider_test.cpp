@@ -841,3 +841,54 @@ TEST_F(InboxProviderTest, RowsReadBackAndChangeAsRecords)
     EXPECT_EQ(p.at(1), ig);
     EXPECT_EQ(p.conversations().at(1), ig);
 }
+
+// A page's rows are read as its reply is decoded (the API's way) or from the reply map a test gives:
+// the inbox comes out the same for every kind of page, a body that stops being JSON late included.
+TEST_F(InboxProviderTest, RowsReadAsTheyAreDecodedMakeTheInboxTheReplyMapMakes)
+{
+    struct Case {
+        const char* name;
+        QByteArray body;
+        QStringList names;
+        int total;
+    };
+    const QList<Case> cases{
+        {"a page", pageBody(QJsonArray{waRow("+971 50 1", "A"), igRow("ig-2", "b.shop"), waRow("3", "C")}, 9),
+         {"A", "@b.shop", "C"}, 9},
+        {"unreadable and non-object rows",
+         R"({"data":[7,{"customerPhone":"4","pendingSuggestion":{"knowledgeItemsUsed":"x"}},)"
+         R"({"customerPhone":"5","customerName":"E"}],"total":2})",
+         {"E"}, 2},
+        {"no readable row at all", R"({"data":[{"pendingSuggestion":{"knowledgeItemsUsed":1}}],"total":1})", {"before"}, 1},
+        {"rows that are not a list", R"({"data":{"0":1},"total":1})", {"before"}, 1},
+        {"broken after two rows", R"({"data":[{"customerPhone":"6"},{"customerPhone":"7"},{"customerPhone":}],"total":3})",
+         {}, 0},
+        {"no rows key", R"({"total":4})", {}, 4},
+    };
+    const auto decoded = [](const QByteArray& body) {
+        HttpResponse response;
+        response.received = true;
+        response.status = 200;
+        response.headers = {{"Content-Type", "application/json"}};
+        response.body = body;
+        return ApiTransport::_decodeResponse(response);
+    };
+    const QByteArray before = pageBody(QJsonArray{waRow("+1", "before")}, 1);
+    for (const Case& c : cases) {
+        ManualBackend manual;
+        InboxProvider fromMap(manual.backend());
+        pages[{"all", 1}] = CannedResponse::json(200, before);
+        await(provider.refresh());
+        fromMap.refresh();
+        manual.calls[0].reply.resolve(decoded(before));
+
+        pages[{"all", 1}] = CannedResponse::json(200, c.body);
+        await(provider.refresh());
+        fromMap.refresh();
+        manual.calls[1].reply.resolve(decoded(c.body));
+        EXPECT_EQ(namesOf(provider), c.names) << c.name;
+        EXPECT_EQ(provider.total(), c.total) << c.name;
+        EXPECT_EQ(namesOf(fromMap), c.names) << c.name;
+        EXPECT_EQ(fromMap.total(), c.total) << c.name;
+    }
+}

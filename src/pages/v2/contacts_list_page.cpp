@@ -6,15 +6,18 @@
 #include "model/strict_read.h"
 #include "pages/v2/busy_spinner.h"
 #include "pages/v2/list_export.h"
+#include "platform/glyph_images.h"
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
 #include "utils/shown_name.h"
 #include "widgets/cc_avatar.h"
+#include "widgets/cc_background.h"
 #include "widgets/cc_buttons.h"
 #include "widgets/cc_chip.h"
 #include "widgets/cc_common.h"
 #include "widgets/cc_data_viz.h"
 #include "widgets/cc_empty_state.h"
+#include "widgets/cc_paint.h"
 #include "widgets/cc_panel.h"
 #include "widgets/cc_search_field.h"
 #include "widgets/cc_snack.h"
@@ -28,7 +31,10 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTextLayout>
 #include <QVBoxLayout>
+#include <cmath>
+#include <memory>
 #include <random>
 
 namespace {
@@ -57,18 +63,6 @@ quint32 stableHash(const QString& key)
     return hash;
 }
 
-// One line on the row's side (`side`), the text itself read in `reading` direction.
-void drawLine(QPainter& p, const QRectF& rect, const QString& text, const TextStyle& style, Qt::LayoutDirection side,
-              Qt::LayoutDirection reading)
-{
-    p.setFont(style.font());
-    p.setPen(style.color);
-    p.setLayoutDirection(reading);
-    const QString shown = QFontMetricsF(p.font()).elidedText(text, Qt::ElideRight, rect.width());
-    p.drawText(rect, Qt::AlignVCenter | Qt::AlignAbsolute | (side == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft), shown);
-    p.setLayoutDirection(Qt::LeftToRight);
-}
-
 // A row as it is drawn: one-line texts; a contact without a name is known by its number, which then
 // stands once, on the name's line.
 ContactRow shownRow(const ContactRow& record)
@@ -79,6 +73,16 @@ ContactRow shownRow(const ContactRow& record)
 }
 
 } // namespace
+
+// What a contact's row shows, shaped for a width: the name and the username on one line each (cut
+// to the width), their direction, and the avatar's initials.
+struct ContactsListPage::ShapedRow {
+    int width = -1;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    std::unique_ptr<QTextLayout> name;
+    std::unique_ptr<QTextLayout> username;  // none without a username
+    QString initials;
+};
 
 const QList<ContactsListPage::SortOption>& ContactsListPage::sortOptions()
 {
@@ -116,7 +120,9 @@ ContactsListPage::ContactsListPage(bool isMobile, QWidget* parent)
     buildUi();
     m_paged.attach(this, m_view,
                    {[this] { _fetchData(); },
-                    [this](bool) {
+                    [this](bool reload) {
+                        // Rows replaced: what was shaped for the old ones goes.
+                        if (reload) m_shaped.clear();
                         CCAnimatedNumber::Options options = m_counter->options();
                         options.value = m_paged.list.total();
                         options.known = true;
@@ -384,6 +390,15 @@ ListExportPlan ContactsListPage::exportPlan() const
     return plan;
 }
 
+void ContactsListPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The rows stand on the page background: the list paints what of it shows between them itself,
+    // so that a scroll repaints only the list.
+    if (CommandCenterBackground* background = CommandCenterBackground::of(this))
+        m_view->setBackdrop(background, &CommandCenterBackground::paint);
+}
+
 void ContactsListPage::mousePressEvent(QMouseEvent* event)
 {
     // A tap where nothing acts takes the keyboard focus away (out of the search field).
@@ -406,6 +421,61 @@ int ContactsListPage::rowHeight(const ContactRow& row)
     return int((twoLines ? kRowWithUsername : kRowNameOnly) + kRowGap);
 }
 
+namespace {
+const TextStyle& nameStyle()
+{
+    static const TextStyle style = AppType::body().withSize(14).withWeight(700).withColor(AppColors::ink);
+    return style;
+}
+const TextStyle& usernameStyle()
+{
+    static const TextStyle style = AppType::mono().withSize(12).withColor(AppColors::muted);
+    return style;
+}
+
+// One line of text, cut to `width` with an ellipsis, laid out once in `reading` direction.
+std::unique_ptr<QTextLayout> shapedLine(const QString& text, const QFont& font, qreal width, Qt::LayoutDirection reading)
+{
+    auto line = std::make_unique<QTextLayout>(QFontMetricsF(font).elidedText(text, Qt::ElideRight, width), font);
+    QTextOption option;
+    option.setTextDirection(reading);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);  // from x = 0 in either direction
+    line->setTextOption(option);
+    line->beginLayout();
+    line->createLine().setLineWidth(1e6);
+    line->endLayout();
+    return line;
+}
+
+// Draws a shaped line on the row's side of `rect`, centred in its height, where a painter's text in
+// the rectangle would stand.
+void drawLine(QPainter& p, const QRectF& rect, const QTextLayout& line, const QColor& color, Qt::LayoutDirection side)
+{
+    const QTextLine shaped = line.lineAt(0);
+    const qreal x = side == Qt::RightToLeft ? rect.right() - shaped.naturalTextWidth() : rect.left();
+    p.setPen(color);
+    GlyphImages::draw(p, line, QPointF(x, rect.top() + (rect.height() - shaped.height()) / 2), rect);
+}
+} // namespace
+
+const ContactsListPage::ShapedRow& ContactsListPage::shapedRow(int row, qreal textWidth) const
+{
+    const int width = int(std::floor(textWidth));
+    if (ShapedRow* kept = m_shaped.object(row); kept && kept->width == width) return *kept;
+    const ContactRow contact = shownRow(m_paged.list.rows().at(row));
+    auto* shaped = new ShapedRow;
+    shaped->width = width;
+    shaped->direction = ccDirOf(contact.name);
+    static const QFont name = nameStyle().font(), username = usernameStyle().font();
+    shaped->name = shapedLine(contact.name, name, width, shaped->direction);
+    // The phone always reads left to right.
+    if (!contact.username.isEmpty()) shaped->username = shapedLine(contact.username, username, width, Qt::LeftToRight);
+    shaped->initials = CCAvatar::_initials(contact.name);
+    m_shaped.insert(row, shaped);
+    return *shaped;
+}
+
 void ContactsListPage::paintRow(QPainter& p, const QRectF& item, int row) const
 {
     if (row >= m_paged.list.rows().size()) return;
@@ -415,27 +485,30 @@ void ContactsListPage::paintRow(QPainter& p, const QRectF& item, int row) const
     const QRectF panel(item.left() + kSideInset, item.top(), item.width() - 2 * kSideInset, item.height() - kRowGap);
     CCPanel::Options options;
     options.radius = 18;
-    CCPanel::paintBox(p, panel, options);
-    CCPanel::paintSheen(p, panel, options.radius);
+    CCPanel::paintRowBox(p, panel, options);
 
-    const Qt::LayoutDirection direction = ccDirOf(contact.name);
-    const bool rtl = direction == Qt::RightToLeft;
     const QRectF inner = panel.adjusted(14, 0, -14, 0);
     const qreal avatar = 44;
+    const QRectF probe = inner.adjusted(avatar + 12, 0, -26, 0);
+    const ShapedRow& shaped = shapedRow(row, probe.width());
+    const bool rtl = shaped.direction == Qt::RightToLeft;
     const QRectF avatarBox(rtl ? inner.right() - avatar : inner.left(), panel.center().y() - avatar / 2, avatar, avatar);
-    CCAvatar::paint(p, avatarBox, {contact.name, _getAvatarColor(record.username), avatar, QString()}, QImage(), false);
+    const QColor tone = _getAvatarColor(record.username);
+    CCPaint::picture(p, avatarBox, QStringLiteral("avatar:%1:%2:%3").arg(shaped.initials).arg(tone.rgba()).arg(avatar),
+                     [&](QPainter& painter, const QRectF& box) {
+                         CCAvatar::paint(painter, box, {contact.name, tone, avatar, QString()}, QImage(), false);
+                     });
     const QRectF chevron(rtl ? inner.left() : inner.right() - 18, panel.top(), 18, panel.height());
     Icons::paint(p, chevron, rtl ? Icon::chevronLeft : Icon::chevronRight, 16, AppColors::faint);
 
-    QRectF text = inner.adjusted(rtl ? 26 : avatar + 12, 0, rtl ? -(avatar + 12) : -26, 0);
-    const TextStyle name = AppType::body().withSize(14).withWeight(700).withColor(AppColors::ink);
-    if (contact.username.isEmpty()) {
-        drawLine(p, text, contact.name, name, direction, direction);
+    const QRectF text = inner.adjusted(rtl ? 26 : avatar + 12, 0, rtl ? -(avatar + 12) : -26, 0);
+    if (!shaped.username) {
+        drawLine(p, text, *shaped.name, nameStyle().color, shaped.direction);
         return;
     }
     const qreal top = panel.center().y() - 20;
-    drawLine(p, QRectF(text.left(), top, text.width(), 21), contact.name, name, direction, direction);
-    // The phone always reads left to right, placed on the name's side.
-    drawLine(p, QRectF(text.left(), top + 22, text.width(), 18), contact.username,
-             AppType::mono().withSize(12).withColor(AppColors::muted), direction, Qt::LeftToRight);
+    drawLine(p, QRectF(text.left(), top, text.width(), 21), *shaped.name, nameStyle().color, shaped.direction);
+    // The phone is placed on the name's side.
+    drawLine(p, QRectF(text.left(), top + 22, text.width(), 18), *shaped.username, usernameStyle().color,
+             shaped.direction);
 }

@@ -7,6 +7,7 @@
 #include "platform/url_encoding.h"
 #include "pages/v2/paged_rows.h"
 
+#include <QCache>
 #include <QColor>
 #include <QHash>
 #include <QWidget>
@@ -87,6 +88,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildUi();
@@ -96,12 +98,16 @@ private:
     void clearSearch();
     static int rowHeight(const ContactRow& row);
     void paintRow(QPainter& painter, const QRectF& item, int row) const;
+    struct ShapedRow;
+    // The row's texts shaped for the text's width, kept for the rows painted lately.
+    const ShapedRow& shapedRow(int row, qreal textWidth) const;
 
     bool m_isMobile;
     PagedRows<ContactRow, ContactFilters> m_paged;
     ContactFilters m_filters;  // in force: what the next reload asks
     ListExporter* m_exporter = nullptr;
     mutable QHash<QString, QColor> m_avatarColors;
+    mutable QCache<int, ShapedRow> m_shaped{256};
 
     QStackedWidget* m_content = nullptr;
     QWidget* m_loadingView = nullptr;

@@ -8,7 +8,6 @@
 #include "pages/v2/paste_numbers_dialog.h"
 #include "pages/v2/safe_image_view.h"
 #include "platform/bottom_sheet.h"
-#include "platform/flow_layout.h"
 #include "platform/future_utils.h"
 #include "platform/motion.h"
 #include "platform/overlay_host.h"
@@ -23,6 +22,7 @@
 #include "widgets/cc_common.h"
 #include "widgets/cc_glyph.h"
 #include "widgets/cc_panel.h"
+#include "widgets/chip_flow_view.h"
 #include "widgets/cc_snack.h"
 #include "widgets/cc_text_field.h"
 #include "widgets/dialogs/confirm_dialog.h"
@@ -377,7 +377,7 @@ SendComposerPage::SendComposerPage(const QString& groupId, const QString& groupN
     m_recipientsLabel = new StyledLabel(QString(), AppType::overline().withColor(AppColors::muted), m_strip);
     recipientsRow->addWidget(m_recipientsLabel, 1);
     auto* add = new CCChip({QStringLiteral("Add"), false, CCChip::Look::Tint, AppColors::gold, AppColors::goldDeep,
-                            Icon::create, false, false, false, [this] { _addMembers(); }, {}},
+                            Icon::create, false, false, false, [this] { _addMembers(); }, {}, {}, false},
                            m_strip);
     add->setObjectName(QStringLiteral("addMembers"));
     m_addAction = add;
@@ -387,13 +387,21 @@ SendComposerPage::SendComposerPage(const QString& groupId, const QString& groupN
                         AppType::caption().withColor(AppColors::muted), m_strip);
     m_note->setWordWrap(true);
     strip->addWidget(m_note);
-    m_chipScroll = bareScroll(m_strip);
-    m_chipScroll->viewport()->installEventFilter(this);
-    m_chipBox = new QWidget;
-    new FlowLayout(m_chipBox, 6, 6);
-    m_chipScroll->setWidget(m_chipBox);
-    m_chipBox->setAutoFillBackground(false);
-    strip->addWidget(m_chipScroll);
+    // The members as painted chips over the list's numbers: a list of thousands opens as fast and as
+    // small as a list of ten.
+    ChipFlowView::Options chips;
+    chips.chip.mono = true;
+    chips.chip.leftToRight = true;  // a number reads left to right always
+    chips.chip.removeColor = AppColors::rose;
+    chips.maxHeight = kChipAreaMax;
+    m_chipsView = new ChipFlowView(chips, m_strip);
+    m_chipsView->setObjectName(QStringLiteral("memberChips"));
+    m_chipsView->setAccessibleName(QStringLiteral("Members"));
+    // The chips show the numbers cleaned for the screen; the request names the member as stored.
+    connect(m_chipsView, &ChipFlowView::removeRequested, this, [this](const QString&, int row) {
+        if (m_group && row < m_group->members.size()) _removeMember(m_group->members.at(row));
+    });
+    strip->addWidget(m_chipsView);
     head->addWidget(m_strip);
     root->addWidget(header);
 
@@ -529,19 +537,7 @@ QString SendComposerPage::membersNote() const
     return m_strip->isHidden() || m_note->isHidden() ? QString() : m_note->text();
 }
 
-QStringList SendComposerPage::memberChips() const
-{
-    QStringList out;
-    for (CCChip* chip : m_chips) out << chip->options().label;
-    return out;
-}
-
-CCChip* SendComposerPage::memberChip(const QString& number) const
-{
-    for (CCChip* chip : m_chips)
-        if (chip->options().label == ShownName::of(number)) return chip;
-    return nullptr;
-}
+QStringList SendComposerPage::memberChips() const { return m_chipsView->texts(); }
 
 QFuture<void> SendComposerPage::_fetchGroup()
 {
@@ -612,37 +608,11 @@ void SendComposerPage::_refreshMembers()
     m_recipientsLabel->setText(QStringLiteral("RECIPIENTS (%1)").arg(m_group->memberCount));
     const bool none = m_group->members.isEmpty();
     m_note->setVisible(none);
-    m_chipScroll->setVisible(!none);
+    m_chipsView->setVisible(!none);
     QStringList shown;
+    shown.reserve(m_group->members.size());
     for (const QString& number : m_group->members) shown << ShownName::of(number);
-    if (memberChips() == shown) return;
-    qDeleteAll(m_chips);
-    m_chips.clear();
-    for (const QString& number : m_group->members) {
-        CCChip::Options chip;
-        chip.label = ShownName::of(number);
-        chip.mono = true;
-        chip.onRemove = [this, number] { _removeMember(number); };
-        auto* widget = new CCChip(chip, m_chipBox);
-        widget->setLayoutDirection(Qt::LeftToRight);  // a number reads left to right always
-        m_chipBox->layout()->addWidget(widget);
-        m_chips << widget;
-    }
-    _fitChips();
-}
-
-// The chips' area is as tall as its rows, up to its cap; beyond that it scrolls.
-void SendComposerPage::_fitChips()
-{
-    const int width = m_chipScroll->viewport()->width();
-    if (width <= 0) return;
-    m_chipScroll->setFixedHeight(std::min(kChipAreaMax, m_chipBox->layout()->heightForWidth(width)));
-}
-
-bool SendComposerPage::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_chipScroll->viewport() && event->type() == QEvent::Resize) _fitChips();
-    return QWidget::eventFilter(watched, event);
+    m_chipsView->setTexts(shown);
 }
 
 void SendComposerPage::_refreshPreview()

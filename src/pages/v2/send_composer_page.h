@@ -17,8 +17,8 @@
 #include <functional>
 #include <optional>
 
-class CCChip;
 class CCEmptyState;
+class ChipFlowView;
 class QAbstractButton;
 class GlyphButton;
 class QPlainTextEdit;
@@ -78,7 +78,7 @@ public:
     CCEmptyState* failureView() const { return m_failedView; }
     QString membersNote() const; // "" when chips show or the strip is closed
     QStringList memberChips() const;
-    CCChip* memberChip(const QString& number) const;
+    ChipFlowView* membersView() const { return m_chipsView; }
     QPlainTextEdit* input() const;
     GlyphButton* sendButton() const { return m_sendButton; }
     GlyphButton* addMediaButton() const { return m_mediaButton; }
@@ -111,7 +111,6 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class HeaderArea;
@@ -121,7 +120,6 @@ private:
     void _refreshMembers();
     void _refreshBubbles();
     void _refreshPreview();
-    void _fitChips();
     void _setAttachment(std::optional<Attachment> attachment);
     void _sendMembers(const QString& numbers);
     void _pickImage(bool camera);
@@ -154,9 +152,7 @@ private:
     StyledLabel* m_recipientsLabel = nullptr;
     QWidget* m_addAction = nullptr;
     StyledLabel* m_note = nullptr;
-    QScrollArea* m_chipScroll = nullptr;
-    QWidget* m_chipBox = nullptr;
-    QList<CCChip*> m_chips;
+    ChipFlowView* m_chipsView = nullptr;
     QWidget* m_spinner = nullptr;
     QScrollArea* m_scroll = nullptr;
     CCEmptyState* m_failedView = nullptr;

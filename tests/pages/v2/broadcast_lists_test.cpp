@@ -27,6 +27,7 @@
 #include "widgets/cc_check_list.h"
 #include "widgets/cc_checkable_list_tile.h"
 #include "widgets/cc_chip.h"
+#include "widgets/chip_flow_view.h"
 #include "widgets/cc_empty_state.h"
 #include "widgets/cc_panel.h"
 #include "widgets/cc_pill.h"
@@ -691,6 +692,36 @@ TEST_F(ComposerTest, MembersAddAndRemoveMarkTheListChanged)
     // Leaving by Esc ends the route with the flag.
     QTest::keyClick(page, Qt::Key_Escape);
     EXPECT_EQ(testutil::await(route), QVariant(true));
+}
+
+TEST_F(ComposerTest, ALongListPaintsItsMembersAndACrossRemovesOne)
+{
+    const auto membersOf = [](int count) {
+        QByteArrayList numbers;
+        for (int i = 0; i < count; ++i) numbers << "\"+9715" + QByteArray::number(10000000 + i) + "\"";
+        // One stored with a tab, which its chip shows as a space.
+        if (count > 2) numbers[2] = R"("+9715\t10000002")";
+        return numbers.join(',');
+    };
+    backend.on("GET contact-groups/g1", 200, groupReply(membersOf(3)));
+    const int widgetsForThree = int(openComposer()->findChildren<QWidget*>().size());
+    nav->pop();
+
+    backend.on("GET contact-groups/g1", 200, groupReply(membersOf(1500)));
+    backend.on("DELETE contact-groups/g1/members", 200, R"({"message":"ok"})");
+    SendComposerPage* page = openComposer();
+    ASSERT_EQ(page->memberChips().size(), 1500);
+    EXPECT_EQ(int(page->findChildren<QWidget*>().size()), widgetsForThree) << "no widget per member";
+    ChipFlowView* members = page->membersView();
+    ASSERT_TRUE(waitFor([&] { return members->height() == 168; })) << "the strip stops at its cap and scrolls";
+
+    EXPECT_EQ(page->memberChips().value(2), "+9715 10000002");
+    ASSERT_TRUE(waitFor([&] { return !members->removeRect(2).isEmpty(); }));
+    QTest::mouseClick(members->viewport(), Qt::LeftButton, {}, members->removeRect(2).center());
+    ASSERT_TRUE(waitFor([&] { return !backend.requestsTo("DELETE contact-groups/g1/members").isEmpty(); }));
+    EXPECT_EQ(backend.requestsTo("DELETE contact-groups/g1/members").value(0).body, R"({"numbers":["+9715\t10000002"]})")
+        << "the member as stored";
+    EXPECT_TRUE(waitFor([&] { return page->changed(); }));
 }
 
 TEST_F(ComposerTest, EveryWayOfLeavingGivesAValueAndDeleteGivesTrue)

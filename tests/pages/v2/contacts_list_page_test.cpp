@@ -12,6 +12,7 @@
 #include "support/screenshots.h"
 #include "support/test_window.h"
 #include "widgets/circle_icon_button.h"
+#include "widgets/cc_background.h"
 #include "widgets/cc_chip.h"
 #include "widgets/cc_data_viz.h"
 #include "widgets/cc_search_field.h"
@@ -374,6 +375,19 @@ void saveShot(QWidget* widget, const QString& name)
 {
     QDir().mkpath(screenshots::outputDir());
     widget->grab().save(screenshots::outputDir() + "/" + name + ".png");
+}
+
+TEST_F(ContactsListPageTest, RowsOverTheirCopyOfThePageBackgroundLookAsOverThePageItself)
+{
+    // Hosted as the settings hub hosts it: on the page background, which the list then paints itself.
+    page = new ContactsListPage(true);
+    auto* background = new CommandCenterBackground(page);
+    window.layout()->addWidget(background);
+    ASSERT_TRUE(settled());
+    page->listView()->verticalScrollBar()->setValue(37);
+    const QImage drawn = background->grab().toImage();
+    page->listView()->setBackdrop(nullptr, {});
+    EXPECT_EQ(drawn, background->grab().toImage());
 }
 
 TEST_F(ContactsListPageTest, Screenshots)
