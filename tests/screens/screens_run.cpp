@@ -1,6 +1,7 @@
 #include "screens/screens_run.h"
 
 #include "api/shared_service.h"
+#include "api/socket_service.h"
 #include "pages/dashboard.h"
 #include "pages/desktop_v2/desk_dashboard.h"
 #include "pages/mobile_dashboard.h"
@@ -31,6 +32,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -429,12 +431,19 @@ int run(const QString& outDir, const QString& only)
     QStringList failures;
     QElapsedTimer clock;
     clock.start();
+    // Each window's backends listen on new ports: the live session of the window before would keep
+    // knocking at the old one and every picture would show the link as lost.
+    std::unique_ptr<SocketService> session;
+    const auto restoreSession = qScopeGuard([] { SocketService::setInstance(nullptr); });
     for (const Window& window : windows()) {
         QDir().mkpath(outDir + QLatin1Char('/') + window.dir);
         if (&window != &windows().first() && !backends.restart()) {
             say(QStringLiteral("screens: ") + backends.error);
             return 1;
         }
+        SocketService::setInstance(nullptr);
+        session = std::make_unique<SocketService>();
+        SocketService::setInstance(session.get());
         QHash<QString, QStringList> own;  // each shot's own requests, from its full run
         const auto take = [&](const Shot& shot, State state) {
             if (!(shot.windows & window.kind) || !shot.states.testFlag(state)) return;

@@ -16,8 +16,10 @@ struct ScopedFakeSession {
         return std::unique_ptr<SocketIoClient>(std::move(c));
     }};
 
+    // The session in place before comes back afterwards (a run may have installed its own).
+    SocketService* previous = &SocketService::instance();
     ScopedFakeSession() { SocketService::setInstance(&session); }
-    ~ScopedFakeSession() { SocketService::setInstance(nullptr); }
+    ~ScopedFakeSession() { SocketService::setInstance(previous); }
 
     // The backend's events, as the socket delivers them.
     void serverEvent(const QString& event, const QJsonValue& payload)
