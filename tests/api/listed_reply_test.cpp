@@ -62,6 +62,7 @@ TEST(ListedReply, GivesWhatTheWholeDocumentGives)
         {"a broken value after the list", R"({"data":[{"a":1}],"total":})"},
         {"bad UTF-8 in an element", "{\"data\":[{\"a\":\"ok\"},{\"a\":\"\xc3\x28\"}]}"},
         {"an unclosed string", R"({"data":["abc]})"},
+        {"a lone continuation byte before a bracket in a string", "{\"data\":[1,{\"a\":[2]},\"x\x9b]\"],\"total\":3}"},
         {"nesting deeper than the reader follows", "{\"data\":[" + deep + "]}"},
         {"another charset", "{\"data\":[\"caf\xe9\"]}", "application/json; charset=ISO-8859-1"},
         {"a list as the body", R"([{"data":[1]}])"},
