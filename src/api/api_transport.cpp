@@ -46,36 +46,6 @@ QByteArray charsetOf(const HttpResponse& response)
     }
     return charset;
 }
-
-// Whether `bytes` is well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
-// Qt's parser reads a document with bad bytes in its own way, which a list read element by element
-// would not follow, so such a body is decoded whole.
-bool isWellFormedUtf8(const QByteArray& bytes)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const auto* end = p + bytes.size();
-    while (p < end) {
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        int more = 0;
-        char32_t cp = 0, least = 0;
-        if ((c & 0xe0) == 0xc0) more = 1, cp = c & 0x1f, least = 0x80;
-        else if ((c & 0xf0) == 0xe0) more = 2, cp = c & 0x0f, least = 0x800;
-        else if ((c & 0xf8) == 0xf0) more = 3, cp = c & 0x07, least = 0x10000;
-        else return false;
-        if (end - p <= more) return false;
-        for (int i = 1; i <= more; ++i) {
-            if ((p[i] & 0xc0) != 0x80) return false;
-            cp = (cp << 6) | (p[i] & 0x3f);
-        }
-        if (cp < least || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return false;
-        p += more + 1;
-    }
-    return true;
-}
 } // namespace
 
 std::optional<QJsonValue> ApiTransport::parseBody(const HttpResponse& response)
@@ -254,7 +224,9 @@ ReplyMap ApiTransport::decodeListed(const HttpResponse& response, QStringView ke
     // of a large page is its rows, and the parser's work goes back to the allocator row by row.
     const QByteArray name = key.toUtf8();
     ListedBody body(response.body);
-    if (charsetOf(response).compare("utf-8", Qt::CaseInsensitive) == 0 && isWellFormedUtf8(response.body) &&
+    // Qt's parser reads a document with bytes that are not UTF-8 in its own way, which a list read
+    // element by element would not follow, so such a body is decoded whole.
+    if (charsetOf(response).compare("utf-8", Qt::CaseInsensitive) == 0 && response.body.isValidUtf8() &&
         body.findList(name)) {
         QJsonParseError error{};
         const QJsonDocument rest = QJsonDocument::fromJson(body.withoutList(), &error);
