@@ -46,6 +46,12 @@ QByteArray charsetOf(const HttpResponse& response)
     }
     return charset;
 }
+
+// The reply map of a send that brought no reply: it never went out, or the connection failed.
+ReplyMap unansweredMap(const SendOutcome& r)
+{
+    return r.unsent.isEmpty() ? ApiTransport::_networkError() : ApiTransport::_unsentError(r.unsent);
+}
 } // namespace
 
 std::optional<QJsonValue> ApiTransport::parseBody(const HttpResponse& response)
@@ -251,7 +257,7 @@ QFuture<ListedReply> ApiTransport::toListedReply(QFuture<SendOutcome> response, 
     return cc::mapFuture(response, [key, reader = std::move(reader)](SendOutcome r) {
         ListedReply out;
         if (r.response) out.map = decodeListed(*r.response, key, reader, &out.shape);
-        else out.map = r.unsent.isEmpty() ? _networkError() : _unsentError(r.unsent);
+        else out.map = unansweredMap(r);
         return out;
     });
 }
@@ -361,7 +367,7 @@ QFuture<ReplyMap> ApiTransport::toReplyMap(QFuture<SendOutcome> response)
 {
     return cc::mapFuture(response, [](SendOutcome r) {
         if (r.response) return _decodeResponse(*r.response);
-        return r.unsent.isEmpty() ? _networkError() : _unsentError(r.unsent);
+        return unansweredMap(r);
     });
 }
 
