@@ -385,7 +385,12 @@ TEST_F(ContactsListPageTest, RowsOverTheirCopyOfThePageBackgroundLookAsOverThePa
     window.layout()->addWidget(background);
     ASSERT_TRUE(settled());
     page->listView()->verticalScrollBar()->setValue(37);
-    const QImage drawn = background->grab().toImage();
+    // What the scroll asks for (rows coming into view, the next page) lands before either look.
+    QImage drawn;
+    ASSERT_TRUE(waitFor([&] {
+        const QImage now = background->grab().toImage();
+        return std::exchange(drawn, now) == now;
+    }));
     page->listView()->setBackdrop(nullptr, {});
     EXPECT_EQ(drawn, background->grab().toImage());
 }
