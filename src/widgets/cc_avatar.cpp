@@ -132,6 +132,25 @@ void CCAvatar::paint(QPainter& painter, const QRectF& rect, const Options& optio
     painter.restore();
 }
 
+void CCAvatar::paintKept(QPainter& painter, const QRectF& rect, const Options& options, const QImage& picture,
+                         bool withGlow, const QString& initials)
+{
+    if (withGlow) {
+        const BoxShadow glow = AppColors::avatarGlow(options.tone);
+        const qreal reach = std::ceil(CCPaint::shadowReach(glow));
+        CCPaint::picture(painter, rect.adjusted(-reach, -reach, reach, reach),
+                         QStringLiteral("avatarGlow:%1:%2").arg(options.tone.rgba()).arg(rect.width()),
+                         [&](QPainter& p, const QRectF& box) {
+                             p.setRenderHint(QPainter::Antialiasing);
+                             CCPaint::boxShadow(p, box.adjusted(reach, reach, -reach, -reach), cornerOf(rect.width()), glow);
+                         });
+    }
+    const QString key = picture.isNull()
+                            ? QStringLiteral("avatar:%1:%2:%3").arg(initials.isEmpty() ? _initials(options.name) : initials).arg(options.tone.rgba()).arg(options.size)
+                            : QStringLiteral("avatarPicture:%1:%2:%3").arg(picture.cacheKey()).arg(options.tone.rgba()).arg(options.size);
+    CCPaint::picture(painter, rect, key, [&](QPainter& p, const QRectF& box) { paint(p, box, options, picture, false); });
+}
+
 QSize CCAvatar::sizeHint() const { return size(); }
 
 void CCAvatar::paintEvent(QPaintEvent*)

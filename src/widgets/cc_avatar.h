@@ -32,6 +32,12 @@ public:
     // glow too (lists that paint their rows; the widget draws it around itself instead).
     static void paint(QPainter& painter, const QRectF& rect, const Options& options, const QImage& picture,
                       bool withGlow = false);
+    // As paint, from pictures made once and kept in Qt's pixmap cache (the glow per tone and size,
+    // the square per initials, tone and size, or per picture and size): for painted lists, which
+    // draw the same avatars on every repaint. `initials`, when given, are _initials(options.name)
+    // worked out once by the caller.
+    static void paintKept(QPainter& painter, const QRectF& rect, const Options& options, const QImage& picture,
+                          bool withGlow = false, const QString& initials = QString());
     // The tinted square of the given tone (gradient, border, optional glow).
     static void paintSquare(QPainter& painter, const QRectF& rect, const QColor& tone, bool withGlow);
     static void _initialsText(QPainter& painter, const QRectF& rect, const Options& options);

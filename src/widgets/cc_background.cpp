@@ -2,6 +2,7 @@
 
 #include "theme/app_colors.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QVBoxLayout>
@@ -47,7 +48,47 @@ CommandCenterBackground::CommandCenterBackground(QWidget* child, QWidget* parent
     if (child) layout->addWidget(child);
 }
 
-void CommandCenterBackground::paint(QPainter& painter, const QRectF& rect)
+namespace {
+
+void paintFresh(QPainter& painter, const QRectF& rect);
+
+// The kept pictures of the page background, the latest used first. A size asked for once (a window's
+// first frame) is only counted: its picture is made when it is asked for again.
+struct Kept {
+    QSize size;
+    qreal ratio = 1;
+    bool antialiased = false;
+    QImage picture;
+};
+constexpr int kKept = 3;
+QList<Kept>& kept()
+{
+    static QList<Kept> pictures;
+    return pictures;
+}
+
+const QImage* keptPicture(const QSize& size, qreal ratio, bool antialiased)
+{
+    QList<Kept>& all = kept();
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        Kept& k = all[i];
+        if (k.size != size || k.ratio != ratio || k.antialiased != antialiased) continue;
+        if (k.picture.isNull()) {
+            k.picture = QImage(size * ratio, QImage::Format_RGB32);
+            k.picture.setDevicePixelRatio(ratio);
+            QPainter p(&k.picture);
+            p.setRenderHint(QPainter::Antialiasing, antialiased);
+            paintFresh(p, QRectF(QPointF(0, 0), QSizeF(size)));
+        }
+        if (i > 0) all.move(i, 0);
+        return &all.first().picture;
+    }
+    all.prepend(Kept{size, ratio, antialiased, QImage()});
+    if (all.size() > kKept) all.removeLast();
+    return nullptr;
+}
+
+void paintFresh(QPainter& painter, const QRectF& rect)
 {
     const qreal shorter = qMin(rect.width(), rect.height());
     QRadialGradient gradient(QPointF(rect.center().x(), rect.top()), qMax<qreal>(1, 1.2 * shorter));
@@ -60,6 +101,45 @@ void CommandCenterBackground::paint(QPainter& painter, const QRectF& rect)
     GridPainter::paint(painter, rect.size());
     painter.restore();
 }
+
+} // namespace
+
+void CommandCenterBackground::paint(QPainter& painter, const QRectF& rect)
+{
+    const QTransform& t = painter.deviceTransform();
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    const QPointF at = t.map(rect.topLeft());
+    const auto whole = [](qreal v) { return std::abs(v - std::round(v)) < 1e-6; };
+    const QSize size = rect.size().toSize();
+    const QImage* picture = nullptr;
+    // Copied unscaled only (a device pixel ratio of 1, no transformation but a translation).
+    if (ratio == 1 && t.type() <= QTransform::TxTranslate && whole(at.x()) && whole(at.y()) &&
+        QSizeF(size) == rect.size() && !size.isEmpty())
+        picture = keptPicture(size, ratio, painter.testRenderHint(QPainter::Antialiasing));
+    if (!picture) return paintFresh(painter, rect);
+    // One rectangle at a time: a copy under a clip of several rectangles would go through Qt's
+    // general span filler instead of its block copy.
+    const QRegion system = painter.paintEngine() ? painter.paintEngine()->systemClip() : QRegion();
+    const QRect device = QRect(at.toPoint(), size);
+    const QRegion region = system.isEmpty() ? QRegion(device) : system.intersected(device);
+    const QTransform back = t.inverted();
+    for (const QRect& r : region) {
+        const QRectF target = back.mapRect(QRectF(r));
+        painter.save();
+        painter.setClipRect(target, Qt::IntersectClip);
+        painter.drawImage(target.topLeft(), *picture, QRectF(r.translated(-device.topLeft())));
+        painter.restore();
+    }
+}
+
+int CommandCenterBackground::keptCount()
+{
+    int n = 0;
+    for (const Kept& k : kept()) n += k.picture.isNull() ? 0 : 1;
+    return n;
+}
+
+void CommandCenterBackground::forgetKept() { kept().clear(); }
 
 CommandCenterBackground* CommandCenterBackground::of(const QWidget* widget)
 {

@@ -19,7 +19,14 @@ public:
     explicit CommandCenterBackground(QWidget* child = nullptr, QWidget* parent = nullptr);
     QWidget* child() const { return m_child; }
 
+    // Paints the background of a page standing at `rect`. Where it lands on whole device pixels, from
+    // the second time on at one size it is copied from a picture kept for that size (a few sizes are
+    // kept), one rectangle of what is to be painted at a time: every translucent control over the
+    // page repaints the page under it, and copying costs a fraction of drawing the gradient and grid.
     static void paint(QPainter& painter, const QRectF& rect);
+    // The kept pictures, and forgetting them (tests).
+    static int keptCount();
+    static void forgetKept();
     // The page background that `widget` stands on: its nearest ancestor of this kind, or null.
     static CommandCenterBackground* of(const QWidget* widget);
 

@@ -72,6 +72,7 @@ CCPrimaryButton::CCPrimaryButton(Options options, QWidget* parent) : CCGoldButto
 
 void CCPrimaryButton::setOptions(Options options)
 {
+    if (options.label != m_options.label) m_labelWidth = -1;
     m_options = std::move(options);
     const bool on = active(m_options);
     setAccessibleName(m_options.label);
@@ -87,7 +88,9 @@ void CCPrimaryButton::setOptions(Options options)
 
 QSize CCPrimaryButton::sizeHint() const
 {
-    qreal width = CCPaint::textSize(m_options.label, AppType::buttonLg()).width() + 48;
+    // Asked at every layout of the window; shaping the caption each time would cost more than it.
+    if (m_labelWidth < 0) m_labelWidth = CCPaint::textSize(m_options.label, AppType::buttonLg()).width();
+    qreal width = m_labelWidth + 48;
     if (m_options.icon) width += 26;
     if (m_options.trailingArrow) width += 26;
     return {int(std::ceil(width)), int(std::ceil(m_options.height))};

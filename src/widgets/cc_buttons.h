@@ -63,6 +63,7 @@ protected:
 
 private:
     Options m_options;
+    mutable qreal m_labelWidth = -1;  // the caption's width, measured once per caption
 };
 
 class CCFab : public CCGoldButton {

@@ -173,10 +173,16 @@ void CCPaint::Texts::draw(QPainter& painter, const QRectF& rect, const QString& 
                         QString::number(int(alignment)) + u' ' + QString::number(int(direction)) + (elide ? u'e' : u'-');
     QTextLayout* layout = m_layouts.object(key);
     if (!layout) {
-        layout = new QTextLayout(
-            elide ? QFontMetricsF(font).elidedText(text, Qt::ElideRight, qMax<qreal>(0, rect.width())) : text);
+        // Laid out whole first: a text that fits is not cut, and shaping it a second time to learn
+        // that (as eliding first would) doubles the cost of every new text.
+        layout = new QTextLayout(text);
         layout->setCacheEnabled(true);  // keeps the shaped glyphs, which a layout otherwise drops once laid out
         layOutIn(*layout, rect, style, alignment, direction, false);
+        const qreal width = qMax<qreal>(0, rect.width());
+        if (elide && layout->lineCount() > 0 && layout->lineAt(0).horizontalAdvance() > width) {
+            layout->setText(QFontMetricsF(font).elidedText(text, Qt::ElideRight, width));
+            layOutIn(*layout, rect, style, alignment, direction, false);
+        }
         m_layouts.insert(key, layout);
     }
     drawIn(painter, rect, *layout, style);

@@ -3,6 +3,7 @@
 #include "theme/app_colors.h"
 
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
 
 #include <cmath>
@@ -143,23 +144,30 @@ void ChatDoodleBackground::paintMotif(QPainter& p, const QPen& stroke, const QBr
     }
 }
 
-void ChatDoodleBackground::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    _picture = QImage();  // a new size paints the pattern again
-}
-
-void ChatDoodleBackground::paintEvent(QPaintEvent*)
+void ChatDoodleBackground::paintKeptPattern(QPainter& painter, const QRegion& region)
 {
     const qreal dpr = devicePixelRatioF();
-    if (_picture.isNull() || _picture.devicePixelRatio() != dpr) {
-        _picture = QImage((QSizeF(size()) * dpr).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    const QSize needed = (QSizeF(size()) * dpr).toSize().expandedTo(QSize(1, 1));
+    if (_picture.isNull() || _picture.devicePixelRatio() != dpr || _picture.width() < needed.width() ||
+        _picture.height() < needed.height()) {
+        _picture = QImage(needed, QImage::Format_ARGB32_Premultiplied);
         _picture.setDevicePixelRatio(dpr);
         _picture.fill(Qt::transparent);
         QPainter p(&_picture);
         paintPattern(p, QSizeF(size()));
         ++_painted;
     }
+    // One rectangle at a time, each an unclipped blend of part of the picture.
+    for (const QRect& r : region.intersected(rect())) {
+        painter.save();
+        painter.setClipRect(r, Qt::IntersectClip);
+        painter.drawImage(r.topLeft(), _picture, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
+        painter.restore();
+    }
+}
+
+void ChatDoodleBackground::paintEvent(QPaintEvent* event)
+{
     QPainter p(this);
-    p.drawImage(QPointF(0, 0), _picture);
+    paintKeptPattern(p, event->region());
 }

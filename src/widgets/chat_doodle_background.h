@@ -1,7 +1,8 @@
 #pragma once
 // The faint, hand-drawn pattern behind a conversation's messages: small line drawings repeated on
 // a staggered grid, each slightly tilted, in ink at very low opacity. It fills the space it is
-// given and is painted once per size (the thread's redraws only copy the kept picture).
+// given from its top-left corner, so a smaller size shows part of a larger one: it is painted when
+// the widget first grows past what was painted (the thread's redraws only copy the kept picture).
 #include <QImage>
 #include <QPointF>
 #include <QSize>
@@ -35,12 +36,13 @@ public:
     static void paintMotif(QPainter& painter, const QPen& stroke, const QBrush& fill, int motif);
     static const QColor& ink();
 
-    // How many times the pattern has been painted (it is kept per size).
+    // How many times the pattern has been painted (it is kept while the widget fits in it).
     int paintedCount() const { return _painted; }
 
 protected:
-    void paintEvent(QPaintEvent*) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    // Draws the part of the pattern in `region` (the widget's coordinates) from the kept picture.
+    void paintKeptPattern(QPainter& painter, const QRegion& region);
 
 private:
     QImage _picture;

@@ -48,18 +48,20 @@ void TextBlock::setCentered(bool centered)
 
 void TextBlock::changed()
 {
-    m_linesWidth = -1;
+    for (Laid& laid : m_laid) laid = Laid();
+    m_natural = -1;
     updateGeometry();
     update();
 }
 
 QList<TextBlock::Line> TextBlock::lines(qreal width) const
 {
-    if (width != m_linesWidth) {
-        m_lines = layOut(width);
-        m_linesWidth = width;
-    }
-    return m_lines;
+    for (const Laid& laid : m_laid)
+        if (laid.width == width) return laid.lines;
+    Laid& laid = m_laid[m_nextLaid];
+    m_nextLaid = (m_nextLaid + 1) % kWidthsKept;
+    laid = Laid{width, layOut(width)};
+    return laid.lines;
 }
 
 QList<TextBlock::Line> TextBlock::layOut(qreal width) const
@@ -100,8 +102,8 @@ int TextBlock::heightForWidth(int width) const
 
 QSize TextBlock::sizeHint() const
 {
-    const qreal natural = QFontMetricsF(m_style.font()).horizontalAdvance(m_text);
-    const int w = int(std::ceil(std::min<qreal>(natural, 400)));
+    if (m_natural < 0) m_natural = QFontMetricsF(m_style.font()).horizontalAdvance(m_text);
+    const int w = int(std::ceil(std::min<qreal>(m_natural, 400)));
     return {w, heightForWidth(w)};
 }
 

@@ -43,7 +43,15 @@ private:
     Qt::LayoutDirection m_direction = Qt::LeftToRight;
     int m_maxLines = 0;
     bool m_centered = false;
-    // The lines at the width last asked for: layouts ask a height for the same width many times.
-    mutable qreal m_linesWidth = -1;
-    mutable QList<Line> m_lines;
+    // The lines at the last few widths asked for: a layout asks a height for the same few widths
+    // (the natural one, the one it gives, its minimum) each time it is laid out again, and laying a
+    // text out shapes it anew.
+    struct Laid {
+        qreal width = -1;
+        QList<Line> lines;
+    };
+    static constexpr int kWidthsKept = 4;
+    mutable Laid m_laid[kWidthsKept];
+    mutable int m_nextLaid = 0;
+    mutable qreal m_natural = -1;  // the text's advance on one line; -1 until measured
 };

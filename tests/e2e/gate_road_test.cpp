@@ -83,6 +83,9 @@ protected:
     // The phone links: the desktop shell's Messages tab, list and thread side by side, with rows.
     DeskMessagesSplit* link()
     {
+        // A phone scans a code the gate shows, by when the gate's session is in the instance's room:
+        // a "ready" pushed before the join would reach nobody.
+        if (!waitFor([&] { return session.linkState() == SocketService::LinkState::Live; }, kWait)) return nullptr;
         backend.control(QStringLiteral("ready"));
         if (!waitFor([&] { return gate()->view() == DashboardPage::View::Linked; }, kWait)) return nullptr;
         auto* shell = qobject_cast<MorvikHomePage*>(gate()->homeShell());

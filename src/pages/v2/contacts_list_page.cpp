@@ -494,10 +494,7 @@ void ContactsListPage::paintRow(QPainter& p, const QRectF& item, int row) const
     const bool rtl = shaped.direction == Qt::RightToLeft;
     const QRectF avatarBox(rtl ? inner.right() - avatar : inner.left(), panel.center().y() - avatar / 2, avatar, avatar);
     const QColor tone = _getAvatarColor(record.username);
-    CCPaint::picture(p, avatarBox, QStringLiteral("avatar:%1:%2:%3").arg(shaped.initials).arg(tone.rgba()).arg(avatar),
-                     [&](QPainter& painter, const QRectF& box) {
-                         CCAvatar::paint(painter, box, {contact.name, tone, avatar, QString()}, QImage(), false);
-                     });
+    CCAvatar::paintKept(p, avatarBox, {contact.name, tone, avatar, QString()}, QImage(), false, shaped.initials);
     const QRectF chevron(rtl ? inner.left() : inner.right() - 18, panel.top(), 18, panel.height());
     Icons::paint(p, chevron, rtl ? Icon::chevronLeft : Icon::chevronRight, 16, AppColors::faint);
 

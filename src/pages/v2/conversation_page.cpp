@@ -92,10 +92,13 @@ public:
     }
     void set(const QString& text, const QColor& color)
     {
+        // Set again on every change of the inbox: only a new text asks the window to lay out again.
+        if (text == this->text() && color == m_color) return;
+        const bool resized = text != this->text();
         setText(text);
         setAccessibleName(text);
         m_color = color;
-        updateGeometry();
+        if (resized) updateGeometry();
         update();
     }
     QColor color() const { return m_color; }
@@ -165,9 +168,9 @@ private:
     bool m_current;
 };
 
-// The doodle over the page background, both kept in one picture per size and place: the message
-// list scrolls over it, and redrawing the page's gradient under every scrolled frame is what would
-// make a long thread stutter.
+// The doodle over the page background. Both come from kept pictures (the page background's for the
+// page's size, the pattern's), so that neither a message list scrolled over them nor the thread
+// area changing size (a draft card, the note above it, a composer that grows) draws them again.
 class ThreadBackdrop : public ChatDoodleBackground {
 public:
     ThreadBackdrop(QWidget* page, QWidget* parent) : ChatDoodleBackground(parent), m_page(page)
@@ -176,32 +179,17 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
         const QPoint at = m_page ? mapTo(m_page, QPoint(0, 0)) : QPoint();
         const QSize pageSize = m_page ? m_page->size() : size();
-        const qreal dpr = devicePixelRatioF();
-        if (m_picture.isNull() || m_at != at || m_pageSize != pageSize || m_picture.devicePixelRatio() != dpr ||
-            m_size != size()) {
-            m_at = at;
-            m_pageSize = pageSize;
-            m_size = size();
-            m_picture = QImage((QSizeF(size()) * dpr).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-            m_picture.setDevicePixelRatio(dpr);
-            QPainter p(&m_picture);
-            p.setRenderHint(QPainter::Antialiasing);
-            CommandCenterBackground::paint(p, QRectF(QPointF(-at), QSizeF(pageSize)));
-            paintPattern(p, QSizeF(size()));
-        }
         QPainter p(this);
-        p.drawImage(QPointF(0, 0), m_picture);
+        CommandCenterBackground::paint(p, QRectF(QPointF(-at), QSizeF(pageSize)));
+        paintKeptPattern(p, event->region());
     }
 
 private:
     QPointer<QWidget> m_page;
-    QImage m_picture;
-    QPoint m_at;
-    QSize m_pageSize, m_size;
 };
 
 SheetOptions sheetLook()

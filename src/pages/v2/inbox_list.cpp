@@ -55,12 +55,35 @@ struct RowStyles {
     QFontMetricsF modeMetrics{mode.font()};
     QFontMetricsF unreadMetrics{unread.font()};
     QFontMetricsF deleteMetrics{deleteWord.font()};
+    // The widths of the short texts a row measures (ages, mode words, counts): a few dozen texts,
+    // measured once each rather than shaped again for every row drawn.
+    mutable QHash<QString, qreal> widths[4];
 };
 
 const RowStyles& styles()
 {
     static const RowStyles s;
     return s;
+}
+
+enum class Measured { Age, Mode, Unread, Body };
+
+// What stands before an automatic reply's text.
+const QString kSparkle = QStringLiteral("✨ ");
+
+qreal widthOf(Measured kind, const QString& text)
+{
+    const RowStyles& s = styles();
+    QHash<QString, qreal>& kept = s.widths[int(kind)];
+    if (const auto it = kept.constFind(text); it != kept.cend()) return *it;
+    if (kept.size() > 512) kept.clear();
+    const QFontMetricsF& metrics = kind == Measured::Age    ? s.captionMetrics
+                                   : kind == Measured::Mode   ? s.modeMetrics
+                                   : kind == Measured::Unread ? s.unreadMetrics
+                                                              : s.bodyMetrics;
+    const qreal width = std::ceil(metrics.horizontalAdvance(text));
+    kept.insert(text, width);
+    return width;
 }
 
 // One line of outside text: line breaks read as blanks.
@@ -209,7 +232,9 @@ bool InboxListModel::matches(const Conversation& c, const QString& needle)
 
 InboxListModel::Prepared InboxListModel::prepare(const InboxRow& row)
 {
+    static quint64 revisions = 0;
     Prepared p;
+    p.revision = ++revisions;
     p.lowered = loweredTexts(row);
     std::optional<qint64> at = row.lastMessageAtMs();
     if (const auto text = row.lastMessageAtText(); !at && text && !text->isEmpty())
@@ -467,6 +492,20 @@ Conversation InboxListModel::conversationAt(int row) const
     return at < m_inbox->count() ? m_inbox->at(at) : Conversation();
 }
 
+const InboxRow* InboxListModel::inboxRowAt(int row) const
+{
+    if (!m_inbox || row < 0 || row >= m_rows) return nullptr;
+    const int at = inboxRowOf(row);
+    return at < m_inbox->count() ? &m_inbox->row(at) : nullptr;
+}
+
+quint64 InboxListModel::revisionAt(int row) const
+{
+    if (row < 0 || row >= m_rows) return 0;
+    const int at = inboxRowOf(row);
+    return at < int(m_prepared.size()) ? m_prepared[size_t(at)].revision : 0;
+}
+
 int InboxListModel::heightAt(int row) const
 {
     switch (kindAt(row)) {
@@ -566,10 +605,6 @@ QSize InboxRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&
     return {0, m_model->heightAt(index.row())};
 }
 
-void InboxRowDelegate::takeNow()
-{
-    m_nowMs = m_clock ? m_clock().toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
-}
 
 std::optional<qint64> InboxRowDelegate::readTime(const QString& text)
 {
@@ -617,7 +652,7 @@ QColor InboxRowDelegate::identityColor(const Conversation& c)
 QString InboxRowDelegate::messageText(const Conversation& c)
 {
     const QString text = c.lastMessage.isEmpty() ? QStringLiteral("—") : c.lastMessage;
-    if (c.lastAiAction == u"auto_sent" && !c.pendingSuggestion) return QStringLiteral("✨ ") + text;
+    if (c.lastAiAction == u"auto_sent" && !c.pendingSuggestion) return kSparkle + text;
     return text;
 }
 
@@ -632,7 +667,6 @@ InboxRowDelegate::RowLayout InboxRowDelegate::layout(const QRectF& item, const C
                                                      const InstanceAiState& ai, const QString& age,
                                                      Qt::LayoutDirection direction)
 {
-    const RowStyles& s = styles();
     RowLayout l;
     l.panel = QRectF(item.left() + kSideInset, item.top(), item.width() - 2 * kSideInset, item.height() - kGap);
     const QRectF& panel = l.panel;
@@ -643,7 +677,7 @@ InboxRowDelegate::RowLayout InboxRowDelegate::layout(const QRectF& item, const C
     // First line: [camera] name ... age.
     qreal top = panel.top() + kPadY;
     l.ageText = age;
-    const qreal ageWidth = l.ageText.isEmpty() ? 0 : std::ceil(s.captionMetrics.horizontalAdvance(l.ageText));
+    const qreal ageWidth = l.ageText.isEmpty() ? 0 : widthOf(Measured::Age, l.ageText);
     l.age = QRectF(right - ageWidth, top, ageWidth, kLine1);
     qreal nameLeft = left;
     if (c.isInstagram()) {
@@ -666,13 +700,13 @@ InboxRowDelegate::RowLayout InboxRowDelegate::layout(const QRectF& item, const C
     qreal end = right;
     if (c.unreadCount > 0) {
         l.unreadText = QString::number(c.unreadCount);
-        const qreal w = qMax(kChipHeight, std::ceil(s.unreadMetrics.horizontalAdvance(l.unreadText)) + 10);
+        const qreal w = qMax(kChipHeight, widthOf(Measured::Unread, l.unreadText) + 10);
         l.unreadBadge = QRectF(end - w, chipTop, w, kChipHeight);
         end = l.unreadBadge.left() - kChipGap;
     }
     l.modeText = ConversationPage::modeBadgeText(c.mode, ai);
     l.modeColor = ConversationPage::modeBadgeColor(c.mode, ai);
-    const qreal modeWidth = std::ceil(s.modeMetrics.horizontalAdvance(l.modeText)) + 12;
+    const qreal modeWidth = widthOf(Measured::Mode, l.modeText) + 12;
     l.modeBadge = QRectF(end - modeWidth, chipTop, modeWidth, kChipHeight);
     end = l.modeBadge.left() - kChipGap;
     if (c.pendingSuggestion) {
@@ -731,11 +765,11 @@ void InboxRowDelegate::paintRow(QPainter& p, const QRectF& item, const Conversat
     const bool selected = look.selectedKey && *look.selectedKey == InboxPage::keyOf(c);
     panel.borderColor = selected ? AppColors::gold : AppColors::hairline;
     if (selected) panel.color = AppColors::paper;
-    CCPanel::paintBox(p, l.panel, panel);
-    CCPanel::paintSheen(p, l.panel, panel.radius);
+    panel.sheen = true;
+    CCPanel::paintRowBox(p, l.panel, panel);
 
-    CCAvatar::paint(p, l.avatar, CCAvatar::Options{c.displayName(), identityColor(c), kAvatar, QString()}, look.picture,
-                    true);
+    CCAvatar::paintKept(p, l.avatar, CCAvatar::Options{c.displayName(), identityColor(c), kAvatar, QString()},
+                        look.picture, true);
 
     if (c.isInstagram()) Icons::paint(p, l.camera, Icon::instagram, 13, AppColors::rose);
     const QString name = oneLine(c.displayName());
@@ -747,7 +781,21 @@ void InboxRowDelegate::paintRow(QPainter& p, const QRectF& item, const Conversat
     }
 
     const TextStyle body = s.body.withColor(c.unreadCount > 0 ? AppColors::ink : AppColors::muted);
-    text(l.message, oneLine(l.messageText), body, Qt::AlignLeading, l.messageDirection, &s.bodyMetrics);
+    QRectF messageRect = l.message;
+    QString message = oneLine(l.messageText);
+    if (texts && message.startsWith(kSparkle) && message.size() > kSparkle.size()) {
+        // The sparkle before an automatic reply has a layout of its own, at the text's leading side:
+        // Qt decodes a colour emoji's picture again each time it shapes a text that holds one, and the
+        // message after it changes with every live event.
+        const qreal lead = qMin(widthOf(Measured::Body, kSparkle), messageRect.width());
+        const bool rtl = l.messageDirection == Qt::RightToLeft;
+        const QRectF sparkle(rtl ? messageRect.right() - lead : messageRect.left(), messageRect.top(), lead,
+                             messageRect.height());
+        text(sparkle, kSparkle, body, Qt::AlignLeading, l.messageDirection, nullptr);
+        messageRect = rtl ? messageRect.adjusted(0, 0, -lead, 0) : messageRect.adjusted(lead, 0, 0, 0);
+        message = message.mid(kSparkle.size());
+    }
+    text(messageRect, message, body, Qt::AlignLeading, l.messageDirection, &s.bodyMetrics);
 
     if (!l.draftChip.isNull()) {
         paintChip(p, l.draftChip, AppColors::gold, 0.14, 0.25, kChipHeight / 2);
@@ -776,9 +824,18 @@ QString InboxRowDelegate::pictureUrl(const Conversation& c) const
     return inbox ? inbox->avatarFor(c.customerPhone).value_or(QString()) : QString();
 }
 
-QImage InboxRowDelegate::pictureFor(const Conversation& c) const
+QString InboxRowDelegate::pictureUrl(const InboxRow& row) const
 {
-    const QString url = pictureUrl(c);
+    if (row.isInstagram()) {
+        const QStringView ref = row.avatarRef();
+        return ref.isEmpty() ? QString() : APIService::igAvatarUrl(ref.toString());
+    }
+    const InboxProvider* inbox = m_model->inbox();
+    return inbox ? inbox->avatarFor(row.customerPhone().toString()).value_or(QString()) : QString();
+}
+
+QImage InboxRowDelegate::pictureFor(const QString& url) const
+{
     if (url.isEmpty()) return {};
     ImageLoader& loader = ImageLoader::instance();
     if (auto hit = loader.cached(url)) return *hit;
@@ -792,19 +849,91 @@ QImage InboxRowDelegate::pictureFor(const Conversation& c) const
     return {};
 }
 
+void InboxRowDelegate::takeNow(int viewportHeight)
+{
+    m_nowMs = m_clock ? m_clock().toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
+    ++m_paints;
+    // The rows of a screen and a few more: those that just left it come back first.
+    if (viewportHeight > 0) m_pictureCap = viewportHeight / rowHeight(false) + 6;
+}
+
+namespace {
+// How far a row's drawing reaches beyond its panel: the avatar's glow, past the panel's padding.
+int pictureMargin()
+{
+    static const int margin =
+        int(std::ceil(qMax<qreal>(0, CCPaint::shadowReach(AppColors::avatarGlow(AppColors::gold)) - kPadY)));
+    return margin;
+}
+} // namespace
+
+bool InboxRowDelegate::paintPictured(QPainter& painter, const QRectF& item, int row, const InboxRow& compact,
+                                     Qt::LayoutDirection direction) const
+{
+    const int margin = pictureMargin();
+    const QRectF area = item.adjusted(kSideInset - margin, -margin, margin - kSideInset, margin - kGap);
+    const QTransform& t = painter.deviceTransform();
+    const QPointF at = t.map(area.topLeft());
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    const QSizeF pixels = area.size() * ratio;
+    const auto whole = [](qreal v) { return std::abs(v - std::round(v)) < 1e-6; };
+    if (t.type() > QTransform::TxTranslate || !whole(at.x()) || !whole(at.y()) || !whole(pixels.width()) ||
+        !whole(pixels.height()) || pixels.isEmpty())
+        return false;
+
+    const InboxProvider* inbox = m_model->inbox();
+    const InstanceAiState ai = inbox ? inbox->ai() : InstanceAiState{};
+    const bool selected = m_selectedKey && InboxPage::isKeyOf(compact, *m_selectedKey);
+    const QString age = m_model->ageTextAt(row, m_nowMs);
+    const QImage picture = pictureFor(pictureUrl(compact));
+    const quint64 revision = m_model->revisionAt(row);
+    auto it = m_pictures.find(revision);
+    if (it == m_pictures.end() || it->item != item.size() || it->ratio != ratio || it->direction != direction ||
+        it->selected != selected || !(it->ai == ai) || it->ageText != age || it->picture != picture.cacheKey()) {
+        RowPicture made{QImage(pixels.toSize(), QImage::Format_ARGB32_Premultiplied), item.size(), ratio, direction,
+                        selected, ai, age, picture.isNull() ? 0 : picture.cacheKey(), 0};
+        made.image.setDevicePixelRatio(ratio);
+        made.image.fill(Qt::transparent);
+        QPainter p(&made.image);
+        p.translate(-area.topLeft());
+        Look look;
+        look.ai = ai;
+        look.selectedKey = m_selectedKey;
+        look.ageText = age;
+        look.picture = picture;
+        paintRow(p, item, m_model->conversationAt(row), look, direction, &m_texts);
+        p.end();
+        it = m_pictures.insert(revision, std::move(made));
+    }
+    it->used = m_paints;
+    painter.drawImage(area.topLeft(), it->image);
+    // Beyond the cap, the pictures drawn longest ago go (this one was drawn now).
+    while (m_pictures.size() > m_pictureCap) {
+        auto oldest = m_pictures.begin();
+        for (auto i = m_pictures.begin(); i != m_pictures.end(); ++i)
+            if (i->used < oldest->used) oldest = i;
+        if (oldest->used == m_paints) break;
+        m_pictures.erase(oldest);
+    }
+    return true;
+}
+
 void InboxRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const QRectF item(option.rect);
     switch (m_model->kindAt(index.row())) {
     case InboxListModel::Kind::Row: {
-        const Conversation c = m_model->conversationAt(index.row());
         const Qt::LayoutDirection direction = option.direction;
+        const InboxRow* compact = m_model->inboxRowAt(index.row());
+        if (!compact) break;
+        const bool swiped = !m_swipeKey.isEmpty() && m_swipeOffset != 0 && InboxPage::isKeyOf(*compact, m_swipeKey);
+        if (!swiped && paintPictured(*painter, item, index.row(), *compact, direction)) break;
+        const Conversation c = m_model->conversationAt(index.row());
         Look look;
         if (const InboxProvider* inbox = m_model->inbox()) look.ai = inbox->ai();
         look.selectedKey = m_selectedKey;
         look.ageText = m_model->ageTextAt(index.row(), m_nowMs);
-        look.picture = pictureFor(c);
-        const bool swiped = !m_swipeKey.isEmpty() && m_swipeOffset != 0 && InboxPage::keyOf(c) == m_swipeKey;
+        look.picture = pictureFor(pictureUrl(*compact));
         if (swiped) {
             const QRectF panel = item.adjusted(kSideInset, 0, -kSideInset, -kGap);
             paintSwipeBackground(*painter, panel, direction);
@@ -883,7 +1012,7 @@ void InboxListView::updateSpinner()
 
 void InboxListView::paintEvent(QPaintEvent* event)
 {
-    m_delegate->takeNow();
+    m_delegate->takeNow(viewport()->height());
     QListView::paintEvent(event);
 }
 
@@ -896,6 +1025,7 @@ void InboxListView::showEvent(QShowEvent* event)
 void InboxListView::hideEvent(QHideEvent* event)
 {
     QListView::hideEvent(event);
+    m_delegate->forgetPictures();
     updateSpinner();
 }
 

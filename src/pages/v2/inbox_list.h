@@ -45,6 +45,11 @@ public:
     Kind kindAt(int row) const;
     // The conversation of a row item (row < visibleCount()).
     Conversation conversationAt(int row) const;
+    // The inbox's compact row of a row item, without making its conversation; null for another item.
+    const InboxRow* inboxRowAt(int row) const;
+    // A number that a row item keeps until its conversation changes (a move keeps it), so that what
+    // is drawn of the row can be kept with it.
+    quint64 revisionAt(int row) const;
     // The item of the visible row with this key, or -1.
     int rowOfKey(const QString& key) const;
     // The height of an item, known without laying its row out.
@@ -72,6 +77,7 @@ private:
         qint64 atMs = 0;                // the last message's time
         bool hasTime = false;
         bool twoLines = false;
+        quint64 revision = 0;  // new with every preparation
     };
     static Prepared prepare(const InboxRow& row);
     bool matchesPrepared(int inboxRow) const;
@@ -163,8 +169,12 @@ public:
     void setSpinnerAngle(qreal degrees) { m_spinnerAngle = degrees; }
     // "Now" for the ages (the clock by default).
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
-    // Read once per paint of the view, so that painting a row asks no clock and no time zone.
-    void takeNow();
+    // Read once per paint of the view, so that painting a row asks no clock and no time zone; the
+    // viewport's height bounds the row pictures kept (a few screens of rows).
+    void takeNow(int viewportHeight = 0);
+    // The rows' pictures kept, and forgetting them (while the list is hidden).
+    qsizetype pictureCount() const { return m_pictures.size(); }
+    void forgetPictures() { m_pictures.clear(); }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -202,7 +212,26 @@ public:
     QString pictureUrl(const Conversation& conversation) const;
 
 private:
-    QImage pictureFor(const Conversation& conversation) const;
+    QImage pictureFor(const QString& url) const;
+    QString pictureUrl(const InboxRow& row) const;
+    // Draws a row item from its kept picture, made again when anything it shows has changed. False
+    // where a picture would not land on whole device pixels: the row is then painted directly.
+    bool paintPictured(QPainter& painter, const QRectF& item, int row, const InboxRow& compact,
+                       Qt::LayoutDirection direction) const;
+
+    // A row as it was last drawn: a live change moves every row below it, and a moved row is drawn
+    // again from its picture rather than painted afresh (panel, avatar, texts and badges).
+    struct RowPicture {
+        QImage image;  // the panel grown by kPictureMargin
+        QSizeF item;
+        qreal ratio = 1;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        bool selected = false;
+        InstanceAiState ai;
+        QString ageText;
+        qint64 picture = 0;  // the avatar picture's cacheKey; 0 for the initials
+        quint64 used = 0;    // the paint that last drew it
+    };
 
     InboxListModel* m_model;
     QPointer<QWidget> m_view;
@@ -214,6 +243,9 @@ private:
     qint64 m_nowMs = 0;
     mutable QSet<QString> m_requested;  // picture addresses already asked for
     mutable CCPaint::Texts m_texts;      // the shown rows' texts, laid out
+    mutable QHash<quint64, RowPicture> m_pictures;  // by the row's revision
+    quint64 m_paints = 0;
+    int m_pictureCap = 24;
 };
 
 class InboxListView : public QListView {
