@@ -1,6 +1,7 @@
 #include "widgets/cc_background.h"
 
 #include "theme/app_colors.h"
+#include "widgets/cc_paint.h"
 
 #include <QPaintEngine>
 #include <QPainter>
@@ -109,12 +110,10 @@ void CommandCenterBackground::paint(QPainter& painter, const QRectF& rect)
     const QTransform& t = painter.deviceTransform();
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
     const QPointF at = t.map(rect.topLeft());
-    const auto whole = [](qreal v) { return std::abs(v - std::round(v)) < 1e-6; };
     const QSize size = rect.size().toSize();
     const QImage* picture = nullptr;
-    // Copied unscaled only (a device pixel ratio of 1, no transformation but a translation).
-    if (ratio == 1 && t.type() <= QTransform::TxTranslate && whole(at.x()) && whole(at.y()) &&
-        QSizeF(size) == rect.size() && !size.isEmpty())
+    // Copied unscaled only (a device pixel ratio of 1 as well).
+    if (ratio == 1 && CCPaint::onWholePixels(painter, rect))
         picture = keptPicture(size, ratio, painter.testRenderHint(QPainter::Antialiasing));
     if (!picture) return paintFresh(painter, rect);
     // One rectangle at a time: a copy under a clip of several rectangles would go through Qt's

@@ -188,16 +188,23 @@ void CCPaint::Texts::draw(QPainter& painter, const QRectF& rect, const QString& 
     drawIn(painter, rect, *layout, style);
 }
 
-void CCPaint::picture(QPainter& painter, const QRectF& rect, const QString& key,
-                      const std::function<void(QPainter&, const QRectF&)>& paint)
+bool CCPaint::onWholePixels(const QPainter& painter, const QRectF& rect)
 {
     const QTransform& t = painter.deviceTransform();
     const QPointF at = t.map(rect.topLeft());
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
     const QSizeF pixels = rect.size() * ratio;
     const auto whole = [](qreal v) { return std::abs(v - std::round(v)) < 1e-6; };
-    if (t.type() > QTransform::TxTranslate || !whole(at.x()) || !whole(at.y()) || !whole(pixels.width()) ||
-        !whole(pixels.height()) || pixels.isEmpty()) {
+    return t.type() <= QTransform::TxTranslate && whole(at.x()) && whole(at.y()) && whole(pixels.width()) &&
+           whole(pixels.height()) && !pixels.isEmpty();
+}
+
+void CCPaint::picture(QPainter& painter, const QRectF& rect, const QString& key,
+                      const std::function<void(QPainter&, const QRectF&)>& paint)
+{
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    const QSizeF pixels = rect.size() * ratio;
+    if (!onWholePixels(painter, rect)) {
         painter.save();
         painter.translate(rect.topLeft());
         paint(painter, QRectF(QPointF(0, 0), rect.size()));

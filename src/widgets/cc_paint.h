@@ -51,6 +51,10 @@ public:
         QCache<QString, QTextLayout> m_layouts;
     };
 
+    // Whether `rect` lands on whole device pixels, the painter's transformation being a translation at
+    // most: a picture of it is then copied as it is, pixel for pixel.
+    static bool onWholePixels(const QPainter& painter, const QRectF& rect);
+
     // Paints what `paint` draws into `rect` (given its own rectangle from (0, 0)) from a picture made
     // once per key, size and pixel ratio and kept in Qt's pixmap cache: for what painted lists draw
     // alike on many rows. `key` names everything the drawing depends on besides the size. Where the

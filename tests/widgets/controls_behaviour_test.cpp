@@ -487,6 +487,10 @@ TEST(SparklineAndDoodle, PaintedOncePerInputOrSize)
     doodle->resize(500, 300);
     doodle->repaint();
     EXPECT_EQ(doodle->paintedCount(), 2);
+    // A smaller size shows part of what was painted.
+    doodle->resize(450, 200);
+    doodle->repaint();
+    EXPECT_EQ(doodle->paintedCount(), 2);
 
     CCSparkline line({{1, 2, 3}, AppColors::gold, 200, 90});
     EXPECT_EQ(line.size(), QSize(200, 90));

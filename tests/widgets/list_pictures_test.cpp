@@ -1,31 +1,23 @@
 // What painted lists draw from prepared pictures looks as it does drawn afresh: a row's panel from its
-// picture made once per size, and the page grid filled as one-pixel bands.
+// picture made once per size, the page background from its kept picture, and the page grid filled as
+// one-pixel bands. Texts measured once follow their text.
 #include "widgets/cc_background.h"
 #include "widgets/cc_panel.h"
+#include "widgets/text_block.h"
+#include "support/widget_probes.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
 
 namespace {
 
+using testutil::largestDifference;
+
 QImage canvas(const QSize& size, const QColor& under = Qt::transparent)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(under);
     return image;
-}
-
-// The largest difference of one channel between two images of one size.
-int largestDifference(const QImage& a, const QImage& b)
-{
-    int most = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                             std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    return most;
 }
 
 TEST(ListPictures, ARowPanelFromItsPictureLooksAsDrawnAfresh)
@@ -65,6 +57,46 @@ TEST(ListPictures, TheGridFilledAsBandsIsTheGridDrawnAsLines)
         }
         EXPECT_EQ(lines, bands) << size.width() << "x" << size.height();
     }
+}
+
+TEST(ListPictures, ThePageBackgroundFromItsKeptPictureIsTheBackgroundDrawnAfresh)
+{
+    CommandCenterBackground::forgetKept();
+    const QSize size(431, 287);
+    // Under no clip, and under a clip of two rectangles (as a repaint of two controls asks); with and
+    // without antialiasing, whose grid differs.
+    QRegion two(QRect(10, 20, 120, 90));
+    two += QRect(200, 150, 180, 100);
+    for (const bool antialiased : {false, true}) {
+        for (const QRegion& clip : {QRegion(), two}) {
+            const auto painted = [&] {
+                QImage image = canvas(size, Qt::magenta);
+                QPainter p(&image);
+                p.setRenderHint(QPainter::Antialiasing, antialiased);
+                if (!clip.isEmpty()) p.setClipRegion(clip);
+                p.translate(7, 5);  // a page that does not start at the painter's origin
+                CommandCenterBackground::paint(p, QRectF(QPointF(-7, -5), QSizeF(size)));
+                return image;
+            };
+            const QImage fresh = painted();  // the first time at this size: drawn
+            const QImage kept = painted();   // then copied from the kept picture
+            EXPECT_EQ(largestDifference(fresh, kept), 0) << antialiased << " " << clip.rectCount();
+        }
+    }
+    EXPECT_EQ(CommandCenterBackground::keptCount(), 2) << "one picture per size and antialiasing";
+    CommandCenterBackground::forgetKept();
+}
+
+TEST(ListPictures, ATextBlockMeasuredAtSeveralWidthsFollowsANewText)
+{
+    TextBlock block(AppType::body());
+    block.setText(QStringLiteral("A long sentence that wraps onto several lines when the block is narrow."));
+    const int narrow = block.heightForWidth(80), wide = block.heightForWidth(2000);
+    EXPECT_GT(narrow, wide);
+    EXPECT_EQ(block.heightForWidth(80), narrow) << "asked again";
+    block.setText(QStringLiteral("Short"));
+    EXPECT_EQ(block.heightForWidth(80), wide) << "one line now";
+    EXPECT_LT(block.sizeHint().width(), 80);
 }
 
 } // namespace

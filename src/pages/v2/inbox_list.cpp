@@ -872,14 +872,9 @@ bool InboxRowDelegate::paintPictured(QPainter& painter, const QRectF& item, int 
 {
     const int margin = pictureMargin();
     const QRectF area = item.adjusted(kSideInset - margin, -margin, margin - kSideInset, margin - kGap);
-    const QTransform& t = painter.deviceTransform();
-    const QPointF at = t.map(area.topLeft());
+    if (!CCPaint::onWholePixels(painter, area)) return false;
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
     const QSizeF pixels = area.size() * ratio;
-    const auto whole = [](qreal v) { return std::abs(v - std::round(v)) < 1e-6; };
-    if (t.type() > QTransform::TxTranslate || !whole(at.x()) || !whole(at.y()) || !whole(pixels.width()) ||
-        !whole(pixels.height()) || pixels.isEmpty())
-        return false;
 
     const InboxProvider* inbox = m_model->inbox();
     const InstanceAiState ai = inbox ? inbox->ai() : InstanceAiState{};
@@ -887,35 +882,58 @@ bool InboxRowDelegate::paintPictured(QPainter& painter, const QRectF& item, int 
     const QString age = m_model->ageTextAt(row, m_nowMs);
     const QImage picture = pictureFor(pictureUrl(compact));
     const quint64 revision = m_model->revisionAt(row);
-    auto it = m_pictures.find(revision);
-    if (it == m_pictures.end() || it->item != item.size() || it->ratio != ratio || it->direction != direction ||
-        it->selected != selected || !(it->ai == ai) || it->ageText != age || it->picture != picture.cacheKey()) {
-        RowPicture made{QImage(pixels.toSize(), QImage::Format_ARGB32_Premultiplied), item.size(), ratio, direction,
-                        selected, ai, age, picture.isNull() ? 0 : picture.cacheKey(), 0};
-        made.image.setDevicePixelRatio(ratio);
-        made.image.fill(Qt::transparent);
-        QPainter p(&made.image);
-        p.translate(-area.topLeft());
-        Look look;
-        look.ai = ai;
-        look.selectedKey = m_selectedKey;
-        look.ageText = age;
-        look.picture = picture;
-        paintRow(p, item, m_model->conversationAt(row), look, direction, &m_texts);
-        p.end();
-        it = m_pictures.insert(revision, std::move(made));
+    Look look;
+    look.ai = ai;
+    look.selectedKey = m_selectedKey;
+    look.ageText = age;
+    look.picture = picture;
+    auto it = m_pictures.find(&compact);
+    bool grew = true;
+    if (it == m_pictures.end()) {
+        // A row drawn for the first time is drawn directly and noted; its picture is made when it is
+        // drawn again (a list shown once keeps no pictures, a list that changes keeps them).
+        m_pictures.insert(&compact, RowPicture{QImage(), revision, item.size(), ratio, direction, selected, ai, age,
+                                               picture.cacheKey(), m_paints});
+        paintRow(painter, item, m_model->conversationAt(row), look, direction, &m_texts);
+    } else {
+        if (it->image.isNull() || it->revision != revision || it->item != item.size() || it->ratio != ratio ||
+            it->direction != direction || it->selected != selected || !(it->ai == ai) || it->ageText != age ||
+            it->picture != picture.cacheKey()) {
+            *it = RowPicture{QImage(pixels.toSize(), QImage::Format_ARGB32_Premultiplied), revision, item.size(), ratio,
+                             direction, selected, ai, age, picture.cacheKey(), 0};
+            it->image.setDevicePixelRatio(ratio);
+            it->image.fill(Qt::transparent);
+            QPainter p(&it->image);
+            p.translate(-area.topLeft());
+            paintRow(p, item, m_model->conversationAt(row), look, direction, &m_texts);
+        } else {
+            grew = false;
+        }
+        it->used = m_paints;
+        painter.drawImage(area.topLeft(), it->image);
     }
-    it->used = m_paints;
-    painter.drawImage(area.topLeft(), it->image);
-    // Beyond the cap, the pictures drawn longest ago go (this one was drawn now).
-    while (m_pictures.size() > m_pictureCap) {
-        auto oldest = m_pictures.begin();
-        for (auto i = m_pictures.begin(); i != m_pictures.end(); ++i)
-            if (i->used < oldest->used) oldest = i;
-        if (oldest->used == m_paints) break;
-        m_pictures.erase(oldest);
-    }
+    if (grew) trimPictures();
     return true;
+}
+
+void InboxRowDelegate::trimPictures() const
+{
+    // Beyond the cap, the pictures of the rows drawn longest ago go (not those drawn in this paint);
+    // the rows stay noted, so that one coming back into view (a live message moves it to the top) is
+    // pictured at once, up to a bound of their own.
+    constexpr qsizetype kNoted = 1024;
+    const auto oldest = [this](bool pictured) {
+        auto found = m_pictures.end();
+        for (auto i = m_pictures.begin(); i != m_pictures.end(); ++i)
+            if ((!pictured || !i->image.isNull()) && (found == m_pictures.end() || i->used < found->used)) found = i;
+        return found;
+    };
+    for (qsizetype pictures = pictureCount(); pictures > m_pictureCap; --pictures) {
+        const auto it = oldest(true);
+        if (it->used == m_paints) break;
+        it->image = QImage();
+    }
+    while (m_pictures.size() > kNoted) m_pictures.erase(oldest(false));
 }
 
 void InboxRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -17,6 +17,7 @@
 #include <QRectF>
 #include <QSet>
 #include <QStyledItemDelegate>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -173,7 +174,10 @@ public:
     // viewport's height bounds the row pictures kept (a few screens of rows).
     void takeNow(int viewportHeight = 0);
     // The rows' pictures kept, and forgetting them (while the list is hidden).
-    qsizetype pictureCount() const { return m_pictures.size(); }
+    qsizetype pictureCount() const
+    {
+        return std::count_if(m_pictures.cbegin(), m_pictures.cend(), [](const RowPicture& p) { return !p.image.isNull(); });
+    }
     void forgetPictures() { m_pictures.clear(); }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -214,15 +218,18 @@ public:
 private:
     QImage pictureFor(const QString& url) const;
     QString pictureUrl(const InboxRow& row) const;
-    // Draws a row item from its kept picture, made again when anything it shows has changed. False
-    // where a picture would not land on whole device pixels: the row is then painted directly.
+    // Draws a row item from its kept picture, made again when anything it shows has changed; a row
+    // drawn for the first time is drawn directly. False where a picture would not land on whole
+    // device pixels: the caller then paints the row.
     bool paintPictured(QPainter& painter, const QRectF& item, int row, const InboxRow& compact,
                        Qt::LayoutDirection direction) const;
+    void trimPictures() const;
 
     // A row as it was last drawn: a live change moves every row below it, and a moved row is drawn
     // again from its picture rather than painted afresh (panel, avatar, texts and badges).
     struct RowPicture {
-        QImage image;  // the panel grown by kPictureMargin
+        QImage image;  // the panel grown by the avatar glow's reach; null until drawn a second time
+        quint64 revision = 0;
         QSizeF item;
         qreal ratio = 1;
         Qt::LayoutDirection direction = Qt::LeftToRight;
@@ -243,7 +250,8 @@ private:
     qint64 m_nowMs = 0;
     mutable QSet<QString> m_requested;  // picture addresses already asked for
     mutable CCPaint::Texts m_texts;      // the shown rows' texts, laid out
-    mutable QHash<quint64, RowPicture> m_pictures;  // by the row's revision
+    // By the inbox's row, which stays in place while its conversation moves and changes.
+    mutable QHash<const InboxRow*, RowPicture> m_pictures;
     quint64 m_paints = 0;
     int m_pictureCap = 24;
 };

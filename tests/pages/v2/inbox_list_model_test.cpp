@@ -5,10 +5,14 @@
 #include "pages/v2/inbox_page.h"
 #include "support/inbox_fixture.h"
 #include "support/qt_printers.h"
+#include "support/widget_probes.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonArray>
+#include <QPainter>
 #include <QSignalSpy>
+#include <QStyleOptionViewItem>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -264,3 +268,72 @@ TEST(InboxListModel, AgeTextsFromTimesReadOnce)
 }
 
 }  // namespace
+
+// The rows are drawn from pictures kept while they are shown. Whatever changes what a row shows (a
+// live message, an automatic reply's sparkle, the selection, the AI switches, the clock) is drawn at
+// once, and a row from its picture looks as the row drawn afresh in its place.
+TEST(InboxRowPictures, ARowFromItsPictureLooksAsDrawnAfreshAfterEveryChange)
+{
+    ListFixture f;
+    InboxListView view(f.model.get());
+    view.resize(412, 800);
+    qint64 now = QDateTime::currentMSecsSinceEpoch();
+    view.rowDelegate()->setClock([&now] { return QDateTime::fromMSecsSinceEpoch(now); });
+    const int shown = 10;
+    const auto rectOf = [&](int row) {
+        int top = 0;
+        for (int r = 0; r < row; ++r) top += f.model->heightAt(r);
+        return QRect(0, top, 412, f.model->heightAt(row));
+    };
+    const auto canvas = [&] {
+        QImage image(412, rectOf(shown).top(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        return image;
+    };
+    const auto byDelegate = [&] {
+        QImage image = canvas();
+        QPainter p(&image);
+        view.rowDelegate()->takeNow(800);
+        for (int r = 0; r < shown; ++r) {
+            QStyleOptionViewItem option;
+            option.rect = rectOf(r);
+            view.rowDelegate()->paint(&p, option, f.model->index(r));
+        }
+        return image;
+    };
+    const auto afresh = [&] {
+        QImage image = canvas();
+        QPainter p(&image);
+        CCPaint::Texts texts;
+        for (int r = 0; r < shown; ++r) {
+            InboxRowDelegate::Look look;
+            look.ai = f.inbox->ai();
+            look.selectedKey = view.rowDelegate()->selectedKey();
+            look.ageText = f.model->ageTextAt(r, now);
+            InboxRowDelegate::paintRow(p, rectOf(r), f.model->conversationAt(r), look, Qt::LeftToRight, &texts);
+        }
+        return image;
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"as loaded", [] {}},
+        {"drawn again unchanged", [] {}},
+        {"a live message moves a row to the top", [&] { f.live(7, QStringLiteral("Is the terrace open tonight?")); }},
+        {"an automatic reply", [&] {
+             f.inbox->applyAutoSentEvent(QJsonObject{{"customerPhone", phoneOf(4)}, {"text", "See you at eight"}});
+         }},
+        {"a row selected", [&] { view.rowDelegate()->setSelectedKey(InboxPage::keyOf(f.model->conversationAt(2))); }},
+        {"the assistant switched off", [&] { f.inbox->setInstanceAiLocally({false, false, false}); }},
+        {"an hour later", [&] { now += 3600 * 1000; }},
+    };
+    for (const Change& change : changes) {
+        change.make();
+        EXPECT_LE(testutil::largestDifference(byDelegate(), afresh()), 3) << change.what;
+    }
+    // The pictures kept are those of a screen of rows and a few more.
+    EXPECT_LE(view.rowDelegate()->pictureCount(), 800 / InboxRowDelegate::rowHeight(false) + 6);
+    EXPECT_GT(view.rowDelegate()->pictureCount(), 0);
+}

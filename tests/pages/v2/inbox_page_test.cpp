@@ -14,6 +14,7 @@
 #include "support/test_window.h"
 #include "support/widget_probes.h"
 #include "theme/app_colors.h"
+#include "widgets/cc_common.h"
 #include "widgets/cc_empty_state.h"
 #include "widgets/cc_search_field.h"
 #include "widgets/cc_segmented_control.h"
@@ -419,6 +420,21 @@ TEST(InboxRowTest, TheSparklePrefixDrawsAsTheColourEmojiNotAStrayGlyph)
     const QRect lead(prefix.left(), prefix.top(), 18, prefix.height());
     EXPECT_TRUE(hasYellow(picture, lead)) << "the preview's prefix";
     EXPECT_TRUE(hasYellow(picture, l.name.toAlignedRect().intersected(picture.rect()))) << "the emoji in the name";
+    // A list draws the prefix from a layout of its own, at the leading side of the message's direction.
+    for (const QString& message : {QStringLiteral("Thanks, received it."), QStringLiteral("شكراً، وصلني الطلب")}) {
+        Conversation listed = row;
+        listed.lastMessage = message;
+        CCPaint::Texts texts;
+        const QImage drawn = testutil::painted(item.size().toSize(), AppColors::cream, [&](QPainter& p) {
+            InboxRowDelegate::paintRow(p, item, listed, {{}, std::nullopt, QDateTime::currentDateTime(), {}},
+                                       Qt::LeftToRight, &texts);
+        });
+        const bool rtl = ccDirOf(message) == Qt::RightToLeft;
+        const QRect leading(rtl ? prefix.right() - 17 : prefix.left(), prefix.top(), 18, prefix.height());
+        const QRect trailing(rtl ? prefix.left() : prefix.right() - 17, prefix.top(), 18, prefix.height());
+        EXPECT_TRUE(hasYellow(drawn, leading)) << message.toStdString();
+        EXPECT_FALSE(hasYellow(drawn, trailing)) << message.toStdString();
+    }
     Conversation plain = row;
     plain.lastAiAction = "suggested";
     plain.customerName = "Sara";
