@@ -840,6 +840,13 @@ struct SignedIn {
         const QFuture<bool> stored = SharedService::setLoginDetails(QStringLiteral("inst-1"), QStringLiteral("tok-1"));
         if (!runUntil([&] { return stored.isFinished(); }) || !stored.result()) std::abort();
     }
+    // The stores go with this: the figures after it (the start's private keyring) use the real ones.
+    ~SignedIn()
+    {
+        SecretStore::setInstance(nullptr);
+        Preferences::setInstance(nullptr);
+        AppConfig::setApiBaseUrl(QUrl());
+    }
 };
 
 // A window of the desktop's size for a page, as a user sees it.

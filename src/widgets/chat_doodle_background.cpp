@@ -150,11 +150,13 @@ void ChatDoodleBackground::paintKeptPattern(QPainter& painter, const QRegion& re
     const QSize needed = (QSizeF(size()) * dpr).toSize().expandedTo(QSize(1, 1));
     if (_picture.isNull() || _picture.devicePixelRatio() != dpr || _picture.width() < needed.width() ||
         _picture.height() < needed.height()) {
-        _picture = QImage(needed, QImage::Format_ARGB32_Premultiplied);
+        // Never smaller than before in either direction, so that a size between two seen ones fits.
+        const QSize made = _picture.isNull() || _picture.devicePixelRatio() != dpr ? needed : needed.expandedTo(_picture.size());
+        _picture = QImage(made, QImage::Format_ARGB32_Premultiplied);
         _picture.setDevicePixelRatio(dpr);
         _picture.fill(Qt::transparent);
         QPainter p(&_picture);
-        paintPattern(p, QSizeF(size()));
+        paintPattern(p, QSizeF(made) / dpr);
         ++_painted;
     }
     // One rectangle at a time, each an unclipped blend of part of the picture.
