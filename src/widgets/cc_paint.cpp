@@ -166,13 +166,14 @@ void CCPaint::text(QPainter& painter, const QRectF& rect, const QString& text, c
 void CCPaint::Texts::draw(QPainter& painter, const QRectF& rect, const QString& text, const TextStyle& style,
                           Qt::Alignment alignment, Qt::LayoutDirection direction, bool elide)
 {
-    // The colour is the painter's pen, so one layout serves a text in every colour of its style.
-    const QFont font = style.font();
-    const QString key = text + QChar(0) + font.key() + QChar(0) +
-                        QString::number(style.lineBox()) + u' ' + QString::number(rect.width()) + u' ' +
-                        QString::number(int(alignment)) + u' ' + QString::number(int(direction)) + (elide ? u'e' : u'-');
+    // The colour is the painter's pen, so one layout serves a text in every colour of its style. The
+    // key is made of the style's fields: a font made and named for every text drawn would cost more
+    // than drawing it.
+    const Key key{text, style.families, style.size, style.letterSpacing, style.height, rect.width(),
+                  style.weight, int(alignment), int(direction), elide};
     QTextLayout* layout = m_layouts.object(key);
     if (!layout) {
+        const QFont font = style.font();
         // Laid out whole first: a text that fits is not cut, and shaping it a second time to learn
         // that (as eliding first would) doubles the cost of every new text.
         layout = new QTextLayout(text);
@@ -186,6 +187,12 @@ void CCPaint::Texts::draw(QPainter& painter, const QRectF& rect, const QString& 
         m_layouts.insert(key, layout);
     }
     drawIn(painter, rect, *layout, style);
+}
+
+size_t qHash(const CCPaint::Texts::Key& key, size_t seed)
+{
+    return qHashMulti(seed, key.text, key.families, key.size, key.letterSpacing, key.height, key.width, key.weight,
+                      key.alignment, key.direction, key.elide);
 }
 
 bool CCPaint::onWholePixels(const QPainter& painter, const QRectF& rect)
@@ -203,24 +210,41 @@ void CCPaint::picture(QPainter& painter, const QRectF& rect, const QString& key,
                       const std::function<void(QPainter&, const QRectF&)>& paint)
 {
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
-    const QSizeF pixels = rect.size() * ratio;
+    const QTransform& t = painter.deviceTransform();
+    // Off the pixel grid (a badge centred on a half pixel), the picture holds the drawing at its
+    // fraction of a pixel and is copied to the whole pixel before it: the same pixels as drawn there.
+    QPointF fraction;
     if (!onWholePixels(painter, rect)) {
-        painter.save();
-        painter.translate(rect.topLeft());
-        paint(painter, QRectF(QPointF(0, 0), rect.size()));
-        painter.restore();
-        return;
+        const QPointF at = t.map(rect.topLeft());
+        if (ratio != 1 || t.type() > QTransform::TxTranslate || rect.isEmpty()) {
+            painter.save();
+            painter.translate(rect.topLeft());
+            paint(painter, QRectF(QPointF(0, 0), rect.size()));
+            painter.restore();
+            return;
+        }
+        fraction = at - QPointF(std::floor(at.x()), std::floor(at.y()));
     }
-    const QString name = QStringLiteral("cc:%1:%2x%3@%4").arg(key).arg(pixels.width()).arg(pixels.height()).arg(ratio);
+    const QSize pixels(int(std::ceil(fraction.x() + rect.width() * ratio - 1e-6)),
+                       int(std::ceil(fraction.y() + rect.height() * ratio - 1e-6)));
+    const QString name = QStringLiteral("cc:%1:%2x%3@%4+%5,%6")
+                             .arg(key)
+                             .arg(rect.width())
+                             .arg(rect.height())
+                             .arg(ratio)
+                             .arg(fraction.x())
+                             .arg(fraction.y());
     QPixmap made;
     if (!QPixmapCache::find(name, &made)) {
-        made = QPixmap(pixels.toSize());
+        made = QPixmap(pixels);
         made.setDevicePixelRatio(ratio);
         made.fill(Qt::transparent);
         QPainter p(&made);
+        p.translate(fraction);
         paint(p, QRectF(QPointF(0, 0), rect.size()));
         p.end();
         QPixmapCache::insert(name, made);
     }
-    painter.drawPixmap(rect.topLeft(), made);
+    // (The fraction is only ever taken with a pixel ratio of 1 and a translation.)
+    painter.drawPixmap(rect.topLeft() - fraction, made);
 }

@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <QTextLayout>
 #include <functional>
 
@@ -47,8 +48,18 @@ public:
                   bool elide = false);
         void clear() { m_layouts.clear(); }
 
+        // What a layout depends on: the text, the style without its colour, and the box.
+        struct Key {
+            QString text;
+            QStringList families;
+            qreal size = 0, letterSpacing = 0, height = 0, width = 0;
+            int weight = 0, alignment = 0, direction = 0;
+            bool elide = false;
+            bool operator==(const Key&) const = default;
+        };
+
     private:
-        QCache<QString, QTextLayout> m_layouts;
+        QCache<Key, QTextLayout> m_layouts;
     };
 
     // Whether `rect` lands on whole device pixels, the painter's transformation being a translation at
@@ -62,3 +73,5 @@ public:
     static void picture(QPainter& painter, const QRectF& rect, const QString& key,
                         const std::function<void(QPainter&, const QRectF&)>& paint);
 };
+
+size_t qHash(const CCPaint::Texts::Key& key, size_t seed = 0);

@@ -3,6 +3,7 @@
 #include "pages/v2/busy_spinner.h"
 #include "theme/app_colors.h"
 #include "theme/icons.h"
+#include "widgets/cc_paint.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -20,7 +21,10 @@ CCSendButton::CCSendButton(QWidget* parent) : QAbstractButton(parent)
 
 void CCSendButton::set(bool active, bool sending)
 {
-    m_active = active && !sending;
+    // Set again on every key and every live change of the thread: only a new state repaints.
+    const bool now = active && !sending;
+    if (now == m_active && sending == m_spinner->isVisibleTo(this)) return;
+    m_active = now;
     m_spinner->setVisible(sending);
     setEnabled(m_active);
     update();
@@ -29,19 +33,24 @@ void CCSendButton::set(bool active, bool sending)
 void CCSendButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
     const bool gold = m_active || m_spinner->isVisible();
-    if (gold) {
-        QLinearGradient g(r.topLeft(), r.bottomRight());
-        g.setColorAt(0, AppColors::goldLight);
-        g.setColorAt(1, AppColors::gold);
-        p.setPen(QPen(AppColors::goldSplash, 1));
-        p.setBrush(g);
-    } else {
-        p.setPen(QPen(AppColors::hairline, 1));
-        p.setBrush(AppColors::panel);
-    }
-    p.drawEllipse(r);
-    if (!m_spinner->isVisible()) Icons::paint(p, r, Icon::send, 18, gold ? AppColors::onGold : AppColors::faint);
+    const bool glyph = !m_spinner->isVisible();
+    // From a picture per look: the composer around it repaints with every key typed.
+    CCPaint::picture(p, QRectF(rect()), QStringLiteral("sendButton:%1:%2").arg(gold).arg(glyph),
+                     [gold, glyph](QPainter& q, const QRectF& box) {
+                         q.setRenderHint(QPainter::Antialiasing);
+                         const QRectF r = box.adjusted(1, 1, -1, -1);
+                         if (gold) {
+                             QLinearGradient g(r.topLeft(), r.bottomRight());
+                             g.setColorAt(0, AppColors::goldLight);
+                             g.setColorAt(1, AppColors::gold);
+                             q.setPen(QPen(AppColors::goldSplash, 1));
+                             q.setBrush(g);
+                         } else {
+                             q.setPen(QPen(AppColors::hairline, 1));
+                             q.setBrush(AppColors::panel);
+                         }
+                         q.drawEllipse(r);
+                         if (glyph) Icons::paint(q, r, Icon::send, 18, gold ? AppColors::onGold : AppColors::faint);
+                     });
 }

@@ -24,7 +24,8 @@ TEST(ListPictures, ARowPanelFromItsPictureLooksAsDrawnAfresh)
 {
     CCPanel::Options options;
     options.radius = 18;
-    for (const QRect at : {QRect(16, 3, 380, 72), QRect(0, 0, 61, 64)}) {
+    // On whole pixels, and centred on half a pixel (a badge on a line box of odd height).
+    for (const QRectF at : {QRectF(16, 3, 380, 72), QRectF(0, 0, 61, 64), QRectF(16.5, 3.5, 60, 18)}) {
         QImage fresh = canvas({420, 90}, QColor(0xF2EADB)), cached = fresh;
         {
             QPainter p(&fresh);

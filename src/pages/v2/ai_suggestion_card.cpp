@@ -618,21 +618,25 @@ void AiSuggestionCard::showNewerIfWaiting()
 void AiSuggestionCard::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const QColor a = accent();
-    const QRectF panel = QRectF(rect()).adjusted(kShadow, kShadow, -kShadow, -kShadow);
-    // A soft shadow in the accent.
-    CCPaint::boxShadow(p, panel, 18, BoxShadow{AppColors::withOpacity(a, 0.18), 16, -4, QPointF(0, 4)});
-    // The fill: the accent at 10 % over paper at the top left, plain paper at the bottom right.
-    QLinearGradient g(panel.topLeft(), panel.bottomRight());
-    const QColor tint = AppColors::withOpacity(a, 0.10);
-    const qreal t = tint.alphaF();
-    const QColor mixed = QColor::fromRgbF(tint.redF() * t + AppColors::paper.redF() * (1 - t),
-                                          tint.greenF() * t + AppColors::paper.greenF() * (1 - t),
-                                          tint.blueF() * t + AppColors::paper.blueF() * (1 - t));
-    g.setColorAt(0, mixed);
-    g.setColorAt(1, AppColors::paper);
-    p.setBrush(g);
-    p.setPen(QPen(AppColors::withOpacity(a, 0.45), 1.2));
-    p.drawRoundedRect(panel.adjusted(0.6, 0.6, -0.6, -0.6), 18, 18);
+    // From a picture per accent and size: the thread repaints what lies under the card's controls
+    // with every live message, and the shadow's blur is the dearest thing on it.
+    CCPaint::picture(p, QRectF(rect()), QStringLiteral("draftCard:%1").arg(a.rgba()), [a](QPainter& q, const QRectF& box) {
+        q.setRenderHint(QPainter::Antialiasing);
+        const QRectF panel = box.adjusted(kShadow, kShadow, -kShadow, -kShadow);
+        // A soft shadow in the accent.
+        CCPaint::boxShadow(q, panel, 18, BoxShadow{AppColors::withOpacity(a, 0.18), 16, -4, QPointF(0, 4)});
+        // The fill: the accent at 10 % over paper at the top left, plain paper at the bottom right.
+        QLinearGradient g(panel.topLeft(), panel.bottomRight());
+        const QColor tint = AppColors::withOpacity(a, 0.10);
+        const qreal t = tint.alphaF();
+        const QColor mixed = QColor::fromRgbF(tint.redF() * t + AppColors::paper.redF() * (1 - t),
+                                              tint.greenF() * t + AppColors::paper.greenF() * (1 - t),
+                                              tint.blueF() * t + AppColors::paper.blueF() * (1 - t));
+        g.setColorAt(0, mixed);
+        g.setColorAt(1, AppColors::paper);
+        q.setBrush(g);
+        q.setPen(QPen(AppColors::withOpacity(a, 0.45), 1.2));
+        q.drawRoundedRect(panel.adjusted(0.6, 0.6, -0.6, -0.6), 18, 18);
+    });
 }

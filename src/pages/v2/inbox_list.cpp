@@ -105,14 +105,23 @@ QRectF mirrored(const QRectF& r, const QRectF& within, Qt::LayoutDirection direc
     return QRectF(within.left() + within.right() - r.right(), r.top(), r.width(), r.height());
 }
 
+// A badge's rounded box: a border of `border` and a fill of `fill` (opacities of `tone`), or a fill
+// of `tone` alone; from a picture per look and size, as every row draws two or three.
 void paintChip(QPainter& p, const QRectF& r, const QColor& tone, qreal fill, qreal border, qreal radius)
 {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(AppColors::withOpacity(tone, border), 1));
-    p.setBrush(AppColors::withOpacity(tone, fill));
-    p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-    p.restore();
+    const QString key = QStringLiteral("inboxChip:%1:%2:%3:%4").arg(tone.rgba()).arg(fill).arg(border).arg(radius);
+    CCPaint::picture(p, r, key, [&](QPainter& q, const QRectF& box) {
+        q.setRenderHint(QPainter::Antialiasing);
+        if (border > 0) {
+            q.setPen(QPen(AppColors::withOpacity(tone, border), 1));
+            q.setBrush(AppColors::withOpacity(tone, fill));
+            q.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+        } else {
+            q.setPen(Qt::NoPen);
+            q.setBrush(tone);
+            q.drawRoundedRect(box, radius, radius);
+        }
+    });
 }
 
 }  // namespace
@@ -804,12 +813,7 @@ void InboxRowDelegate::paintRow(QPainter& p, const QRectF& item, const Conversat
     paintChip(p, l.modeBadge, l.modeColor, 0.14, 0.22, 8);
     text(l.modeBadge, l.modeText, s.mode.withColor(l.modeColor), Qt::AlignHCenter, Qt::LeftToRight, nullptr);
     if (!l.unreadBadge.isNull()) {
-        p.save();
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(AppColors::gold);
-        p.drawRoundedRect(l.unreadBadge, kChipHeight / 2, kChipHeight / 2);
-        p.restore();
+        paintChip(p, l.unreadBadge, AppColors::gold, 1, 0, kChipHeight / 2);
         text(l.unreadBadge, l.unreadText, s.unread, Qt::AlignHCenter, Qt::LeftToRight, nullptr);
     }
 }
