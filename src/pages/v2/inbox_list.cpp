@@ -871,6 +871,16 @@ int pictureMargin()
 }
 } // namespace
 
+InboxRowDelegate::Look InboxRowDelegate::lookAt(int row, const InboxRow& compact) const
+{
+    Look look;
+    if (const InboxProvider* inbox = m_model->inbox()) look.ai = inbox->ai();
+    look.selectedKey = m_selectedKey;
+    look.ageText = m_model->ageTextAt(row, m_nowMs);
+    look.picture = pictureFor(pictureUrl(compact));
+    return look;
+}
+
 bool InboxRowDelegate::paintPictured(QPainter& painter, const QRectF& item, int row, const InboxRow& compact,
                                      Qt::LayoutDirection direction) const
 {
@@ -880,17 +890,12 @@ bool InboxRowDelegate::paintPictured(QPainter& painter, const QRectF& item, int 
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
     const QSizeF pixels = area.size() * ratio;
 
-    const InboxProvider* inbox = m_model->inbox();
-    const InstanceAiState ai = inbox ? inbox->ai() : InstanceAiState{};
+    const Look look = lookAt(row, compact);
+    const InstanceAiState& ai = look.ai;
+    const QString& age = *look.ageText;
+    const QImage& picture = look.picture;
     const bool selected = m_selectedKey && InboxPage::isKeyOf(compact, *m_selectedKey);
-    const QString age = m_model->ageTextAt(row, m_nowMs);
-    const QImage picture = pictureFor(pictureUrl(compact));
     const quint64 revision = m_model->revisionAt(row);
-    Look look;
-    look.ai = ai;
-    look.selectedKey = m_selectedKey;
-    look.ageText = age;
-    look.picture = picture;
     auto it = m_pictures.find(&compact);
     bool grew = true;
     if (it == m_pictures.end()) {
@@ -951,11 +956,7 @@ void InboxRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         const bool swiped = !m_swipeKey.isEmpty() && m_swipeOffset != 0 && InboxPage::isKeyOf(*compact, m_swipeKey);
         if (!swiped && paintPictured(*painter, item, index.row(), *compact, direction)) break;
         const Conversation c = m_model->conversationAt(index.row());
-        Look look;
-        if (const InboxProvider* inbox = m_model->inbox()) look.ai = inbox->ai();
-        look.selectedKey = m_selectedKey;
-        look.ageText = m_model->ageTextAt(index.row(), m_nowMs);
-        look.picture = pictureFor(pictureUrl(*compact));
+        const Look look = lookAt(index.row(), *compact);
         if (swiped) {
             const QRectF panel = item.adjusted(kSideInset, 0, -kSideInset, -kGap);
             paintSwipeBackground(*painter, panel, direction);

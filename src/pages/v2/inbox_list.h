@@ -224,6 +224,9 @@ private:
     bool paintPictured(QPainter& painter, const QRectF& item, int row, const InboxRow& compact,
                        Qt::LayoutDirection direction) const;
     void trimPictures() const;
+    // What a row item is drawn with besides its conversation: the AI switches, the selection, its
+    // age as now shown and its avatar's picture.
+    Look lookAt(int row, const InboxRow& compact) const;
 
     // A row as it was last drawn: a live change moves every row below it, and a moved row is drawn
     // again from its picture rather than painted afresh (panel, avatar, texts and badges).
