@@ -116,7 +116,11 @@ protected:
     }
     bool loadsEnded(int n)
     {
-        return waitFor([&] { return ended >= n && page && !page->isLoading(); });
+        if (!waitFor([&] { return ended >= n && page && !page->isLoading(); })) return false;
+        // The widgets a load lays out are shown by a call that their layout posts: run it, as the
+        // event loop would before the next paint (on a loaded machine the load can end last in a turn).
+        QCoreApplication::sendPostedEvents();
+        return true;
     }
     // The window as the operator sees it, in the screenshot folder.
     void shot(const QString& name, int w, int h)
