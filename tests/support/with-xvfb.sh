@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Runs a command on an X server of its own (Xvfb on a free display, no window manager), with Qt on
+# the xcb platform: what the operator's hands do reaches the console as it does on a desktop.
+set -uo pipefail
+fifo="$(mktemp -u)"
+mkfifo "$fifo"
+Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$fifo" 2>/dev/null &
+xpid=$!
+read -r -t 60 display <"$fifo"
+rm -f "$fifo"
+if [ -z "${display:-}" ]; then
+  echo "with-xvfb: Xvfb gave no display" >&2
+  kill "$xpid" 2>/dev/null
+  exit 1
+fi
+export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
+"$@"
+rc=$?
+kill "$xpid" 2>/dev/null
+wait "$xpid" 2>/dev/null
+exit $rc
