@@ -16,10 +16,38 @@ QByteArray formatOf(QByteArrayView bytes)
     return {};
 }
 
+int jpegScans(QByteArrayView bytes, int stopAfter)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    if (n < 2 || b[0] != 0xFF || b[1] != 0xD8) return 0;
+    int scans = 0;
+    qsizetype at = 2;
+    while (at < n) {
+        // The reader skips whatever stands before a marker (entropy-coded data, or garbage it warns
+        // about), and any 0xFF fill bytes.
+        while (at < n && b[at] != 0xFF) ++at;
+        while (at < n && b[at] == 0xFF) ++at;
+        if (at >= n) break;
+        const unsigned char marker = b[at++];
+        // A stuffed zero inside the data, a restart marker or TEM: no length follows.
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
+        // The end of the picture, or a second start, where the reader stops.
+        if (marker == 0xD9 || marker == 0xD8) break;
+        if (at + 2 > n) break;
+        const int length = (b[at] << 8) | b[at + 1];
+        if (length < 2) break;
+        if (marker == 0xDA && ++scans > stopAfter) break;
+        at += length;
+    }
+    return scans;
+}
+
 QImage decode(const QByteArray& bytes, int maxEdge)
 {
     const QByteArray format = formatOf(bytes);
     if (format.isEmpty() || maxEdge <= 0) return {};
+    if (format == "jpeg" && jpegScans(bytes) > kMaxJpegScans) return {};
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);

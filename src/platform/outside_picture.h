@@ -3,18 +3,29 @@
 // only as PNG, JPEG, WebP or GIF, the format told by the first bytes before any image reader sees
 // them. Left to choose, Qt takes whichever plugin the bytes suggest, SVG among them, and its SVG
 // renderer loads the files an <image> names from this machine's disk (and waits for ever on one
-// such as /dev/stdin).
+// such as /dev/stdin). The console itself never calls decode(): the decoder's process does
+// (ThumbnailDecoder::decodePicture), so that no picture holds the window.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QImage>
 
 namespace OutsidePicture {
 
+// A JPEG with more scans is refused before it is decoded. A progressive JPEG as cameras and encoders
+// write it has about ten; each further scan, even an empty one, costs a pass over the whole picture,
+// so a few megabytes of repeated empty scans would decode for minutes.
+constexpr int kMaxJpegScans = 64;
+
 // "png", "jpeg", "webp" or "gif" by the bytes' signature; "" for anything else.
 QByteArray formatOf(QByteArrayView bytes);
 
+// The scans (SOS markers) of a JPEG up to its end of image, found by walking its segments as the
+// JPEG reader does (a marker's length, and entropy-coded data up to the next marker); the count stops
+// once it passes `stopAfter`.
+int jpegScans(QByteArrayView bytes, int stopAfter = kMaxJpegScans);
+
 // The picture, or a null image when the bytes are not one of those formats, a side is above
-// maxEdge, or they do not decode.
+// maxEdge, a JPEG has more than kMaxJpegScans scans, or they do not decode.
 QImage decode(const QByteArray& bytes, int maxEdge);
 
 } // namespace OutsidePicture

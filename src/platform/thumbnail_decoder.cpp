@@ -2,6 +2,7 @@
 
 #include "platform/console_process.h"
 #include "platform/future_utils.h"
+#include "platform/outside_picture.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -15,9 +16,11 @@
 
 #include <unistd.h>
 
-// The decoder's two sides speak in lines. A request is a JSON object: {"path":…,"width":…,"height":…}
-// (JSON, because a file name may hold a line break). An answer is one line, and for a picture its
-// pixels right after it, rows of 32-bit premultiplied ARGB without padding:
+// The decoder's two sides speak in lines. A request is a JSON object (JSON, because a file name may
+// hold a line break): {"path":…,"width":…,"height":…} for a file, or {"bytes":N,"edge":…} followed
+// by the N bytes of an outside picture. An answer is one line, and for a picture its pixels right
+// after it, rows of 32-bit premultiplied ARGB without padding (an outside picture's FULL is its own
+// size):
 //   shown W H FULL_W FULL_H \n <W×H×4 bytes>
 //   too-large FULL_W FULL_H \n
 //   missing \n
@@ -76,6 +79,9 @@ struct ThumbnailDecoder::Request {
     QString path;
     QSize box;
     cc::Deferred<Result> done;
+    // An outside picture: its bytes (never empty) and the longest side it may have.
+    QByteArray bytes;
+    int edge = 0;
 };
 
 ThumbnailDecoder::ThumbnailDecoder()
@@ -124,6 +130,20 @@ QFuture<ThumbnailDecoder::Result> ThumbnailDecoder::decode(const QString& path, 
     return future;
 }
 
+QFuture<QImage> ThumbnailDecoder::decodePicture(const QByteArray& bytes, int maxEdge)
+{
+    // What the decoder would refuse is refused here, with no process started for it.
+    if (bytes.isEmpty() || bytes.size() > kMaxPictureBytes || maxEdge <= 0 ||
+        OutsidePicture::formatOf(bytes).isEmpty())
+        return cc::readyFuture(QImage());
+    auto* request = new Request{{}, {}, {}, bytes, std::min(maxEdge, kMaxEdge)};
+    const QFuture<QImage> future =
+        cc::mapFuture(request->done.future(), [](const Result& r) { return r.outcome == Outcome::Shown ? r.image : QImage(); });
+    m_queue << request;
+    sendNext();
+    return future;
+}
+
 void ThumbnailDecoder::sendNext()
 {
     if (m_current || m_queue.isEmpty()) return;
@@ -151,9 +171,15 @@ void ThumbnailDecoder::sendNext()
         // A start that failed at once has already answered this request (and maybe sent the next).
         if (m_process != process) return;
     }
-    const QJsonObject line{{"path", m_current->path}, {"width", m_current->box.width()}, {"height", m_current->box.height()}};
     // Kept until the process has started, when it is not yet.
-    m_process->write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+    if (m_current->edge > 0) {
+        const QJsonObject line{{"bytes", m_current->bytes.size()}, {"edge", m_current->edge}};
+        m_process->write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+        m_process->write(m_current->bytes);
+    } else {
+        const QJsonObject line{{"path", m_current->path}, {"width", m_current->box.width()}, {"height", m_current->box.height()}};
+        m_process->write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+    }
     m_bound->start();
 }
 
@@ -177,6 +203,8 @@ void ThumbnailDecoder::readAnswer()
             const QSize size(numbers[0], numbers[1]);
             result.full = QSize(numbers[2], numbers[3]);
             if (size.isEmpty() || size != withinMaxEdge(size) || result.full.isEmpty() || tooLarge(result.full)) break;
+            const int edge = m_current->edge;
+            if (edge > 0 && (size.width() > edge || size.height() > edge || result.full != size)) break;
             const qsizetype bytes = qsizetype(size.width()) * size.height() * 4;
             if (m_answer.size() < used + bytes) return;  // the pixels are still coming
             QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -273,22 +301,44 @@ int ThumbnailDecoder::run(int argc, char** argv)
     // Without an application object the image format plugins (JPEG, WebP, …) are not found.
     QCoreApplication app(argc, argv);
     QByteArray pending;
+    // Reads on until `pending` holds at least `wanted` bytes; false when the console's side closed.
+    auto readTo = [&pending](qsizetype wanted) {
+        while (pending.size() < wanted) {
+            char buffer[65536];
+            const ssize_t read = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (read < 0 && errno == EINTR) continue;
+            if (read <= 0) return false;  // the console closed its side, or is gone
+            pending.append(buffer, read);
+        }
+        return true;
+    };
     for (;;) {
         qsizetype end = pending.indexOf('\n');
         while (end < 0) {
             if (pending.size() > kMaxRequest) return 2;
-            char buffer[4096];
-            const ssize_t read = ::read(STDIN_FILENO, buffer, sizeof buffer);
-            if (read < 0 && errno == EINTR) continue;
-            if (read <= 0) return 0;  // the console closed its side, or is gone
-            pending.append(buffer, read);
+            if (!readTo(pending.size() + 1)) return 0;
             end = pending.indexOf('\n');
         }
         const QJsonObject request = QJsonDocument::fromJson(pending.left(end)).object();
         pending.remove(0, end + 1);
-        const QString path = request.value(u"path").toString();
-        const QSize box(request.value(u"width").toInt(), request.value(u"height").toInt());
-        const Result result = box.isEmpty() ? Result{Outcome::Undecodable, {}, {}} : decodeHere(path, box);
+        Result result{Outcome::Undecodable, {}, {}};
+        if (request.contains(u"bytes")) {
+            const qint64 length = request.value(u"bytes").toInteger();
+            if (length <= 0 || length > kMaxPictureBytes) return 2;  // out of step with the console
+            if (!readTo(length)) return 0;
+            const QByteArray bytes = pending.left(length);
+            pending.remove(0, length);
+            const int edge = request.value(u"edge").toInt();
+            if (edge > 0 && edge <= kMaxEdge) {
+                const QImage image = OutsidePicture::decode(bytes, edge);
+                if (!image.isNull())
+                    result = {Outcome::Shown, image.convertToFormat(QImage::Format_ARGB32_Premultiplied), image.size()};
+            }
+        } else {
+            const QString path = request.value(u"path").toString();
+            const QSize box(request.value(u"width").toInt(), request.value(u"height").toInt());
+            if (!box.isEmpty()) result = decodeHere(path, box);
+        }
         const QByteArray line = answerOf(result);
         if (!writeAll(STDOUT_FILENO, line.constData(), line.size())) return 0;
         if (result.outcome != Outcome::Shown) continue;

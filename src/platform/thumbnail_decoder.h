@@ -1,12 +1,15 @@
 #pragma once
-// Pictures of local files decoded at thumbnail size in a process of its own, so that no decode holds
-// the window: Qt's PNG and WebP readers decode a whole picture before they scale it, seconds for a
-// large one. The decoder is this executable started with kArgument (ConsoleProcess, handled in main
-// before anything else); it reads one request a line on its standard input, a file path and the box
-// to cover, and answers each with the small picture. Nothing else of the console reaches it (no
-// login, no token; it never loads the network module). One process serves a run of decodes, one at a time, and ends
-// once idle; a process that crashes, hangs past its bound or answers garbage costs the picture it was
-// decoding (Undecodable) and the next picture gets a fresh one.
+// Pictures decoded in a process of its own, so that no decode holds the window: local files at
+// thumbnail size (Qt's PNG and WebP readers decode a whole picture before they scale it, seconds for
+// a large one), and every picture whose bytes come from outside (avatars, product photos, the QR
+// code), whose decode a hostile file can make as long as it likes. The decoder is this executable
+// started with kArgument (ConsoleProcess, handled in main before anything else); it reads one
+// request a line on its standard input (a file path and the box to cover, or the length of the
+// picture bytes that follow the line) and answers each with the picture. Nothing else of the
+// console reaches it (no login, no token; it never loads the network module). One process serves a
+// run of decodes, one at a time, and ends once idle; a process that crashes, hangs past its bound or
+// answers garbage costs the picture it was decoding (Undecodable) and the next picture gets a fresh
+// one.
 #include <QFuture>
 #include <QImage>
 #include <QList>
@@ -30,6 +33,8 @@ public:
     // How long one decode may take (a 48-megapixel PNG takes a few seconds on a busy machine), and
     // how long a process with nothing to do is kept for the next pick.
     static constexpr int kDecodeBoundMs = 20'000;
+    // The most bytes of an outside picture the decoder takes (the picture loader's own cap).
+    static constexpr qsizetype kMaxPictureBytes = 8 * 1024 * 1024;
     static constexpr int kIdleMs = 5'000;
 
     enum class Outcome { Shown, Missing, Undecodable, TooLarge };
@@ -46,9 +51,15 @@ public:
     QFuture<Result> decode(const QString& path, const QSize& box);
     // The same decode in the calling process: what the decoder's process runs for each request.
     static Result decodeHere(const QString& path, const QSize& box);
+    // An outside picture's bytes decoded by OutsidePicture::decode in the decoder's process, in the
+    // same queue as the files: the picture, or a null image when it is refused, does not decode, or
+    // the decoder fails or runs past its bound. No bytes leave for more than kMaxPictureBytes.
+    QFuture<QImage> decodePicture(const QByteArray& bytes, int maxEdge);
 
     // The bounds of one decode and of an idle process (tests shorten them); 0 restores the default.
     void setBounds(int decodeMs, int idleMs);
+    // Whether no decode is asked or under way.
+    bool isIdle() const { return !m_current && m_queue.isEmpty(); }
     // The decoder's process id once one is started and until it ends, else 0.
     qint64 processId() const;
 

@@ -1,7 +1,7 @@
-// Picked pictures decoded at thumbnail size by the console's executable in a process of its own: every
-// outcome comes back through it, one process serves a run and ends cleanly when idle, it holds
-// nothing of the console's login side, and a decoder that fails in any way costs one picture, never
-// the console, while the next picture gets a fresh process.
+// Picked pictures decoded at thumbnail size, and outside pictures from their bytes, by the console's
+// executable in a process of its own: every outcome comes back through it, one process serves a run
+// and ends cleanly when idle, it holds nothing of the console's login side, and a decoder that fails
+// in any way costs one picture, never the console, while the next picture gets a fresh process.
 #include "platform/console_process.h"
 #include "platform/thumbnail_decoder.h"
 #include "support/await.h"
@@ -175,6 +175,58 @@ TEST_F(DecoderTest, ADecoderThatFailsCostsItsPictureAndTheNextGetsAFreshOne)
         // The failed process is ended, not left behind.
         if (failed) EXPECT_TRUE(waitFor([&] { return procFile(failed, "maps").isEmpty(); }));
     }
+}
+
+TEST_F(DecoderTest, OutsidePicturesAreDecodedFromTheirBytesInTheSameProcessWithinTheirEdge)
+{
+    const QImage photo = testutil::solid(Qt::darkCyan, 40, 30);
+    const struct {
+        const char* road;
+        QByteArray bytes;
+        int edge;
+        QSize image;  // invalid: refused
+    } cases[] = {
+        {"a PNG", testutil::encoded(photo, "PNG"), 64, {40, 30}},
+        {"a WebP", testutil::encoded(photo, "WEBP"), 64, {40, 30}},
+        {"a progressive JPEG", testutil::progressiveJpeg(48), 64, {48, 48}},
+        {"a GIF", testutil::tinyGif(), 64, {1, 1}},
+        {"a side past the edge", testutil::encoded(photo, "PNG"), 39, {}},
+        {"a JPEG past the scan bound", testutil::scanBombJpeg(48, 200), 64, {}},
+        {"a format that is not allowed", testutil::encoded(photo, "BMP"), 64, {}},
+        {"a PNG's signature and garbage", QByteArray("\x89PNG\r\n\x1a\n garbage"), 64, {}},
+    };
+    decoder.setBounds(0, testutil::scaledBound(60000));
+    ASSERT_EQ(await(decoder.decode(smallPng("first.png"), {64, 64})).outcome, Outcome::Shown);
+    const qint64 pid = decoder.processId();
+    ASSERT_NE(pid, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.road);
+        const QImage image = testutil::await(decoder.decodePicture(c.bytes, c.edge), 30000);
+        if (c.image.isValid())
+            EXPECT_EQ(image.size(), c.image);
+        else
+            EXPECT_TRUE(image.isNull());
+        if (c.image == QSize(40, 30)) EXPECT_EQ(image.pixelColor(20, 15), QColor(Qt::darkCyan));
+        EXPECT_EQ(decoder.processId(), pid) << "one process serves files and outside pictures alike";
+    }
+    // What the decoder would refuse does not reach it.
+    EXPECT_TRUE(decoder.decodePicture(QByteArray(ThumbnailDecoder::kMaxPictureBytes + 1, 'x'), 64).isFinished());
+    EXPECT_TRUE(decoder.decodePicture("<svg/>", 64).isFinished());
+}
+
+TEST_F(DecoderTest, AnOutsidePictureWhoseDecodeHangsIsEndedAtTheBoundAndTheNextOneDecodes)
+{
+    decoder.setBounds(testutil::scaledBound(1000), 1);
+    ASSERT_TRUE(waitFor([&] { return decoder.processId() == 0; }, 10000));
+    ConsoleProcess::setProgram(ThumbnailDecoder::kArgument, script("hangs", "read line; exec sleep 600"));
+    const QByteArray png = testutil::solidPng(Qt::darkCyan, 40, 30);
+    QFuture<QImage> hanging = decoder.decodePicture(png, 64);
+    const qint64 hung = decoder.processId();
+    ConsoleProcess::setProgram(ThumbnailDecoder::kArgument, kDecoder);
+    QFuture<QImage> next = decoder.decodePicture(png, 64);
+    EXPECT_TRUE(testutil::await(hanging, 30000).isNull());
+    EXPECT_EQ(testutil::await(next, 30000).size(), QSize(40, 30));
+    if (hung) EXPECT_TRUE(waitFor([&] { return procFile(hung, "maps").isEmpty(); }));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QtEndian>
 #include <zlib.h>
 
@@ -95,6 +96,39 @@ inline bool writeLargePng(const QString& path, int width, int height, QRgb color
     deflateEnd(&z);
     chunk("IEND", {});
     return file.error() == QFileDevice::NoError;
+}
+
+// A progressive JPEG of a side × side picture with texture, as Qt writes it (about ten scans).
+inline QByteArray progressiveJpeg(int side, const QColor& tint = QColor(40, 90, 160))
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            image.setPixel(x, y, qRgb((tint.red() + x * 7) & 0xFF, (tint.green() + y * 3) & 0xFF, (tint.blue() + (x ^ y)) & 0xFF));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.setQuality(50);
+    writer.write(image);
+    return bytes;
+}
+
+// That JPEG with its last scan's header repeated `extraScans` times, without data, before its end:
+// still a valid picture, whose every empty scan costs a decoder a pass over the whole picture.
+inline QByteArray scanBombJpeg(int side, int extraScans)
+{
+    const QByteArray jpeg = progressiveJpeg(side);
+    const qsizetype sos = jpeg.lastIndexOf(QByteArrayView("\xff\xda", 2));
+    const qsizetype end = jpeg.lastIndexOf(QByteArrayView("\xff\xd9", 2));
+    if (sos < 0 || end < sos) return {};
+    const int length = (uchar(jpeg[sos + 2]) << 8) | uchar(jpeg[sos + 3]);
+    const QByteArray header = jpeg.mid(sos, 2 + length);
+    QByteArray bomb = jpeg.left(end);
+    bomb.reserve(jpeg.size() + header.size() * extraScans);
+    for (int i = 0; i < extraScans; ++i) bomb += header;
+    return bomb + jpeg.mid(end);
 }
 
 } // namespace testutil
