@@ -56,7 +56,7 @@ StyledLabel* text(const QString& value, qreal size, QWidget* parent, int weight 
 
 // ---- AuthorizationWidget -------------------------------------------------------------------------
 
-QImage AuthorizationWidget::decodeQrImage(const QString& qrImage) { return QrLinkState::decodeQrImage(qrImage); }
+QImage AuthorizationWidget::qrCode() const { return m_code ? m_code->image() : QImage(); }
 
 AuthorizationWidget::AuthorizationWidget(const QString& qrImage, bool isLinked, bool qrShown, QWidget* parent)
     : QWidget(parent)
@@ -68,8 +68,6 @@ AuthorizationWidget::AuthorizationWidget(const QString& qrImage, bool isLinked, 
         hide();
         return;
     }
-    m_image = decodeQrImage(qrImage);
-
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(24, 0, 24, 24);
     row->setSpacing(24);
@@ -90,8 +88,8 @@ AuthorizationWidget::AuthorizationWidget(const QString& qrImage, bool isLinked, 
     cardCol->addWidget(text(tr("A QR code is valid only for 45 seconds. Message sending will be available right after authorization."), 15, card));
     leftCol->addWidget(new CCPanel(card, left));
 
-    auto* code = new QrCodeImage(m_image, kQrEdge, left);
-    leftCol->addWidget(code, 0, Qt::AlignHCenter);
+    m_code = new QrCodeImage(qrImage, kQrEdge, left);
+    leftCol->addWidget(m_code, 0, Qt::AlignHCenter);
     leftCol->addStretch(1);
     row->addWidget(left, 2);
 

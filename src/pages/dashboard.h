@@ -32,15 +32,13 @@ public:
 
     AuthorizationWidget(const QString& qrImage, bool isLinked, bool qrShown, QWidget* parent = nullptr);
 
-    // The picture of a QR image text: only a base64 data URL of an image type ("data:image/<word>;
-    // base64,"), within the caps, that decodes as an image; a null image for anything else.
-    static QImage decodeQrImage(const QString& qrImage);
-
-    // The decoded code as shown (null when the text did not decode).
-    QImage qrCode() const { return m_image; }
+    // The decoded code as shown (null while it is decoded, or when the text did not decode).
+    QImage qrCode() const;
+    // The code's picture, once shown (nothing while the gate waits for a code, or is linked).
+    QrCodeImage* codeImage() const { return m_code; }
 
 private:
-    QImage m_image;
+    QrCodeImage* m_code = nullptr;
 };
 
 class DashboardPage : public QWidget {

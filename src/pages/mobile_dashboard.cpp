@@ -202,6 +202,8 @@ QWidget* makeMessagesTab()
 
 // ---- MobileAuthorizationWidget -------------------------------------------------------------------
 
+QImage MobileAuthorizationWidget::qrCode() const { return m_code ? m_code->image() : QImage(); }
+
 MobileAuthorizationWidget::MobileAuthorizationWidget(const QString& qrImage, bool isLinked, bool qrShown,
                                                      QWidget* parent)
     : QWidget(parent)
@@ -215,8 +217,6 @@ MobileAuthorizationWidget::MobileAuthorizationWidget(const QString& qrImage, boo
         hide();
         return;
     }
-    m_image = QrLinkState::decodeQrImage(qrImage);
-
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -232,7 +232,8 @@ MobileAuthorizationWidget::MobileAuthorizationWidget(const QString& qrImage, boo
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
     auto* codeColumn = new QVBoxLayout;
-    codeColumn->addWidget(new QrCodeImage(m_image, kQrEdge, content), 0, Qt::AlignHCenter);
+    m_code = new QrCodeImage(qrImage, kQrEdge, content);
+    codeColumn->addWidget(m_code, 0, Qt::AlignHCenter);
     codeColumn->addStretch(1);
     row->addLayout(codeColumn, 2);
     auto* helpColumn = new QVBoxLayout;

@@ -31,11 +31,12 @@ class MobileAuthorizationWidget : public QWidget {
 public:
     MobileAuthorizationWidget(const QString& qrImage, bool isLinked, bool qrShown, QWidget* parent = nullptr);
 
-    // The decoded code as shown (null when the text did not decode).
-    QImage qrCode() const { return m_image; }
+    // The decoded code as shown (null while it is decoded, or when the text did not decode).
+    QImage qrCode() const;
+    QrCodeImage* codeImage() const { return m_code; }
 
 private:
-    QImage m_image;
+    QrCodeImage* m_code = nullptr;
 };
 
 class MobileDashboard : public QWidget {

@@ -1,13 +1,15 @@
 #include "pages/qr_linking.h"
 
 #include "api/shared_service.h"
+#include "platform/future_utils.h"
 #include "platform/log_text.h"
-#include "platform/outside_picture.h"
+#include "platform/thumbnail_decoder.h"
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
 #include "theme/icons.h"
 #include "widgets/styled_label.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QPainter>
@@ -23,6 +25,21 @@ StyledLabel* centredLine(const QString& value, qreal size, QWidget* parent)
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
     return label;
+}
+
+// The picture of the last QR text decoded (a linking screen is rebuilt for every change, mostly on the
+// same code), and the waiters of each text being decoded.
+struct QrPictures {
+    QString text;
+    QImage image;
+    bool known = false;
+    QHash<QString, QList<cc::Deferred<QImage>>> pending;
+};
+
+QrPictures& qrPictures()
+{
+    static QrPictures pictures;
+    return pictures;
 }
 
 } // namespace
@@ -124,20 +141,52 @@ void QrLinkState::logAuthStatus(const QJsonValue& payload)
           payload.isString() ? qUtf8Printable(LogText::escaped(payload.toString(), 64)) : "(not a text)");
 }
 
-QImage QrLinkState::decodeQrImage(const QString& qrImage)
+QByteArray QrLinkState::qrImageBytes(const QString& qrImage)
 {
     static const QRegularExpression prefix(QStringLiteral("^data:image/\\w+;base64,"));
     if (qrImage.size() > kMaxImageText) return {};
     const QRegularExpressionMatch m = prefix.match(qrImage);
     if (!m.hasMatch()) return {};
-    const QString rest = qrImage.mid(m.capturedLength());
+    const QStringView rest = QStringView(qrImage).mid(m.capturedLength());
     for (const QChar c : rest) {
         if (c.unicode() > 0x7F) return {};
     }
     const auto decoded = QByteArray::fromBase64Encoding(rest.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded.decoded.isEmpty()) return {};
-    // The label says "image/…" but the bytes decide, and only as one of the plain picture formats.
-    return OutsidePicture::decode(decoded.decoded, kMaxImageEdge);
+    if (!decoded) return {};
+    return decoded.decoded;
+}
+
+std::optional<QImage> QrLinkState::decodedQrImage(const QString& qrImage)
+{
+    const QrPictures& pictures = qrPictures();
+    if (pictures.known && pictures.text == qrImage) return pictures.image;
+    return std::nullopt;
+}
+
+QFuture<QImage> QrLinkState::decodeQrImage(const QString& qrImage)
+{
+    if (auto known = decodedQrImage(qrImage)) return cc::readyFuture(*known);
+    QrPictures& pictures = qrPictures();
+    cc::Deferred<QImage> waiter;
+    if (auto it = pictures.pending.find(qrImage); it != pictures.pending.end()) {
+        it->append(waiter);
+        return waiter.future();
+    }
+    const QByteArray bytes = qrImageBytes(qrImage);
+    if (bytes.isEmpty()) return cc::readyFuture(QImage());
+    pictures.pending.insert(qrImage, {waiter});
+    // The label says "image/…" but the bytes decide, and only as one of the plain picture formats,
+    // decoded where a hostile code cannot hold the window.
+    cc::whenDone(ThumbnailDecoder::instance().decodePicture(bytes, kMaxImageEdge), QCoreApplication::instance(),
+                 [qrImage](const QFuture<QImage>& f) {
+                     QrPictures& pictures = qrPictures();
+                     const QImage image = f.resultCount() > 0 ? f.result() : QImage();
+                     pictures.text = qrImage;
+                     pictures.image = image;
+                     pictures.known = true;
+                     for (const cc::Deferred<QImage>& w : pictures.pending.take(qrImage)) w.resolve(image);
+                 });
+    return waiter.future();
 }
 
 // ---- StandByNotice -------------------------------------------------------------------------------
@@ -176,12 +225,28 @@ QrRetryRow::QrRetryRow(QWidget* parent) : QWidget(parent)
 
 // ---- QrCodeImage ---------------------------------------------------------------------------------
 
-QrCodeImage::QrCodeImage(const QImage& image, int edge, QWidget* parent) : QLabel(parent)
+QrCodeImage::QrCodeImage(const QString& qrImage, int edge, QWidget* parent) : QLabel(parent), m_edge(edge)
 {
     setObjectName(QStringLiteral("qrCodeImage"));
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignCenter);
     setFixedSize(edge, edge);
+    if (auto known = QrLinkState::decodedQrImage(qrImage)) {
+        present(*known);
+        return;
+    }
+    // A blank white square until the decoder answers.
+    setStyleSheet(QStringLiteral("QLabel { background: white; }"));
+    cc::whenDone(QrLinkState::decodeQrImage(qrImage), this, [this](const QFuture<QImage>& f) {
+        present(f.resultCount() > 0 ? f.result() : QImage());
+    });
+}
+
+void QrCodeImage::present(const QImage& image)
+{
+    m_image = image;
+    m_settled = true;
+    const int edge = m_edge;
     if (!image.isNull()) {
         // Nearest-neighbour keeps the modules sharp for the phone's camera.
         setPixmap(QPixmap::fromImage(image.scaled(edge, edge, Qt::KeepAspectRatio, Qt::FastTransformation)));

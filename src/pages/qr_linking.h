@@ -3,6 +3,7 @@
 // state held between the QR request, the "qrCode" and "authStatus" events and the screen, the safe
 // decoding of the backend's QR image, and the pieces both linking screens show (the stand-by notice,
 // the way out when no code can be had, the help picture). Each shell lays them out its own way.
+#include <QFuture>
 #include <QImage>
 #include <QJsonValue>
 #include <QLabel>
@@ -64,9 +65,15 @@ public:
     static void logQrEvent(const QJsonValue& payload);
     static void logAuthStatus(const QJsonValue& payload);
 
-    // The picture of a QR image text: only a base64 data URL of an image type ("data:image/<word>;
-    // base64,"), within the caps, that decodes as an image; a null image for anything else.
-    static QImage decodeQrImage(const QString& qrImage);
+    // The picture bytes of a QR image text: only a base64 data URL of an image type
+    // ("data:image/<word>;base64,") within the text cap gives any; empty for anything else.
+    static QByteArray qrImageBytes(const QString& qrImage);
+    // The picture of a QR image text, decoded in the decoder's process (as an outside picture, within
+    // kMaxImageEdge); a null image for anything else. The last text's picture is kept, for the
+    // screens rebuilt on the same code.
+    static QFuture<QImage> decodeQrImage(const QString& qrImage);
+    // That picture at once, when the text is the last one decoded.
+    static std::optional<QImage> decodedQrImage(const QString& qrImage);
 };
 
 // The stand-by notice shown while no code (and no linked state) has arrived.
@@ -93,12 +100,23 @@ private:
     QPushButton* m_logout = nullptr;
 };
 
-// The decoded QR code, square and sharp for the phone's camera; a short notice instead when the
-// text did not decode.
+// The decoded QR code, square and sharp for the phone's camera; a blank square while it is decoded,
+// and a short notice instead when the text did not decode.
 class QrCodeImage : public QLabel {
     Q_OBJECT
 public:
-    QrCodeImage(const QImage& image, int edge, QWidget* parent = nullptr);
+    QrCodeImage(const QString& qrImage, int edge, QWidget* parent = nullptr);
+    // The code as shown: null while it is decoded or when it did not decode.
+    QImage image() const { return m_image; }
+    // Whether the decode has answered.
+    bool settled() const { return m_settled; }
+
+private:
+    void present(const QImage& image);
+
+    int m_edge = 0;
+    QImage m_image;
+    bool m_settled = false;
 };
 
 // The help picture beside the QR code: a phone pointed at a code.

@@ -4,7 +4,7 @@
 #include "platform/future_utils.h"
 #include "platform/http_client.h"
 #include "platform/network_module.h"
-#include "platform/outside_picture.h"
+#include "platform/thumbnail_decoder.h"
 
 #include <QUrl>
 #include <QUrlQuery>
@@ -45,6 +45,8 @@ void ImageLoader::clear()
 {
     m_cache.clear();
     m_failed.clear();
+    // A decode under way still answers its waiters, but keeps nothing.
+    ++m_generation;
 }
 
 QFuture<QImage> ImageLoader::load(const QString& address)
@@ -73,22 +75,30 @@ QFuture<QImage> ImageLoader::load(const QString& address)
 
 void ImageLoader::finished(const QString& address, bool ok, const QByteArray& bytes)
 {
-    const QList<cc::Deferred<QImage>> waiters = m_pending.take(address);
-    QImage image;
-    if (ok) image = decode(bytes);
-    if (image.isNull()) {
-        // Not reported: the control keeps its placeholder. The address is never logged.
-        m_failed[address].start();
-    } else {
-        m_cache.insert(address, new QImage(image), qMax<qint64>(1, image.sizeInBytes()));
+    if (!ok || bytes.isEmpty() || bytes.size() > m_limits.maxBytes) {
+        settle(address, {}, m_generation);
+        return;
     }
-    for (const cc::Deferred<QImage>& waiter : waiters) waiter.resolve(image);
+    // Decoded in the decoder's process: a hostile picture costs that process its bound, never the
+    // window. Later asks for the address keep joining the waiters meanwhile.
+    cc::whenDone(ThumbnailDecoder::instance().decodePicture(bytes, m_limits.maxDimension), this,
+                 [this, address, generation = m_generation](const QFuture<QImage>& f) {
+                     settle(address, f.resultCount() > 0 ? f.result() : QImage(), generation);
+                 });
 }
 
-QImage ImageLoader::decode(const QByteArray& bytes) const
+void ImageLoader::settle(const QString& address, const QImage& image, quint64 generation)
 {
-    if (bytes.isEmpty() || bytes.size() > m_limits.maxBytes) return {};
-    return OutsidePicture::decode(bytes, m_limits.maxDimension);
+    const QList<cc::Deferred<QImage>> waiters = m_pending.take(address);
+    if (generation == m_generation) {
+        if (image.isNull()) {
+            // Not reported: the control keeps its placeholder. The address is never logged.
+            m_failed[address].start();
+        } else {
+            m_cache.insert(address, new QImage(image), qMax<qint64>(1, image.sizeInBytes()));
+        }
+    }
+    for (const cc::Deferred<QImage>& waiter : waiters) waiter.resolve(image);
 }
 
 bool ImageLoader::carriesLogin(const QUrl& url)

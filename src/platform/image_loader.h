@@ -3,7 +3,8 @@
 // fetched; anything else is refused without a request. Pictures are kept in memory only (avatar
 // addresses carry the token: never on disk, never in a log), one request per address however many
 // controls wait, no cookies or credentials attached, bounded in bytes and in decoded pixels, and
-// decoded only as PNG, JPEG, WebP or GIF (outside_picture.h).
+// decoded only as PNG, JPEG, WebP or GIF (outside_picture.h), in the decoder's process
+// (thumbnail_decoder.h), so a picture's answer always comes on a later turn of the event loop.
 #include "platform/future_utils.h"
 
 #include <QCache>
@@ -49,11 +50,14 @@ public:
 private:
     ImageLoader();
     void finished(const QString& address, bool ok, const QByteArray& bytes);
-    QImage decode(const QByteArray& bytes) const;
+    // The address's outcome for its waiters; kept (in memory, or as a failure) only when no clear()
+    // came while it was decoded.
+    void settle(const QString& address, const QImage& image, quint64 generation);
 
     Limits m_limits;
     QCache<QString, QImage> m_cache;
     // The waiters of each address under way (a QFuture holds one continuation, so each its own).
     QHash<QString, QList<cc::Deferred<QImage>>> m_pending;
     QHash<QString, QElapsedTimer> m_failed;
+    quint64 m_generation = 0;
 };

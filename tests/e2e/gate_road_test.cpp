@@ -139,7 +139,7 @@ TEST_F(GateRoad, SignInLinkWorkAndLoseTheLink)
     DashboardPage* g = gate();
     ASSERT_TRUE(waitFor([&] { return g->view() == DashboardPage::View::Linking; }, kWait));
     ASSERT_TRUE(g->authorizationWidget());
-    EXPECT_FALSE(g->authorizationWidget()->qrCode().isNull()) << "the backend's code is shown";
+    EXPECT_TRUE(waitFor([&] { return !g->authorizationWidget()->qrCode().isNull(); }, kWait)) << "the backend's code is shown";
     const QString firstCode = g->qrImage();
     shot(QStringLiteral("02-qr-code"));
 
@@ -179,7 +179,7 @@ TEST_F(GateRoad, SignInLinkWorkAndLoseTheLink)
     backend.control(QStringLiteral("disconnect"));
     ASSERT_TRUE(waitFor([&] { return gone.isNull(); }, kWait));
     ASSERT_TRUE(waitFor([&] { return g->view() == DashboardPage::View::Linking; }, kWait));
-    EXPECT_FALSE(g->authorizationWidget()->qrCode().isNull());
+    EXPECT_TRUE(waitFor([&] { return !g->authorizationWidget()->qrCode().isNull(); }, kWait));
     EXPECT_NE(g->qrImage(), firstCode);
     shot(QStringLiteral("05-linking-again"));
 

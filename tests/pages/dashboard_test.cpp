@@ -11,6 +11,7 @@
 #include "support/images.h"
 #include "support/linking_fixtures.h"
 #include "support/recording_http_server.h"
+#include "support/stall_watch.h"
 #include "support/test_window.h"
 
 #include <QBuffer>
@@ -119,12 +120,12 @@ TEST_F(Gate, StartFillsTheSlotsJoinsTheRoomAndShowsTheBackendsCode)
     EXPECT_FALSE(g.standByNotice()->isVisible());
     ASSERT_TRUE(g.authorizationWidget());
     EXPECT_TRUE(g.authorizationWidget()->isVisible());
-    EXPECT_EQ(g.authorizationWidget()->qrCode().size(), QSize(33, 33));
+    EXPECT_TRUE(waitFor([&] { return g.authorizationWidget()->qrCode().size() == QSize(33, 33); }));
     EXPECT_EQ(g.homeShell(), nullptr);
 
     // A pushed code replaces the shown one; a second gate start would connect nothing new.
     fake.serverEvent("qrCode", qrAnswer(QSize(41, 41)));
-    EXPECT_EQ(g.authorizationWidget()->qrCode().size(), QSize(41, 41));
+    EXPECT_TRUE(waitFor([&] { return g.authorizationWidget()->qrCode().size() == QSize(41, 41); }));
     EXPECT_EQ(count("/admin-message"), 0);
 }
 
@@ -178,7 +179,7 @@ TEST_F(Gate, DisconnectDropsTheShellWaitsForANewCodeAndTheNextReadyBuildsAFreshS
 
     waitQrRequests(2);
     EXPECT_TRUE(waitFor([&] { return g.view() == DashboardPage::View::Linking; }));
-    EXPECT_EQ(g.authorizationWidget()->qrCode().size(), QSize(45, 45));
+    EXPECT_TRUE(waitFor([&] { return g.authorizationWidget()->qrCode().size() == QSize(45, 45); }));
 
     fake.serverEvent("authStatus", "ready");
     EXPECT_TRUE(waitFor([&] { return g.view() == DashboardPage::View::Linked; }));
@@ -186,6 +187,31 @@ TEST_F(Gate, DisconnectDropsTheShellWaitsForANewCodeAndTheNextReadyBuildsAFreshS
     ASSERT_TRUE(g.homeShell());
     EXPECT_EQ(g.homeShell()->objectName(), "home");
     EXPECT_EQ(qobject_cast<QLabel*>(g.homeShell())->text(), "home 2");
+}
+
+TEST_F(Gate, AScanBombCodeNearTheTextBoundIsRefusedWhileTheGateKeepsAnswering)
+{
+    // A valid progressive JPEG with 140,000 empty scans, each a pass over its megapixel: about 1.9
+    // million characters of data address, under the text bound.
+    const QString bomb = "data:image/jpeg;base64," + QString::fromLatin1(testutil::scanBombJpeg(1024, 140000).toBase64());
+    ASSERT_LT(bomb.size(), AuthorizationWidget::kMaxImageText);
+    ASSERT_GT(bomb.size(), 1800000);
+    qr = CannedResponse::json(200, json({{"success", true}, {"qrCode", "2@abc,def"}, {"qrCodeUrl", bomb}}));
+    testutil::StallWatch stalls;
+    stalls.start();
+    DashboardPage& g = build();
+    waitQrRequests(1);
+    ASSERT_TRUE(g.authorizationWidget() && g.authorizationWidget()->codeImage());
+    ASSERT_TRUE(waitFor([&] { return g.authorizationWidget()->codeImage()->settled(); }, 30000));
+    stalls.stop();
+    EXPECT_LE(stalls.longestCpuMs(), testutil::scaledBound(100)) << "the UI thread was held";
+    EXPECT_GT(stalls.turns(), 0);
+    EXPECT_TRUE(g.authorizationWidget()->qrCode().isNull());
+    EXPECT_EQ(g.authorizationWidget()->codeImage()->text(), "The QR code could not be shown.");
+
+    // The next code shows.
+    fake.serverEvent("qrCode", qrAnswer(QSize(41, 41)));
+    EXPECT_TRUE(waitFor([&] { return g.authorizationWidget()->qrCode().size() == QSize(41, 41); }));
 }
 
 TEST_F(Gate, EventsItCannotReadChangeNothingAndReadyNeedsNoCodeFirst)
@@ -328,7 +354,7 @@ TEST(QrImage, OnlyABoundedBase64ImageDataUrlIsDecoded)
         {"jpeg labelled png", "data:image/png;base64," + QString::fromLatin1(testutil::encoded(testutil::solid(Qt::black, 33, 33), "JPEG").toBase64()), true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(!AuthorizationWidget::decodeQrImage(c.text).isNull(), c.decodes) << c.name;
+        EXPECT_EQ(!testutil::await(QrLinkState::decodeQrImage(c.text), 30000).isNull(), c.decodes) << c.name;
     }
 }
 

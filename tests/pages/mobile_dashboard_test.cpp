@@ -115,7 +115,7 @@ TEST_F(Mobile, OpensOnTheStandByNoticeAndLinksByCodeThenReadyAndBackOnDisconnect
     EXPECT_EQ(fake.joins(), QStringList{"inst1"});
     EXPECT_EQ(s.view(), MobileDashboard::View::Linking);
     ASSERT_TRUE(s.authorizationWidget());
-    EXPECT_FALSE(s.authorizationWidget()->qrCode().isNull());
+    EXPECT_TRUE(waitFor([&] { return !s.authorizationWidget()->qrCode().isNull(); }));
     EXPECT_FALSE(s.standByNotice()->isVisible());
 
     fake.serverEvent("authStatus", "ready");

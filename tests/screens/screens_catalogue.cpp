@@ -687,13 +687,17 @@ bool linkingScreen(Stage& s)
 
 bool linkingView(Stage& s, const std::function<bool(QrLinkState::View, bool retry)>& shows)
 {
+    // A code shown is decoded in the decoder's process: the picture is taken once it has answered.
+    const auto decoded = [](auto* panel) { return !panel || !panel->codeImage() || panel->codeImage()->settled(); };
     return s.waitFor([&] {
         if (s.compact()) {
             MobileDashboard* shell = s.compactShell();
-            return shell && shows(shell->view(), shell->retryRow() && !shell->retryRow()->isHidden());
+            return shell && shows(shell->view(), shell->retryRow() && !shell->retryRow()->isHidden()) &&
+                   decoded(shell->authorizationWidget());
         }
         auto* gate = qobject_cast<DashboardPage*>(s.currentPage());
-        return gate && shows(gate->view(), gate->retryRow() && !gate->retryRow()->isHidden());
+        return gate && shows(gate->view(), gate->retryRow() && !gate->retryRow()->isHidden()) &&
+               decoded(gate->authorizationWidget());
     }, QStringLiteral("the linking view"));
 }
 

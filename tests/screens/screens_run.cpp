@@ -15,6 +15,7 @@
 #include "platform/navigator.h"
 #include "platform/overlay_host.h"
 #include "platform/preferences.h"
+#include "platform/thumbnail_decoder.h"
 #include "support/dev_backend.h"
 #include "support/fake_session.h"
 #include "support/fake_stores.h"
@@ -341,7 +342,8 @@ bool Stage::settle()
         const QList<QNetworkReply*> now = running();
         // Loading: the screen's requests hang, so it has settled once they are out and nothing
         // else moves; otherwise once every request has been answered.
-        const bool still = hangs ? !now.isEmpty() && now == last : now.isEmpty();
+        // Pictures that came are still being decoded in the decoder's process until it is idle.
+        const bool still = (hangs ? !now.isEmpty() && now == last : now.isEmpty()) && ThumbnailDecoder::instance().isIdle();
         if (!still) quiet.invalidate();
         else if (!quiet.isValid()) quiet.start();
         last = now;

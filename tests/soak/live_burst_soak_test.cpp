@@ -18,6 +18,7 @@
 #include "support/await.h"
 #include "support/dev_backend.h"
 #include "support/socketio_peer.h"
+#include "support/stall_watch.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -60,14 +61,9 @@ qint64 residentBytes()
     return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : -1;
 }
 
-qint64 cpuNs(clockid_t clock)
-{
-    timespec t{};
-    clock_gettime(clock, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-qint64 threadCpuNs() { return cpuNs(CLOCK_THREAD_CPUTIME_ID); }
-qint64 processCpuNs() { return cpuNs(CLOCK_PROCESS_CPUTIME_ID); }
+using testutil::processCpuNs;
+using testutil::StallWatch;
+using testutil::threadCpuNs;
 
 // Runs the event loop as the console's own does (asleep until something happens) and checks the
 // condition every `everyMs`, until it holds or the bound passes. A check that asks the backend costs
@@ -90,39 +86,6 @@ bool waitAsking(const std::function<bool()>& condition, int timeoutMs, int every
     loop.exec();
     return held;
 }
-
-// The longest gap between two turns of the event loop while it runs, in the UI thread's own CPU
-// time (what the console spent without returning to the loop; a loaded machine that merely
-// schedules the process late does not count) and in wall time (printed, for the record).
-class StallWatch : public QObject {
-public:
-    StallWatch()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(2);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            const qint64 cpu = threadCpuNs();
-            if (m_clock.isValid()) {
-                m_longestWall = std::max(m_longestWall, m_clock.restart());
-                m_longestCpu = std::max(m_longestCpu, (cpu - m_cpu) / 1000000);
-            } else {
-                m_clock.start();
-            }
-            m_cpu = cpu;
-        });
-    }
-    void start() { m_clock.invalidate(); m_longestWall = m_longestCpu = 0; m_timer.start(); }
-    void stop() { m_timer.stop(); }
-    qint64 longestCpuMs() const { return m_longestCpu; }
-    qint64 longestWallMs() const { return m_longestWall; }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_cpu = 0;
-    qint64 m_longestWall = 0;
-    qint64 m_longestCpu = 0;
-};
 
 class LiveBurstSoak : public ::testing::Test {
 protected:

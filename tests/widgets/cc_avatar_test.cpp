@@ -4,6 +4,7 @@
 #include "support/qt_printers.h"
 #include "support/images.h"
 #include "support/recording_http_server.h"
+#include "support/stall_watch.h"
 #include "theme/app_colors.h"
 #include "widgets/cc_avatar.h"
 
@@ -99,4 +100,30 @@ TEST_F(AvatarPictures, EmptyAndNonNetworkAddressesFetchNothing)
     testutil::spin(100);
     EXPECT_TRUE(server.requests.isEmpty());
     for (CCAvatar* a : {&empty, &file, &data, &resource}) EXPECT_TRUE(a->picture().isNull()) << a->options().imageUrl.left(30).toStdString();
+}
+
+TEST_F(AvatarPictures, AScanBombKeepsTheInitialsWhileTheWindowKeepsAnsweringAndAPlainPictureShows)
+{
+    // A valid progressive JPEG whose 20,000 empty scans each cost a pass over its megapixel: seconds
+    // of decoding, which the window must not wait for.
+    const QByteArray bomb = testutil::scanBombJpeg(1024, 20000);
+    server.setHandler([&](const RecordedRequest& r) -> CannedResponse {
+        if (r.path == "/bomb.jpg") return {200, bomb, "image/jpeg", {}};
+        return {200, testutil::solidPng(Qt::blue), "image/png", {}};
+    });
+    testutil::StallWatch stalls;
+    stalls.start();
+    CCAvatar hostile({"Jo Park", AppColors::gold, 44, url("bomb.jpg")});
+    CCAvatar plain({"Amal Noor", AppColors::gold, 44, url("plain.png")});
+    const QFuture<QImage> settled = ImageLoader::instance().load(url("bomb.jpg"));  // joins the avatar's
+    EXPECT_TRUE(testutil::await(settled, 30000).isNull());
+    ASSERT_TRUE(testutil::waitFor([&] { return !plain.picture().isNull(); }, 30000));
+    stalls.stop();
+    EXPECT_LE(stalls.longestCpuMs(), testutil::scaledBound(100)) << "the UI thread was held";
+    EXPECT_GT(stalls.turns(), 0);
+
+    EXPECT_TRUE(hostile.picture().isNull());
+    CCAvatar initials({"Jo Park", AppColors::gold, 44, {}});
+    EXPECT_EQ(hostile.grab().toImage(), initials.grab().toImage());
+    EXPECT_EQ(centre(plain.grab().toImage()), QColor(Qt::blue));
 }
