@@ -79,7 +79,7 @@ struct ThumbnailDecoder::Request {
     QString path;
     QSize box;
     cc::Deferred<Result> done;
-    // An outside picture: its bytes (never empty) and the longest side it may have.
+    // An outside picture: its bytes (until they are sent) and the longest side it may have.
     QByteArray bytes;
     int edge = 0;
 };
@@ -176,6 +176,7 @@ void ThumbnailDecoder::sendNext()
         const QJsonObject line{{"bytes", m_current->bytes.size()}, {"edge", m_current->edge}};
         m_process->write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
         m_process->write(m_current->bytes);
+        m_current->bytes.clear();  // the process's write buffer holds them now
     } else {
         const QJsonObject line{{"path", m_current->path}, {"width", m_current->box.width()}, {"height", m_current->box.height()}};
         m_process->write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
