@@ -154,6 +154,14 @@ QSizeF layoutText(QTextLayout& layout, qreal width)
     return {std::ceil(w), std::ceil(h)};
 }
 
+// What tells a long text apart from the others of its thread (its length and its start), found
+// without reading the whole of it; empty for a text shown whole at once.
+QString revealKey(const QString& text)
+{
+    if (text.size() <= kSliceCodePoints) return QString();
+    return QString::number(text.size()) + u':' + text.first(256);
+}
+
 // A rounded rectangle with one radius per corner.
 QPainterPath roundedPath(const QRectF& r, qreal tl, qreal tr, qreal br, qreal bl)
 {
@@ -741,7 +749,7 @@ void ThreadMessageView::layItem(int index)
     }
     b.textHeight = 0;
     if (!m.text.isEmpty()) {
-        if (b.text.empty()) showText(b, m.text, std::max(1, m_revealed.value(m.text, 1)));
+        if (b.text.empty()) showText(b, m.text, std::max(1, m_revealed.value(revealKey(m.text), 1)));
         // Only pieces not yet laid out at this width are: "Show more" lays out the new ones alone.
         qreal textH = 0;
         for (size_t i = 0;; ++i) {
@@ -855,8 +863,8 @@ bool ThreadMessageView::showMore(int index)
     const QString& text = m_messages.at(index).text;
     startPass();
     // A part cut short by a pass's time goes on first.
-    const int slices = std::max(1, m_revealed.value(text, 1)) + (b.shownEnd < b.target ? 0 : 1);
-    m_revealed.insert(text, slices);
+    const int slices = std::max(1, m_revealed.value(revealKey(text), 1)) + (b.shownEnd < b.target ? 0 : 1);
+    if (const QString key = revealKey(text); !key.isEmpty()) m_revealed.insert(key, slices);
     m_slots.add(index, -b.slot(), -1);
     showText(b, text, slices);
     b.generation = -1;
