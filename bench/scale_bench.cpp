@@ -16,8 +16,10 @@
 #include "pages/v2/thread_message_view.h"
 #include "platform/app_config.h"
 #include "platform/future_utils.h"
+#include "platform/http_client.h"
 #include "platform/preferences.h"
 #include "platform/secret_store.h"
+#include "platform/socketio_client.h"
 #include "provider/inbox_provider.h"
 #include "theme/app_type.h"
 #include "theme/command_center_theme.h"
@@ -537,6 +539,81 @@ void threadOpen()
         });
     std::printf("(a screenful is %d bubbles)\n", shown);
     report("open a thread of 5,000 messages, first paint", m.console, m.anchor, "ms", "<= 3 x a screenful's layout and paint");
+}
+
+// One bubble of the longest text a bound lets in, opened and painted in a thread view of the window's
+// size: as long as a live event can carry (the socket's bound, less the event's keys) and as a
+// thread's reply can (the reply bound), in words and as one unbroken run. Beside it a QTextLayout of
+// 65,536 characters of the same words laid out in the bubble's line width and painted, in a widget
+// of the same size: what a bubble of a text just under the cut would cost laid out whole.
+void bubble()
+{
+    const int runs = quick ? 3 : 15;
+    QWidget window;
+    window.resize(640, 800);
+    window.show();
+    QCoreApplication::processEvents();
+    const QString sentence = QStringLiteral("Is the order ready, and can it come before six this evening? ");
+    const auto repeated = [](const QString& unit, qsizetype length) {
+        QString s;
+        s.reserve(length + unit.size());
+        while (s.size() < length) s += unit;
+        s.truncate(length);
+        return s;
+    };
+    const qsizetype live = SocketIoOptions::kDefaultMaxMessageBytes - 1024;
+    const qsizetype page = HttpClient::kDefaultMaxReplyBytes - 1024;
+    const QFont font = AppType::body().withSize(16).font();
+    const qreal lineWidth = std::max<qreal>(60, std::min(640 * 0.8, 640 - 24.0)) - 24;
+    const QString anchorText = repeated(sentence, 65536);
+    const auto anchor = [&] {
+        LayoutsView view(&window);
+        view.resize(640, 800);
+        auto layout = std::make_unique<QTextLayout>(anchorText, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout->setTextOption(option);
+        layout->beginLayout();
+        qreal y = 0;
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            line.setLineWidth(lineWidth);
+            line.setPosition({0, y});
+            y += line.height();
+        }
+        layout->endLayout();
+        view.tops.push_back(0);
+        view.layouts.push_back(std::move(layout));
+        view.show();
+        view.repaint();
+    };
+    const struct {
+        const char* figure;
+        QString text;
+    } cases[] = {
+        {"bubble of the longest live text, words", repeated(sentence, live)},
+        {"bubble of the longest live text, one run", repeated(QStringLiteral("x"), live)},
+        {"bubble of the longest reply's text, words", repeated(sentence, page)},
+    };
+    for (const auto& c : cases) {
+        ThreadMessage m;
+        m.direction = QStringLiteral("inbound");
+        m.text = c.text;
+        m.at = QStringLiteral("2024-05-01T10:00:00.000Z");
+        const QList<ThreadMessage> messages{m};
+        const Medians times = medianMs(
+            runs,
+            [&] {
+                ThreadMessageView view(&window);
+                view.resize(640, 800);
+                view.setMessages(messages, Qt::LeftToRight, false);
+                view.show();
+                view.scrollToBottom();
+                view.viewport()->repaint();
+            },
+            anchor, Clock::Cpu);
+        std::printf("(%lld characters)\n", static_cast<long long>(c.text.size()));
+        report(c.figure, times.console, times.anchor, "ms", "<= 1 x, under 100 ms");
+    }
 }
 
 struct Start {
@@ -1151,6 +1228,7 @@ int main(int argc, char** argv)
     if (wanted("composer")) composerMemory();
     if (wanted("contacts")) contactsWheel();
     if (wanted("thread")) threadOpen();
+    if (wanted("bubble")) bubble();
     if (wanted("start")) startUp(QCoreApplication::applicationDirPath());
     return 0;
 }

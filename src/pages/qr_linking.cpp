@@ -3,6 +3,7 @@
 #include "api/shared_service.h"
 #include "platform/future_utils.h"
 #include "platform/log_text.h"
+#include "platform/socketio_client.h"
 #include "platform/thumbnail_decoder.h"
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
@@ -140,6 +141,9 @@ void QrLinkState::logAuthStatus(const QJsonValue& payload)
     qInfo("Received 'onAuthStatus' event: %s",
           payload.isString() ? qUtf8Printable(LogText::escaped(payload.toString(), 64)) : "(not a text)");
 }
+
+// The "qrCode" event carries the largest picture text the gate reads, so the socket must admit it.
+static_assert(QrLinkState::kMaxImageText + 4096 <= SocketIoOptions::kDefaultMaxMessageBytes);
 
 QByteArray QrLinkState::qrImageBytes(const QString& qrImage)
 {

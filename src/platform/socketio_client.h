@@ -37,8 +37,12 @@ struct SocketIoOptions {
     // How long one attempt may take from dialling to the namespace's connect reply.
     int connectTimeoutMs = 20000;
     // The largest frame or message taken from the server; a larger one drops the link, which is
-    // redialled. The backend's events are a customer's text, a draft or a QR code: well below.
-    qint64 maxMessageBytes = 8LL * 1024 * 1024;
+    // redialled. The largest event the backend sends is the QR code: its picture as a data address
+    // (at most 2 MiB, which the gate reads) with the code's text. A customer's message, a draft or an
+    // automatic send carries one text, a few thousand characters in a chat. The bound is that picture
+    // and 64 KiB for the rest of the event: every byte admitted costs the UI thread its decoding.
+    static constexpr qint64 kDefaultMaxMessageBytes = 2LL * 1024 * 1024 + 64 * 1024;
+    qint64 maxMessageBytes = kDefaultMaxMessageBytes;
     // Uniform in [0, 1); QRandomGenerator when empty.
     std::function<double()> random;
 };

@@ -1,5 +1,7 @@
 #include "widgets/cc_effects.h"
 
+#include "widgets/cc_paint.h"
+
 #include <QFontMetricsF>
 #include <QStyle>
 #include <QWidget>
@@ -115,9 +117,19 @@ QLinearGradient ccGoldGradient(const QRectF& rect)
     return g;
 }
 
-QString ccElide(const TextStyle& style, const QString& text, qreal width)
+QString ccElide(const TextStyle& style, const QString& text, qreal width) { return ccElide(style.font(), text, width); }
+
+QString ccElide(const QFont& font, const QString& text, qreal width, bool goesOn)
 {
-    return QFontMetricsF(style.font()).elidedText(text, Qt::ElideRight, std::max<qreal>(0, width));
+    return ccElide(QFontMetricsF(font), text, width, goesOn);
+}
+
+QString ccElide(const QFontMetricsF& metrics, const QString& text, qreal width, bool goesOn)
+{
+    bool cut = false;
+    const QString start = CCPaint::lineText(text, width, &cut).toString();
+    const QString elided = metrics.elidedText(start, Qt::ElideRight, std::max<qreal>(0, width));
+    return (cut || goesOn) && elided == start ? elided + QChar(0x2026) : elided;
 }
 
 QImage ccBackdropBehind(const QWidget* widget)

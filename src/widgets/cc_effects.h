@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class QFontMetricsF;
 class QWidget;
 
 // Blurs an image in place with a Gaussian of deviation `sigma` (in the image's own pixels),
@@ -35,8 +36,13 @@ void ccPaintInk(QPainter& painter, const QPainterPath& shape, bool hovered, bool
 // The gold gradient: goldLight at the top left to gold at the bottom right of `rect`.
 QLinearGradient ccGoldGradient(const QRectF& rect);
 
-// `text` cut with an ellipsis to fit `width` in `style`.
+// `text` cut with an ellipsis to fit `width` in `style`. Only the start that one line can show is
+// shaped, however long the text.
 QString ccElide(const TextStyle& style, const QString& text, qreal width);
+// The same in `font`; `goesOn`: the text given is the start of a longer one, so an ellipsis ends it
+// even where it fits.
+QString ccElide(const QFont& font, const QString& text, qreal width, bool goesOn = false);
+QString ccElide(const QFontMetricsF& metrics, const QString& text, qreal width, bool goesOn = false);
 
 // What lies behind `widget` in its window, at its size (device pixels of its screen): every
 // ancestor's own painting and every sibling below it, but nothing of the widget itself or of what

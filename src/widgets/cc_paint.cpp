@@ -1,5 +1,7 @@
 #include "widgets/cc_paint.h"
 
+#include "utils/text_cut.h"
+
 #include <QCache>
 #include <QImage>
 #include <QFontMetricsF>
@@ -163,9 +165,21 @@ void CCPaint::text(QPainter& painter, const QRectF& rect, const QString& text, c
     drawIn(painter, rect, layout, style);
 }
 
-void CCPaint::Texts::draw(QPainter& painter, const QRectF& rect, const QString& text, const TextStyle& style,
+QStringView CCPaint::lineText(const QString& text, qreal width, bool* cut)
+{
+    // Twice the pixels, and a floor for narrow boxes, so that a text that fits is never cut.
+    const int most = std::max(256, int(std::min<qreal>(std::max<qreal>(width, 0), 1 << 20)) * 2);
+    const qsizetype end = text.size() <= most ? text.size() : TextCut::pieceEnd(text, 0, most, 0);
+    if (cut) *cut = end < text.size();
+    return QStringView(text).first(end);
+}
+
+void CCPaint::Texts::draw(QPainter& painter, const QRectF& rect, const QString& whole, const TextStyle& style,
                           Qt::Alignment alignment, Qt::LayoutDirection direction, bool elide)
 {
+    bool cut = false;
+    const QStringView start = lineText(whole, rect.width(), &cut);
+    const QString text = cut ? start.toString() : whole;
     // The colour is the painter's pen, so one layout serves a text in every colour of its style. The
     // key is made of the style's fields: a font made and named for every text drawn would cost more
     // than drawing it.
@@ -180,8 +194,10 @@ void CCPaint::Texts::draw(QPainter& painter, const QRectF& rect, const QString& 
         layout->setCacheEnabled(true);  // keeps the shaped glyphs, which a layout otherwise drops once laid out
         layOutIn(*layout, rect, style, alignment, direction, false);
         const qreal width = qMax<qreal>(0, rect.width());
-        if (elide && layout->lineCount() > 0 && layout->lineAt(0).horizontalAdvance() > width) {
-            layout->setText(QFontMetricsF(font).elidedText(text, Qt::ElideRight, width));
+        if (elide && layout->lineCount() > 0 && (cut || layout->lineAt(0).horizontalAdvance() > width)) {
+            QString elided = QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
+            if (cut && elided == text) elided += QChar(0x2026);  // the rest was cut before
+            layout->setText(elided);
             layOutIn(*layout, rect, style, alignment, direction, false);
         }
         m_layouts.insert(key, layout);

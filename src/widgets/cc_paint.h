@@ -36,6 +36,11 @@ public:
                      Qt::Alignment alignment = Qt::AlignLeading,
                      Qt::LayoutDirection direction = Qt::LeftToRight, bool wrap = false);
 
+    // The start of `text` that one line of `width` pixels can show, and whether the text goes on
+    // past it: no glyph of the app's fonts is narrower than a pixel (but marks that draw on the one
+    // before them), so a longer text from outside is never shaped whole only to be cut.
+    static QStringView lineText(const QString& text, qreal width, bool* cut = nullptr);
+
     // Texts laid out once and drawn again as they are, for a painter that draws the same texts many
     // times (the rows of a long list, repainted on every live change): shaping a line costs far more
     // than drawing it. Held by the painting widget, so that the layouts go with it.

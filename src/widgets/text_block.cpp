@@ -1,5 +1,7 @@
 #include "widgets/text_block.h"
 
+#include "utils/text_cut.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -15,8 +17,12 @@ TextBlock::TextBlock(const TextStyle& style, QWidget* parent) : QWidget(parent),
 
 void TextBlock::setText(const QString& text)
 {
-    if (text == m_text) return;
-    m_text = text;
+    if (text == m_given) return;
+    m_given = text;
+    // A block shows a few thousand characters at most (a chat message holds no more); a longer text
+    // from outside is cut with an ellipsis, as laying it out whole would hold the window.
+    const qsizetype end = TextCut::pieceEnd(text, 0, kMaxShown, 256);
+    m_text = end < text.size() ? text.first(end) + QChar(0x2026) : text;
     changed();
 }
 

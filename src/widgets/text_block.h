@@ -11,7 +11,10 @@ class TextBlock : public QWidget {
 public:
     explicit TextBlock(const TextStyle& style, QWidget* parent = nullptr);
 
+    // At most kMaxShown characters of the text are shown, then an ellipsis.
+    static constexpr int kMaxShown = 4096;
     void setText(const QString& text);
+    // What is shown.
     QString text() const { return m_text; }
     void setStyle(const TextStyle& style);
     const TextStyle& style() const { return m_style; }
@@ -38,7 +41,8 @@ private:
     QList<Line> layOut(qreal width) const;
     void changed();
 
-    QString m_text;
+    QString m_given;  // as set
+    QString m_text;   // as shown
     TextStyle m_style;
     Qt::LayoutDirection m_direction = Qt::LeftToRight;
     int m_maxLines = 0;

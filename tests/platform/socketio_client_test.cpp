@@ -355,6 +355,25 @@ TEST(SocketIoClientTest, AMessageOverTheCapDropsTheLinkAndTheNextOneStillArrives
     }
 }
 
+// Out of the box the link takes the largest event the backend sends, a QR code whose picture is as
+// long as the gate reads (2 MiB), and drops one a little longer: a customer's text is far shorter.
+TEST(SocketIoClientTest, TheCapAdmitsTheLargestQrCodeAndDropsALongerEvent)
+{
+    const SocketIoOptions options = fastSocketIoOptions();
+    ASSERT_EQ(options.maxMessageBytes, SocketIoOptions::kDefaultMaxMessageBytes);
+    ScriptedServer server;
+    TestClient t(server.origin(), options);
+    ASSERT_TRUE(t.connect());
+    const QString prefix = QStringLiteral("data:image/png;base64,");
+    const QString picture = prefix + QString(2 * 1024 * 1024 - prefix.size(), u'A');
+    server.send(QStringLiteral(R"(42["qrCode",{"qrCode":"2@abc,def","qrCodeUrl":")") + picture + QStringLiteral(R"("}])"));
+    ASSERT_TRUE(waitFor([&] { return t.events.size() == 1; }));
+    EXPECT_EQ(t.events[0].second.toObject().value(u"qrCodeUrl").toString().size(), picture.size());
+    server.send(QStringLiteral(R"(42["message",{"body":")") + QString(options.maxMessageBytes, u'x') + QStringLiteral(R"("}])"));
+    ASSERT_TRUE(waitFor([&] { return t.connects == 2; })) << "dropped and redialled";
+    EXPECT_EQ(t.events.size(), 1);
+}
+
 // A websocket peer that accepts the upgrade and then sends a text frame without end: one whose
 // header announces 200 MB, or fragments of 64 KiB that never finish the message. It writes while
 // the connection has room, so what it got out bounds what the client can have taken in.

@@ -10,6 +10,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
 #include "utils/shown_name.h"
+#include "widgets/cc_effects.h"
 #include "widgets/cc_avatar.h"
 #include "widgets/cc_background.h"
 #include "widgets/cc_buttons.h"
@@ -436,7 +437,7 @@ const TextStyle& usernameStyle()
 // One line of text, cut to `width` with an ellipsis, laid out once in `reading` direction.
 std::unique_ptr<QTextLayout> shapedLine(const QString& text, const QFont& font, qreal width, Qt::LayoutDirection reading)
 {
-    auto line = std::make_unique<QTextLayout>(QFontMetricsF(font).elidedText(text, Qt::ElideRight, width), font);
+    auto line = std::make_unique<QTextLayout>(ccElide(font, text, width), font);
     QTextOption option;
     option.setTextDirection(reading);
     option.setWrapMode(QTextOption::NoWrap);

@@ -12,6 +12,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
 #include "theme/icons.h"
+#include "widgets/cc_effects.h"
 #include "widgets/cc_avatar.h"
 #include "widgets/cc_common.h"
 #include "widgets/cc_paint.h"
@@ -94,10 +95,7 @@ QString oneLine(QString text)
     return text;
 }
 
-QString elided(const QFontMetricsF& metrics, const QString& text, qreal width)
-{
-    return metrics.elidedText(text, Qt::ElideRight, qMax<qreal>(0, width));
-}
+QString elided(const QFontMetricsF& metrics, const QString& text, qreal width) { return ccElide(metrics, text, width); }
 
 QRectF mirrored(const QRectF& r, const QRectF& within, Qt::LayoutDirection direction)
 {

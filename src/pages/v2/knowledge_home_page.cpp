@@ -10,6 +10,8 @@
 #include "platform/pull_to_refresh.h"
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
+#include "widgets/cc_effects.h"
+#include "widgets/cc_paint.h"
 #include "widgets/cc_background.h"
 #include "widgets/cc_buttons.h"
 #include "widgets/cc_snack.h"
@@ -119,12 +121,12 @@ void KnowledgeTypeRow::paintEvent(QPaintEvent*)
     p.setFont(nameFont);
     p.setPen(AppColors::ink);
     const QRectF nameBox(text.left(), text.top(), text.width(), text.height() / 2);
-    p.drawText(nameBox, align, QFontMetricsF(nameFont).elidedText(m_meta.name, Qt::ElideRight, nameBox.width()));
+    p.drawText(nameBox, align, ccElide(nameFont, m_meta.name, nameBox.width()));
     p.setFont(descFont);
     p.setPen(AppColors::muted);
     const QRectF descBox(text.left(), text.center().y(), text.width(), text.height() / 2);
     p.drawText(descBox, align,
-               QFontMetricsF(descFont).elidedText(m_meta.description, Qt::ElideRight, descBox.width()));
+               ccElide(descFont, m_meta.description, descBox.width()));
 }
 
 // --- the page ---

@@ -12,6 +12,8 @@
 #include "platform/pull_to_refresh.h"
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
+#include "widgets/cc_effects.h"
+#include "widgets/cc_paint.h"
 #include "widgets/cc_background.h"
 #include "widgets/cc_buttons.h"
 #include "widgets/cc_common.h"
@@ -36,10 +38,13 @@ constexpr int kContentLines = 2;
 
 // The text laid out in at most maxLines lines of the width, the last cut with an ellipsis when the
 // text goes on.
-QStringList linesOf(const QString& text, const QFont& font, qreal width, int maxLines)
+QStringList linesOf(const QString& whole, const QFont& font, qreal width, int maxLines)
 {
     QStringList out;
-    if (text.isEmpty() || width <= 0) return out;
+    if (whole.isEmpty() || width <= 0) return out;
+    // Only what the lines can show is laid out.
+    bool cut = false;
+    const QString text = CCPaint::lineText(whole, width * maxLines, &cut).toString();
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -53,7 +58,7 @@ QStringList linesOf(const QString& text, const QFont& font, qreal width, int max
         if (out.size() == maxLines - 1) {
             // The last line shown takes the rest of the text (line breaks as spaces), cut to fit.
             QString rest = text.mid(line.textStart()).simplified();
-            out << QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
+            out << ccElide(font, rest, width, cut);
             break;
         }
         out << text.mid(line.textStart(), line.textLength()).trimmed();
@@ -215,7 +220,7 @@ void KnowledgeItemRow::paintEvent(QPaintEvent*)
         p.drawText(box, text, option);
     };
     const QFont titleFont = AppType::titleMd().font();
-    drawLine(g.title, QFontMetricsF(titleFont).elidedText(m_item.title, Qt::ElideRight, g.title.width()), titleFont,
+    drawLine(g.title, ccElide(titleFont, m_item.title, g.title.width()), titleFont,
              active ? AppColors::ink : AppColors::muted, ccDirOf(m_item.title));
     CCPill::paint(p, g.pill, pillOf(m_item));
     const QFont contentFont = AppType::body().font();

@@ -10,6 +10,8 @@
 #include "theme/app_type.h"
 #include "utils/csv.h"
 #include "utils/shown_name.h"
+#include "widgets/cc_effects.h"
+#include "widgets/cc_paint.h"
 #include "widgets/cc_buttons.h"
 #include "widgets/cc_common.h"
 #include "widgets/cc_drop_down.h"
@@ -100,7 +102,8 @@ void drawText(QPainter& p, const QRectF& rect, const QString& text, const TextSt
     p.setFont(style.font());
     p.setPen(style.color);
     p.setLayoutDirection(direction);
-    const QString shown = QFontMetricsF(p.font()).elidedText(text, elide, rect.width());
+    const QString shown =
+        elide == Qt::ElideRight ? ccElide(p.font(), text, rect.width()) : QFontMetricsF(p.font()).elidedText(text, elide, rect.width());
     p.drawText(rect, flags | Qt::AlignAbsolute, shown);
     p.setLayoutDirection(Qt::LeftToRight);
 }

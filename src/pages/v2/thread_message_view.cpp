@@ -7,6 +7,7 @@
 #include "theme/icons.h"
 #include "utils/backend_time.h"
 #include "utils/shown_name.h"
+#include "utils/text_cut.h"
 #include "widgets/cc_common.h"
 
 #include <QApplication>
@@ -30,6 +31,13 @@
 
 namespace {
 
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 constexpr qreal kSideMargin = 12;
 constexpr qreal kPadLeft = 12, kPadTop = 8, kPadRight = 12, kPadBottom = 6;
 constexpr qreal kGapFirst = 9, kGapOther = 2, kGapBelow = 1;
@@ -39,6 +47,19 @@ constexpr qreal kPieceGap = 4;
 constexpr qreal kEndMargin = 8;
 constexpr qreal kMaxWidthShare = 0.8;
 constexpr qreal kLineMargin = 16;
+
+// A bubble lays out at most this many characters of its text at once; "Show more" lays out the
+// next as many. Laying text out costs more than its length (a line's break is looked for over the
+// rest of its paragraph), so a text is also shaped in pieces of a thousand characters, each ending
+// at a line break or a blank where one is near. Some texts cost far more a character than words
+// (joined emoji, some 25 us each): past a bubble's first piece, a pass lays out pieces only
+// within its own processor time, and what is left waits for "Show more".
+constexpr int kSliceCodePoints = 65536;
+constexpr int kSliceWindow = 4096;
+constexpr int kPieceCodePoints = 1024;
+constexpr int kPieceWindow = 256;
+constexpr double kPassBudgetMs = 30;
+constexpr qreal kMoreGap = 4;
 
 // Built once: a style's font resolves its families and fallbacks each time it is made.
 const QFont& textFont()
@@ -59,6 +80,11 @@ const QFont& timeFont()
 const QFont& autoSentFont()
 {
     static const QFont f = AppType::caption().withSize(8.5).withWeight(700).withLetterSpacing(0.6).font();
+    return f;
+}
+const QFont& moreFont()
+{
+    static const QFont f = AppType::caption().withWeight(700).font();
     return f;
 }
 const QFont& glyphFont()
@@ -126,6 +152,14 @@ QSizeF layoutText(QTextLayout& layout, qreal width)
     }
     layout.endLayout();
     return {std::ceil(w), std::ceil(h)};
+}
+
+// What tells a long text apart from the others of its thread (its length and its start), found
+// without reading the whole of it; empty for a text shown whole at once.
+QString revealKey(const QString& text)
+{
+    if (text.size() <= kSliceCodePoints) return QString();
+    return QString::number(text.size()) + u':' + text.first(256);
 }
 
 // A rounded rectangle with one radius per corner.
@@ -282,11 +316,24 @@ struct ThreadMessageView::Bubble {
     std::vector<Piece> pieces;
     QSizeF footerSize;
     std::optional<Shaped> media;  // the media mark, for a media message
+    // The text shown so far, in pieces shaped apart (none without text).
+    struct TextPiece {
+        std::unique_ptr<QTextLayout> layout;
+        int generation = -1;  // laid out at the view's width when equal to its generation
+        QSizeF size;
+        qreal top = 0;  // below the text's top
+    };
+    std::vector<TextPiece> text;
+    qsizetype shownEnd = 0;  // where the shown part of the message's text ends
+    qsizetype target = 0;    // where the parts asked for end
+    int slices = 0;          // how many parts were asked for
+    bool more = false;       // the text goes on past it: "Show more" stands under it
+    bool rightAligned = false;
     // Width-dependent:
     qreal x = 0, width = 0, height = 0;
-    std::unique_ptr<QTextLayout> text;  // none without text
     qreal textHeight = 0;
     qreal textShift = 0;  // how much wider than the bubble's text the lines were laid out
+    QRectF moreRect;      // "Show more", from the bubble's top left
 
     qreal gap() const { return run.first ? kGapFirst : kGapOther; }
     qreal slot() const { return gap() + height + kGapBelow; }
@@ -431,6 +478,7 @@ void ThreadMessageView::setMessages(const QList<ThreadMessage>& messages, Qt::La
     } else {
         m_bubbles.clear();
         m_bubbles.resize(size_t(count));
+        m_revealed.clear();
     }
     m_messages = messages;
     m_direction = direction;
@@ -589,6 +637,7 @@ void ThreadMessageView::restore(const Anchor& a)
 void ThreadMessageView::scrollToBottom()
 {
     relayout();
+    startPass();
     // The last screenful is laid out before the end is known.
     const qreal screen = height();
     if (layOutEnd(screen)) {
@@ -700,20 +749,33 @@ void ThreadMessageView::layItem(int index)
     }
     b.textHeight = 0;
     if (!m.text.isEmpty()) {
-        if (!b.text) {
-            // Control characters would draw as boxes; a layout breaks lines only at a line
-            // separator, not at a newline.
-            QString text = ShownName::lines(m.text);
-            if (text.contains(u'\n')) text.replace(u'\n', QChar::LineSeparator);
-            b.text = std::make_unique<QTextLayout>(text, textFont());
-            b.text->setTextOption(textOption(ccDirOf(m.text)));
-            // Keeps the shaped glyphs after the layout, for the paints (else each one shapes again).
-            b.text->setCacheEnabled(true);
+        if (b.text.empty()) showText(b, m.text, std::max(1, m_revealed.value(revealKey(m.text), 1)));
+        // Only pieces not yet laid out at this width are: "Show more" lays out the new ones alone.
+        qreal textH = 0;
+        for (size_t i = 0;; ++i) {
+            if (i == b.text.size()) {
+                // The first piece always; further ones while the pass has time.
+                if (!(b.text.empty() || withinBudget()) || !addPiece(b, m.text)) break;
+            }
+            Bubble::TextPiece& piece = b.text[i];
+            if (piece.generation != m_generation) {
+                piece.size = layoutText(*piece.layout, maxContent);
+                piece.generation = m_generation;
+            }
+            piece.top = textH;
+            textH += piece.size.height();
+            contentW = std::max(contentW, piece.size.width());
         }
-        const QSizeF s = layoutText(*b.text, maxContent);
-        b.textHeight = s.height();
-        contentW = std::max(contentW, s.width());
-        contentH += s.height();
+        b.more = b.shownEnd < m.text.size();
+        b.textHeight = textH;
+        contentH += textH;
+    }
+    qreal moreTop = 0;
+    const Shaped& more = shaped(moreFont(), showMoreText());
+    if (b.more) {
+        moreTop = contentH + kMoreGap;
+        contentW = std::max(contentW, more.size.width());
+        contentH = moreTop + more.size.height();
     }
     if (!b.pieces.empty()) {
         contentW = std::max(contentW, b.footerSize.width());
@@ -726,6 +788,10 @@ void ThreadMessageView::layItem(int index)
     b.textShift = maxContent - contentW;
     b.width = std::ceil(contentW + kPadLeft + kPadRight);  // whole pixels, so its fills are plain rectangles
     b.height = contentH + kPadTop + kPadBottom;
+    // On the text's own start side.
+    b.moreRect = b.more ? QRectF(b.rightAligned ? b.width - kPadRight - more.size.width() : kPadLeft, kPadTop + moreTop,
+                                 more.size.width(), more.size.height())
+                        : QRectF();
     // Inbound bubbles stand at the start side of the thread, the others at its end side.
     const bool atLeft = m.isInbound() == (m_direction == Qt::LeftToRight);
     b.x = atLeft ? kSideMargin : m_laidOutWidth - kSideMargin - b.width;
@@ -733,6 +799,98 @@ void ThreadMessageView::layItem(int index)
 
     b.generation = m_generation;
     m_slots.add(index, b.slot(), 1);
+}
+
+void ThreadMessageView::showText(Bubble& b, const QString& text, int slices)
+{
+    const QStringView all(text);
+    if (b.text.empty()) {
+        b.shownEnd = 0;
+        // Read over the whole text, as the thread's direction is.
+        b.rightAligned = ccDirOf(text) == Qt::RightToLeft;
+    }
+    // Each part starts where the last one shown ends.
+    qsizetype target = b.shownEnd;
+    for (int i = b.slices; i < slices && target < all.size(); ++i)
+        target = TextCut::pieceEnd(all, target, kSliceCodePoints, kSliceWindow);
+    b.target = std::max(b.target, target);
+    b.slices = slices;
+    b.more = b.shownEnd < all.size();
+}
+
+bool ThreadMessageView::addPiece(Bubble& b, const QString& text)
+{
+    const QStringView all(text);
+    while (b.shownEnd < b.target) {
+        const qsizetype end = TextCut::pieceEnd(all.first(b.target), b.shownEnd, kPieceCodePoints, kPieceWindow);
+        // Control characters would draw as boxes; a layout breaks lines only at a line separator,
+        // not at a newline. A piece's end is a line's end already.
+        QString piece = ShownName::lines(all.sliced(b.shownEnd, end - b.shownEnd).toString());
+        if (end < all.size() && piece.endsWith(u'\n')) piece.chop(1);
+        b.shownEnd = end;
+        if (piece.isEmpty() && !b.text.empty()) continue;
+        if (piece.contains(u'\n')) piece.replace(u'\n', QChar::LineSeparator);
+        Bubble::TextPiece& shaped = b.text.emplace_back();
+        shaped.layout = std::make_unique<QTextLayout>(piece, textFont());
+        shaped.layout->setTextOption(textOption(b.rightAligned ? Qt::RightToLeft : Qt::LeftToRight));
+        // Keeps the shaped glyphs after the layout, for the paints (else each one shapes again).
+        shaped.layout->setCacheEnabled(true);
+        return true;
+    }
+    return false;
+}
+
+void ThreadMessageView::startPass() { m_passEnd = threadCpuMs() + kPassBudgetMs; }
+
+bool ThreadMessageView::withinBudget() const { return threadCpuMs() < m_passEnd; }
+
+qsizetype ThreadMessageView::shownLength(int index) const
+{
+    const Bubble* b = laidBubble(index);
+    return b ? b->shownEnd : 0;
+}
+
+QString ThreadMessageView::showMoreText() { return QStringLiteral("Show more"); }
+
+bool ThreadMessageView::showMore(int index)
+{
+    const Bubble* laid = laidBubble(index);
+    if (!laid || !laid->more) return false;
+    // What stands at the top of the screen stays there: the text grows below it, even at the end.
+    Anchor kept = anchor();
+    kept.end = false;
+    Bubble& b = *m_bubbles[size_t(index)];
+    const QString& text = m_messages.at(index).text;
+    startPass();
+    // A part cut short by a pass's time goes on first.
+    const int slices = std::max(1, m_revealed.value(revealKey(text), 1)) + (b.shownEnd < b.target ? 0 : 1);
+    if (const QString key = revealKey(text); !key.isEmpty()) m_revealed.insert(key, slices);
+    m_slots.add(index, -b.slot(), -1);
+    showText(b, text, slices);
+    b.generation = -1;
+    {
+        const QScopedValueRollback guard(m_ensuring, true);
+        layItem(index);
+        updateRange();
+        restore(kept);
+    }
+    if (isVisible()) follow();
+    update();
+    return true;
+}
+
+int ThreadMessageView::showMoreAt(QPointF at) const
+{
+    const qreal y = at.y() + m_offset;
+    const auto [first, last] = slotsWithin(y, y);
+    for (int i = first; i < last; ++i) {
+        const Bubble* b = laidBubble(i);
+        if (!b || !b->more) continue;
+        const QPointF origin(b->x, slotTop(i) + b->gap() - m_offset);
+        // A little room around the words, as a link has.
+        if (b->moreRect.adjusted(-4, -4, 4, 4).translated(origin).contains(at)) return i;
+    }
+    return -1;
 }
 
 bool ThreadMessageView::layOutEnd(qreal span)
@@ -778,6 +936,7 @@ void ThreadMessageView::ensureShown(qreal above, qreal below)
 {
     if (m_ensuring || m_messages.isEmpty()) return;
     const QScopedValueRollback guard(m_ensuring, true);
+    startPass();
     relayout();
     const qreal screen = std::max(1, height());
     // A few rounds at most: each lays out what the last one's estimates put near the view.
@@ -919,6 +1078,7 @@ void ThreadMessageView::keyPressEvent(QKeyEvent* event)
 void ThreadMessageView::mousePressEvent(QMouseEvent* event)
 {
     const QPointF at = event->position();
+    if (event->button() == Qt::LeftButton && showMore(showMoreAt(at))) return event->accept();
     if (event->button() != Qt::LeftButton || !onBar(at)) return QWidget::mousePressEvent(event);
     stopScroll();
     const QRectF handle = barHandle();
@@ -987,15 +1147,27 @@ void ThreadMessageView::paintBubble(QPainter& p, const ThreadMessage& m, const B
         drawShaped(p, QPointF(textLeft, y), h, b.media->text, b.media->size);
         y += h;
     }
-    if (b.text) {
+    if (!b.text.empty()) {
         static const QPen ink(AppColors::ink);
         p.setPen(ink);
-        const bool right = b.text->textOption().alignment() & Qt::AlignRight;
         // Lines away from what is repainted are skipped (the top bubble's lines above the screen);
         // the margin keeps marks that stand out of their line.
         const QRectF lines = QRectF(dirty).adjusted(0, -kLineMargin, 0, kLineMargin);
-        GlyphImages::draw(p, *b.text, QPointF(content.left() - (right ? b.textShift : 0), y), lines);
+        const qreal left = content.left() - (b.rightAligned ? b.textShift : 0);
+        for (const Bubble::TextPiece& piece : b.text) {
+            const qreal top = y + piece.top;
+            if (top > lines.bottom()) break;
+            if (top + piece.size.height() < lines.top()) continue;
+            GlyphImages::draw(p, *piece.layout, QPointF(left, top), lines);
+        }
         y += b.textHeight;
+    }
+    if (b.more) {
+        const Shaped& more = shaped(moreFont(), showMoreText());
+        p.setFont(moreFont());
+        p.setPen(AppColors::green);
+        p.drawStaticText(at + b.moreRect.topLeft(), more.text);
+        y = at.y() + b.moreRect.bottom();
     }
     if (b.pieces.empty()) return;
     y += kFooterGap;

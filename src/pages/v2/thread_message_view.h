@@ -15,6 +15,7 @@
 #include "model/conversation_thread.h"
 
 #include <QWidget>
+#include <QHash>
 #include <QList>
 #include <QRectF>
 #include <QBasicTimer>
@@ -64,6 +65,16 @@ public:
     // spacing); empty for an index out of range. A bubble not yet laid out has its estimated height.
     QRectF bubbleRect(int index) const;
     bool isLaidOut(int index) const;
+    // A bubble shows the first part of a long text, with "Show more" under it; that shows the next
+    // part (laying out only it) and keeps what stands at the top of the screen in its place. False
+    // when the bubble has nothing more to show or is not laid out.
+    bool showMore(int index);
+    // The bubble whose "Show more" stands at `at` (view coordinates), or -1.
+    int showMoreAt(QPointF at) const;
+    static QString showMoreText();
+    // How much of the message's text (UTF-16 units from its start) bubble `index` shows; 0 when it
+    // is not laid out.
+    qsizetype shownLength(int index) const;
     int contentHeight() const { return m_contentHeight; }
 
     static RunFlags runFlags(const QList<ThreadMessage>& messages, int index);
@@ -124,6 +135,14 @@ private:
     };
 
     const Bubble* laidBubble(int index) const;
+    // Shapes the text up to the end of its first `slices` parts, adding to what is shaped already.
+    static void showText(Bubble& bubble, const QString& text, int slices);
+    // Makes the next piece of the text asked for; false when none is left.
+    static bool addPiece(Bubble& bubble, const QString& text);
+    // A pass that lays bubbles out starts its time; pieces past a bubble's first are laid out only
+    // within it.
+    void startPass();
+    bool withinBudget() const;
     qreal gapOf(int index) const;
     qreal slotTop(int index) const { return m_slots.top(index, m_estimate); }
     qreal slotHeight(int index) const;
@@ -159,6 +178,8 @@ private:
 
     QList<ThreadMessage> m_messages;
     std::vector<std::unique_ptr<Bubble>> m_bubbles;  // null where never laid out or changed
+    double m_passEnd = 0;  // the thread's processor time at which the pass's time is up
+    QHash<QString, int> m_revealed;  // the parts shown of long texts past their first
     Slots m_slots;
     qreal m_estimate = 0;  // the height of a slot not laid out
     Qt::LayoutDirection m_direction = Qt::LeftToRight;

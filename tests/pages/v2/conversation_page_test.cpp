@@ -13,6 +13,7 @@
 #include "platform/bottom_sheet.h"
 #include "platform/http_client.h"
 #include "platform/overlay_host.h"
+#include "platform/socketio_client.h"
 #include "theme/command_center_theme.h"
 #include "provider/inbox_provider.h"
 #include "support/await.h"
@@ -21,6 +22,7 @@
 #include "support/recording_http_server.h"
 #include "support/screenshots.h"
 #include "support/test_window.h"
+#include "support/thread_time.h"
 #include "theme/app_colors.h"
 #include "widgets/cc_empty_state.h"
 
@@ -401,6 +403,50 @@ TEST_F(ConversationPageTest, LiveMessagesMatchByDigitsAndMarkTheThreadRead)
     EXPECT_EQ(labels(), QStringList{"read"});
     // The gate counted the message as unread; the open thread took it back.
     EXPECT_EQ(row().unreadCount, 0);
+}
+
+// A message of a mebibyte of text in the thread's page, and one as long as a live event can carry,
+// hold the UI thread for a moment only (its own processor time): the bubble shows the text's
+// start, and the read mark still goes.
+TEST_F(ConversationPageTest, AVeryLongMessageLoadedOrLiveHoldsTheThreadOnlyBriefly)
+{
+    const auto repeated = [](const QString& unit, qsizetype length = 1'048'576) {
+        QString s;
+        s.reserve(length + unit.size());
+        while (s.size() < length) s += unit;
+        s.truncate(length);
+        return s;
+    };
+    // One unbroken run: each line's break was looked for over the whole rest of the text.
+    const QString run = repeated(QStringLiteral("x"));
+    responses["thread"] = ok(QJsonObject{{"data", QJsonArray{msg("inbound", run), msg("outbound", "Got it")}}});
+    const auto shownOf = [&](int index) {
+        auto* view = page->findChild<ThreadMessageView*>();
+        return view ? view->shownLength(index) : -1;
+    };
+    double start = testutil::threadCpuMs();
+    open(waParams());
+    QCoreApplication::processEvents();  // the thread's first paint
+    EXPECT_LT(testutil::threadCpuMs() - start, 1000) << "the page held the thread";
+    EXPECT_EQ(labels(), (QStringList{"thread", "read"}));
+    ASSERT_EQ(page->messages().size(), 2);
+    EXPECT_EQ(page->messages().first().text.size(), run.size()) << "the message itself is kept whole";
+    EXPECT_GT(shownOf(0), 0);
+    EXPECT_LT(shownOf(0), run.size());
+
+    clearRequests();
+    // ASCII, as many characters as the socket's bound leaves room for beside the event's keys.
+    const QString words = repeated(QStringLiteral("Is it ready? Can it come today? "),
+                                   SocketIoOptions::kDefaultMaxMessageBytes - 1024);
+    start = testutil::threadCpuMs();
+    liveEvent("message", QJsonObject{{"fromPhone", kPhone}, {"body", words}});
+    QCoreApplication::processEvents();
+    EXPECT_LT(testutil::threadCpuMs() - start, 1000) << "the live message held the thread";
+    ASSERT_TRUE(settle(1));
+    EXPECT_EQ(labels(), QStringList{"read"});
+    ASSERT_EQ(page->messages().size(), 3);
+    EXPECT_GT(shownOf(2), 0);
+    EXPECT_LT(shownOf(2), words.size());
 }
 
 TEST_F(ConversationPageTest, LiveInstagramMessageReloadsSilently)

@@ -4,6 +4,8 @@
 #include "pages/v2/thread_message_view.h"
 #include "platform/motion.h"
 #include "support/screenshots.h"
+#include "support/thread_time.h"
+#include "widgets/cc_common.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -334,5 +336,123 @@ TEST(ThreadMessageView, ABubbleDropsControlCharactersAndKeepsItsLines)
     EXPECT_TRUE(dirty == clean) << "the control characters left a mark";
     const auto [oneLine, oneLineBubble] = picture({QStringLiteral("Open today? At 10\tok")});
     EXPECT_GT(cleanBubble.height(), oneLineBubble.height()) << "the line break was lost";
+    Motion::setReduced(false);
+}
+
+// A text far longer than a bubble shows at once: its start is shaped in bounded time, whatever the
+// text is made of (words, one unbroken run, Arabic, emoji, line breaks), the cut never splits a
+// character, and "Show more" shows the rest a part at a time, keeping the screen's top in place.
+TEST(ThreadMessageView, ALongTextShowsItsStartAndTheRestOnRequest)
+{
+    Motion::setReduced(true);
+    const auto repeated = [](const QString& unit, qsizetype length) {
+        QString s;
+        s.reserve(length + unit.size());
+        while (s.size() < length) s += unit;
+        return s;
+    };
+    const qsizetype length = 200'000;
+    // Joined emoji cost some hundred times what words do to lay out: a pass shows fewer of them.
+    const struct {
+        const char* name;
+        QString text;
+    } cases[] = {
+        {"words", repeated(QStringLiteral("Could the order come today? "), length)},
+        {"one unbroken run", repeated(QStringLiteral("x"), length)},
+        {"Arabic with its marks", repeated(QStringLiteral("مَرْحَبًا بِكُمْ "), length)},
+        {"emoji only", repeated(QStringLiteral("😀👩\u200d💻🇦🇪"), 12'000)},
+        {"line breaks", repeated(QStringLiteral("line\r\n"), length)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<ThreadMessage> messages = longThread(3);
+        messages[1].direction = QStringLiteral("inbound");
+        messages[1].text = c.text;
+        ThreadMessageView view;
+        const double start = testutil::threadCpuMs();
+        openAtEnd(view, messages);
+        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+        view.render(&image);
+        EXPECT_LT(testutil::threadCpuMs() - start, 1000) << "opening held the thread";
+        ASSERT_TRUE(view.isLaidOut(1));
+        const qsizetype shown = view.shownLength(1);
+        EXPECT_GT(shown, 500);
+        EXPECT_LT(shown, 140'000);  // 65,536 characters, of two units at most
+        ASSERT_LT(shown, c.text.size());
+        EXPECT_FALSE(c.text.at(shown - 1).isHighSurrogate());
+        EXPECT_NE(c.text.at(shown), QChar(0x200D));
+        EXPECT_NE(c.text.at(shown), QChar(u'\n')) << "CR LF split";
+
+        // The bubble's top at the screen's top stays there as the text grows under it.
+        view.setScrollOffset(int(view.bubbleRect(1).top()) - 20);
+        const qreal onScreen = view.bubbleRect(1).top() - view.scrollOffset();
+        qsizetype before = shown;
+        qreal height = view.bubbleRect(1).height();
+        int presses = 0;
+        for (; view.showMore(1); ++presses) {
+            ASSERT_LT(presses, 60);
+            EXPECT_GT(view.shownLength(1), before);
+            EXPECT_GT(view.bubbleRect(1).height(), height);
+            EXPECT_EQ(view.bubbleRect(1).top() - view.scrollOffset(), onScreen);
+            before = view.shownLength(1);
+            height = view.bubbleRect(1).height();
+        }
+        EXPECT_GE(presses, 1);
+        EXPECT_EQ(view.shownLength(1), c.text.size());
+        expectStacked(view);
+    }
+    Motion::setReduced(false);
+}
+
+// What a long bubble shows first is the text's own start, drawn as a bubble of that start alone
+// draws it, on either side of the thread; under it, at the bubble's end, stands "Show more".
+TEST(ThreadMessageView, ALongBubbleDrawsTheStartOfItsText)
+{
+    Motion::setReduced(true);
+    for (const QString& unit : {QStringLiteral("Is the blue one still in stock? "), QStringLiteral("هل ما زال الأزرق متوفرا؟ ")}) {
+        QString text;
+        while (text.size() < 150'000) text += unit;
+        const auto shownAt = [](const QString& t, bool inbound, int scrollTo, ThreadMessageView& view) {
+            ThreadMessage m;
+            m.direction = inbound ? QStringLiteral("inbound") : QStringLiteral("outbound");
+            m.text = t;
+            m.at = QStringLiteral("2024-05-01T10:00:00.000Z");
+            view.resize(480, 400);
+            view.show();
+            view.setMessages({m}, ccDirOf(t), false);
+            QCoreApplication::processEvents();
+            view.setScrollOffset(scrollTo);
+            QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(240, 232, 216));
+            view.render(&image);
+            return image;
+        };
+        for (const bool inbound : {true, false}) {
+            ThreadMessageView whole;
+            const QImage top = shownAt(text, inbound, 0, whole);
+            const qsizetype shown = whole.shownLength(0);
+            ThreadMessageView start;
+            ASSERT_GT(shown, 4000);
+            const QImage alone = shownAt(text.left(4000), inbound, 0, start);
+            // The scroll bar along the end edge tells the lengths apart.
+            const QRect bubbles(0, 0, top.width() - 12, top.height());
+            EXPECT_TRUE(top.copy(bubbles) == alone.copy(bubbles)) << "the first screen differs from the text's start";
+            EXPECT_EQ(start.shownLength(0), 4000);
+            EXPECT_EQ(start.showMoreAt(QPointF(240, 200)), -1);
+
+            // "Show more" stands at the bubble's end, under the start's last line.
+            whole.setScrollOffset(whole.maxScrollOffset());
+            const QRectF bubble = whole.bubbleRect(0).translated(0, -whole.scrollOffset());
+            int hit = -1;
+            for (qreal y = bubble.bottom(); y > bubble.bottom() - 40 && hit < 0; y -= 2)
+                for (qreal x = bubble.left(); x < bubble.right() && hit < 0; x += 4) hit = whole.showMoreAt(QPointF(x, y));
+            ASSERT_EQ(hit, 0);
+            EXPECT_GT(start.bubbleRect(0).height(), 0);
+            const qreal before = whole.bubbleRect(0).height();
+            EXPECT_TRUE(whole.showMore(hit));
+            EXPECT_GT(whole.shownLength(0), shown);
+            EXPECT_GT(whole.bubbleRect(0).height(), before);
+        }
+    }
     Motion::setReduced(false);
 }
