@@ -9,12 +9,23 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <memory>
+#include <utility>
 
 namespace {
 std::function<void()>& logoutNavigation()
 {
     static std::function<void()> fn;
     return fn;
+}
+
+// The callers waiting for the read of the record on its way, which they share. A store or removal of
+// the record starts a new group: a read asked after it must not be given what was read before it.
+using ReadGroup = QList<cc::Deferred<LoginRead>>;
+std::shared_ptr<ReadGroup>& openReadGroup()
+{
+    static std::shared_ptr<ReadGroup> group;
+    return group;
 }
 
 // Written only when it changes.
@@ -52,19 +63,29 @@ QFuture<std::optional<LoginRecord>> SharedService::loginDetails()
 
 QFuture<LoginRead> SharedService::readLogin()
 {
-    cc::Deferred<LoginRead> d;
+    cc::Deferred<LoginRead> mine;
+    if (const std::shared_ptr<ReadGroup>& open = openReadGroup()) {
+        open->append(mine);
+        return mine.future();
+    }
+    auto group = std::make_shared<ReadGroup>(ReadGroup{mine});
+    openReadGroup() = group;
+    const auto answer = [group](const LoginRead& read) {
+        if (openReadGroup() == group) openReadGroup().reset();
+        for (const cc::Deferred<LoginRead>& d : std::exchange(*group, {})) d.resolve(read);
+    };
     const auto read = [](const std::optional<QString>& text, const QString& unreadable) {
         const std::optional<LoginRecord> record = text ? decode(*text) : std::nullopt;
         if (record) return LoginRead{record, QString()};
-        return LoginRead{std::nullopt, unreadable.isEmpty() ? kNoLoginText : unreadable};
+        return LoginRead{std::nullopt, unreadable.isEmpty() ? kNoLoginText : unreadable, !unreadable.isEmpty()};
     };
-    cc::onResult(SecretStore::instance().read(kLoginKey), [d, read](SecretReadResult r) {
+    cc::onResult(SecretStore::instance().read(kLoginKey), [answer, read](SecretReadResult r) {
         if (r.ok && r.value) {
             // The protected store holds the record, so a plaintext copy left in the preferences
             // (by an older version, or a move whose removal was missed) has no reason to stay.
             Preferences& prefs = Preferences::instance();
             if (prefs.contains(kLoginKey)) prefs.remove(kLoginKey);
-            d.resolve(read(r.value, {}));
+            answer(read(r.value, {}));
             return;
         }
         const auto legacy = Preferences::instance().stringValue(kLoginKey);
@@ -75,23 +96,33 @@ QFuture<LoginRead> SharedService::readLogin()
                 r.ok ? QString()
                      : QStringLiteral("Your saved login could not be read. %1 Nothing was sent; please try again.")
                            .arg(r.error.isEmpty() ? QStringLiteral("The secure credential storage did not answer.") : r.error);
-            d.resolve(read(legacy, unreadable));
+            answer(read(legacy, unreadable));
             return;
         }
         // Move the old copy into the protected store; drop it from the preferences only once the
         // protected store confirmed, so a failed write loses no login.
         const QString text = *legacy;
-        cc::onResult(SecretStore::instance().write(kLoginKey, text), [d, text, read](bool stored) {
+        cc::onResult(SecretStore::instance().write(kLoginKey, text), [answer, text, read](bool stored) {
             if (stored) Preferences::instance().remove(kLoginKey);
-            d.resolve(read(text, {}));
+            answer(read(text, {}));
         });
     });
-    return d.future();
+    return mine.future();
+}
+
+QFuture<LoginRead> SharedService::readLoginForStart()
+{
+    return cc::mapFuture(readLogin(), [](LoginRead read) {
+        // Start-up asks this; its answer mends a hint left by an older install or gone wrong.
+        if (!read.unreadable) noteStored(read.record.has_value());
+        return read;
+    });
 }
 
 QFuture<bool> SharedService::setLoginDetails(const QString& instanceId, const QString& token)
 {
     const LoginRecord record{instanceId, token};
+    openReadGroup().reset();
     return cc::mapFuture(SecretStore::instance().write(kLoginKey, encode(record)), [record](bool stored) {
         // Avatar addresses answer at once from a cached pair; it follows the record stored now.
         if (stored) {
@@ -104,11 +135,7 @@ QFuture<bool> SharedService::setLoginDetails(const QString& instanceId, const QS
 
 QFuture<bool> SharedService::isLoggedIn()
 {
-    return cc::mapFuture(loginDetails(), [](std::optional<LoginRecord> r) {
-        // Start-up asks this; its answer mends a hint left by an older install or gone wrong.
-        noteStored(r.has_value());
-        return r.has_value();
-    });
+    return cc::mapFuture(readLoginForStart(), [](LoginRead read) { return read.record.has_value(); });
 }
 
 bool SharedService::hintsStoredRecord()
@@ -120,6 +147,7 @@ bool SharedService::hintsStoredRecord()
 QFuture<bool> SharedService::removeLoginDetails()
 {
     ConversationEndpoints::forgetIgCredentials();
+    openReadGroup().reset();
     // Cleared first: should the removal fail, the next start shows the sign-in page, reads the
     // record after all and goes on to the gate.
     noteStored(false);

@@ -17,6 +17,7 @@ struct LoginRecord {
 struct LoginRead {
     std::optional<LoginRecord> record;
     QString problem;  // "" with a record
+    bool unreadable = false;  // no record because the protected store refused or failed the read
 };
 
 class SharedService {
@@ -35,7 +36,12 @@ public:
     static QFuture<std::optional<LoginRecord>> loginDetails();
     // The same read, saying why when it gives no record: a store that could not be read is not an
     // operator who signed out, and a send that stops there must not look like the backend's refusal.
+    // Reads asked while one is on its way share its answer, so the store (and an unlock prompt it
+    // shows) is asked once for all the callers that start together.
     static QFuture<LoginRead> readLogin();
+    // The read start-up (and the sign-in page's retry) makes: readLogin, with the hint mended from
+    // what the store said. A store that could not be read says nothing either way and leaves it.
+    static QFuture<LoginRead> readLoginForStart();
     // Replaces the record; true once the protected store has taken it.
     static QFuture<bool> setLoginDetails(const QString& instanceId, const QString& token);
     static QFuture<bool> isLoggedIn();

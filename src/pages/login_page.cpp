@@ -1,6 +1,7 @@
 #include "pages/login_page.h"
 
 #include "api/api_service.h"
+#include "api/shared_service.h"
 #include "pages/dashboard.h"
 #include "pages/page_frame.h"
 #include "platform/app_config.h"
@@ -45,6 +46,27 @@ QLabel* plainLabel(const QString& text, QWidget* parent)
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     return label;
+}
+
+// A line that tells what went wrong, in the page's red.
+QLabel* errorLabel(const QString& text, const QFont& font, QWidget* parent)
+{
+    auto* label = plainLabel(text, parent);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, kErrorRed);
+    label->setPalette(palette);
+    return label;
+}
+
+QPushButton* pageButton(const QString& text, const QString& name, int height, const QString& rules, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setMinimumHeight(height);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(rules);
+    return button;
 }
 
 // A step's text, wrapped to the width it gets. The page's layouts ask its height for the same few
@@ -174,6 +196,26 @@ QWidget* LoginPage::loginSection()
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);
 
+    // Hidden until the keyring refuses a stored login.
+    m_problem = new QWidget(form);
+    m_problem->setObjectName(QStringLiteral("storedLoginNotice"));
+    auto* problemRow = new QHBoxLayout(m_problem);
+    problemRow->setContentsMargins(0, 0, 0, 8);
+    problemRow->setSpacing(12);
+    m_problemText = errorLabel(QString(), sized(font(), 14, false), m_problem);
+    m_problemText->setObjectName(QStringLiteral("storedLoginProblem"));
+    m_problemText->setWordWrap(true);
+    problemRow->addWidget(m_problemText, 1);
+    m_retry = pageButton(tr("Try again"), QStringLiteral("storedLoginRetry"), 36,
+                         QStringLiteral("QPushButton { color: #2196F3; border: 1px solid #2196F3; border-radius: 4px;"
+                                        " background: white; font-weight: bold; padding: 0 14px; }"
+                                        "QPushButton:disabled { color: #90CAF9; border-color: #90CAF9; }"),
+                         m_problem);
+    connect(m_retry, &QPushButton::clicked, this, &LoginPage::_retryStoredLogin);
+    problemRow->addWidget(m_retry, 0, Qt::AlignVCenter);
+    m_problem->hide();
+    col->addWidget(m_problem);
+
     const auto field = [&](const QString& caption, QLineEdit*& edit, QLabel*& error, const QString& name) {
         auto* label = plainLabel(caption, form);
         label->setFont(sized(font(), 15, true));
@@ -185,12 +227,8 @@ QWidget* LoginPage::loginSection()
                                            " background: white; color: black; }"
                                            "QLineEdit:focus { border: 2px solid #2196F3; }"));
         col->addWidget(edit);
-        error = plainLabel(kRequired, form);
+        error = errorLabel(kRequired, sized(font(), 12, false), form);
         error->setObjectName(name + QStringLiteral("Error"));
-        error->setFont(sized(font(), 12, false));
-        QPalette ep = error->palette();
-        ep.setColor(QPalette::WindowText, kErrorRed);
-        error->setPalette(ep);
         error->hide();
         col->addWidget(error);
         col->addSpacing(8);
@@ -199,13 +237,11 @@ QWidget* LoginPage::loginSection()
     field(tr("Token"), m_token, m_tokenError, QStringLiteral("tokenField"));
     m_token->setEchoMode(QLineEdit::Password);
 
-    m_login = new QPushButton(tr("Login"), form);
-    m_login->setObjectName(QStringLiteral("loginButton"));
-    m_login->setMinimumHeight(44);
-    m_login->setCursor(Qt::PointingHandCursor);
-    m_login->setStyleSheet(QStringLiteral("QPushButton { background: #2196F3; color: white; border: none; border-radius: 4px;"
-                                          " font-weight: bold; font-size: 15px; }"
-                                          "QPushButton:disabled { background: #90CAF9; }"));
+    m_login = pageButton(tr("Login"), QStringLiteral("loginButton"), 44,
+                         QStringLiteral("QPushButton { background: #2196F3; color: white; border: none; border-radius: 4px;"
+                                        " font-weight: bold; font-size: 15px; }"
+                                        "QPushButton:disabled { background: #90CAF9; }"),
+                         form);
     connect(m_login, &QPushButton::clicked, this, &LoginPage::_submit);
     col->addWidget(m_login);
     col->addSpacing(24);
@@ -295,6 +331,30 @@ void LoginPage::_submit()
             return;
         }
         alert(outcome == SignInOutcome::NotStored ? kNotStored : kFailure);
+    });
+}
+
+void LoginPage::showStoredLoginProblem(const QString& problem)
+{
+    m_problemText->setText(problem);
+    m_problem->setVisible(!problem.isEmpty());
+}
+
+void LoginPage::_retryStoredLogin()
+{
+    // One press, one question to the keyring: a second press waits for the first one's answer.
+    if (!m_retry->isEnabled()) return;
+    m_retry->setEnabled(false);
+    QPointer<LoginPage> self(this);
+    cc::onResult(SharedService::readLoginForStart(), [self](LoginRead read) {
+        if (!self) return;
+        self->m_retry->setEnabled(true);
+        if (read.record) {
+            if (Navigator* nav = Navigator::of(self))
+                nav->pushAndRemoveUntil(new DashboardPage, QString(), [](const RouteInfo&) { return false; });
+            return;
+        }
+        self->showStoredLoginProblem(read.unreadable ? read.problem : QString());
     });
 }
 

@@ -31,6 +31,13 @@ public:
     // The step-1 link: the public web site's home page in the page viewer.
     QPushButton* siteLink() const { return m_siteLink; }
 
+    // A stored login that the keyring would not give (refused, or its unlock cancelled): the reason
+    // above the form, with Try again, which asks the keyring once more and goes on to the gate when
+    // it gives the login. Hidden again when a retry finds nothing stored.
+    void showStoredLoginProblem(const QString& problem);
+    QLabel* storedLoginProblem() const { return m_problemText; }
+    QPushButton* retryButton() const { return m_retry; }
+
     // What pressing Login does.
     void _submit();
 
@@ -43,6 +50,7 @@ private:
     // Runs both field checks (together, as one form); true when both pass.
     bool _validate();
     void _openSite();
+    void _retryStoredLogin();
 
     QLineEdit* m_instance = nullptr;
     QLineEdit* m_token = nullptr;
@@ -51,6 +59,9 @@ private:
     QPushButton* m_login = nullptr;
     QPushButton* m_siteLink = nullptr;
     bool m_checking = false;
+    QWidget* m_problem = nullptr;
+    QLabel* m_problemText = nullptr;
+    QPushButton* m_retry = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_content = nullptr;  // until the page is first shown
 };

@@ -64,10 +64,20 @@ QFuture<void> MyApp::start()
     run(hinted ? Home::Dashboard : Home::Login);
     const QPointer<QWidget> first = m_navigator->currentPage();
     cc::afterFirstPaint(this, [self, running, first, hinted] {
-        cc::onResult(SharedService::isLoggedIn(), [self, running, first, hinted](bool signedIn) {
+        cc::onResult(SharedService::readLoginForStart(), [self, running, first, hinted](LoginRead read) {
+            const bool signedIn = read.record.has_value();
             if (self && signedIn != hinted && self->_showsStartPage(first)) {
                 self->_defaultHome = signedIn ? Home::Dashboard : Home::Login;
-                QWidget* page = signedIn ? static_cast<QWidget*>(new DashboardPage) : new LoginPage;
+                QWidget* page = nullptr;
+                if (signedIn) {
+                    page = new DashboardPage;
+                } else {
+                    auto* login = new LoginPage;
+                    // A login is stored, but the keyring would not give it: say so, with a way to
+                    // ask again, rather than an empty form that looks signed out.
+                    if (read.unreadable) login->showStoredLoginProblem(read.problem);
+                    page = login;
+                }
                 self->m_navigator->pushAndRemoveUntil(page, QString(), [](const RouteInfo&) { return false; });
             }
             running.resolve();

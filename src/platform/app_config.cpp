@@ -110,11 +110,24 @@ void AppConfig::load(const QStringList& arguments)
         setSiteBaseUrl(QUrl(v));
     if (arguments.contains(QStringLiteral("--allow-plain-http")) || env.value(QStringLiteral("MORVIK_ALLOW_PLAIN_HTTP")) == u"1")
         setPlainHttpToOtherHosts(true);
-    // How long a transfer may stay silent before it counts as a network failure; a lab that tries
-    // hanging backends sets it short. A value that is not a positive number keeps the default.
-    if (const QString v = pick(QStringLiteral("--transfer-timeout-ms"), QStringLiteral("MORVIK_TRANSFER_TIMEOUT_MS")); !v.isEmpty()) {
+    // How long a transfer may stay silent, and how long a whole request (an upload, a picture) may
+    // take, before it counts as a network failure; a lab that tries hanging or trickling backends
+    // sets them short. A value that is not a positive number keeps the default.
+    const struct {
+        const char* option;
+        const char* variable;
+        void (*set)(std::chrono::milliseconds);
+    } bounds[] = {
+        {"--transfer-timeout-ms", "MORVIK_TRANSFER_TIMEOUT_MS", &HttpClient::setTransferTimeout},
+        {"--request-deadline-ms", "MORVIK_REQUEST_DEADLINE_MS", &HttpClient::setRequestDeadline},
+        {"--upload-deadline-ms", "MORVIK_UPLOAD_DEADLINE_MS", &HttpClient::setUploadDeadline},
+        {"--picture-deadline-ms", "MORVIK_PICTURE_DEADLINE_MS", &HttpClient::setPictureDeadline},
+    };
+    for (const auto& bound : bounds) {
+        const QString v = pick(QLatin1String(bound.option), QLatin1String(bound.variable));
+        if (v.isEmpty()) continue;
         bool ok = false;
         const int ms = v.toInt(&ok);
-        if (ok && ms > 0) HttpClient::setTransferTimeout(std::chrono::milliseconds(ms));
+        if (ok && ms > 0) bound.set(std::chrono::milliseconds(ms));
     }
 }

@@ -31,7 +31,9 @@ public:
     // Reads --api-base URL, --socket-origin URL, --site URL (and the --name=value forms) over the
     // environment variables MORVIK_API_BASE_URL, MORVIK_SOCKET_ORIGIN and MORVIK_SITE_URL, and
     // --allow-plain-http (or MORVIK_ALLOW_PLAIN_HTTP=1), which allows http/ws to other hosts, and
-    // --transfer-timeout-ms MS (or MORVIK_TRANSFER_TIMEOUT_MS), the network client's silence limit.
+    // --transfer-timeout-ms MS (or MORVIK_TRANSFER_TIMEOUT_MS), the network client's silence limit,
+    // and --request-deadline-ms, --upload-deadline-ms, --picture-deadline-ms (MORVIK_REQUEST_DEADLINE_MS,
+    // MORVIK_UPLOAD_DEADLINE_MS, MORVIK_PICTURE_DEADLINE_MS), the whole time a request may take.
     static void load(const QStringList& arguments);
 
     static QUrl defaultApiBaseUrl();

@@ -147,14 +147,41 @@ std::unique_ptr<QIODevice> MultipartBody::open() const
 
 namespace {
 std::chrono::milliseconds g_transferTimeout = HttpClient::kDefaultTransferTimeout;
+std::chrono::milliseconds g_requestDeadline = HttpClient::kDefaultRequestDeadline;
+std::chrono::milliseconds g_uploadDeadline = HttpClient::kDefaultUploadDeadline;
+std::chrono::milliseconds g_pictureDeadline = HttpClient::kDefaultPictureDeadline;
 qint64 g_maxReplyBytes = HttpClient::kDefaultMaxReplyBytes;
+
+std::chrono::milliseconds positiveOr(std::chrono::milliseconds value, std::chrono::milliseconds fallback)
+{
+    return value.count() > 0 ? value : fallback;
 }
+} // namespace
 
 std::chrono::milliseconds HttpClient::transferTimeout() { return g_transferTimeout; }
 
 void HttpClient::setTransferTimeout(std::chrono::milliseconds timeout)
 {
-    g_transferTimeout = timeout.count() > 0 ? timeout : kDefaultTransferTimeout;
+    g_transferTimeout = positiveOr(timeout, kDefaultTransferTimeout);
+}
+
+std::chrono::milliseconds HttpClient::requestDeadline() { return g_requestDeadline; }
+std::chrono::milliseconds HttpClient::uploadDeadline() { return g_uploadDeadline; }
+std::chrono::milliseconds HttpClient::pictureDeadline() { return g_pictureDeadline; }
+
+void HttpClient::setRequestDeadline(std::chrono::milliseconds deadline)
+{
+    g_requestDeadline = positiveOr(deadline, kDefaultRequestDeadline);
+}
+
+void HttpClient::setUploadDeadline(std::chrono::milliseconds deadline)
+{
+    g_uploadDeadline = positiveOr(deadline, kDefaultUploadDeadline);
+}
+
+void HttpClient::setPictureDeadline(std::chrono::milliseconds deadline)
+{
+    g_pictureDeadline = positiveOr(deadline, kDefaultPictureDeadline);
 }
 
 qint64 HttpClient::maxReplyBytes() { return g_maxReplyBytes; }
@@ -169,7 +196,8 @@ bool HttpClient::mayResend(const QByteArray& method)
 
 TransferPolicy HttpClient::policyFor(const HttpRequest& request)
 {
-    return TransferPolicy{g_transferTimeout, g_maxReplyBytes, mayResend(request.method)};
+    return TransferPolicy{g_transferTimeout, request.multipart ? g_uploadDeadline : g_requestDeadline, g_maxReplyBytes,
+                          mayResend(request.method)};
 }
 
 QFuture<HttpResponse> HttpClient::send(const HttpRequest& request)

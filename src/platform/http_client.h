@@ -72,6 +72,9 @@ struct HttpResponse {
 // would receive the token in the query and a POST's body.
 struct TransferPolicy {
     std::chrono::milliseconds silence{0};  // the transfer may move no byte for this long
+    // The whole exchange, from sending to the reply's last byte: a reply that trickles a byte now
+    // and then never stays silent, and would otherwise hold its connection and its screen for ever.
+    std::chrono::milliseconds deadline{0};
     qint64 maxReplyBytes = 0;              // a longer reply is aborted and counts as no response
     // The network layer may send the request again by itself when its connection closes before
     // the reply; otherwise that drop is the request's failure.
@@ -89,6 +92,22 @@ public:
     static std::chrono::milliseconds transferTimeout();
     // For tests; a zero or negative value restores the default.
     static void setTransferTimeout(std::chrono::milliseconds timeout);
+
+    // How long a whole request may take before it is aborted and counts as no response. An API
+    // reply is far below its size bound and comes in seconds; two minutes leave room for a slow
+    // link and for a reply that paused near the silence bound once. An upload (a multipart body,
+    // files read as it is sent) gets ten minutes: a large video over a slow uplink. A picture is
+    // at most 8 MiB, and a control waits for it with its placeholder shown: half a minute.
+    static constexpr std::chrono::milliseconds kDefaultRequestDeadline{120000};
+    static constexpr std::chrono::milliseconds kDefaultUploadDeadline{600000};
+    static constexpr std::chrono::milliseconds kDefaultPictureDeadline{30000};
+    static std::chrono::milliseconds requestDeadline();
+    static std::chrono::milliseconds uploadDeadline();
+    static std::chrono::milliseconds pictureDeadline();
+    // For tests and the configuration; a zero or negative value restores the default.
+    static void setRequestDeadline(std::chrono::milliseconds deadline);
+    static void setUploadDeadline(std::chrono::milliseconds deadline);
+    static void setPictureDeadline(std::chrono::milliseconds deadline);
 
     // No reply of the backend comes near this (its lists come in pages of at most 100 rows, a
     // thread in 50 messages); a reply streamed without end stops here instead of filling memory.

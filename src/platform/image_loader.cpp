@@ -66,7 +66,7 @@ QFuture<QImage> ImageLoader::load(const QString& address)
 
     const QUrl url(address);
     if (NetworkModule* network = NetworkModule::instance())
-        network->fetchImage(url, m_limits.maxBytes, HttpClient::transferTimeout(), carriesLogin(url),
+        network->fetchImage(url, m_limits.maxBytes, HttpClient::transferTimeout(), HttpClient::pictureDeadline(), carriesLogin(url),
                             [this, address](bool ok, const QByteArray& bytes) { finished(address, ok, bytes); });
     else
         finished(address, false, {});

@@ -46,11 +46,11 @@ public:
     virtual void send(const HttpRequest& request, std::unique_ptr<QIODevice> upload, const TransferPolicy& policy,
                       std::function<void(HttpResponse)> done) = 0;
     // A GET with nothing of the console's attached (no cookies, credentials or cache), aborted past
-    // maxBytes. Redirects go to http or https only, never from https to http, and with
+    // maxBytes, after transferTimeout of silence or once it took the deadline in all. Redirects go to http or https only, never from https to http, and with
     // sameOriginRedirects only to the same scheme, host and port. `done` gets the body of a 2xx
     // reply, or nothing (ok false).
     virtual void fetchImage(const QUrl& url, qint64 maxBytes, std::chrono::milliseconds transferTimeout,
-                            bool sameOriginRedirects, std::function<void(bool ok, const QByteArray& bytes)> done) = 0;
+                            std::chrono::milliseconds deadline, bool sameOriginRedirects, std::function<void(bool ok, const QByteArray& bytes)> done) = 0;
     // A websocket whose incoming frames and messages may hold at most maxMessageBytes; a larger one
     // ends the link (lost) before it is read whole.
     virtual WebSocketLink* createWebSocket(QObject* parent, qint64 maxMessageBytes, WebSocketCalls calls) = 0;

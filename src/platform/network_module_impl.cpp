@@ -51,6 +51,19 @@ std::shared_ptr<bool> capReply(QNetworkReply* reply, qint64 maxBytes)
     return tooLarge;
 }
 
+// Aborts the reply once it has taken longer than the deadline in all, however it trickles: the
+// abort ends it as a transfer that failed, which its owner tells as no response.
+void boundInTime(QNetworkReply* reply, std::chrono::milliseconds deadline)
+{
+    if (deadline.count() <= 0) return;
+    auto* timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, reply, [reply] {
+        if (reply->isRunning()) reply->abort();
+    });
+    timer->start(deadline);
+}
+
 // A request body that the network layer reads once and cannot rewind. Qt sends a request again by
 // itself when its connection closes before the reply, after rewinding the body; refused the rewind,
 // it ends the request with an error instead, so the backend never gets a second copy.
@@ -165,6 +178,7 @@ public:
             reply = HttpClient::manager().sendCustomRequest(req, request.method);
         }
         const auto tooLarge = capReply(reply, policy.maxReplyBytes);
+        boundInTime(reply, policy.deadline);
         QObject::connect(reply, &QNetworkReply::finished, reply, [reply, tooLarge, done = std::move(done)] {
             HttpResponse r;
             const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -182,7 +196,8 @@ public:
         });
     }
 
-    void fetchImage(const QUrl& url, qint64 maxBytes, std::chrono::milliseconds transferTimeout, bool sameOriginRedirects,
+    void fetchImage(const QUrl& url, qint64 maxBytes, std::chrono::milliseconds transferTimeout,
+                    std::chrono::milliseconds deadline, bool sameOriginRedirects,
                     std::function<void(bool, const QByteArray&)> done) override
     {
         QNetworkRequest request{url};
@@ -200,6 +215,7 @@ public:
 
         QNetworkReply* reply = HttpClient::manager().get(request);
         const auto tooLarge = capReply(reply, maxBytes);
+        boundInTime(reply, deadline);
         QObject::connect(reply, &QNetworkReply::finished, reply, [reply, tooLarge, done = std::move(done)] {
             reply->deleteLater();
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -460,6 +460,7 @@ QFuture<void> InboxProvider::refresh(std::optional<QString> newFilter)
     m_loading = true;
     m_loadingMore = false;  // a next page of the old list is dropped when it arrives
     m_reloadStale = false;  // this request is sent after every trigger so far
+    m_reloadSentAt = m_clock();
     notify();
 
     cc::Deferred<void> done;
@@ -485,7 +486,9 @@ QFuture<void> InboxProvider::refresh(std::optional<QString> newFilter)
 void InboxProvider::_reloadFirstPage()
 {
     // A burst of live events would otherwise send one request each, all but the last thrown away.
-    if (m_loading) m_reloadStale = true;
+    // A reload on its way for longer than any request may take is given up for lost (its reply is
+    // dropped should it come after all): the event must not wait behind it.
+    if (m_loading && m_reloadSentAt.msecsTo(m_clock()) < HttpClient::requestDeadline().count()) m_reloadStale = true;
     else refresh();
 }
 

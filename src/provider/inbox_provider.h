@@ -246,6 +246,7 @@ private:
     QString m_loadError;
     bool m_loadingMore = false;
     bool m_reloadStale = false;  // a reload was asked for after the first page on its way was sent
+    QDateTime m_reloadSentAt;    // when the first page on its way was asked for
     int m_total = 0;
     int m_page = 1;
     QString m_filter = QStringLiteral("all");

@@ -11,12 +11,18 @@ bool isBreak(char16_t c)
 
 bool isControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
+// The embeddings, overrides and isolates (LRE, RLE, PDF, LRO, RLO; LRI, RLI, FSI, PDI): one of them
+// in a name turns the text after it (the rest of the name, or of the line it stands in) around, so
+// that a name can be made to read as another. The marks (LRM, RLM, ALM) only lean on the characters
+// beside them and stay, as do the letters of every script.
+bool isDirectionControl(char16_t c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
+
 } // namespace
 
 bool ShownName::needsCleaning(QStringView name)
 {
     for (const QChar c : name)
-        if (isControl(c.unicode()) || isBreak(c.unicode())) return true;
+        if (isControl(c.unicode()) || isBreak(c.unicode()) || isDirectionControl(c.unicode())) return true;
     return false;
 }
 
@@ -32,7 +38,7 @@ QString ShownName::of(const QString& name)
             // One space between the lines: none before the first, none after a blank (a blank
             // line, CR LF, a line ending in a blank).
             if (!out.isEmpty() && !out.endsWith(u' ')) out += u' ';
-        } else if (!isControl(c)) {
+        } else if (!isControl(c) && !isDirectionControl(c)) {
             out += ch;
         }
     }

@@ -1,8 +1,10 @@
 #pragma once
 // A name from outside (a customer's, a contact's, a list's) as the screens show it: on one line,
 // its line breaks and tabs (CR, LF, the Unicode line and paragraph separators, NEL, VT, FF, TAB)
-// read as one space between the lines, every other control character (C0, DEL, C1) left out.
-// Such characters would draw as boxes, or break a one-line header into several.
+// read as one space between the lines, every other control character (C0, DEL, C1) left out, and
+// so are the direction embeddings, overrides and isolates (U+202A to U+202E, U+2066 to U+2069).
+// Such characters would draw as boxes, break a one-line header into several, or turn the rest of
+// a row around so that it reads as another name.
 #include <QString>
 
 namespace ShownName {

@@ -4,12 +4,14 @@
 #include "platform/app_config.h"
 #include "support/await.h"
 #include "support/fake_stores.h"
+#include "support/raw_http_peer.h"
 #include "support/recording_http_server.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkProxy>
 #include <QPointer>
+#include <QTemporaryFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -344,6 +346,59 @@ TEST_F(TransportTest, ABackendThatAcceptsAndNeverAnswersEndsInTheNetworkErrorMap
     EXPECT_FALSE(flag);
     EXPECT_GE(held.size(), 1);
     EXPECT_EQ(HttpClient::transferTimeout(), HttpClient::kDefaultTransferTimeout);
+}
+
+TEST_F(TransportTest, AReplyThatTricklesIsGivenUpAtItsDeadlineAndAnUploadIsGivenLonger)
+{
+    // A byte every few milliseconds is never silent: only a bound on the whole exchange ends it.
+    stores.signIn();
+    RawHttpPeer peer;
+    AppConfig::setApiBaseUrl(peer.baseUrl());
+    HttpClient::setRequestDeadline(std::chrono::milliseconds(400));
+    HttpClient::setUploadDeadline(std::chrono::milliseconds(30000));
+    const QByteArray finished = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 15\r\n\r\n"
+                                R"({"data":"late"})";  // about 1.5 s at 15 ms a byte
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    file.write("photo bytes");
+    file.flush();
+    MultipartBody upload;
+    upload.addField(QStringLiteral("caption"), QStringLiteral("hi"));
+    ASSERT_TRUE(upload.addFile(QStringLiteral("file"), QStringLiteral("a.jpg"), "image/jpeg", file.fileName()));
+
+    struct Case {
+        const char* name;
+        QByteArray reply;
+        bool multipart;
+        bool arrives;
+    };
+    const Case cases[] = {
+        {"a request answered without end", RawHttpPeer::endlessReplyHead(), false, false},
+        {"a request answered in full, past its deadline", finished, false, false},
+        {"an upload answered in full, within its own deadline", finished, true, true},
+    };
+    for (const Case& c : cases) {
+        peer.answer = [&](QTcpSocket* s, const RawRequest&) { peer.trickle(s, c.reply, 15); };
+        HttpRequest request;
+        request.method = c.multipart ? "POST" : "GET";
+        request.url = peer.baseUrl().resolved(QUrl(QStringLiteral("api/inst1/conversations")));
+        if (c.multipart) request.multipart = upload;
+        const HttpResponse response = await(HttpClient::send(request), 20000);
+        EXPECT_EQ(response.received, c.arrives) << c.name;
+        EXPECT_TRUE(response.unsent.isEmpty()) << c.name;
+        if (c.arrives) EXPECT_EQ(response.body, R"({"data":"late"})") << c.name;
+        else EXPECT_TRUE(testutil::waitFor([&] { return peer.streamEnded(); })) << c.name << ": the client held on";
+    }
+
+    // An operation ended so is the network failure its screen shows.
+    peer.answer = [&](QTcpSocket* s, const RawRequest&) { peer.trickle(s, RawHttpPeer::endlessReplyHead(), 15); };
+    InstanceCall call;
+    call.path = {QStringLiteral("conversations")};
+    EXPECT_EQ(await(APIService::callInstance(call), 20000), APIService::_networkError());
+    HttpClient::setRequestDeadline({});
+    HttpClient::setUploadDeadline({});
+    EXPECT_EQ(HttpClient::requestDeadline(), HttpClient::kDefaultRequestDeadline);
+    EXPECT_EQ(HttpClient::uploadDeadline(), HttpClient::kDefaultUploadDeadline);
 }
 
 TEST_F(TransportTest, ASlowAnswerThatKeepsSendingOutlastsTheTransferTimeout)

@@ -130,6 +130,39 @@ TEST(LoginRecordMove, AStalePreferencesCopyGoesOnceTheProtectedReadSucceeds)
               (LoginRecord{QStringLiteral("inst1"), QStringLiteral("tok1")}));
 }
 
+TEST(LoginRecordRead, ReadsAskedTogetherShareOneQuestionToTheStore)
+{
+    ScopedFakeStores stores;
+    stores.signIn(QStringLiteral("inst1"), QStringLiteral("tok1"));
+    stores.secrets.answerLater = true;
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "refused" : "given");
+        stores.secrets.failReads = refused;
+        stores.secrets.reads = 0;
+        QList<QFuture<LoginRead>> reads;
+        for (int i = 0; i < 3; ++i) reads << SharedService::readLogin();
+        for (const QFuture<LoginRead>& read : reads) {
+            const LoginRead answer = await(read);
+            EXPECT_EQ(answer.record.has_value(), !refused);
+            EXPECT_EQ(answer.unreadable, refused);
+        }
+        EXPECT_EQ(stores.secrets.reads, 1);
+        // A read asked afterwards asks again.
+        await(SharedService::readLogin());
+        EXPECT_EQ(stores.secrets.reads, 2);
+    }
+
+    // A read asked after a sign-in is not given what was read before it.
+    stores.secrets.failReads = false;
+    stores.secrets.reads = 0;
+    QFuture<LoginRead> before = SharedService::readLogin();
+    EXPECT_TRUE(await(SharedService::setLoginDetails(QStringLiteral("inst2"), QStringLiteral("tok2"))));
+    QFuture<LoginRead> after = SharedService::readLogin();
+    EXPECT_EQ(await(before).record, (LoginRecord{QStringLiteral("inst1"), QStringLiteral("tok1")}));
+    EXPECT_EQ(await(after).record, (LoginRecord{QStringLiteral("inst2"), QStringLiteral("tok2")}));
+    EXPECT_EQ(stores.secrets.reads, 2);
+}
+
 TEST(LoginRecordEncoding, KeyOrderAndAwkwardTexts)
 {
     const LoginRecord r{QStringLiteral("i\"d"), QStringLiteral("t\\ok\n")};

@@ -408,7 +408,7 @@ TEST_F(SocketServiceFakeTest, EveryConnectJoinsTheInstanceOfTheCurrentLoginRecor
     fake->serverDrop();
     fake->serverConnect(); // reads inst-3
     session.leaveSession();
-    stores.signIn(QStringLiteral("inst-4"));
+    testutil::await(SharedService::setLoginDetails(QStringLiteral("inst-4"), QStringLiteral("tok1")));
     session.connectAndListen();
     fake->serverConnect(); // reads inst-4
     fake->serverDrop();

@@ -338,6 +338,57 @@ TEST_F(Root, WithALoginStoredTheGatePaintsBeforeTheKeyringIsReadOrTheSessionConn
     EXPECT_EQ(app->navigator()->size(), 1);
 }
 
+// A stored login that the keyring refuses (or whose unlock prompt the operator cancels) is told on
+// the sign-in page, not shown as an empty form; the keyring is asked once for the start, however
+// many parts of the gate wanted the login, and once for each press of Try again.
+TEST_F(Root, AStoredLoginTheKeyringRefusesIsToldOnTheSignInPageAndTryAgainAsksOnceMore)
+{
+    stores.signIn(QStringLiteral("inst1"), QStringLiteral("tok1"));
+    stores.prefs.setValue(SharedService::kStoredHintKey, true);
+    stores.secrets.failReads = true;
+    stores.secrets.answerLater = true;
+    start();
+    LoginPage* page = loginPage();
+    ASSERT_TRUE(page) << "a refused read leaves the sign-in page";
+    EXPECT_EQ(stores.secrets.reads, 1);
+    EXPECT_TRUE(page->storedLoginProblem()->isVisible());
+    EXPECT_TRUE(page->storedLoginProblem()->text().startsWith(QStringLiteral("Your saved login could not be read. unavailable")))
+        << page->storedLoginProblem()->text().toStdString();
+    ASSERT_TRUE(page->retryButton()->isVisible());
+    EXPECT_TRUE(SharedService::hintsStoredRecord()) << "a refusal says nothing about what is stored";
+    EXPECT_TRUE(server.requests.isEmpty());
+
+    // Pressed twice while the keyring is asked: one question; refused again, told again.
+    page->retryButton()->click();
+    page->retryButton()->click();
+    ASSERT_TRUE(waitFor([&] { return page->retryButton()->isEnabled(); }));
+    EXPECT_EQ(stores.secrets.reads, 2);
+    EXPECT_EQ(loginPage(), page);
+    EXPECT_TRUE(page->storedLoginProblem()->isVisible());
+
+    // Given at last: on to the gate, alone on the stack.
+    stores.secrets.failReads = false;
+    page->retryButton()->click();
+    ASSERT_TRUE(waitFor([&] { return gate() != nullptr; }));
+    EXPECT_EQ(app->navigator()->size(), 1);
+    EXPECT_GE(stores.secrets.reads, 3);
+    app.reset();
+
+    // A retry that finds nothing stored leaves the plain sign-in page.
+    stores.secrets.failReads = true;
+    stores.secrets.reads = 0;
+    start();
+    ASSERT_TRUE(loginPage());
+    EXPECT_EQ(stores.secrets.reads, 1);
+    stores.secrets.failReads = false;
+    stores.secrets.values.clear();
+    ASSERT_TRUE(waitFor([&] { return loginPage()->storedLoginProblem()->isVisible(); }));
+    loginPage()->retryButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !loginPage()->storedLoginProblem()->isVisible(); }));
+    EXPECT_EQ(stores.secrets.reads, 2);
+    EXPECT_FALSE(SharedService::hintsStoredRecord());
+}
+
 TEST_F(Root, LogoutLeavesTheRoomAndForgetsTheInboxSoANewInstanceSeesNothingOfTheOld)
 {
     stores.signIn(QStringLiteral("inst1"), QStringLiteral("tok1"));

@@ -107,19 +107,46 @@ TEST(AddressPolicy, LoadReadsTheLabOptionFromTheCommandLine)
     EXPECT_FALSE(AppConfig::plainHttpToOtherHosts());
 }
 
-TEST(AppConfigOptions, TransferTimeoutComesFromTheCommandLine)
+TEST(AppConfigOptions, TransferBoundsComeFromTheCommandLineOrTheEnvironment)
 {
-    const std::pair<const char*, std::chrono::milliseconds> cases[] = {
-        {"1500", std::chrono::milliseconds(1500)}, {"0", HttpClient::kDefaultTransferTimeout},
-        {"-5", HttpClient::kDefaultTransferTimeout}, {"soon", HttpClient::kDefaultTransferTimeout}};
-    for (const auto& [value, expected] : cases) {
-        HttpClient::setTransferTimeout({});
-        AppConfig::load({QStringLiteral("console"), QStringLiteral("--transfer-timeout-ms"), QString::fromLatin1(value)});
-        EXPECT_EQ(HttpClient::transferTimeout(), expected) << value;
+    using std::chrono::milliseconds;
+    const struct {
+        const char* option;
+        const char* variable;
+        milliseconds (*get)();
+        void (*set)(milliseconds);
+        milliseconds fallback;
+    } bounds[] = {
+        {"--transfer-timeout-ms", "MORVIK_TRANSFER_TIMEOUT_MS", &HttpClient::transferTimeout, &HttpClient::setTransferTimeout,
+         HttpClient::kDefaultTransferTimeout},
+        {"--request-deadline-ms", "MORVIK_REQUEST_DEADLINE_MS", &HttpClient::requestDeadline, &HttpClient::setRequestDeadline,
+         HttpClient::kDefaultRequestDeadline},
+        {"--upload-deadline-ms", "MORVIK_UPLOAD_DEADLINE_MS", &HttpClient::uploadDeadline, &HttpClient::setUploadDeadline,
+         HttpClient::kDefaultUploadDeadline},
+        {"--picture-deadline-ms", "MORVIK_PICTURE_DEADLINE_MS", &HttpClient::pictureDeadline, &HttpClient::setPictureDeadline,
+         HttpClient::kDefaultPictureDeadline},
+    };
+    for (const auto& b : bounds) {
+        SCOPED_TRACE(b.option);
+        const std::pair<const char*, milliseconds> values[] = {
+            {"1500", milliseconds(1500)}, {"0", b.fallback}, {"-5", b.fallback}, {"soon", b.fallback}};
+        for (const auto& [value, expected] : values) {
+            b.set({});
+            AppConfig::load({QStringLiteral("console"), QString::fromLatin1(b.option), QString::fromLatin1(value)});
+            EXPECT_EQ(b.get(), expected) << value;
+        }
+        AppConfig::load({QStringLiteral("console"), QString::fromLatin1(b.option) + QStringLiteral("=900")});
+        EXPECT_EQ(b.get(), milliseconds(900));
+        // The command line over the environment.
+        qputenv(b.variable, "700");
+        AppConfig::load({QStringLiteral("console")});
+        EXPECT_EQ(b.get(), milliseconds(700));
+        AppConfig::load({QStringLiteral("console"), QString::fromLatin1(b.option), QStringLiteral("800")});
+        EXPECT_EQ(b.get(), milliseconds(800));
+        qunsetenv(b.variable);
+        b.set({});
+        EXPECT_EQ(b.get(), b.fallback);
     }
-    AppConfig::load({QStringLiteral("console"), QStringLiteral("--transfer-timeout-ms=900")});
-    EXPECT_EQ(HttpClient::transferTimeout(), std::chrono::milliseconds(900));
-    HttpClient::setTransferTimeout({});
 }
 
 TEST(AddressPolicy, TheSocketClientNeverDialsARefusedOrigin)

@@ -1,5 +1,6 @@
 // ImageLoader: what it refuses, what it sends and what it keeps.
 #include "platform/app_config.h"
+#include "platform/http_client.h"
 #include "platform/image_loader.h"
 #include "support/await.h"
 #include "support/images.h"
@@ -210,4 +211,24 @@ TEST(ImageLoaderLogin, WhatCountsAsCarryingTheLogin)
     for (const auto& [address, carries] : cases)
         EXPECT_EQ(ImageLoader::carriesLogin(QUrl(QString::fromLatin1(address))), carries) << address;
     AppConfig::setApiBaseUrl(QUrl());
+}
+
+TEST_F(ImageLoaderTest, APictureThatTricklesIsGivenUpAtItsDeadline)
+{
+    // Never silent for long, so only the bound on the whole fetch ends it; the same bytes within
+    // the deadline make the picture.
+    const QByteArray png = testutil::solidPng(Qt::green, 4, 4);
+    const QByteArray reply = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " + QByteArray::number(png.size()) +
+                             "\r\n\r\n" + png;  // a byte every 10 ms: over a second in all
+    RawHttpPeer peer;
+    peer.answer = [&](QTcpSocket* s, const RawRequest&) { peer.trickle(s, reply, 10); };
+    const QString address = peer.baseUrl().toString() + QStringLiteral("avatar.png");
+    for (const auto& [deadline, arrives] : {std::pair{300, false}, std::pair{60000, true}}) {
+        loader().clear();
+        HttpClient::setPictureDeadline(std::chrono::milliseconds(deadline));
+        const QImage image = testutil::await(loader().load(address), 20000);
+        EXPECT_EQ(image.isNull(), !arrives) << deadline;
+        if (!arrives) EXPECT_TRUE(testutil::waitFor([&] { return peer.streamEnded(); })) << "the fetch held its connection";
+    }
+    HttpClient::setPictureDeadline({});
 }

@@ -10,10 +10,12 @@
 #include "support/await.h"
 #include "support/fake_stores.h"
 #include "support/qt_printers.h"
+#include "support/raw_http_peer.h"
 #include "support/recording_http_server.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 using testutil::await;
@@ -891,4 +893,54 @@ TEST_F(InboxProviderTest, RowsReadAsTheyAreDecodedMakeTheInboxTheReplyMapMakes)
         EXPECT_EQ(namesOf(fromMap), c.names) << c.name;
         EXPECT_EQ(fromMap.total(), c.total) << c.name;
     }
+}
+
+TEST_F(InboxProviderTest, ALiveEventDoesNotWaitBehindAReloadOlderThanAnyRequestMayTake)
+{
+    ManualBackend manual;
+    InboxProvider p(manual.backend());
+    QDateTime now = kNow;
+    p.setClock([&] { return now; });
+    p.refresh();
+    ASSERT_EQ(manual.calls.size(), 1);
+    // Within the deadline the event waits for the reload on its way.
+    now = now.addMSecs(HttpClient::requestDeadline().count() - 1);
+    p.applyInboundEvent(QJsonObject{{"fromPhone", "111"}});
+    EXPECT_EQ(manual.calls.size(), 1);
+    // Past it, that reload is given up and the event sends a fresh one at once.
+    now = now.addMSecs(1);
+    p.applyInboundEvent(QJsonObject{{"fromPhone", "222"}});
+    ASSERT_EQ(manual.calls.size(), 2);
+    manual.calls[1].reply.resolve(ManualBackend::page(QJsonArray{waRow("111", "First"), waRow("222", "Second")}, 2));
+    EXPECT_EQ(namesOf(p), (QStringList{"First", "Second"}));
+    EXPECT_FALSE(p.loading());
+    EXPECT_EQ(manual.calls.size(), 2) << "the fresh reload was sent after both events";
+    // The lost one's reply, should it come after all, is dropped.
+    manual.calls[0].reply.resolve(ManualBackend::page(QJsonArray{waRow("1", "Old")}, 1));
+    EXPECT_EQ(namesOf(p), (QStringList{"First", "Second"}));
+}
+
+TEST_F(InboxProviderTest, AReloadThatTricklesFailsAtItsDeadlineAndTheEventItHeldReloadsAfterIt)
+{
+    RawHttpPeer peer;
+    AppConfig::setApiBaseUrl(peer.baseUrl());
+    HttpClient::setRequestDeadline(std::chrono::milliseconds(400));
+    int pagesAsked = 0;
+    peer.answer = [&](QTcpSocket* s, const RawRequest& r) {
+        if (!r.target.contains("/conversations")) return RawHttpPeer::reply(s, 500, "{}");
+        if (++pagesAsked == 1) return peer.trickle(s, RawHttpPeer::endlessReplyHead(), 15);
+        RawHttpPeer::reply(s, 200, pageBody(QJsonArray{waRow("971500000009", "Newcomer")}, 1));
+    };
+    InboxProvider p;
+    bool failedShown = false;
+    QObject::connect(&p, &InboxProvider::refreshFailed, &p, [&] { failedShown = p.loadFailed() && p.count() == 0; });
+    p.refresh();
+    ASSERT_TRUE(waitFor([&] { return pagesAsked == 1; }));
+    p.applyInboundEvent(QJsonObject{{"fromPhone", "971500000009"}, {"body", "hello"}});
+    ASSERT_TRUE(waitFor([&] { return namesOf(p) == QStringList{"Newcomer"}; }, 15000));
+    HttpClient::setRequestDeadline({});
+    EXPECT_TRUE(failedShown) << "the trickled reload was not told as a failure";
+    EXPECT_TRUE(peer.streamEnded()) << "the trickled reload still holds its connection";
+    EXPECT_FALSE(p.loadFailed());
+    EXPECT_EQ(pagesAsked, 2);
 }

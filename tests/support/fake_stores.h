@@ -5,12 +5,16 @@
 #include "platform/secret_store.h"
 
 #include <QHash>
+#include <QTimer>
 
 class FakeSecretStore final : public SecretStore {
 public:
     QHash<QString, QString> values;
     bool failWrites = false;
     bool failReads = false;
+    // Reads answer from the event loop, as the keyring's do (a bus round trip, or an unlock prompt
+    // the operator answers): callers that start together are all waiting at once.
+    bool answerLater = false;
     int writes = 0;
     int reads = 0;
 
@@ -20,11 +24,14 @@ public:
         SecretReadResult r;
         if (failReads) {
             r.error = QStringLiteral("unavailable");
-            return cc::readyFuture(r);
+        } else {
+            r.ok = true;
+            if (values.contains(key)) r.value = values.value(key);
         }
-        r.ok = true;
-        if (values.contains(key)) r.value = values.value(key);
-        return cc::readyFuture(r);
+        if (!answerLater) return cc::readyFuture(r);
+        cc::Deferred<SecretReadResult> later;
+        QTimer::singleShot(0, [later, r] { later.resolve(r); });
+        return later.future();
     }
     QFuture<bool> write(const QString& key, const QString& value) override
     {

@@ -1,6 +1,7 @@
 #include "support/raw_http_peer.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 
 RawHttpPeer::RawHttpPeer(const QHostAddress& address)
 {
@@ -83,4 +84,25 @@ void RawHttpPeer::streamEndlessly(QTcpSocket* socket, bool declaredLength, qint6
     QObject::connect(socket, &QTcpSocket::disconnected, socket, [this] { m_streamEnded = true; });
     QObject::connect(socket, &QTcpSocket::errorOccurred, socket, [this] { m_streamEnded = true; });
     more();
+}
+
+QByteArray RawHttpPeer::endlessReplyHead(const QByteArray& contentType)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Type: " + contentType + "\r\nContent-Length: 100000000\r\n\r\n" +
+           QByteArray(100000, ' ');
+}
+
+void RawHttpPeer::trickle(QTcpSocket* socket, const QByteArray& bytes, int intervalMs)
+{
+    m_streamed = 0;
+    m_streamEnded = false;
+    auto* timer = new QTimer(socket);
+    QObject::connect(timer, &QTimer::timeout, socket, [this, socket, timer, bytes] {
+        if (socket->state() != QAbstractSocket::ConnectedState || m_streamed >= bytes.size()) return timer->stop();
+        socket->write(bytes.mid(m_streamed, 1));
+        ++m_streamed;
+    });
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, [this] { m_streamEnded = true; });
+    QObject::connect(socket, &QTcpSocket::errorOccurred, socket, [this] { m_streamEnded = true; });
+    timer->start(intervalMs);
 }

@@ -45,6 +45,13 @@ public:
     // whenever the connection has room, until the client goes or `hardStop` bytes were written.
     // streamed() and streamEnded() tell how far it got.
     void streamEndlessly(QTcpSocket* socket, bool declaredLength, qint64 hardStop = 512LL * 1024 * 1024);
+    // Writes the bytes one at a time, one every intervalMs, until they are out or the client goes:
+    // a reply that is never silent for long and takes as long as the test likes. streamed() counts
+    // the bytes written, streamEnded() tells that the client hung up.
+    void trickle(QTcpSocket* socket, const QByteArray& bytes, int intervalMs);
+    // A 200 reply declaring a long JSON body, trickled.
+    static QByteArray endlessReplyHead(const QByteArray& contentType = "application/json");
+
     qint64 streamed() const { return m_streamed; }
     bool streamEnded() const { return m_streamEnded; }
 

@@ -26,6 +26,16 @@ TEST(ShownName, KeepsANameOnOneLineWithoutControlCharacters)
         {QStringLiteral("أمل\u0007 حداد"), QStringLiteral("أمل حداد")},
         // Format characters are no controls: joined emoji and direction marks stay.
         {QStringLiteral("Amal 👩\u200d💻 \u200f"), QStringLiteral("Amal 👩\u200d💻 \u200f")},
+        // Embeddings, overrides and isolates would turn what follows around: every one goes.
+        {QStringLiteral("Bank\u202Egnp.exe"), QStringLiteral("Bankgnp.exe")},
+        {QStringLiteral("\u202Aa\u202Bb\u202Cc\u202Dd\u202Ee"), QStringLiteral("abcde")},
+        {QStringLiteral("\u2066a\u2067b\u2068c\u2069d"), QStringLiteral("abcd")},
+        {QStringLiteral("\u2069\u202E"), QString()},
+        // Arabic and mixed-direction names, with their marks, are left as they are.
+        {QStringLiteral("محمد العلي"), QStringLiteral("محمد العلي")},
+        {QStringLiteral("Sara سارة 2024"), QStringLiteral("Sara سارة 2024")},
+        {QStringLiteral("\u200fمتجر ABC\u061c\u200e"), QStringLiteral("\u200fمتجر ABC\u061c\u200e")},
+        {QStringLiteral("U+2029 neighbours \u2065\u206A"), QStringLiteral("U+2029 neighbours \u2065\u206A")},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ShownName::of(c.name), c.shown) << c.name.toStdString();

@@ -6,6 +6,7 @@
 #include "platform/future_utils.h"
 #include "platform/navigator.h"
 #include "theme/app_colors.h"
+#include "utils/shown_name.h"
 #include "theme/app_type.h"
 #include "widgets/cc_avatar.h"
 #include "widgets/cc_buttons.h"
@@ -48,7 +49,7 @@ std::optional<PickedContact> PickedContact::fromJson(const QJsonObject& row)
     if (phone.isEmpty() || phone == u"0") return std::nullopt;
     // A present name, even an empty one, wins over the short name.
     const QJsonValue name = row.value(u"name");
-    QString shown = JsonRead::textForm(JsonRead::isAbsent(name) ? row.value(u"shortName") : name).trimmed();
+    QString shown = ShownName::of(JsonRead::textForm(JsonRead::isAbsent(name) ? row.value(u"shortName") : name)).trimmed();
     if (shown.isEmpty()) shown = phone;
     return PickedContact{shown, phone};
 }
@@ -244,7 +245,7 @@ QStringList ContactPickerPage::selected() const { return m_model->selectedKeys()
 
 QString ContactPickerPage::subtitleText() const
 {
-    const QString trimmed = m_title.trimmed();
+    const QString trimmed = ShownName::of(m_title).trimmed();
     return trimmed.isEmpty() ? QStringLiteral("Tick the contacts to add") : QStringLiteral("to \"%1\"").arg(trimmed);
 }
 

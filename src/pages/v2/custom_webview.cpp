@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -20,6 +21,8 @@
 namespace {
 
 constexpr int kBarHeight = 3;
+
+int defaultPort(const QUrl& url) { return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80; }
 
 } // namespace
 
@@ -32,7 +35,13 @@ CustomWebView::CustomWebView(const QUrl& url, const QString& title, const QColor
     m_refresh = new GlyphButton(Icon::refresh, 20, AppColors::ink, 40);
     m_refresh->setAccessibleName(tr("Refresh"));
     m_refresh->setToolTip(tr("Refresh"));
+    // Where the page comes from, as the operator could check it in a browser's address bar.
+    m_host = new StyledLabel(QString(), AppType::caption().withColor(AppColors::muted), this);
+    m_host->setObjectName(QStringLiteral("webViewHost"));
+    m_host->setAccessibleName(tr("Site"));
+    bar->addTrailing(m_host);
     bar->addTrailing(m_refresh);
+    _onUrlChanged(m_url);
     column->addWidget(bar);
 
     m_bar = new QProgressBar(this);
@@ -61,7 +70,10 @@ CustomWebView::CustomWebView(const QUrl& url, const QString& title, const QColor
 
     if (CreateWebPage create = webEngine()) {
         WebPageCalls calls;
-        calls.mayNavigate = [](const QUrl& to) { return PageOpener::isWebAddress(to); };
+        calls.mayNavigate = [self = QPointer<CustomWebView>(this)](const QUrl& to, WebNavigation kind, bool mainFrame) {
+            return self && self->_mayNavigate(to, kind, mainFrame);
+        };
+        calls.urlChanged = [this](const QUrl& url) { _onUrlChanged(url); };
         calls.started = [this] { _onLoadStarted(); };
         calls.progress = [this](int percent) { _onLoadProgress(percent); };
         calls.finished = [this](bool ok) { _onLoadFinished(ok); };
@@ -95,6 +107,30 @@ QAbstractButton* CustomWebView::refreshButton() const { return m_refresh; }
 void CustomWebView::reload()
 {
     if (_webViewController) _webViewController->reload();
+}
+
+bool CustomWebView::sameOrigin(const QUrl& a, const QUrl& b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           a.port(defaultPort(a)) == b.port(defaultPort(b));
+}
+
+bool CustomWebView::_mayNavigate(const QUrl& to, WebNavigation kind, bool mainFrame)
+{
+    if (!PageOpener::isWebAddress(to)) return false;
+    // A frame is part of the site's page, under the site's address; only the page itself must stay.
+    if (!mainFrame || sameOrigin(to, m_url)) return true;
+    // What the operator opened is still to be had, in the browser, under its own address.
+    if (kind != WebNavigation::Other) PageOpener::instance().openInBrowser(to);
+    return false;
+}
+
+QString CustomWebView::shownHost() const { return m_host->text(); }
+
+void CustomWebView::_onUrlChanged(const QUrl& url)
+{
+    if (!PageOpener::isWebAddress(url)) return;
+    m_host->setText(url.port() < 0 ? url.host() : QStringLiteral("%1:%2").arg(url.host()).arg(url.port()));
 }
 
 CreateWebPage CustomWebView::webEngine()

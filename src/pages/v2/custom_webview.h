@@ -1,8 +1,11 @@
 #pragma once
-// The in-app page viewer: one web page in an embedded web view under a title bar with the title, a
-// refresh action and, while the page loads, a thin progress bar in the screen's colour. Only http
-// and https addresses are loaded; anything else (a file, a script, another program's scheme) shows
-// a notice instead. The web engine is loaded when the first viewer opens (custom_webview_engine.h);
+// The in-app page viewer: one web page in an embedded web view under a title bar with the title, the
+// host of the page shown, a refresh action and, while the page loads, a thin progress bar in the
+// screen's colour. Only http and https addresses are loaded; anything else (a file, a script,
+// another program's scheme) shows a notice instead. The page stays on the origin (scheme, host and
+// port) of the address it was opened with: a link or a window to another origin opens in the system
+// browser, and any other way there (a redirect, a form, a script) is refused, so that no other
+// site's page stands under the console's own title bar. The web engine is loaded when the first viewer opens (custom_webview_engine.h);
 // where it cannot be, the viewer offers the page in the system browser. The console shows it in a
 // process of its own (page_viewer_process.h), as its window.
 #include "pages/v2/custom_webview_engine.h"
@@ -16,6 +19,7 @@
 class QProgressBar;
 class QAbstractButton;
 class GlyphButton;
+class StyledLabel;
 
 class CustomWebView : public QWidget {
     Q_OBJECT
@@ -28,6 +32,14 @@ public:
     QColor color() const { return m_color; }
     // Whether the address is one the viewer loads.
     bool isLoadable() const { return m_loadable; }
+    // The host (and port, when the address names one) of the page shown, as the bar shows it.
+    QString shownHost() const;
+    // Whether the page may go to the address; one to another origin that the operator asked for (a
+    // link, a new window) is handed to the system browser instead.
+    bool _mayNavigate(const QUrl& to, WebNavigation kind, bool mainFrame);
+    // Both on one origin (scheme, host and port).
+    static bool sameOrigin(const QUrl& a, const QUrl& b);
+
 
     bool isLoading() const { return _loading; }
     int progress() const { return _progress; }
@@ -43,7 +55,8 @@ public:
     // Reloads the page (the refresh action).
     void reload();
 
-    // What the page's loading reports; the bar follows them.
+    // What the page reports; the bar follows them.
+    void _onUrlChanged(const QUrl& url);
     void _onLoadStarted();
     void _onLoadProgress(int percent);
     void _onLoadFinished(bool ok);
@@ -61,5 +74,6 @@ private:
     QAbstractButton* m_back = nullptr;
     GlyphButton* m_refresh = nullptr;
     QProgressBar* m_bar = nullptr;
+    StyledLabel* m_host = nullptr;
     std::unique_ptr<WebPage> _webViewController;
 };

@@ -8,25 +8,52 @@
 
 namespace {
 
-// The page follows links only where the viewer allows; pages that open new windows stay in this
-// one view.
+using MayNavigate = std::function<bool(const QUrl&, WebNavigation, bool)>;
+
+// The page follows links only where the viewer allows; a page that opens a new window gets it in
+// this one view, when the viewer allows its address.
 class GuardedPage : public QWebEnginePage {
 public:
-    GuardedPage(std::function<bool(const QUrl&)> mayNavigate, QObject* parent)
-        : QWebEnginePage(parent), m_mayNavigate(std::move(mayNavigate))
+    GuardedPage(MayNavigate mayNavigate, QObject* parent) : QWebEnginePage(parent), m_mayNavigate(std::move(mayNavigate)) {}
+
+    bool mayNavigate(const QUrl& url, WebNavigation kind, bool mainFrame) const
     {
+        return m_mayNavigate && m_mayNavigate(url, kind, mainFrame);
     }
 
 protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
     {
-        return m_mayNavigate && m_mayNavigate(url);
+        return mayNavigate(url, type == NavigationTypeLinkClicked ? WebNavigation::Link : WebNavigation::Other, isMainFrame);
     }
-    QWebEnginePage* createWindow(WebWindowType) override { return this; }
+    QWebEnginePage* createWindow(WebWindowType) override;
 
 private:
-    std::function<bool(const QUrl&)> m_mayNavigate;
+    MayNavigate m_mayNavigate;
 };
+
+// A new window's address is known only once the window navigates: this page, never shown, takes that
+// first navigation, hands it to the page that asked for the window, and goes.
+class WindowCatcher : public QWebEnginePage {
+public:
+    explicit WindowCatcher(GuardedPage* opener) : QWebEnginePage(opener->profile(), opener), m_opener(opener) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
+    {
+        if (!isMainFrame || m_done) return false;
+        m_done = true;
+        deleteLater();
+        if (m_opener->mayNavigate(url, WebNavigation::Window, true)) m_opener->load(url);
+        return false;
+    }
+
+private:
+    GuardedPage* m_opener;
+    bool m_done = false;
+};
+
+QWebEnginePage* GuardedPage::createWindow(WebWindowType) { return new WindowCatcher(this); }
 
 class EnginePage : public WebPage {
 public:
@@ -42,6 +69,8 @@ public:
                          [this](int p) { if (m_calls.progress) m_calls.progress(p); });
         QObject::connect(m_page, &QWebEnginePage::loadFinished, m_view,
                          [this](bool ok) { if (m_calls.finished) m_calls.finished(ok); });
+        QObject::connect(m_page, &QWebEnginePage::urlChanged, m_view,
+                         [this](const QUrl& url) { if (m_calls.urlChanged) m_calls.urlChanged(url); });
     }
     // The viewer goes first: nothing the page reports afterwards reaches it.
     ~EnginePage() override { QObject::disconnect(m_page, nullptr, m_view, nullptr); }

@@ -8,9 +8,16 @@
 
 class QWidget;
 
+// What asks for a navigation: a click on a link (or a script that follows one), a new window
+// (window.open, a link's target="_blank"), or anything else (a redirect, a form, a script's own
+// change of address, a reload).
+enum class WebNavigation { Link, Window, Other };
+
 // What the page tells its viewer, and asks it.
 struct WebPageCalls {
-    std::function<bool(const QUrl&)> mayNavigate;  // every navigation, links and redirects included
+    // Every navigation, of the page or of a frame in it, links, windows and redirects included.
+    std::function<bool(const QUrl&, WebNavigation, bool mainFrame)> mayNavigate;
+    std::function<void(const QUrl&)> urlChanged;  // the page's address, once it changed
     std::function<void()> started;
     std::function<void(int)> progress;
     std::function<void(bool)> finished;

@@ -1181,6 +1181,20 @@ TEST_F(ConversationPageTest, ANameFromOutsideIsOneLineInTheHeader)
     EXPECT_LE(name->mapTo(page.get(), QPoint(name->width(), 0)).x(), page->width());
 }
 
+TEST_F(ConversationPageTest, ADirectionOverrideInANameIsDrawnAsTheNameWithoutIt)
+{
+    const auto header = [&](const QString& name) {
+        auto p = waParams();
+        p.name = name;
+        open(p);
+        const QImage image = page->findChild<QWidget*>(QStringLiteral("threadHeader"))->grab().toImage();
+        page.reset();
+        return image;
+    };
+    EXPECT_EQ(header(QStringLiteral("Sara \u202Etxt.exe\u202C Al\u2067Haddad\u2069")),
+              header(QStringLiteral("Sara txt.exe AlHaddad")));
+}
+
 TEST_F(ConversationPageTest, ALongThreadIsPaintedNotBuiltFromWidgetsAndEndsAtItsBottom)
 {
     QJsonArray many;

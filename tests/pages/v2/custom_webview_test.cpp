@@ -6,10 +6,12 @@
 #include "pages/v2/page_viewer_process.h"
 #include "platform/navigator.h"
 #include "support/await.h"
+#include "support/fake_page_opener.h"
 #include "support/recording_http_server.h"
 #include "support/test_window.h"
 
 #include <QAbstractButton>
+#include <algorithm>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -89,6 +91,90 @@ TEST_F(PageViewer, TheBarFollowsTheLoadAndRefreshLoadsThePageAgain)
     EXPECT_EQ(nav->size(), 1);
 }
 #endif
+
+#ifdef CC_HAVE_WEBENGINE
+// The viewer keeps to its site's origin (scheme, host and port): a page of another origin never
+// stands under the console's bar. A link or a window the page opens there goes to the system
+// browser; a script's change of address or a redirect there is refused. The bar names the host.
+TEST_F(PageViewer, AnotherOriginIsNeverShownUnderTheViewersBar)
+{
+    ScopedFakePageOpener browser;
+    RecordingHttpServer elsewhere;  // another port of this machine: another origin
+    elsewhere.respond(200, "<!doctype html><title>Elsewhere</title>", "text/html");
+    const QString away = elsewhere.baseUrl().resolved(QUrl(QStringLiteral("away"))).toString();
+    const auto page = [](const QString& script) {
+        return CannedResponse{200, ("<!doctype html><title>Site</title><a id=out>out</a><script>" + script + "</script>").toUtf8(),
+                              "text/html; charset=utf-8", {}};
+    };
+    // After the refused step the page is still the site's, and says so by asking for /site/done.
+    const QString thenDone = QStringLiteral("setTimeout(function(){ new Image().src = '/site/done'; }, 300);");
+    server.setHandler([&](const RecordedRequest& r) -> CannedResponse {
+        if (r.path == "/site/link")
+            return page("var a = document.getElementById('out'); a.href = '" + away + "'; a.click();" + thenDone);
+        if (r.path == "/site/window") return page("window.open('" + away + "');" + thenDone);
+        if (r.path == "/site/script") return page("location.href = '" + away + "';" + thenDone);
+        if (r.path == "/site/redirect") return {302, {}, "text/html", {{"Location", away.toUtf8()}}};
+        if (r.path == "/site/own") return page("location.href = '/site/next';");
+        return page({});
+    });
+    const auto asked = [&](const QByteArray& path) {
+        return std::any_of(server.requests.begin(), server.requests.end(), [&](const RecordedRequest& r) { return r.path == path; });
+    };
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(server.baseUrl().port());
+
+    const struct {
+        const char* path;
+        bool toBrowser;
+    } refused[] = {{"/site/link", true}, {"/site/window", true}, {"/site/script", false}, {"/site/redirect", false}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.path);
+        server.requests.clear();
+        browser.opener.opened.clear();
+        CustomWebView* view = open(server.baseUrl().resolved(QUrl(QString::fromLatin1(c.path))));
+        EXPECT_EQ(view->shownHost(), host);
+        if (QByteArray(c.path) == "/site/redirect")
+            ASSERT_TRUE(waitFor([&] { return !view->isLoading(); }, 20000));
+        else
+            ASSERT_TRUE(waitFor([&] { return asked("/site/done"); }, 20000)) << "the page did not stay the site's";
+        if (c.toBrowser) {
+            ASSERT_TRUE(waitFor([&] { return !browser.opener.opened.isEmpty(); }, 5000));
+            EXPECT_EQ(browser.opener.opened, QList<QUrl>{QUrl(away)});
+        }
+        EXPECT_TRUE(elsewhere.requests.isEmpty());
+        EXPECT_TRUE(CustomWebView::sameOrigin(view->webView()->url(), server.baseUrl()) || view->webView()->url().isEmpty())
+            << view->webView()->url().toString().toStdString();
+        EXPECT_EQ(view->shownHost(), host);
+        nav->pop();
+    }
+    EXPECT_FALSE(browser.opener.opened.size() > 1);
+
+    // On its own origin the page goes where it likes, and the bar follows it.
+    CustomWebView* view = open(server.baseUrl().resolved(QUrl(QStringLiteral("/site/own"))));
+    ASSERT_TRUE(waitFor([&] { return view->webView()->url().path() == "/site/next"; }, 20000));
+    EXPECT_EQ(view->shownHost(), host);
+    EXPECT_TRUE(elsewhere.requests.isEmpty());
+}
+#endif
+
+TEST(PageViewerOrigin, AnOriginIsTheSchemeHostAndPort)
+{
+    const struct {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"https://site.test/a", "https://site.test/b?q=1#f", true},
+        {"https://SITE.test/", "https://site.test:443/", true},
+        {"http://site.test/", "http://site.test:80/x", true},
+        {"http://site.test/", "https://site.test/", false},
+        {"https://site.test/", "https://site.test:8443/", false},
+        {"https://site.test/", "https://www.site.test/", false},
+        {"https://site.test/", "https://site.test.evil.test/", false},
+        {"http://127.0.0.1:8787/site/", "http://localhost:8787/site/", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CustomWebView::sameOrigin(QUrl(QString::fromLatin1(c.a)), QUrl(QString::fromLatin1(c.b))), c.same) << c.a << " " << c.b;
+}
 
 TEST_F(PageViewer, OnlyWebAddressesAreLoaded)
 {

@@ -240,6 +240,41 @@ TEST(InboxListModel, NamesShowOnOneLineWithoutControlCharacters)
     EXPECT_EQ(model.visibleCount(), 1);
 }
 
+// A direction override or isolate in a name would turn the rest of the row around, so that the
+// name reads as another: the row is drawn as the name without it. Arabic and mixed names stay.
+TEST(InboxListModel, ADirectionControlInANameIsDrawnAsTheNameWithoutIt)
+{
+    const auto rowOf = [](const QString& name, const QString& message) {
+        auto c = Conversation::fromJson(InboxFixture::waRow(QStringLiteral("+971 50 1"), name, {{"lastMessage", message}}));
+        EXPECT_TRUE(c.has_value());
+        return c.value_or(Conversation{});
+    };
+    const auto picture = [](const Conversation& c) {
+        QImage image(420, InboxRowDelegate::rowHeight(c), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        InboxRowDelegate::Look look;
+        look.ageText = QStringLiteral("3h");
+        InboxRowDelegate::paintRow(p, QRectF(image.rect()), c, look);
+        return image;
+    };
+    const struct {
+        QString name;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("Bank \u202Egnp.exe"), QStringLiteral("Bank gnp.exe")},
+        {QStringLiteral("\u202BSara\u202C \u202DAl\u202A"), QStringLiteral("Sara Al")},
+        {QStringLiteral("\u2067Support\u2069 \u2066team\u2068"), QStringLiteral("Support team")},
+        {QStringLiteral("محمد العلي"), QStringLiteral("محمد العلي")},
+        {QStringLiteral("Sara سارة \u200f2024"), QStringLiteral("Sara سارة \u200f2024")},
+    };
+    for (const auto& c : cases) {
+        const Conversation spoofed = rowOf(c.name, QStringLiteral("Is Thursday free?"));
+        EXPECT_EQ(spoofed.displayName(), c.shown) << c.name.toStdString();
+        EXPECT_EQ(picture(spoofed), picture(rowOf(c.shown, QStringLiteral("Is Thursday free?")))) << c.name.toStdString();
+    }
+}
+
 TEST(InboxListModel, AgeTextsFromTimesReadOnce)
 {
     InboxFixture f;
