@@ -7,6 +7,7 @@
 #include "pages/mobile_dashboard.h"
 #include "pages/v2/contact_groups_page.h"
 #include "pages/v2/inbox_list.h"
+#include "pages/v2/message_report_page_list.h"
 #include "pages/v2/messages_contacts_page.h"
 #include "pages/v2/schedule_messages_list_screen_page.h"
 #include "pages/v2/send_composer_page.h"
@@ -41,8 +42,9 @@ namespace {
 const QString kLongName = QStringLiteral("Customers who asked about the winter collection and the spring sale of 2025");
 const QString kArabicName = QStringLiteral("عملاء المعرض الدائمون في دبي");
 
-// A business with enough of everything that each tab's list scrolls, long and Arabic names among it.
-CannedResponse answer(const RecordedRequest& r)
+// A business with enough of everything that each tab's list scrolls, long and Arabic names among it;
+// the activity report holds `reportRows` rows, served by page.
+CannedResponse answer(const RecordedRequest& r, int reportRows = 12)
 {
     const QByteArray path = r.path;
     if (path.endsWith("/instance/qrCode")) return CannedResponse::json(200, json({{"message", "Session already logged in"}}));
@@ -83,13 +85,16 @@ CannedResponse answer(const RecordedRequest& r)
         return CannedResponse::json(200, json({{"data", rows}, {"total", 60}}));
     }
     if (path == "/api/message-reports") {
+        const int size = r.queryValue("pageSize").toInt();
+        const int first = (r.queryValue("page").toInt() - 1) * size;
         QJsonArray rows;
-        for (int i = 0; i < 12; ++i)
+        for (int i = first; i >= 0 && i < reportRows && i < first + size; ++i)
             rows.append(QJsonObject{{"messageId", QStringLiteral("m%1").arg(i)},
                                     {"recipient", QStringLiteral("+9715030%1").arg(i, 2, 10, QChar('0'))},
                                     {"message", i == 0 ? kLongName : QStringLiteral("Message %1").arg(i)},
                                     {"status", "SENT"}, {"messageType", "TEXT"}, {"createdAt", "2025-03-04T09:15:00Z"}});
-        return CannedResponse::json(200, json({{"total", 12}, {"page", 1}, {"message", "ok"}, {"data", rows}}));
+        return CannedResponse::json(200, json({{"total", reportRows}, {"page", r.queryValue("page").toInt()},
+                                               {"message", "ok"}, {"data", rows}}));
     }
     return CannedResponse::json(404, "{}");
 }
@@ -162,7 +167,7 @@ std::optional<TabProbe> probe(int tab, QWidget* page)
     }
     case 4: {
         auto* rows = page->findChild<PaintedRowsView*>(QStringLiteral("reportRows"));
-        if (!rows || rows->rowsModel()->rows() < 12) return std::nullopt;
+        if (!rows || rows->rowsModel()->rows() == 0) return std::nullopt;
         p.scroll = rows;
         p.lastRow = [rows] { return lastRowOf(rows, rows->rowsModel()->rows() - 1); };
         return p;
@@ -192,7 +197,7 @@ protected:
         WindowTest::SetUp();
         stores.signIn(QStringLiteral("inst1"), QStringLiteral("tok1"));
         server.useAsApiBase();
-        server.setHandler(&answer);
+        server.setHandler([this](const RecordedRequest& r) { return answer(r, reportRows); });
         AppProviders::setCurrent(&providers);
         // As the console holds it after a new schedule: the compact shell is a route of the window's
         // navigator above the desktop shell, whose tabs were visited, so minimum sizes reach the window.
@@ -223,12 +228,16 @@ protected:
         std::optional<TabProbe> found;
         EXPECT_TRUE(waitFor([&] { return shell->currentPage() && (found = probe(tab, shell->currentPage())); }))
             << "tab " << tab << " showed no rows";
-        // The layouts that the page's last changes asked for are posted events: let them run.
+        settle();
+        return found.value_or(TabProbe{});
+    }
+    // The layouts that the page's last changes asked for are posted events: let them run.
+    static void settle()
+    {
         for (int pass = 0; pass < 4; ++pass) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             QCoreApplication::processEvents();
         }
-        return found.value_or(TabProbe{});
     }
 
     ScopedFakeStores stores;
@@ -237,6 +246,7 @@ protected:
     AppProviders providers;
     Navigator* nav = nullptr;
     MobileDashboard* shell = nullptr;
+    int reportRows = 12;
 };
 
 TEST_P(CompactShellLayout, EveryTabEndsItsListAndPlacesItsButtonAboveTheBottomBar)
@@ -277,6 +287,53 @@ TEST_P(CompactShellLayout, EveryTabEndsItsListAndPlacesItsButtonAboveTheBottomBa
             const QRect fab = inShell(tabPage.fab, shell);
             EXPECT_LT(end.y(), fab.top()) << "the button covers the list's end";
         }
+    }
+}
+
+// A report whose cards nearly fill the page once flipped its scroll bar without end (the bar's
+// room changed the cards' width, which changed whether the bar was needed) until the stack ran out.
+// Every length from one card to past a page, opened afresh and as a filter's result over a longer
+// list already shown: the bar settles, and the last card scrolls above the bottom bar.
+TEST_P(CompactShellLayout, TheActivityTabShowsEveryReportLength)
+{
+    const QRect bar = shell->bottomNav()->geometry();
+    const auto shows = [&](int rows) {
+        SCOPED_TRACE(testing::Message() << rows << " rows");
+        auto* report = static_cast<MessageReportPageList*>(shell->currentPage());
+        auto* view = report->findChild<PaintedRowsView*>(QStringLiteral("reportRows"));
+        ASSERT_TRUE(view);
+        QScrollBar* scroll = view->verticalScrollBar();
+        const auto reaches = [&](int held) {
+            EXPECT_TRUE(waitFor([&] {
+                return report->body() == MessageReportPageList::Body::Rows && view->rowsModel()->rows() == held &&
+                       !view->rowsModel()->showsSpinner();
+            })) << "holds " << view->rowsModel()->rows();
+            settle();
+            scroll->setValue(scroll->maximum());
+            settle();
+        };
+        reaches(std::min(rows, MessageReportPageList::kPageSize));
+        // At its end the list asks for the rest.
+        if (rows > MessageReportPageList::kPageSize) reaches(rows);
+        const int width = view->viewport()->width();
+        const int range = scroll->maximum();
+        settle();
+        EXPECT_EQ(view->viewport()->width(), width) << "the scroll bar still comes and goes";
+        EXPECT_EQ(scroll->maximum(), range);
+        EXPECT_EQ(scroll->isVisible(), range > 0);
+        const QRect last = view->visualRect(view->model()->index(rows - 1, 0));
+        EXPECT_LT(view->viewport()->mapTo(shell, last.bottomLeft()).y(), bar.top()) << "the bottom bar covers the last card";
+    };
+    for (int rows = 1; rows <= 30; ++rows) {
+        reportRows = rows;
+        open(3);
+        open(4);
+        shows(rows);
+    }
+    for (int rows = 29; rows >= 1; --rows) {
+        reportRows = rows;
+        static_cast<MessageReportPageList*>(shell->currentPage())->_fetchData();
+        shows(rows);
     }
 }
 
