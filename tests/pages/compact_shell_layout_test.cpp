@@ -23,6 +23,7 @@
 #include "widgets/cc_bottom_nav.h"
 #include "widgets/cc_buttons.h"
 #include "widgets/cc_check_list.h"
+#include "widgets/cc_checkable_list_tile.h"
 #include "widgets/cc_panel.h"
 #include "widgets/flat_top_bar.h"
 #include "widgets/painted_rows.h"
@@ -43,8 +44,9 @@ const QString kLongName = QStringLiteral("Customers who asked about the winter c
 const QString kArabicName = QStringLiteral("عملاء المعرض الدائمون في دبي");
 
 // A business with enough of everything that each tab's list scrolls, long and Arabic names among it;
-// the activity report holds `reportRows` rows, served by page.
-CannedResponse answer(const RecordedRequest& r, int reportRows = 12)
+// the activity report holds `reportRows` rows, served by page, and the schedule `scheduleTotal` rows
+// (ten of them on every page).
+CannedResponse answer(const RecordedRequest& r, int reportRows = 12, int scheduleTotal = 25)
 {
     const QByteArray path = r.path;
     if (path.endsWith("/instance/qrCode")) return CannedResponse::json(200, json({{"message", "Session already logged in"}}));
@@ -66,13 +68,13 @@ CannedResponse answer(const RecordedRequest& r, int reportRows = 12)
     if (path.endsWith("/groups")) return CannedResponse::json(200, json({{"groupDetails", QJsonArray{}}}));
     if (path == "/api/schedule-messages") {
         QJsonArray rows;
-        for (int i = 0; i < 10; ++i)
+        for (int i = 0; i < std::min(10, scheduleTotal); ++i)
             rows.append(QJsonObject{{"_id", QStringLiteral("s%1").arg(i)},
                                     {"message", i == 0 ? kLongName : i == 1 ? kArabicName : QStringLiteral("Reminder %1").arg(i)},
                                     {"messageTo", QJsonArray{"971501", "971502"}},
                                     {"createdAt", "2025-03-05T09:07:00.000Z"},
                                     {"recurrence", QJsonObject{{"type", "weekly"}, {"time", "09:30"}, {"days", QJsonArray{"1", "3"}}}}});
-        return CannedResponse::json(200, json({{"total", 25}, {"page", 1}, {"pageSize", 10}, {"result", 10},
+        return CannedResponse::json(200, json({{"total", scheduleTotal}, {"page", 1}, {"pageSize", 10}, {"result", rows.size()},
                                                {"message", "ok"}, {"data", rows}}));
     }
     if (path.endsWith("/contact-groups")) {
@@ -197,7 +199,7 @@ protected:
         WindowTest::SetUp();
         stores.signIn(QStringLiteral("inst1"), QStringLiteral("tok1"));
         server.useAsApiBase();
-        server.setHandler([this](const RecordedRequest& r) { return answer(r, reportRows); });
+        server.setHandler([this](const RecordedRequest& r) { return answer(r, reportRows, scheduleTotal); });
         AppProviders::setCurrent(&providers);
         // As the console holds it after a new schedule: the compact shell is a route of the window's
         // navigator above the desktop shell, whose tabs were visited, so minimum sizes reach the window.
@@ -247,6 +249,7 @@ protected:
     Navigator* nav = nullptr;
     MobileDashboard* shell = nullptr;
     int reportRows = 12;
+    int scheduleTotal = 25;
 };
 
 TEST_P(CompactShellLayout, EveryTabEndsItsListAndPlacesItsButtonAboveTheBottomBar)
@@ -334,6 +337,105 @@ TEST_P(CompactShellLayout, TheActivityTabShowsEveryReportLength)
         reportRows = rows;
         static_cast<MessageReportPageList*>(shell->currentPage())->_fetchData();
         shows(rows);
+    }
+}
+
+// What floats over a list (the Bulk tab's "+" and its compose bar, the Schedule tab's "+") meets no
+// row's tick box or "⋮", at the list's top or scrolled to its end, and the list ends above it: in the
+// compact shell and in the desktop shell, with a schedule of several pages (its pager last) and of
+// one page (a short card last).
+TEST_P(CompactShellLayout, EachListEndsAboveWhatFloatsOverIt)
+{
+    const auto bulk = [&](MessagesContactsPage* page) {
+        ASSERT_TRUE(waitFor([&] { return page->view(MessagesContactsPage::ContactsTab) == MessagesContactsPage::View::List; }));
+        CCCheckListView* list = page->listView(MessagesContactsPage::ContactsTab);
+        const CCCheckListModel* model = list->checkModel();
+        for (const bool ticked : {false, true}) {
+            SCOPED_TRACE(ticked ? "compose bar" : "floating button");
+            if (ticked)
+                for (int i = 0; i < 3; ++i) page->_toggleContactSelection(i);
+            settle();
+            QWidget* floating = ticked ? static_cast<QWidget*>(page->composeBar()) : page->fab();
+            ASSERT_TRUE(floating->isVisible());
+            QScrollBar* scroll = list->verticalScrollBar();
+            for (const bool atEnd : {false, true}) {
+                SCOPED_TRACE(atEnd ? "at the list's end" : "at its top");
+                scroll->setValue(atEnd ? scroll->maximum() : 0);
+                settle();
+                const QRect over(list->viewport()->mapFrom(page, floating->pos()), floating->size());
+                int lastBottom = -1;
+                for (int item = 0; item < model->rowCount(); ++item) {
+                    if (model->kindAt(item) != CCCheckListModel::ItemKind::Row) continue;
+                    const QRect row = list->visualRect(model->index(item, 0));
+                    if (!row.intersects(list->viewport()->rect())) continue;
+                    lastBottom = row.bottom();
+                    const QRectF inner = QRectF(row).adjusted(CCCheckListDelegate::sideInset, 0, -CCCheckListDelegate::sideInset, 0);
+                    CCCheckableListTile::Options options;
+                    options.title = model->rowAt(item).title;
+                    options.subtitle = model->rowAt(item).subtitle;
+                    const auto geometry = CCCheckableListTile::layout(
+                        inner.size(), QSizeF(CCCheckListDelegate::avatarSize, CCCheckListDelegate::avatarSize),
+                        CCCheckListDelegate::badgeSize({}), options, list->layoutDirection());
+                    // What of it is shown: the list clips the row it holds half in view.
+                    const QRect tick = geometry.check.translated(inner.topLeft()).toAlignedRect() & list->viewport()->rect();
+                    EXPECT_FALSE(tick.intersects(over)) << options.title.toStdString() << "'s tick box at " << tick.y();
+                }
+                if (atEnd) EXPECT_LT(lastBottom, over.top()) << "the list's end lies under it";
+            }
+        }
+    };
+    const auto schedule = [&](ScheduleMessagesListScreenPage* page) {
+        ASSERT_TRUE(waitFor([&] { return !page->isLoading() && !page->rowWidgets().isEmpty(); }));
+        settle();
+        QScrollArea* area = page->scrollArea();
+        for (const bool atEnd : {false, true}) {
+            SCOPED_TRACE(atEnd ? "at the list's end" : "at its top");
+            area->verticalScrollBar()->setValue(atEnd ? area->verticalScrollBar()->maximum() : 0);
+            settle();
+            const QRect fab(page->fab()->mapTo(page, QPoint(0, 0)), page->fab()->size());
+            ASSERT_TRUE(page->fab()->isVisible());
+            const QRect shown(area->viewport()->mapTo(page, QPoint(0, 0)), area->viewport()->size());
+            int end = -1;
+            for (QWidget* row : page->rowWidgets()) {
+                end = std::max(end, row->mapTo(page, QPoint(0, row->height())).y());
+                for (QWidget* menu : row->findChildren<QWidget*>(QStringLiteral("deleteButton"))) {
+                    const QRect rect = QRect(menu->mapTo(page, QPoint(0, 0)), menu->size()) & shown;
+                    EXPECT_FALSE(rect.intersects(fab)) << "a \"⋮\" at " << rect.y() << ", the button at " << fab.y();
+                }
+            }
+            if (page->pager()->isVisible()) end = page->pager()->mapTo(page, QPoint(0, page->pager()->height())).y();
+            if (atEnd) EXPECT_LE(end, fab.top()) << "the list's end lies under the button";
+        }
+    };
+
+    {
+        SCOPED_TRACE("compact");
+        open(1);
+        bulk(static_cast<MessagesContactsPage*>(shell->currentPage()));
+    }
+    for (const int schedules : {25, 2}) {
+        SCOPED_TRACE(testing::Message() << "compact, " << schedules << " schedules");
+        scheduleTotal = schedules;
+        open(3);
+        open(2);
+        schedule(static_cast<ScheduleMessagesListScreenPage*>(shell->currentPage()));
+    }
+    auto* desk = window.findChild<MorvikHomePage*>();
+    ASSERT_TRUE(desk);
+    while (nav->currentPage() != desk && nav->pop()) {}
+    ASSERT_TRUE(waitFor([&] { return desk->isVisible(); }));
+    {
+        SCOPED_TRACE("desktop");
+        desk->_onSelectTab(1);
+        bulk(static_cast<MessagesContactsPage*>(desk->page(1)));
+    }
+    for (const int schedules : {25, 2}) {
+        SCOPED_TRACE(testing::Message() << "desktop, " << schedules << " schedules");
+        scheduleTotal = schedules;
+        desk->_onSelectTab(2);
+        auto* page = static_cast<ScheduleMessagesListScreenPage*>(desk->page(2));
+        page->reload();
+        schedule(page);
     }
 }
 
