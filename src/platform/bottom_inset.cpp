@@ -45,3 +45,13 @@ void BottomInset::follow(QWidget* page, std::function<void(int)> apply)
     apply(of(page));
     new Follower(page, std::move(apply));
 }
+
+int BottomInset::roomAbove(std::initializer_list<const QWidget*> floating, int gap)
+{
+    int room = 0;
+    for (const QWidget* control : floating) {
+        if (const QWidget* page = control ? control->parentWidget() : nullptr)
+            room = qMax(room, page->height() - control->geometry().top() + gap);
+    }
+    return room;
+}

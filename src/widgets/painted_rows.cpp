@@ -52,6 +52,25 @@ void PaintedRowsModel::setSpinner(bool shown)
     }
 }
 
+void PaintedRowsModel::setFooter(int pixels)
+{
+    pixels = qMax(0, pixels);
+    if (pixels == m_footer) return;
+    const int item = m_rows + (m_spinner ? 1 : 0);
+    if (m_footer == 0) {
+        beginInsertRows(QModelIndex(), item, item);
+        m_footer = pixels;
+        endInsertRows();
+    } else if (pixels == 0) {
+        beginRemoveRows(QModelIndex(), item, item);
+        m_footer = 0;
+        endRemoveRows();
+    } else {
+        m_footer = pixels;
+        emit dataChanged(index(item), index(item));
+    }
+}
+
 void PaintedRowsModel::rowChanged(int row)
 {
     if (row < 0 || row >= m_rows) return;
@@ -60,7 +79,7 @@ void PaintedRowsModel::rowChanged(int row)
 
 int PaintedRowsModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_rows + (m_spinner ? 1 : 0);
+    return parent.isValid() ? 0 : m_rows + (m_spinner ? 1 : 0) + (m_footer > 0 ? 1 : 0);
 }
 
 QVariant PaintedRowsModel::data(const QModelIndex&, int) const { return {}; }
@@ -71,6 +90,7 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
+        if (m_view->m_model->isFooter(index.row())) return;
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setRenderHint(QPainter::TextAntialiasing);
@@ -87,6 +107,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
         const int width = m_view->viewport()->width();
+        if (m_view->m_model->isFooter(index.row())) return {width, m_view->m_model->footer()};
         if (m_view->m_model->isSpinner(index.row())) return {width, kSpinnerItem};
         return {width, m_view->m_rows.height ? m_view->m_rows.height(index.row(), width) : 40};
     }
@@ -151,18 +172,11 @@ void PaintedRowsView::setSpinnerShown(bool shown)
 
 void PaintedRowsView::setBottomSpace(int pixels)
 {
-    pixels = qMax(0, pixels);
-    if (pixels == m_bottomSpace) return;
-    m_bottomSpace = pixels;
-    updateGeometries();
-}
-
-void PaintedRowsView::updateGeometries()
-{
-    QListView::updateGeometries();
-    // The rows scroll per pixel: the free space lengthens the range, as a last item of its height would.
-    if (m_bottomSpace > 0)
-        verticalScrollBar()->setMaximum(qMax(0, contentsSize().height() + m_bottomSpace - viewport()->height()));
+    if (qMax(0, pixels) == m_model->footer()) return;
+    // Not a scroll of the operator's, though the range may shrink under the scroll position.
+    quietly([&] { m_model->setFooter(pixels); });
+    // A changed height is not a changed item to the list: only a new layout asks for it.
+    relayout();
 }
 
 void PaintedRowsView::quietly(const std::function<void()>& change)

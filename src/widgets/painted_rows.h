@@ -1,6 +1,6 @@
 #pragma once
 // A long list whose rows the page paints: a model of N row items plus, while a next page loads, one
-// spinner item at the end; a view that asks the page for each row's height (known without laying
+// spinner item, and last an empty item of the room kept under the rows; a view that asks the page for each row's height (known without laying
 // the row out) and its painting. Appending rows inserts them (no reset), so the rows shown keep
 // their place. Used by the activity report (table rows and cards) and the contacts page.
 #include <QAbstractListModel>
@@ -25,12 +25,16 @@ public:
     int rows() const { return m_rows; }
     bool showsSpinner() const { return m_spinner; }
     bool isSpinner(int item) const { return m_spinner && item == m_rows; }
+    int footer() const { return m_footer; }
+    bool isFooter(int item) const { return m_footer > 0 && item == m_rows + (m_spinner ? 1 : 0); }
 
     // All rows replaced by `rows` rows.
     void reset(int rows);
     // Rows added at the end (the count grew to `rows`).
     void append(int rows);
     void setSpinner(bool shown);
+    // The empty item after every other, `pixels` high (none at 0).
+    void setFooter(int pixels);
     // Row `row` must be painted again.
     void rowChanged(int row);
 
@@ -40,6 +44,7 @@ public:
 private:
     int m_rows = 0;
     bool m_spinner = false;
+    int m_footer = 0;
 };
 
 class PaintedRowsView : public QListView {
@@ -66,8 +71,10 @@ public:
     void showRows(int rows, bool replaced);
     void setSpinnerShown(bool shown);
     // Free space under the last item, so that it can be scrolled above what covers the list's foot.
+    // It is the model's last item, so the list's own layout counts it: a range lengthened after the
+    // layout made the scroll bar's need differ between the two, and the bar came and went without end.
     void setBottomSpace(int pixels);
-    int bottomSpace() const { return m_bottomSpace; }
+    int bottomSpace() const { return m_model->footer(); }
     // The page's background, painted by `paint` over `backdrop` (an ancestor), shows between the rows.
     // The view paints its part itself, from a picture made once for the viewport's size and place,
     // and its viewport is opaque: a scroll then repaints neither the page behind it nor, where the
@@ -83,7 +90,6 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void updateGeometries() override;
     void paintEvent(QPaintEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -95,7 +101,6 @@ private:
     QTimer* m_spinTimer;
     qreal m_angle = 0;
     bool m_quiet = false;
-    int m_bottomSpace = 0;
     QPointer<QWidget> m_backdrop;
     std::function<void(QPainter&, const QRectF&)> m_paintBackdrop;
     QPixmap m_backdropPicture;

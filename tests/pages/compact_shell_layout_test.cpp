@@ -7,6 +7,7 @@
 #include "pages/mobile_dashboard.h"
 #include "pages/v2/contact_groups_page.h"
 #include "pages/v2/inbox_list.h"
+#include "pages/v2/message_report_page_list.h"
 #include "pages/v2/messages_contacts_page.h"
 #include "pages/v2/schedule_messages_list_screen_page.h"
 #include "pages/v2/send_composer_page.h"
@@ -22,6 +23,7 @@
 #include "widgets/cc_bottom_nav.h"
 #include "widgets/cc_buttons.h"
 #include "widgets/cc_check_list.h"
+#include "widgets/cc_checkable_list_tile.h"
 #include "widgets/cc_panel.h"
 #include "widgets/flat_top_bar.h"
 #include "widgets/painted_rows.h"
@@ -41,8 +43,10 @@ namespace {
 const QString kLongName = QStringLiteral("Customers who asked about the winter collection and the spring sale of 2025");
 const QString kArabicName = QStringLiteral("عملاء المعرض الدائمون في دبي");
 
-// A business with enough of everything that each tab's list scrolls, long and Arabic names among it.
-CannedResponse answer(const RecordedRequest& r)
+// A business with enough of everything that each tab's list scrolls, long and Arabic names among it;
+// the activity report holds `reportRows` rows, served by page, and the schedule `scheduleTotal` rows
+// (ten of them on every page).
+CannedResponse answer(const RecordedRequest& r, int reportRows = 12, int scheduleTotal = 25)
 {
     const QByteArray path = r.path;
     if (path.endsWith("/instance/qrCode")) return CannedResponse::json(200, json({{"message", "Session already logged in"}}));
@@ -64,13 +68,13 @@ CannedResponse answer(const RecordedRequest& r)
     if (path.endsWith("/groups")) return CannedResponse::json(200, json({{"groupDetails", QJsonArray{}}}));
     if (path == "/api/schedule-messages") {
         QJsonArray rows;
-        for (int i = 0; i < 10; ++i)
+        for (int i = 0; i < std::min(10, scheduleTotal); ++i)
             rows.append(QJsonObject{{"_id", QStringLiteral("s%1").arg(i)},
                                     {"message", i == 0 ? kLongName : i == 1 ? kArabicName : QStringLiteral("Reminder %1").arg(i)},
                                     {"messageTo", QJsonArray{"971501", "971502"}},
                                     {"createdAt", "2025-03-05T09:07:00.000Z"},
                                     {"recurrence", QJsonObject{{"type", "weekly"}, {"time", "09:30"}, {"days", QJsonArray{"1", "3"}}}}});
-        return CannedResponse::json(200, json({{"total", 25}, {"page", 1}, {"pageSize", 10}, {"result", 10},
+        return CannedResponse::json(200, json({{"total", scheduleTotal}, {"page", 1}, {"pageSize", 10}, {"result", rows.size()},
                                                {"message", "ok"}, {"data", rows}}));
     }
     if (path.endsWith("/contact-groups")) {
@@ -83,13 +87,16 @@ CannedResponse answer(const RecordedRequest& r)
         return CannedResponse::json(200, json({{"data", rows}, {"total", 60}}));
     }
     if (path == "/api/message-reports") {
+        const int size = r.queryValue("pageSize").toInt();
+        const int first = (r.queryValue("page").toInt() - 1) * size;
         QJsonArray rows;
-        for (int i = 0; i < 12; ++i)
+        for (int i = first; i >= 0 && i < reportRows && i < first + size; ++i)
             rows.append(QJsonObject{{"messageId", QStringLiteral("m%1").arg(i)},
                                     {"recipient", QStringLiteral("+9715030%1").arg(i, 2, 10, QChar('0'))},
                                     {"message", i == 0 ? kLongName : QStringLiteral("Message %1").arg(i)},
                                     {"status", "SENT"}, {"messageType", "TEXT"}, {"createdAt", "2025-03-04T09:15:00Z"}});
-        return CannedResponse::json(200, json({{"total", 12}, {"page", 1}, {"message", "ok"}, {"data", rows}}));
+        return CannedResponse::json(200, json({{"total", reportRows}, {"page", r.queryValue("page").toInt()},
+                                               {"message", "ok"}, {"data", rows}}));
     }
     return CannedResponse::json(404, "{}");
 }
@@ -162,7 +169,7 @@ std::optional<TabProbe> probe(int tab, QWidget* page)
     }
     case 4: {
         auto* rows = page->findChild<PaintedRowsView*>(QStringLiteral("reportRows"));
-        if (!rows || rows->rowsModel()->rows() < 12) return std::nullopt;
+        if (!rows || rows->rowsModel()->rows() == 0) return std::nullopt;
         p.scroll = rows;
         p.lastRow = [rows] { return lastRowOf(rows, rows->rowsModel()->rows() - 1); };
         return p;
@@ -192,7 +199,7 @@ protected:
         WindowTest::SetUp();
         stores.signIn(QStringLiteral("inst1"), QStringLiteral("tok1"));
         server.useAsApiBase();
-        server.setHandler(&answer);
+        server.setHandler([this](const RecordedRequest& r) { return answer(r, reportRows, scheduleTotal); });
         AppProviders::setCurrent(&providers);
         // As the console holds it after a new schedule: the compact shell is a route of the window's
         // navigator above the desktop shell, whose tabs were visited, so minimum sizes reach the window.
@@ -223,12 +230,16 @@ protected:
         std::optional<TabProbe> found;
         EXPECT_TRUE(waitFor([&] { return shell->currentPage() && (found = probe(tab, shell->currentPage())); }))
             << "tab " << tab << " showed no rows";
-        // The layouts that the page's last changes asked for are posted events: let them run.
+        settle();
+        return found.value_or(TabProbe{});
+    }
+    // The layouts that the page's last changes asked for are posted events: let them run.
+    static void settle()
+    {
         for (int pass = 0; pass < 4; ++pass) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             QCoreApplication::processEvents();
         }
-        return found.value_or(TabProbe{});
     }
 
     ScopedFakeStores stores;
@@ -237,6 +248,8 @@ protected:
     AppProviders providers;
     Navigator* nav = nullptr;
     MobileDashboard* shell = nullptr;
+    int reportRows = 12;
+    int scheduleTotal = 25;
 };
 
 TEST_P(CompactShellLayout, EveryTabEndsItsListAndPlacesItsButtonAboveTheBottomBar)
@@ -277,6 +290,152 @@ TEST_P(CompactShellLayout, EveryTabEndsItsListAndPlacesItsButtonAboveTheBottomBa
             const QRect fab = inShell(tabPage.fab, shell);
             EXPECT_LT(end.y(), fab.top()) << "the button covers the list's end";
         }
+    }
+}
+
+// A report whose cards nearly fill the page once flipped its scroll bar without end (the bar's
+// room changed the cards' width, which changed whether the bar was needed) until the stack ran out.
+// Every length from one card to past a page, opened afresh and as a filter's result over a longer
+// list already shown: the bar settles, and the last card scrolls above the bottom bar.
+TEST_P(CompactShellLayout, TheActivityTabShowsEveryReportLength)
+{
+    const QRect bar = shell->bottomNav()->geometry();
+    const auto shows = [&](int rows) {
+        SCOPED_TRACE(testing::Message() << rows << " rows");
+        auto* report = static_cast<MessageReportPageList*>(shell->currentPage());
+        auto* view = report->findChild<PaintedRowsView*>(QStringLiteral("reportRows"));
+        ASSERT_TRUE(view);
+        QScrollBar* scroll = view->verticalScrollBar();
+        const auto reaches = [&](int held) {
+            EXPECT_TRUE(waitFor([&] {
+                return report->body() == MessageReportPageList::Body::Rows && view->rowsModel()->rows() == held &&
+                       !view->rowsModel()->showsSpinner();
+            })) << "holds " << view->rowsModel()->rows();
+            settle();
+            scroll->setValue(scroll->maximum());
+            settle();
+        };
+        reaches(std::min(rows, MessageReportPageList::kPageSize));
+        // At its end the list asks for the rest.
+        if (rows > MessageReportPageList::kPageSize) reaches(rows);
+        const int width = view->viewport()->width();
+        const int range = scroll->maximum();
+        settle();
+        EXPECT_EQ(view->viewport()->width(), width) << "the scroll bar still comes and goes";
+        EXPECT_EQ(scroll->maximum(), range);
+        EXPECT_EQ(scroll->isVisible(), range > 0);
+        const QRect last = view->visualRect(view->model()->index(rows - 1, 0));
+        EXPECT_LT(view->viewport()->mapTo(shell, last.bottomLeft()).y(), bar.top()) << "the bottom bar covers the last card";
+    };
+    for (int rows = 1; rows <= 30; ++rows) {
+        reportRows = rows;
+        open(3);
+        open(4);
+        shows(rows);
+    }
+    for (int rows = 29; rows >= 1; --rows) {
+        reportRows = rows;
+        static_cast<MessageReportPageList*>(shell->currentPage())->_fetchData();
+        shows(rows);
+    }
+}
+
+// What floats over a list (the Bulk tab's "+" and its compose bar, the Schedule tab's "+") meets no
+// row's tick box or "⋮", at the list's top or scrolled to its end, and the list ends above it: in the
+// compact shell and in the desktop shell, with a schedule of several pages (its pager last) and of
+// one page (a short card last).
+TEST_P(CompactShellLayout, EachListEndsAboveWhatFloatsOverIt)
+{
+    const auto bulk = [&](MessagesContactsPage* page) {
+        ASSERT_TRUE(waitFor([&] { return page->view(MessagesContactsPage::ContactsTab) == MessagesContactsPage::View::List; }));
+        CCCheckListView* list = page->listView(MessagesContactsPage::ContactsTab);
+        const CCCheckListModel* model = list->checkModel();
+        for (const bool ticked : {false, true}) {
+            SCOPED_TRACE(ticked ? "compose bar" : "floating button");
+            if (ticked)
+                for (int i = 0; i < 3; ++i) page->_toggleContactSelection(i);
+            settle();
+            QWidget* floating = ticked ? static_cast<QWidget*>(page->composeBar()) : page->fab();
+            ASSERT_TRUE(floating->isVisible());
+            QScrollBar* scroll = list->verticalScrollBar();
+            for (const bool atEnd : {false, true}) {
+                SCOPED_TRACE(atEnd ? "at the list's end" : "at its top");
+                scroll->setValue(atEnd ? scroll->maximum() : 0);
+                settle();
+                const QRect over(list->viewport()->mapFrom(page, floating->pos()), floating->size());
+                int lastBottom = -1;
+                for (int item = 0; item < model->rowCount(); ++item) {
+                    if (model->kindAt(item) != CCCheckListModel::ItemKind::Row) continue;
+                    const QRect row = list->visualRect(model->index(item, 0));
+                    if (!row.intersects(list->viewport()->rect())) continue;
+                    lastBottom = row.bottom();
+                    const QRectF inner = QRectF(row).adjusted(CCCheckListDelegate::sideInset, 0, -CCCheckListDelegate::sideInset, 0);
+                    CCCheckableListTile::Options options;
+                    options.title = model->rowAt(item).title;
+                    options.subtitle = model->rowAt(item).subtitle;
+                    const auto geometry = CCCheckableListTile::layout(
+                        inner.size(), QSizeF(CCCheckListDelegate::avatarSize, CCCheckListDelegate::avatarSize),
+                        CCCheckListDelegate::badgeSize({}), options, list->layoutDirection());
+                    // What of it is shown: the list clips the row it holds half in view.
+                    const QRect tick = geometry.check.translated(inner.topLeft()).toAlignedRect() & list->viewport()->rect();
+                    EXPECT_FALSE(tick.intersects(over)) << options.title.toStdString() << "'s tick box at " << tick.y();
+                }
+                if (atEnd) EXPECT_LT(lastBottom, over.top()) << "the list's end lies under it";
+            }
+        }
+    };
+    const auto schedule = [&](ScheduleMessagesListScreenPage* page) {
+        ASSERT_TRUE(waitFor([&] { return !page->isLoading() && !page->rowWidgets().isEmpty(); }));
+        settle();
+        QScrollArea* area = page->scrollArea();
+        for (const bool atEnd : {false, true}) {
+            SCOPED_TRACE(atEnd ? "at the list's end" : "at its top");
+            area->verticalScrollBar()->setValue(atEnd ? area->verticalScrollBar()->maximum() : 0);
+            settle();
+            const QRect fab(page->fab()->mapTo(page, QPoint(0, 0)), page->fab()->size());
+            ASSERT_TRUE(page->fab()->isVisible());
+            const QRect shown(area->viewport()->mapTo(page, QPoint(0, 0)), area->viewport()->size());
+            int end = -1;
+            for (QWidget* row : page->rowWidgets()) {
+                end = std::max(end, row->mapTo(page, QPoint(0, row->height())).y());
+                for (QWidget* menu : row->findChildren<QWidget*>(QStringLiteral("deleteButton"))) {
+                    const QRect rect = QRect(menu->mapTo(page, QPoint(0, 0)), menu->size()) & shown;
+                    EXPECT_FALSE(rect.intersects(fab)) << "a \"⋮\" at " << rect.y() << ", the button at " << fab.y();
+                }
+            }
+            if (page->pager()->isVisible()) end = page->pager()->mapTo(page, QPoint(0, page->pager()->height())).y();
+            if (atEnd) EXPECT_LE(end, fab.top()) << "the list's end lies under the button";
+        }
+    };
+
+    {
+        SCOPED_TRACE("compact");
+        open(1);
+        bulk(static_cast<MessagesContactsPage*>(shell->currentPage()));
+    }
+    for (const int schedules : {25, 2}) {
+        SCOPED_TRACE(testing::Message() << "compact, " << schedules << " schedules");
+        scheduleTotal = schedules;
+        open(3);
+        open(2);
+        schedule(static_cast<ScheduleMessagesListScreenPage*>(shell->currentPage()));
+    }
+    auto* desk = window.findChild<MorvikHomePage*>();
+    ASSERT_TRUE(desk);
+    while (nav->currentPage() != desk && nav->pop()) {}
+    ASSERT_TRUE(waitFor([&] { return desk->isVisible(); }));
+    {
+        SCOPED_TRACE("desktop");
+        desk->_onSelectTab(1);
+        bulk(static_cast<MessagesContactsPage*>(desk->page(1)));
+    }
+    for (const int schedules : {25, 2}) {
+        SCOPED_TRACE(testing::Message() << "desktop, " << schedules << " schedules");
+        scheduleTotal = schedules;
+        desk->_onSelectTab(2);
+        auto* page = static_cast<ScheduleMessagesListScreenPage*>(desk->page(2));
+        page->reload();
+        schedule(page);
     }
 }
 

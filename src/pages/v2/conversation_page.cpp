@@ -722,6 +722,8 @@ void ConversationPage::_refreshCard()
         callbacks.onHandoff = [this] { return _handoffSuggestion(); };
         m_card = new AiSuggestionCard(*draft, false, callbacks);
         m_cardSlot->addWidget(m_card);
+        // The draft's buttons are pressed as the composer's are: snack bars float above the card.
+        OverlayHost::keepSnackBarsAbove(m_card);
     } else {
         m_card->setSuggestion(*draft);
     }

@@ -30,7 +30,6 @@ using BulkRecipients::Group;
 
 namespace {
 
-constexpr int kComposeLift = 100;  // the compose control floats at least this far above the bottom edge
 constexpr int kSide = 16;
 
 QStackedWidget* tabStack(QWidget* list, QWidget* empty, QWidget* failed, QWidget* parent)
@@ -107,8 +106,8 @@ MessagesContactsPage::MessagesContactsPage(bool isMobile, QWidget* parent) : QWi
     m_bar = new CCComposeBar({0, 0, [this] { _navigateToSend(); }, QStringLiteral("Compose message")}, this);
     m_bar->setObjectName(QStringLiteral("composeBar"));
 
-    // Under a host's floating bar the compose control stands above it, and the lists scroll on
-    // until their last row clears the control.
+    // Under a host's floating bar the compose control stands above it, and the lists end above
+    // the control.
     BottomInset::follow(this, [this](int) { _placeCompose(); });
     _buildToolbar();
     _refresh();
@@ -444,16 +443,18 @@ void MessagesContactsPage::_refresh()
 
 void MessagesContactsPage::_placeCompose()
 {
-    const int lift = std::max(kComposeLift, BottomInset::of(this) + kSide);
+    // The control stands clear of what covers the page's foot (100 px up in the compact shell); the
+    // lists end above it, so on the desktop it keeps to the foot rather than leaving an empty band.
+    const int lift = BottomInset::of(this) + kSide;
     const int bottom = height() - lift;
     m_fab->placeInCorner(kSide, bottom);
     const int barHeight = m_bar->sizeHint().height();
     m_bar->setGeometry(kSide, bottom - barHeight, width() - 2 * kSide, barHeight);
     m_bar->raise();
-    // The last row ends above the control, whichever of the two shows.
-    const int footer = lift + std::max(m_fab->height(), barHeight) + kSide;
-    m_contactModel->setFooterHeight(footer);
-    m_groupModel->setFooterHeight(footer);
+    // The lists end above the control, whichever of the two shows: no row passes under it, so it
+    // never lies on a row's tick box.
+    const QMargins margins = layout()->contentsMargins();
+    layout()->setContentsMargins(margins.left(), margins.top(), margins.right(), BottomInset::roomAbove({m_fab, m_bar}, kSide));
 }
 
 void MessagesContactsPage::resizeEvent(QResizeEvent*) { _placeCompose(); }

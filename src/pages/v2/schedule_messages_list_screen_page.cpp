@@ -169,9 +169,10 @@ ScheduleMessagesListScreenPage::ScheduleMessagesListScreenPage(bool isMobile, QW
     BottomInset::follow(this, [this, column](int inset) {
         const int side = m_isMobile ? 16 : 24;
         // The desktop table's last column holds each row's menu button: the table ends left of the
-        // floating button, which would stand over a row's menu otherwise.
+        // floating button, which would stand over a row's menu otherwise. The cards fill the width:
+        // their list ends above the button instead (_placeFab).
         const int end = m_isMobile ? side : kFabSide + m_fab->sizeHint().width() + 12;
-        column->setContentsMargins(side, 16, end, inset);
+        column->setContentsMargins(side, 16, end, m_isMobile ? 0 : inset);
         _placeFab();
     });
 
@@ -194,6 +195,11 @@ void ScheduleMessagesListScreenPage::resizeEvent(QResizeEvent* event)
 void ScheduleMessagesListScreenPage::_placeFab()
 {
     m_fab->placeInCorner(kFabSide, height() - BottomInset::of(this) - 24);
+    if (m_isMobile) {
+        // No card passes under the button, so it never lies on a card's menu.
+        const QMargins margins = layout()->contentsMargins();
+        layout()->setContentsMargins(margins.left(), margins.top(), margins.right(), BottomInset::roomAbove({m_fab}, 12));
+    }
 }
 
 QFuture<void> ScheduleMessagesListScreenPage::_fetchData() { return _fetchPage(m_currentPage); }
@@ -293,8 +299,8 @@ void ScheduleMessagesListScreenPage::_build()
         m_bodyColumn->addWidget(_buildPager(), 0, Qt::AlignHCenter);
         m_bodyColumn->addStretch(1);
     }
-    // Room under the last row for the floating button.
-    m_bodyColumn->addSpacing(96);
+    // Room under the last row for the floating button, beside the table; the cards' list ends above it.
+    if (!m_isMobile) m_bodyColumn->addSpacing(96);
 }
 
 QWidget* ScheduleMessagesListScreenPage::_buildScheduleTable()

@@ -1273,6 +1273,55 @@ TEST_F(ConversationPageTest, TheComposerIsOneFrameWithoutAScrollBarStubAndNoSnac
     EXPECT_LT(barRect.bottom(), composerRect.top());
 }
 
+TEST_F(ConversationPageTest, TheThreadsSnackBarsStandAboveTheDraftCardsButtons)
+{
+    CommandCenterTheme::apply(*qApp);
+    struct Case {
+        QString toast;
+        std::function<void()> cause;
+    };
+    const auto reply = [this](const QString& text) {
+        responses["chat"] = CannedResponse::json(403, json({{"message", text}}));
+        page->input()->setPlainText("Are you still there?");
+        page->sendButton()->click();
+    };
+    const QList<Case> cases{
+        {"Error Sending", [&] { reply("Error Sending"); }},
+        {"Number blocked", [&] { reply("Number blocked"); }},
+        {"Daily AI limit reached. Try again tomorrow.", [&] {
+             responses["regenerate"] = ok({{"skipped", "budget"}});
+             clickCard("Regenerate");
+         }},
+    };
+    for (const QSize size : {QSize(760, 580), QSize(420, 800)}) {
+        window.resize(size);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.toast.toStdString() << " at " << size.width());
+            responses["thread"] = CannedResponse::json(200, withDraft());
+            open(waParams());
+            page->resize(size);
+            spin(5);
+            ASSERT_TRUE(page->card() && page->card()->isVisible());
+            c.cause();
+            ASSERT_TRUE(waitFor([&] { return toast() == c.toast; })) << toast().toStdString();
+            ASSERT_TRUE(settle(0));
+            ASSERT_TRUE(page->card()->isVisible());
+            SnackBarWidget* bar = OverlayHost::of(&window)->currentSnackBar();
+            const QRect barRect(bar->mapTo(&window, QPoint(0, 0)), bar->size());
+            const auto buttons = page->card()->findChildren<QAbstractButton*>();
+            ASSERT_GE(buttons.size(), 4);
+            for (QAbstractButton* button : buttons) {
+                if (!button->isVisible()) continue;
+                const QRect rect(button->mapTo(&window, QPoint(0, 0)), button->size());
+                EXPECT_FALSE(barRect.intersects(rect)) << button->objectName().toStdString() << " at " << rect.y()
+                                                       << ", bar " << barRect.y() << "+" << barRect.height();
+            }
+            OverlayHost::of(&window)->hideCurrentSnackBar();
+            page.reset();
+        }
+    }
+}
+
 TEST_F(ConversationPageTest, TheAttachmentSendTellsARefusalFromAnAcceptance)
 {
     QTemporaryDir dir;
