@@ -258,6 +258,7 @@ QWidget* DashboardPage::standBySection(QWidget* parent) { return new StandByNoti
 QWidget* DashboardPage::_linkingPage()
 {
     auto* scroll = new QScrollArea;
+    scroll->setFocusPolicy(Qt::NoFocus);  // a click on the page leaves the keys in its field
     m_linkingView = scroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

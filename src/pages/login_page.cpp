@@ -157,6 +157,7 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent)
     column->addWidget(new LogoBar(this));
 
     auto* scroll = new QScrollArea(this);
+    scroll->setFocusPolicy(Qt::NoFocus);  // a click on the page leaves the keys in its field
     scroll->setObjectName(QStringLiteral("loginScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

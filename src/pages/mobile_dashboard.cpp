@@ -218,6 +218,7 @@ MobileAuthorizationWidget::MobileAuthorizationWidget(const QString& qrImage, boo
         return;
     }
     auto* scroll = new QScrollArea(this);
+    scroll->setFocusPolicy(Qt::NoFocus);  // a click on the page leaves the keys in its field
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -554,10 +555,18 @@ QWidget* MobileDashboard::_buildBody()
     // Takes what the page or the linking panel leaves, so that the column stays at the top.
     m_column->addStretch(0);
 
+    // The whole width of a phone; in a wider window (the desktop's, where the console continues
+    // after a new schedule) a centred column, so the compact pages keep their proportions. The
+    // sides are stretches, not margins: margins set for a wide window would be part of the
+    // window's minimum width, and it could not be narrowed again.
     auto* holder = new QWidget;
     m_bodyRow = new QHBoxLayout(holder);
     m_bodyRow->setContentsMargins(0, 0, 0, 0);
+    m_bodyRow->setSpacing(0);
+    content->setMaximumWidth(kMaxBodyWidth);
+    m_bodyRow->addStretch(0);
     m_bodyRow->addWidget(content, 1);
+    m_bodyRow->addStretch(0);
     return new CommandCenterBackground(holder, this);
 }
 
@@ -585,10 +594,6 @@ int MobileDashboard::_columnSide() const { return qMax(0, (width() - kMaxBodyWid
 void MobileDashboard::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    // The whole width of a phone; in a wider window (the desktop's, where the console continues
-    // after a new schedule) a centred column, so the compact pages keep their proportions.
-    const int side = _columnSide();
-    m_bodyRow->setContentsMargins(side, 0, side, 0);
     _placeBottomNav();
 }
 

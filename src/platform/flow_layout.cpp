@@ -12,7 +12,8 @@ FlowLayout::FlowLayout(QWidget* parent, int horizontalSpacing, int verticalSpaci
 
 FlowLayout::~FlowLayout()
 {
-    while (QLayoutItem* item = takeAt(0)) delete item;
+    qDeleteAll(m_items);
+    m_items.clear();
 }
 
 QList<QRect> FlowLayout::arrange(const QList<QSize>& sizes, int width, int horizontalSpacing, int verticalSpacing,
@@ -44,14 +45,22 @@ QList<QRect> FlowLayout::arrange(const QList<QSize>& sizes, int width, int horiz
     return out;
 }
 
-void FlowLayout::addItem(QLayoutItem* item) { m_items.append(item); }
+// Each change of the items lays the rows out again and tells the layouts above that the height
+// for a width has changed (a tile added to a full row starts a new one), as Qt's own layouts do.
+void FlowLayout::addItem(QLayoutItem* item)
+{
+    m_items.append(item);
+    invalidate();
+}
 int FlowLayout::count() const { return int(m_items.size()); }
 QLayoutItem* FlowLayout::itemAt(int index) const { return m_items.value(index); }
 
 QLayoutItem* FlowLayout::takeAt(int index)
 {
     if (index < 0 || index >= m_items.size()) return nullptr;
-    return m_items.takeAt(index);
+    QLayoutItem* item = m_items.takeAt(index);
+    invalidate();
+    return item;
 }
 
 Qt::Orientations FlowLayout::expandingDirections() const { return {}; }

@@ -7,7 +7,10 @@ ModalBarrier::ModalBarrier(QWidget* widget, QColor color)
     : WindowLayer(WindowLayer::hostWindow(widget)), m_color(color)
 {
     setObjectName(QStringLiteral("modalBarrier"));
-    setFocusPolicy(Qt::StrongFocus);
+    // Given the focus by hand (on show, on a press on the barrier itself), never by Qt's click
+    // focus: a sheet's panel lies on it, and a press on the panel or a disabled control there must
+    // leave the keys in the sheet's field.
+    setFocusPolicy(Qt::NoFocus);
     // Made last, it lies above the window's content; the overlay host alone goes above it, so a
     // snack bar stays in sight over a dialog's or a sheet's barrier.
 }

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
+#include <QScreen>
 #include <QStackedLayout>
 #include <QStringListModel>
 #include <QStyledItemDelegate>
@@ -216,15 +217,13 @@ void CCDropDown::openMenu()
     column->addLayout(stack, 1);
 
     m_menu = menu;
+    m_menuAbove.reset();
     connect(menu, &QObject::destroyed, this, [this] {
         m_model = nullptr;
         m_shown.clear();
         update();
     });
-    applyFilter();
-
-    const QPoint below = mapToGlobal(QPoint(0, height() + 4));
-    menu->move(below);
+    applyFilter();  // sizes and places the menu
     menu->show();
     if (m_search) m_search->setFocus();
     else m_list->setFocus();
@@ -254,7 +253,42 @@ void CCDropDown::fitMenu()
     const int searchHeight = m_search ? kFieldHeight + kPad : 0;
     const int listHeight = m_shown.isEmpty() ? kNoDataHeight : int(m_shown.size()) * kRowHeight;
     const int height = std::min(kMenuMaxHeight, 2 * kPad + searchHeight + listHeight);
-    m_menu->setFixedSize(std::max(width(), 200), height);
+    bool above = false;
+    const QRect place = menuGeometry(QRect(mapToGlobal(QPoint(0, 0)), size()), QSize(std::max(width(), 200), height),
+                                     menuBounds(), layoutDirection(), m_menuAbove, &above);
+    m_menuAbove = above;
+    m_menu->setFixedSize(place.size());
+    m_menu->move(place.topLeft());
+}
+
+QRect CCDropDown::menuBounds() const
+{
+    const QWidget* host = window();
+    QRect bounds(host->mapToGlobal(QPoint(0, 0)), host->size());
+    if (const QScreen* screen = host->screen()) {
+        const QRect available = screen->availableGeometry();
+        if (bounds.intersects(available)) bounds &= available;
+    }
+    return bounds;
+}
+
+QRect CCDropDown::menuGeometry(const QRect& field, QSize wanted, const QRect& bounds, Qt::LayoutDirection direction,
+                               std::optional<bool> above, bool* tookAbove)
+{
+    const int roomBelow = bounds.bottom() - (field.bottom() + kMenuGap);
+    const int roomAbove = (field.top() - kMenuGap) - bounds.top();
+    if (!above) above = wanted.height() > roomBelow && (wanted.height() <= roomAbove || roomAbove > roomBelow);
+    if (tookAbove) *tookAbove = *above;
+    // Cut to its side's room, but never below a search field and a row: in a window too short for
+    // that, the menu rather covers the field than shows nothing to choose.
+    const int floor = std::min(wanted.height(), kFieldHeight + kRowHeight + 3 * kPad);
+    const int height = std::min(bounds.height(), std::max(floor, std::min(wanted.height(), *above ? roomAbove : roomBelow)));
+    const int width = std::min(wanted.width(), bounds.width());
+    int x = direction == Qt::RightToLeft ? field.right() + 1 - width : field.left();
+    x = std::clamp(x, bounds.left(), bounds.right() + 1 - width);
+    int y = *above ? field.top() - kMenuGap - height : field.bottom() + 1 + kMenuGap;
+    y = std::clamp(y, bounds.top(), bounds.bottom() + 1 - height);
+    return {x, y, width, height};
 }
 
 QStringList CCDropDown::shownLabels() const { return m_model ? m_model->stringList() : QStringList(); }

@@ -1,7 +1,7 @@
 #pragma once
 // The drop-down field of the business forms: a dense cream field with a hairline outline (gold
 // while focused or open) showing the current choice, which opens a menu of at most 350 px under
-// it. With a search label the menu starts with a search field; the list then shows the entries
+// it, or over it when the window has no room below (inside the window either way). With a search label the menu starts with a search field; the list then shows the entries
 // whose label contains the typed text (both lower-cased, in entry order) once typing has paused
 // for the filter delay, and "No data found" when none does. A value that is not among the entries
 // is still shown as the current choice.
@@ -73,7 +73,15 @@ public:
     // Chooses the row at a position of the shown list, as a tap on it does.
     void chooseRow(int row);
 
+    // Where the open menu stands (global coordinates): under the field when `wanted` fits there,
+    // else over it when it fits there, else on the roomier side cut to its room; always inside
+    // `bounds` (the window), aligned with the field's leading edge. `above` given keeps that side
+    // (a menu that shrinks as it filters stays where it opened). The side taken goes to `tookAbove`.
+    static QRect menuGeometry(const QRect& field, QSize wanted, const QRect& bounds, Qt::LayoutDirection direction,
+                              std::optional<bool> above = std::nullopt, bool* tookAbove = nullptr);
+
     static constexpr int kMenuMaxHeight = 350;
+    static constexpr int kMenuGap = 4;
     static constexpr int kNoDataHeight = 70;
     static constexpr qreal kRadius = 13;
     static void paintField(QPainter& painter, const QRectF& box, const Options& options, const QString& text,
@@ -91,6 +99,8 @@ protected:
 private:
     void applyFilter();
     void fitMenu();
+    // The window's rectangle on its screen, in global coordinates: what the menu stays inside.
+    QRect menuBounds() const;
 
     Options m_options;
     QList<int> m_shown;  // entry indexes of the rows the open menu lists
@@ -101,4 +111,5 @@ private:
     QPointer<QStackedLayout> m_stack;
     QPointer<QTimer> m_filterTimer;
     QStringListModel* m_model = nullptr;
+    std::optional<bool> m_menuAbove;  // the side the open menu took
 };

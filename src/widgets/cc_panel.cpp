@@ -56,7 +56,9 @@ CCPanel::CCPanel(QWidget* child, Options options, QWidget* parent)
 
     if (m_options.onTap) {
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
+        // Reached by Tab, never by a click: a press on the panel (or on a disabled control in it)
+        // must not take the keys from the field being typed in.
+        setFocusPolicy(Qt::TabFocus);
         connect(this, &QAbstractButton::clicked, this, [this] {
             if (m_options.onTap) m_options.onTap();
         });

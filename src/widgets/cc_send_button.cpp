@@ -13,6 +13,9 @@ CCSendButton::CCSendButton(QWidget* parent) : QAbstractButton(parent)
     setFixedSize(edge, edge);
     setAccessibleName(QStringLiteral("Send"));
     setCursor(Qt::PointingHandCursor);
+    // A click leaves the keys with the message field: the button turns inactive as it sends, and
+    // a focused widget that is disabled hands the focus on to whatever comes next.
+    setFocusPolicy(Qt::TabFocus);
     m_spinner = new BusySpinner(18, AppColors::onGold, this);
     m_spinner->setGeometry(14, 14, 18, 18);
     m_spinner->hide();

@@ -453,6 +453,29 @@ TEST_P(CompactShellLayout, NoTabWidensTheWindow)
     }
 }
 
+// Opened wide, then narrowed: no tab keeps what it laid out at the wide size as its minimum.
+TEST_P(CompactShellLayout, EveryTabLetsTheWindowNarrowToTheCompactWidth)
+{
+    for (int tab : {2, 0, 1, 3, 4, 5}) {
+        SCOPED_TRACE(testing::Message() << "tab " << tab);
+        window.resize(1280, 800);
+        open(tab);
+        window.resize(420, 860);
+        for (int pass = 0; pass < 4; ++pass) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(window.width(), 420) << "held at " << window.width();
+        EXPECT_LE(window.minimumSizeHint().width(), 420);
+        if (window.width() > 420) {
+            for (QWidget* w : shell->currentPage()->findChildren<QWidget*>())
+                if (w->isVisible() && w->minimumSizeHint().width() > 420)
+                    ADD_FAILURE() << w->metaObject()->className() << " " << w->objectName().toStdString() << " min "
+                                  << w->minimumSizeHint().width() << " min set " << w->minimumWidth();
+        }
+    }
+}
+
 TEST_P(CompactShellLayout, NeitherALongNamedListsComposerNorTheDesktopShellWidensTheWindow)
 {
     const int width = GetParam().width();

@@ -175,6 +175,15 @@ QList<Shot> inbox()
         s.arm();
         return s.shell();
     }, Desktop | Compact | NarrowDesktop);
+    // The desktop rail opened beside the inbox: in the narrow window the rows have the least room.
+    out << shot(QStringLiteral("messages-rail-open"), kStill, [](Stage& s) {
+        s.arm();
+        if (!s.shell()) return false;
+        auto* desk = s.root()->findChild<MorvikHomePage*>();
+        if (!desk) return s.fail(QStringLiteral("no desktop shell"));
+        desk->_setCollapsed(false);
+        return true;
+    }, Desktop | NarrowDesktop);
     // The compact shell's admin message, opened whole by a tap.
     out << shot(QStringLiteral("messages-admin-message-open"), kStill, [](Stage& s) {
         s.arm();

@@ -127,6 +127,70 @@ TEST_F(DropDownTest, AValueOutsideTheTableStillShowsAsTheChoice)
     EXPECT_EQ(d->shownLabels().size(), 413) << "the table is offered unchanged";
 }
 
+// The menu's place for a field anywhere in windows of the sizes the console allows: inside the
+// window, clear of the field whenever one side has the room, under it when it fits there.
+TEST(DropDownMenuPlace, OpensWhereItFitsInsideTheWindow)
+{
+    const QSize wanted(320, CCDropDown::kMenuMaxHeight);
+    const int gap = CCDropDown::kMenuGap;
+    for (const QSize window : {QSize(420, 860), QSize(1280, 800), QSize(420, 420), QSize(1280, 300)}) {
+        const QRect bounds(QPoint(100, 50), window);
+        for (int y = 0; y + 44 <= window.height(); y += 37) {
+            for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+                const QRect field(bounds.left() + 20, bounds.top() + y, std::min(360, window.width() - 40), 44);
+                SCOPED_TRACE(testing::Message() << window.width() << "x" << window.height() << " field at " << y
+                                                << (direction == Qt::RightToLeft ? " rtl" : ""));
+                bool above = false;
+                const QRect menu = CCDropDown::menuGeometry(field, wanted, bounds, direction, std::nullopt, &above);
+                EXPECT_TRUE(bounds.contains(menu)) << menu.y() << ".." << menu.bottom();
+                const int roomBelow = bounds.bottom() - field.bottom() - gap;
+                const int roomAbove = field.top() - gap - bounds.top();
+                if (roomBelow >= wanted.height()) {
+                    EXPECT_FALSE(above);
+                    EXPECT_EQ(menu.top(), field.bottom() + 1 + gap);
+                    EXPECT_EQ(menu.height(), wanted.height());
+                } else if (roomAbove >= wanted.height()) {
+                    EXPECT_TRUE(above);
+                    EXPECT_EQ(menu.bottom(), field.top() - gap - 1);
+                    EXPECT_EQ(menu.height(), wanted.height());
+                } else {
+                    EXPECT_EQ(above, roomAbove > roomBelow);
+                }
+                if (std::max(roomAbove, roomBelow) >= 120) EXPECT_FALSE(menu.intersects(field)) << "the menu covers its field";
+                // Aligned with the field's leading edge.
+                if (direction == Qt::LeftToRight) EXPECT_EQ(menu.left(), field.left());
+                else EXPECT_EQ(menu.right(), field.right());
+            }
+        }
+    }
+    // A side once taken is kept while the list shrinks.
+    const QRect bounds(0, 0, 420, 860);
+    const QRect field(20, 700, 360, 44);
+    EXPECT_EQ(CCDropDown::menuGeometry(field, QSize(320, 120), bounds, Qt::LeftToRight, true).bottom(), 700 - gap - 1);
+}
+
+TEST_F(DropDownTest, AFieldNearTheWindowsFootOpensItsMenuAboveIt)
+{
+    window.resize(420, 560);
+    CCDropDown* d = make(QString(), 1);
+    d->move(20, 560 - 44 - 30);
+    QCoreApplication::processEvents();
+    d->openMenu();
+    ASSERT_TRUE(d->menu());
+    const QRect win(window.mapToGlobal(QPoint(0, 0)), window.size());
+    const QRect field(d->mapToGlobal(QPoint(0, 0)), d->size());
+    const QRect menu = d->menu()->geometry();
+    EXPECT_TRUE(win.contains(menu)) << menu.y() << ".." << menu.bottom();
+    EXPECT_LT(menu.bottom(), field.top());
+    EXPECT_EQ(menu.height(), CCDropDown::kMenuMaxHeight);
+    // Filtered down to one row, it stays over the field.
+    QTest::keyClicks(d->searchInput(), QStringLiteral("york"));
+    ASSERT_TRUE(testutil::waitFor([&] { return d->shownLabels().size() == 1; }));
+    EXPECT_EQ(d->menu()->geometry().bottom(), menu.bottom());
+    EXPECT_LT(d->menu()->height(), menu.height());
+    d->closeMenu();
+}
+
 CC_SCREENSHOT(TimeZoneDropDown, 400, 170)
 {
     auto* page = new QWidget;

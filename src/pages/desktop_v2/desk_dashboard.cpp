@@ -275,6 +275,7 @@ QWidget* MorvikHomePage::_buildRail()
     _navTop(m_rail);
 
     auto* scroll = new QScrollArea(m_rail);
+    scroll->setFocusPolicy(Qt::NoFocus);  // a click on the page leaves the keys in its field
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -44,7 +44,9 @@ DeskMessagesSplit::DeskMessagesSplit(InboxProvider* inbox, SocketService* socket
     : QWidget(parent), m_inbox(inbox), m_socket(socket ? socket : &SocketService::instance())
 {
     setObjectName(QStringLiteral("deskMessagesSplit"));
-    setFocusPolicy(Qt::StrongFocus);
+    // Not by a click: a press in the thread pane (on an inactive send button, a bubble) leaves the
+    // keys in the reply field. Opening a row hands the arrows to the split instead.
+    setFocusPolicy(Qt::TabFocus);
     auto* root = new QHBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -91,7 +93,10 @@ void DeskMessagesSplit::_build(bool wide)
 
     InboxPage::Params params;
     params.isMobile = true;
-    params.onOpen = [this](const Conversation& c) { select(c); };
+    params.onOpen = [this](const Conversation& c) {
+        setFocus(Qt::MouseFocusReason);
+        select(c);
+    };
     params.selectedKey = _selectedKey;
     params.onDeleted = [this](const Conversation& c) { _onDeleted(c); };
     m_list = new InboxPage(std::move(params), m_inbox, m_content);

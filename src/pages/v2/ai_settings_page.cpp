@@ -153,6 +153,7 @@ public:
         layout->addLayout(title);
 
         auto* scroll = new QScrollArea(this);
+        scroll->setFocusPolicy(Qt::NoFocus);  // a click on the page leaves the keys in its field
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

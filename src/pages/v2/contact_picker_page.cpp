@@ -116,7 +116,8 @@ ContactPickerPage::ContactPickerPage(const QString& title, const QStringList& pr
     : QWidget(parent), m_title(title)
 {
     setObjectName(QStringLiteral("contactPickerPage"));
-    setFocusPolicy(Qt::StrongFocus);
+    // Focusable for Esc, but never by a click, which would take the keys from the search field.
+    setFocusPolicy(Qt::TabFocus);
     m_debounce = new QTimer(this);
     m_debounce->setSingleShot(true);
     m_debounce->setInterval(searchPauseMs);

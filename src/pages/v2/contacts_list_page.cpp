@@ -28,7 +28,6 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -250,6 +249,7 @@ void ContactsListPage::buildUi()
     }
     chipsRow->addStretch(1);
     auto* chipsScroll = new QScrollArea;
+    chipsScroll->setFocusPolicy(Qt::NoFocus);  // a click on the page leaves the keys in its field
     chipsScroll->setWidget(chipsStrip);
     chipsScroll->setWidgetResizable(true);
     chipsScroll->setFrameShape(QFrame::NoFrame);
@@ -398,13 +398,6 @@ void ContactsListPage::showEvent(QShowEvent* event)
     // so that a scroll repaints only the list.
     if (CommandCenterBackground* background = CommandCenterBackground::of(this))
         m_view->setBackdrop(background, &CommandCenterBackground::paint);
-}
-
-void ContactsListPage::mousePressEvent(QMouseEvent* event)
-{
-    // A tap where nothing acts takes the keyboard focus away (out of the search field).
-    if (QWidget* focused = focusWidget()) focused->clearFocus();
-    QWidget::mousePressEvent(event);
 }
 
 // --- rows ---

@@ -87,7 +87,6 @@ public:
     void exportExcel();
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -40,6 +40,7 @@ GroupFormDialog::GroupFormDialog(QWidget* parent, std::optional<ContactGroup> gr
     outer->addWidget(new StyledLabel(windowTitle(), AppType::displayMd().withColor(AppColors::ink), this));
 
     auto* scroll = new QScrollArea(this);
+    scroll->setFocusPolicy(Qt::NoFocus);  // a click on the page leaves the keys in its field
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

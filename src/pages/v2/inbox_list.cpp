@@ -679,15 +679,17 @@ InboxRowDelegate::RowLayout InboxRowDelegate::layout(const QRectF& item, const C
     const QRectF& panel = l.panel;
     l.avatar = QRectF(panel.left() + kPadX, panel.top() + kPadY, kAvatar, kAvatar);
     const qreal left = l.avatar.right() + kAvatarGap;
-    const qreal right = panel.right() - kPadX;
+    // Everything beside the avatar stays in this column, however narrow the row: nothing is drawn
+    // over the avatar or past the card's edge.
+    const qreal right = qMax(left, panel.right() - kPadX);
 
     // First line: [camera] name ... age.
     qreal top = panel.top() + kPadY;
     l.ageText = age;
-    const qreal ageWidth = l.ageText.isEmpty() ? 0 : widthOf(Measured::Age, l.ageText);
+    const qreal ageWidth = l.ageText.isEmpty() ? 0 : qMin(widthOf(Measured::Age, l.ageText), right - left);
     l.age = QRectF(right - ageWidth, top, ageWidth, kLine1);
     qreal nameLeft = left;
-    if (c.isInstagram()) {
+    if (c.isInstagram() && l.age.left() - left >= 13) {
         l.camera = QRectF(left, top + (kLine1 - 13) / 2, 13, 13);
         nameLeft = l.camera.right() + 5;
     }
@@ -701,23 +703,37 @@ InboxRowDelegate::RowLayout InboxRowDelegate::layout(const QRectF& item, const C
         top += 1 + kSecondary;
     }
 
-    // Last line: the message, then the draft chip, the mode badge and the unread badge.
+    // Last line: the message, then the draft chip, the mode badge and the unread badge. The message
+    // gives way first; in a column too narrow for the badges beside it, the mode badge shrinks to
+    // its colour alone, then goes, then the draft chip; the unread count stays.
     top += 4;
     const qreal chipTop = top + (kLast - kChipHeight) / 2;
     qreal end = right;
     if (c.unreadCount > 0) {
         l.unreadText = QString::number(c.unreadCount);
-        const qreal w = qMax(kChipHeight, widthOf(Measured::Unread, l.unreadText) + 10);
+        const qreal w = qMin(qMax(kChipHeight, widthOf(Measured::Unread, l.unreadText) + 10), right - left);
         l.unreadBadge = QRectF(end - w, chipTop, w, kChipHeight);
         end = l.unreadBadge.left() - kChipGap;
     }
     l.modeText = ConversationPage::modeBadgeText(c.mode, ai);
     l.modeColor = ConversationPage::modeBadgeColor(c.mode, ai);
-    const qreal modeWidth = widthOf(Measured::Mode, l.modeText) + 12;
-    l.modeBadge = QRectF(end - modeWidth, chipTop, modeWidth, kChipHeight);
-    end = l.modeBadge.left() - kChipGap;
-    if (c.pendingSuggestion) {
-        l.draftChip = QRectF(end - 24, chipTop, 24, kChipHeight);
+    constexpr qreal kDraftWidth = 24;
+    bool draft = c.pendingSuggestion.has_value();
+    const qreal room = end - left;
+    const qreal draftRoom = draft ? kDraftWidth + kChipGap : 0;
+    qreal modeWidth = widthOf(Measured::Mode, l.modeText) + 12;
+    if (modeWidth + draftRoom > room) {
+        modeWidth = kChipHeight;
+        l.modeText.clear();
+    }
+    if (modeWidth + draftRoom > room) modeWidth = 0;
+    if (draft && kDraftWidth > room) draft = false;
+    if (modeWidth > 0) {
+        l.modeBadge = QRectF(end - modeWidth, chipTop, modeWidth, kChipHeight);
+        end = l.modeBadge.left() - kChipGap;
+    }
+    if (draft) {
+        l.draftChip = QRectF(end - kDraftWidth, chipTop, kDraftWidth, kChipHeight);
         end = l.draftChip.left() - kChipGap;
     }
     l.messageText = messageText(c);
@@ -790,7 +806,7 @@ void InboxRowDelegate::paintRow(QPainter& p, const QRectF& item, const Conversat
     const TextStyle body = s.body.withColor(c.unreadCount > 0 ? AppColors::ink : AppColors::muted);
     QRectF messageRect = l.message;
     QString message = oneLine(l.messageText);
-    if (texts && message.startsWith(kSparkle) && message.size() > kSparkle.size()) {
+    if (texts && messageRect.width() >= 1 && message.startsWith(kSparkle) && message.size() > kSparkle.size()) {
         // The sparkle before an automatic reply has a layout of its own, at the text's leading side:
         // Qt decodes a colour emoji's picture again each time it shapes a text that holds one, and the
         // message after it changes with every live event.
@@ -802,14 +818,18 @@ void InboxRowDelegate::paintRow(QPainter& p, const QRectF& item, const Conversat
         messageRect = rtl ? messageRect.adjusted(0, 0, -lead, 0) : messageRect.adjusted(lead, 0, 0, 0);
         message = message.mid(kSparkle.size());
     }
-    text(messageRect, message, body, Qt::AlignLeading, l.messageDirection, &s.bodyMetrics);
+    // A column the badges filled leaves the message no room: an elided run would spill out of it.
+    if (messageRect.width() >= 1) text(messageRect, message, body, Qt::AlignLeading, l.messageDirection, &s.bodyMetrics);
 
     if (!l.draftChip.isNull()) {
         paintChip(p, l.draftChip, AppColors::gold, 0.14, 0.25, kChipHeight / 2);
         Icons::paint(p, l.draftChip, Icon::aiDraft, 11, AppColors::gold);
     }
-    paintChip(p, l.modeBadge, l.modeColor, 0.14, 0.22, 8);
-    text(l.modeBadge, l.modeText, s.mode.withColor(l.modeColor), Qt::AlignHCenter, Qt::LeftToRight, nullptr);
+    if (!l.modeBadge.isNull()) {
+        paintChip(p, l.modeBadge, l.modeColor, 0.14, 0.22, l.modeText.isEmpty() ? kChipHeight / 2 : 8);
+        if (!l.modeText.isEmpty())
+            text(l.modeBadge, l.modeText, s.mode.withColor(l.modeColor), Qt::AlignHCenter, Qt::LeftToRight, nullptr);
+    }
     if (!l.unreadBadge.isNull()) {
         paintChip(p, l.unreadBadge, AppColors::gold, 1, 0, kChipHeight / 2);
         text(l.unreadBadge, l.unreadText, s.unread, Qt::AlignHCenter, Qt::LeftToRight, nullptr);

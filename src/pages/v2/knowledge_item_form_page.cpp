@@ -237,6 +237,27 @@ protected:
     }
 };
 
+// The tiles' strip: as tall as its rows at its width. The panels and the form's column around it
+// take their heights from size hints (one row), so a strip that wraps at a narrow width would be
+// cut to its first row, the add tile with it. Fitted again when its width changes and when a tile
+// comes or goes (a new tile shows a turn after it is added, which asks for a layout).
+class PhotoStrip : public QWidget {
+public:
+    using QWidget::QWidget;
+    void fit()
+    {
+        if (QLayout* flow = layout()) setMinimumHeight(flow->heightForWidth(width()));
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        const bool handled = QWidget::event(event);
+        if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) fit();
+        return handled;
+    }
+};
+
 // The add tile: a cream square with a hairline border and the add glyph.
 class AddTile : public QAbstractButton {
 public:
@@ -803,7 +824,7 @@ QWidget* KnowledgeItemFormPage::_photosSection()
         AppType::caption().withColor(AppColors::muted), content);
     caption->setWordWrap(true);
     column->addWidget(caption);
-    m_photoTiles = new QWidget(content);
+    m_photoTiles = new PhotoStrip(content);
     m_photoTiles->setObjectName(QStringLiteral("photoTiles"));
     m_photoFlow = new FlowLayout(m_photoTiles, 8, 8);
     m_photoFlow->setContentsMargins(0, 0, 0, 0);

@@ -13,6 +13,7 @@ namespace KnowledgeParts {
 QScrollArea* scrollColumn(QWidget* parent, QVBoxLayout** column)
 {
     auto* scroll = new QScrollArea(parent);
+    scroll->setFocusPolicy(Qt::NoFocus);  // a click on the page leaves the keys in its field
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -127,35 +127,35 @@ QFuture<void> run(QWidget* page, ListExportPlan plan, std::function<void()> retr
         const QString text = reason.isEmpty() ? plan.failureText : plan.failureText + QStringLiteral(": ") + reason;
         if (guard) ccSnack(guard, text, SnackTone::Error, options);
     };
-    cc::whenDone(SharedService::readLogin(), page, [=](QFuture<LoginRead> f) {
-        const LoginRead login = f.result();
-        if (!login.record) return fail(login.problem);
-        cc::whenDone(gather(guard, *login.record, plan), guard, [=](QFuture<Gathered> gf) {
-            const Gathered gathered = gf.result();
-            if (!gathered.error.isEmpty()) return fail(gathered.error);
-            if (gathered.records.isEmpty()) {
+    // The save dialog first, on the press itself: one that came up when the last page arrived,
+    // seconds later, would take the keys the operator was typing meanwhile (an Enter would save
+    // under the proposed name unseen). The pages are gathered once the place is known.
+    const QString name = Csv::defaultFileName(plan.filePrefix);
+    cc::whenDone(Pickers::instance().saveFile(name, {QStringLiteral("csv")}, startFolder()), page,
+                 [=](QFuture<std::optional<QString>> sf) {
+        const std::optional<QString> path = sf.result();
+        if (!path || path->isEmpty()) return finished.resolve();
+        cc::whenDone(SharedService::readLogin(), guard, [=](QFuture<LoginRead> f) {
+            const LoginRead login = f.result();
+            if (!login.record) return fail(login.problem);
+            cc::whenDone(gather(guard, *login.record, plan), guard, [=](QFuture<Gathered> gf) {
+                const Gathered gathered = gf.result();
+                if (!gathered.error.isEmpty()) return fail(gathered.error);
+                if (gathered.records.isEmpty()) {
+                    finished.resolve();
+                    ccSnack(guard, plan.emptyText, SnackTone::Success);
+                    return;
+                }
+                QString error;
+                QString reason;
+                if (!Csv::save(*path, Csv::encode(plan.table(gathered.records)), &error, &reason))
+                    return fail(error, reason);
+                rememberFolder(*path);
                 finished.resolve();
-                ccSnack(guard, plan.emptyText, SnackTone::Success);
-                return;
-            }
-            const QList<QStringList> rows = plan.table(gathered.records);
-            const QString name = Csv::defaultFileName(plan.filePrefix);
-            cc::whenDone(Pickers::instance().saveFile(name, {QStringLiteral("csv")}, startFolder()), guard,
-                         [=](QFuture<std::optional<QString>> sf) {
-                             const std::optional<QString> path = sf.result();
-                             if (!path || path->isEmpty()) {
-                                 finished.resolve();
-                                 return;
-                             }
-                             QString error;
-                             QString reason;
-                             if (!Csv::save(*path, Csv::encode(rows), &error, &reason)) return fail(error, reason);
-                             rememberFolder(*path);
-                             finished.resolve();
-                             // A cut file is no success to celebrate: the operator has to know it is partial.
-                             ccSnack(guard, exportedText(gathered, plan.rowsWord),
-                                     gathered.capped ? SnackTone::Neutral : SnackTone::Success);
-                         });
+                // A cut file is no success to celebrate: the operator has to know it is partial.
+                ccSnack(guard, exportedText(gathered, plan.rowsWord),
+                        gathered.capped ? SnackTone::Neutral : SnackTone::Success);
+            });
         });
     });
     return finished.future();

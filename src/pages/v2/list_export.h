@@ -1,9 +1,10 @@
 #pragma once
-// The CSV export that the activity report and the contacts page share: pages of 100 records of the
-// list's path with the query taken once, when the export starts (so one file never mixes two
-// queries), gathered until a page comes back empty, the records reach the reply's total or the
-// page cap is hit; then the table, the save dialog with the proposed name ("csv" only), the file
-// written as UTF-8 without a byte-order mark, and the outcome's snack bar (neutral, not green, for a
+// The CSV export that the activity report and the contacts page share: the save dialog with the
+// proposed name ("csv" only) at once; then pages of 100 records of the list's path with the query
+// taken once, when the export starts (so one file never mixes two queries), gathered until a page
+// comes back empty, the records reach the reply's total or the page cap is hit; then the table, the
+// file written as UTF-8 without a byte-order mark (none for no records), and the outcome's snack
+// bar (neutral, not green, for a
 // file the cap cut short, which says how much it holds). A failure goes to the
 // debug log without the address or the token and shows the rose snack bar with "Retry".
 #include "api/direct_request.h"

@@ -197,6 +197,7 @@ MediaAttachmentPreview::MediaAttachmentPreview(MediaAttachmentController* contro
     column->addLayout(header);
 
     auto* scroll = new QScrollArea(this);
+    scroll->setFocusPolicy(Qt::NoFocus);  // a click on the page leaves the keys in its field
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -459,13 +459,6 @@ void MessagesContactsPage::_placeCompose()
 
 void MessagesContactsPage::resizeEvent(QResizeEvent*) { _placeCompose(); }
 
-void MessagesContactsPage::mousePressEvent(QMouseEvent* event)
-{
-    // A tap on an empty part of the page takes the keyboard focus away.
-    if (QWidget* focused = focusWidget()) focused->clearFocus();
-    QWidget::mousePressEvent(event);
-}
-
 void MessagesContactsPage::paintEvent(QPaintEvent*)
 {
     QPainter p(this);

@@ -31,6 +31,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -207,6 +208,8 @@ QFuture<void> ScheduleMessagesListScreenPage::_fetchData() { return _fetchPage(m
 QFuture<void> ScheduleMessagesListScreenPage::_fetchPage(int page)
 {
     const int generation = ++m_generation;
+    QObject::disconnect(m_scrollBack);
+    if (m_loaded && !m_loading) m_keptScroll = m_scroll->verticalScrollBar()->value();
     _setLoading(true);
     cc::Deferred<void> ended;
     const QueryItems query{{QStringLiteral("page"), QString::number(page)}};
@@ -252,7 +255,22 @@ void ScheduleMessagesListScreenPage::_loadFailed(const QString& text)
 {
     ccSnack(this, text, SnackTone::Error);
     m_loading = false;
-    if (m_loaded) return _setLoading(false);
+    if (m_loaded) {
+        _setLoading(false);
+        // The range that holds the old position comes with the rows' next layout.
+        QScrollBar* bar = m_scroll->verticalScrollBar();
+        const int kept = m_keptScroll;
+        m_scrollBack = connect(bar, &QScrollBar::rangeChanged, this, [this, bar, kept](int, int maximum) {
+            if (maximum < kept) return;
+            QObject::disconnect(m_scrollBack);
+            bar->setValue(kept);
+        });
+        if (bar->maximum() >= kept) {
+            QObject::disconnect(m_scrollBack);
+            bar->setValue(kept);
+        }
+        return;
+    }
     m_failure = text;
     _build();
 }

@@ -91,6 +91,10 @@ private:
     int m_pageCount = 1;
     bool m_loading = false;
     int m_generation = 0;  // the latest list load; older replies are dropped
+    // Where the rows stood when a load replaced them with the spinner: a failed load brings the
+    // same rows back, scrolled as they were (the pager just pressed stays in view).
+    int m_keptScroll = 0;
+    QMetaObject::Connection m_scrollBack;
     bool m_loaded = false;  // a load has brought its rows
     QString m_failure;      // why the latest load failed, while none has brought rows
 

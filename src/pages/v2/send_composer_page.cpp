@@ -55,6 +55,7 @@ constexpr int kStripMs = 220;
 QScrollArea* bareScroll(QWidget* parent)
 {
     auto* scroll = new QScrollArea(parent);
+    scroll->setFocusPolicy(Qt::NoFocus);  // a click on the page leaves the keys in its field
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -306,7 +307,9 @@ SendComposerPage::SendComposerPage(const QString& groupId, const QString& groupN
     : QWidget(parent), m_groupId(groupId), m_groupName(groupName), m_clock(std::move(clock))
 {
     setObjectName(QStringLiteral("sendComposerPage"));
-    setFocusPolicy(Qt::StrongFocus);
+    // Focusable for Esc, but never by a click: a press on the page or on its inactive send button
+    // leaves the keys in the message field.
+    setFocusPolicy(Qt::TabFocus);
     if (!m_clock) m_clock = [] { return QTime::currentTime(); };
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);

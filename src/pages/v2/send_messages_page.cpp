@@ -162,6 +162,7 @@ SendMessageScreen::~SendMessageScreen() { _attachmentController->dispose(); }
 QWidget* SendMessageScreen::_buildCompose()
 {
     auto* scroll = new QScrollArea;
+    scroll->setFocusPolicy(Qt::NoFocus);  // a click on the page leaves the keys in its field
     scroll->setObjectName(QStringLiteral("composeBody"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

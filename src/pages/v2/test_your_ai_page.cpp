@@ -127,6 +127,7 @@ TestYourAiPage::TestYourAiPage(QWidget* parent) : QWidget(parent)
     m_resultsStack->addWidget(empty);
 
     auto* scroll = new QScrollArea(this);
+    scroll->setFocusPolicy(Qt::NoFocus);  // a click on the page leaves the keys in its field
     scroll->setObjectName(QStringLiteral("testResults"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

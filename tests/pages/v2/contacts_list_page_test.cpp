@@ -317,11 +317,13 @@ TEST_F(ContactsExportTest, StopsAtTheFiveHundredthPageAndOtherOutcomes)
     EXPECT_EQ(capped->bar().background, ccSnackBar(QString(), SnackTone::Neutral).background);
 
     backend.body = R"({"total":0,"data":[]})";
+    pickers.pickers.savePaths = {dir.filePath("empty.csv")};
     page->exportExcel();
     ASSERT_TRUE(waitFor([&] { return !page->exporting(); }));
     EXPECT_EQ(snackText(), "No contacts available to export");
 
     backend.body = R"({"total":1,"data":"x"})";
+    pickers.pickers.savePaths = {dir.filePath("failed.csv")};
     page->exportExcel();
     ASSERT_TRUE(waitFor([&] { return !page->exporting(); }));
     EXPECT_EQ(snackText(), "Failed to export contacts");

@@ -444,6 +444,56 @@ TEST(InboxRowTest, TheSparklePrefixDrawsAsTheColourEmojiNotAStrayGlyph)
     EXPECT_FALSE(hasYellow(without, lead)) << "the probe sees the emoji, not the row's own colours";
 }
 
+// At every width a row can get (the rail open in a 420 px window leaves the list about 170), with
+// every badge at once, English and Arabic, either direction: each part stays inside the card, right
+// of the avatar, and no two parts overlap.
+TEST(InboxRowTest, ARowLaysItselfOutWithoutOverlapAtAnyWidth)
+{
+    Conversation english;
+    english.customerPhone = "+971 50 1";
+    english.customerName = QStringLiteral("Alexandria Konstantinopoulou-Smith");
+    english.lastMessage = QStringLiteral("Can I book the full bridal package for next month?");
+    english.mode = "auto";
+    english.unreadCount = 128;
+    english.pendingSuggestion = PendingSuggestion{};
+    english.lastMessageAt = QDateTime::currentDateTimeUtc().addSecs(-600).toString(Qt::ISODate);
+    Conversation arabic = english;
+    arabic.customerName = QStringLiteral("عبد الرحمن بن عبد العزيز الفيصل");
+    arabic.lastMessage = QStringLiteral("هل يمكنني حجز الباقة الكاملة للشهر القادم؟");
+    Conversation instagram = arabic;
+    instagram.channel = "instagram";
+    instagram.conversationId = "igc_1";
+    instagram.participantHandle = QStringLiteral("noor.styles");
+    const InstanceAiState paused{true, true, false};
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const Conversation& c : {english, arabic, instagram}) {
+        const int height = InboxRowDelegate::rowHeight(c);
+        for (int width = 130; width <= 1280; width += 3) {
+            for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+                SCOPED_TRACE(testing::Message() << c.displayName().toStdString() << " at " << width
+                                                << (direction == Qt::RightToLeft ? " rtl" : ""));
+                const auto l = InboxRowDelegate::layout(QRectF(0, 0, width, height), c, paused, now, direction);
+                const QList<std::pair<const char*, QRectF>> parts{
+                    {"camera", l.camera},         {"name", l.name},       {"age", l.age},
+                    {"secondary", l.secondary},   {"message", l.message}, {"draft", l.draftChip},
+                    {"mode", l.modeBadge},        {"unread", l.unreadBadge}};
+                for (const auto& [what, r] : parts) {
+                    if (r.isNull() || r.width() <= 0) continue;
+                    EXPECT_TRUE(l.panel.contains(r)) << what << " leaves the card";
+                    EXPECT_FALSE(r.intersects(l.avatar)) << what << " over the avatar";
+                    for (const auto& [other, o] : parts)
+                        if (other != what && !o.isNull() && o.width() > 0) EXPECT_FALSE(r.intersects(o)) << what << " over " << other;
+                }
+                EXPECT_FALSE(l.unreadBadge.isNull()) << "the unread count always shows";
+                if (width >= 420) {
+                    EXPECT_EQ(l.modeText, "AUTO · PAUSED") << "a wide row keeps every badge whole";
+                    EXPECT_FALSE(l.draftChip.isNull());
+                }
+            }
+        }
+    }
+}
+
 TEST(InboxRowTest, LastLineTextDirectionAndMarks)
 {
     Conversation row;

@@ -590,3 +590,54 @@ TEST_F(KnowledgeFormTest, StoredAndPendingPhotosTogetherNeverPassFive)
     EXPECT_TRUE(form->addPhotoTile()) << "0 stored and 3 pending: 2 more fit";
     EXPECT_EQ(form->pickerLimit(), 5);
 }
+
+// At every width the window allows, each photo tile and the add tile show whole inside the photos
+// panel, however the tiles wrap, with stored and pending photos alike.
+TEST_F(KnowledgeFormTest, TheAddTileShowsWholeWhereverTheTilesWrap)
+{
+    QStringList urls, keys;
+    for (int i = 0; i < 4; ++i) {
+        urls << QStringLiteral("\"http://127.0.0.1:1/%1.png\"").arg(i);
+        keys << QStringLiteral("\"k%1\"").arg(i);
+    }
+    const KnowledgeItem four = storedItem(
+        QStringLiteral(R"({"_id":"p","type":"product","imageUrls":[%1],"structured":{"images":[%2]}})")
+            .arg(urls.join(','), keys.join(','))
+            .toUtf8());
+    for (const int width : {420, 360, 520, 1280}) {
+        SCOPED_TRACE(testing::Message() << "width " << width);
+        window.resize(width, 760);
+        for (const bool pending : {false, true}) {
+            SCOPED_TRACE(pending ? "three stored, one pending" : "four stored");
+            if (pending) {
+                open("product", storedItem(QStringLiteral(R"({"_id":"p","type":"product","imageUrls":[%1],"structured":{"images":[%2]}})")
+                                               .arg(urls.mid(0, 3).join(','), keys.mid(0, 3).join(','))
+                                               .toUtf8()));
+                addPending(1);
+            } else {
+                open("product", four);
+            }
+            QAbstractButton* add = form->addPhotoTile();
+            ASSERT_TRUE(add);
+            ASSERT_TRUE(waitFor([&] { return add->isVisible(); }));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+            QWidget* tiles = add->parentWidget();
+            auto* scroll = form->findChild<QScrollArea*>(QStringLiteral("knowledgeFormScroll"));
+            ASSERT_TRUE(scroll);
+            scroll->ensureWidgetVisible(tiles, 0, 0);
+            QCoreApplication::processEvents();
+            QList<QWidget*> shown = {add};
+            for (QAbstractButton* remove : form->photoRemoveButtons()) shown << remove->parentWidget();
+            ASSERT_EQ(shown.size(), 5);
+            for (QWidget* tile : shown) {
+                EXPECT_TRUE(tiles->rect().contains(tile->geometry()))
+                    << tile->objectName().toStdString() << " at " << tile->y() << ".." << tile->geometry().bottom()
+                    << " in tiles of height " << tiles->height();
+                EXPECT_EQ(tile->visibleRegion().boundingRect().size(), tile->size()) << tile->objectName().toStdString();
+            }
+            for (int i = 0; i < shown.size(); ++i)
+                for (int j = i + 1; j < shown.size(); ++j) EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()));
+        }
+    }
+}

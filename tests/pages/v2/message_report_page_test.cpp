@@ -338,21 +338,44 @@ TEST_F(ReportExportTest, GathersPagesOfAHundredWithTheFiltersChosenAtTheStart)
     EXPECT_EQ(snackText(), "Exported 166 rows");
 }
 
+TEST_F(ReportExportTest, TheSaveDialogOpensOnThePressBeforeAnyPageIsAsked)
+{
+    backend.rows = 150;
+    open();
+    const int before = int(exportRequests().size());
+    pickers.pickers.hold = true;
+    pickers.pickers.savePaths = {path("report.csv")};
+    page->exportExcel();
+    // Nothing to wait for before the dialog: no key typed during the gathering can reach it.
+    ASSERT_EQ(pickers.pickers.waiting(), 1);
+    EXPECT_EQ(pickers.pickers.calls.value(0).operation, "saveFile");
+    EXPECT_TRUE(page->exporting());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(exportRequests().size(), before) << "pages asked while the dialog is open";
+    pickers.pickers.release();
+    ASSERT_TRUE(exportEnds());
+    EXPECT_EQ(exportRequests().size(), before + 2);
+    EXPECT_EQ(snackText(), "Exported 150 rows");
+}
+
 TEST_F(ReportExportTest, OutcomesWithoutAFile)
 {
     open();
-    // Cancelling the save dialog writes nothing and shows nothing.
+    // Cancelling the save dialog asks for nothing, writes nothing and shows nothing.
+    const int before = int(exportRequests().size());
     page->exportExcel();
     ASSERT_TRUE(exportEnds());
     EXPECT_EQ(pickers.pickers.calls.size(), 1);
+    EXPECT_EQ(exportRequests().size(), before);
     EXPECT_TRUE(snackText().isEmpty());
 
-    // An empty first page opens no dialog.
+    // An empty first page writes no file.
     backend.body = R"({"total":0,"data":[]})";
+    pickers.pickers.savePaths = {path("empty.csv")};
     page->exportExcel();
     ASSERT_TRUE(exportEnds());
     EXPECT_EQ(snackText(), "No activity available to export");
-    EXPECT_EQ(pickers.pickers.calls.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(path("empty.csv")));
 
     // A reply without a total stops after its first page; a text total is parsed.
     for (const QByteArray& reply : {QByteArray(R"({"data":[{"a":1}]})"), QByteArray(R"({"total":"1","data":[{"a":1}]})")}) {
@@ -373,6 +396,7 @@ TEST_F(ReportExportTest, FailuresShowRetryWhichStartsAgain)
     for (const QByteArray& reply : failures) {
         OverlayHost::of(&window)->hideCurrentSnackBar();
         backend.body = reply;
+        pickers.pickers.savePaths = {path("failed.csv")};
         page->exportExcel();
         ASSERT_TRUE(exportEnds());
         EXPECT_EQ(snackText(), "Failed to export activity") << reply.constData();
@@ -380,6 +404,7 @@ TEST_F(ReportExportTest, FailuresShowRetryWhichStartsAgain)
     OverlayHost::of(&window)->hideCurrentSnackBar();
     backend.body.clear();
     backend.refuseStatus = 502;
+    pickers.pickers.savePaths = {path("failed.csv")};
     page->exportExcel();
     ASSERT_TRUE(exportEnds());
     auto* bar = OverlayHost::of(&window)->currentSnackBar();

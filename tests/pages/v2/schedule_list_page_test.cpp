@@ -28,6 +28,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -254,6 +256,39 @@ TEST_F(ScheduleListPageTest, AFailedPageLoadKeepsThePageForTheNextTap)
     backend.listReply.reset();
     testutil::await(p.reload());
     EXPECT_EQ(backend.requests("GET").last().queryValue("page"), "2");
+}
+
+// The pager pressed at the foot of a scrolled list stays where it was when its page fails to load,
+// in the table and in the cards.
+TEST_F(ScheduleListPageTest, AFailedPageLoadKeepsTheListScrolledWhereItWas)
+{
+    for (int i = 0; i < 25; ++i) backend.rows << schedule(i);
+    for (const bool mobile : {false, true}) {
+        SCOPED_TRACE(mobile ? "cards" : "table");
+        window.resize(mobile ? 420 : 900, 520);
+        ScheduleMessagesListScreenPage& p = open(mobile);
+        QScrollBar* bar = p.scrollArea()->verticalScrollBar();
+        ASSERT_TRUE(waitFor([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            return bar->maximum() > 200;
+        })) << "the rows do not scroll";
+        // Scrolled down to the pager, as the operator who presses it is.
+        p.scrollArea()->ensureWidgetVisible(p.pager(), 0, 0);
+        const int scrolled = bar->value();
+        ASSERT_GT(scrolled, 0);
+        backend.listReply = CannedResponse::json(500, R"({"message":"down"})");
+        p.nextButton()->click();
+        ASSERT_TRUE(loadsEnded(ended + 1));
+        backend.listReply.reset();
+        for (int pass = 0; pass < 3; ++pass) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(bar->value(), scrolled);
+        const QRect pager(p.pager()->mapTo(p.scrollArea()->viewport(), QPoint(0, 0)), p.pager()->size());
+        EXPECT_TRUE(p.scrollArea()->viewport()->rect().contains(pager)) << "pager at " << pager.y();
+        nav->pop();
+    }
 }
 
 TEST_F(ScheduleListPageTest, EmptyStateOpensTheWizardAndItsEndReloads)
