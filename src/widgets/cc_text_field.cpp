@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
@@ -60,8 +61,34 @@ qreal lineHeight(const QFont& font, bool arabic)
 
 // ---- the multi-line input
 
+QString CCPlainEdit::pastedText(const QMimeData* source)
+{
+    if (!source || !source->hasText()) return QString();
+    // Files copied in a file manager come with their paths as text; they are not what was meant.
+    if (source->hasUrls()) {
+        const QList<QUrl> urls = source->urls();
+        if (!urls.isEmpty() && std::all_of(urls.begin(), urls.end(), [](const QUrl& u) { return u.isLocalFile(); }))
+            return QString();
+    }
+    return source->text();
+}
+
+bool CCPlainEdit::canInsertFromMimeData(const QMimeData* source) const
+{
+    return !isReadOnly() && !pastedText(source).isEmpty();
+}
+
+void CCPlainEdit::insertFromMimeData(const QMimeData* source)
+{
+    if (isReadOnly()) return;
+    const QString text = pastedText(source);
+    if (text.isEmpty()) return;
+    insertPlainText(text);
+    ensureCursorVisible();
+}
+
 CCTextEdit::CCTextEdit(int minLines, int maxLines, QWidget* parent)
-    : QPlainTextEdit(parent), m_minLines(std::max(1, minLines)), m_maxLines(std::max(m_minLines, maxLines))
+    : CCPlainEdit(parent), m_minLines(std::max(1, minLines)), m_maxLines(std::max(m_minLines, maxLines))
 {
     setFrameShape(QFrame::NoFrame);
     setTabChangesFocus(true);

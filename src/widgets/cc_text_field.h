@@ -8,7 +8,25 @@
 
 class QLabel;
 class QLineEdit;
+class QMimeData;
 class QToolButton;
+
+// The base of every multi-line input: a paste, a middle click or a drop puts in the source's plain
+// text, and nothing from a source without text (a picture, a list of files, an empty clipboard).
+// Qt's own insertion reads the first of the source's formats without asking whether there is one,
+// and an empty clipboard (nobody owns it, as after every login) has none: it takes the console down.
+class CCPlainEdit : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit CCPlainEdit(QWidget* parent = nullptr) : QPlainTextEdit(parent) {}
+
+    // What the source puts in; empty for a null source.
+    static QString pastedText(const QMimeData* source);
+
+protected:
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+};
 
 // The one multi-line input of the console: as tall as its text, from minLines to maxLines, then it
 // scrolls (with a scroll bar only past maxLines). Its height counts whatever frame and padding the
@@ -16,7 +34,7 @@ class QToolButton;
 // free, so the first line never scrolls away while there is room for every line. It lays its text
 // out in the text's own direction (ccDirOf) as the text changes, aligned to that side; while empty,
 // in emptyDirection (the widget's own direction when unset).
-class CCTextEdit : public QPlainTextEdit {
+class CCTextEdit : public CCPlainEdit {
     Q_OBJECT
 public:
     CCTextEdit(int minLines, int maxLines, QWidget* parent = nullptr);

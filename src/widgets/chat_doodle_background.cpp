@@ -31,7 +31,8 @@ void arc(QPainter& p, const QPointF& centre, qreal radius, qreal startRadians, q
 ChatDoodleBackground::ChatDoodleBackground(QWidget* parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
+    // It takes the mouse like any other widget: the thread's message list stands on it, and Qt gives
+    // no wheel or click to anything inside a widget that is transparent for the mouse.
 }
 
 const QColor& ChatDoodleBackground::ink()

@@ -3,7 +3,12 @@
 // (xdotool, XTEST), so they reach the console as a person's do, through whatever lies on top, the
 // focus the window really has and the clipboard other programs own. Only for suites that run under
 // support/with-xvfb.sh.
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QPair>
 #include <QPoint>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -31,5 +36,35 @@ bool type(const QString& text);
 
 // Runs xdotool with these arguments; true when it ran and succeeded.
 bool xdotool(const QStringList& arguments);
+
+// The window's picture as the X server holds it (what the operator sees), not the widget's own paint.
+QImage picture(const QWidget* window);
+
+// Another program that copied something: the test executable run again as a child that owns the
+// CLIPBOARD (or PRIMARY) selection through Qt, offering each format with its bytes, until it is
+// stopped. When it stops, nobody owns the selection: the clipboard is empty, as after a login.
+class ClipboardOwner {
+public:
+    using Formats = QList<QPair<QString, QByteArray>>;  // MIME type, data
+    ClipboardOwner() = default;
+    ~ClipboardOwner() { stop(); }
+    ClipboardOwner(const ClipboardOwner&) = delete;
+    ClipboardOwner& operator=(const ClipboardOwner&) = delete;
+
+    // Starts the owner and waits until the X server names it the selection's owner.
+    bool own(const Formats& formats, bool primary = false, int timeoutMs = 15000);
+    // Ends it and waits until it has gone (and with it the selection).
+    void stop();
+
+private:
+    QProcess m_process;
+    QString m_file;
+};
+// A text offered as plain text only.
+ClipboardOwner::Formats plainText(const QString& text);
+
+// The child's side: the test runner calls it when its first argument is kClipboardOwnerArgument.
+inline constexpr char kClipboardOwnerArgument[] = "--x-clipboard-owner";
+int runClipboardOwner(int argc, char** argv);
 
 } // namespace xhands

@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -373,6 +374,63 @@ TEST_F(SharedControls, AMultiLineFieldAlignsItsTextToTheSideItsScriptStartsFrom)
             EXPECT_NEAR(line.left(), 0, 3);
         delete field;
     }
+}
+
+// Every multi-line field takes the plain text of a paste, a middle click or a drop, and nothing of a
+// source without text: no crash on an empty source, no file paths for copied files.
+TEST_F(SharedControls, AMultiLineFieldTakesOnlyTheTextOfWhatIsDropped)
+{
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    struct Case {
+        const char* name;
+        std::function<void(QMimeData&)> fill;
+        QString taken;
+    };
+    const QList<Case> cases{
+        {"nothing at all", [](QMimeData&) {}, QString()},
+        {"a picture", [&](QMimeData& m) { m.setImageData(picture); }, QString()},
+        {"a picture as PNG bytes", [](QMimeData& m) { m.setData("image/png", QByteArray("\x89PNG")); }, QString()},
+        {"copied files", [](QMimeData& m) { m.setUrls({QUrl::fromLocalFile("/tmp/a.png"), QUrl::fromLocalFile("/tmp/b.pdf")}); },
+         QString()},
+        {"files with their paths as text",
+         [](QMimeData& m) {
+             m.setUrls({QUrl::fromLocalFile("/tmp/a.png")});
+             m.setText("/tmp/a.png");
+         },
+         QString()},
+        {"a link with its text",
+         [](QMimeData& m) {
+             m.setUrls({QUrl("https://example.com/offer")});
+             m.setText("https://example.com/offer");
+         },
+         "https://example.com/offer"},
+        {"rich text", [](QMimeData& m) {
+             m.setHtml("<b>Bold</b> offer");
+             m.setText("Bold offer");
+         }, "Bold offer"},
+        {"Arabic over lines", [](QMimeData& m) { m.setText(QString::fromUtf8("مرحبا\nسطر ثان 😀")); },
+         QString::fromUtf8("مرحبا\nسطر ثان 😀")},
+    };
+    EXPECT_TRUE(CCPlainEdit::pastedText(nullptr).isEmpty());
+    auto* field = new CCTextEdit(1, 5, &window);
+    field->resize(300, field->height());
+    field->show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        field->clear();
+        QMimeData data;
+        c.fill(data);
+        EXPECT_EQ(CCPlainEdit::pastedText(&data), c.taken);
+        const QPoint at(5, 5);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(field->viewport(), &enter);
+        EXPECT_EQ(enter.isAccepted(), !c.taken.isEmpty()) << "the drop is offered only for text";
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(field->viewport(), &drop);
+        EXPECT_EQ(field->toPlainText(), c.taken);
+    }
+    delete field;
 }
 
 // ---- Snack bars

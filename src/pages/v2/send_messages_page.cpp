@@ -181,7 +181,7 @@ QWidget* SendMessageScreen::_buildCompose()
     column->addWidget(caption(QStringLiteral("Recipients"), body));
     const bool typed = !m_recipients.contacts && !m_recipients.groups && !m_recipients.isGroupTab;
     if (typed) {
-        _numbersController = new QPlainTextEdit;
+        _numbersController = new CCPlainEdit;
         _numbersController->setObjectName(QStringLiteral("numbersField"));
         _numbersController->setPlaceholderText(QStringLiteral("Enter phone numbers, one per line…"));
         _numbersController->setFont(AppType::mono().withColor(AppColors::ink).font());
