@@ -27,6 +27,7 @@
 #include "model/knowledge_item_model.h"
 #include "support/await.h"
 #include "support/dev_backend.h"
+#include "support/images.h"
 #include "support/socketio_peer.h"
 #include "support/x_hands.h"
 #include "widgets/cc_bottom_nav.h"
@@ -35,7 +36,6 @@
 #include "widgets/cc_text_field.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -68,11 +68,7 @@ xhands::ClipboardOwner::Formats pictureOnly()
 {
     QImage image(64, 48, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return {{QStringLiteral("image/png"), png}};
+    return {{QStringLiteral("image/png"), testutil::pngBytes(image)}};
 }
 
 // What other programs leave in the clipboard, and what a paste must put in the field ("" for nothing).
@@ -177,6 +173,19 @@ protected:
         }
         ASSERT_TRUE(waitFor([&] { return gate() && gate()->view() == DashboardPage::View::Linked && shell(); }, kWait));
         if (window()->size() != QSize(1280, 800)) resizeWindow({1280, 800});
+    }
+
+    // The compact shell over the desktop one, in a narrowed window (as the wizard opens it).
+    MobileDashboard* openCompactShell()
+    {
+        signedIn();
+        if (::testing::Test::HasFatalFailure()) return nullptr;
+        // Narrowed first: the desktop shell below would keep the window wide.
+        resizeWindow({420, 860});
+        if (::testing::Test::HasFatalFailure()) return nullptr;
+        auto* compact = new MobileDashboard;
+        nav()->push(compact, MobileDashboard::kRouteName);
+        return waitFor([&] { return compact->isLinked() && compact->bottomNav()->isVisible(); }, kWait) ? compact : nullptr;
     }
 
     // Sets what the clipboard (or the primary selection) holds: another program's formats, or
@@ -549,16 +558,12 @@ TEST_F(XConsole, EveryOtherMultiLineFieldPastesOnlyText)
 
 TEST_F(XConsole, ACompactShellThreadScrollsBack)
 {
-    signedIn();
-    ASSERT_FALSE(HasFatalFailure());
-    resizeWindow({420, 860});
-    ASSERT_FALSE(HasFatalFailure());
-    auto* compact = new MobileDashboard;
-    nav()->push(compact, MobileDashboard::kRouteName);
+    MobileDashboard* compact = openCompactShell();
+    ASSERT_TRUE(compact);
     InboxPage* inbox = nullptr;
     ASSERT_TRUE(waitFor([&] {
         inbox = compact->findChild<InboxPage*>();
-        return compact->isLinked() && inbox && inbox->isVisible() && inbox->listModel()->visibleCount() > 3;
+        return inbox && inbox->isVisible() && inbox->listModel()->visibleCount() > 3;
     }, kWait));
     inboxScrolls(inbox->listView());
     ASSERT_TRUE(openRow(inbox, kPhone));
@@ -598,14 +603,8 @@ TEST_F(XConsole, TheCompactActivityTabDrawsEveryShortReport)
     // shows its scroll bar, lays the narrower rows out again, hides it, and so on until the stack
     // runs out (PaintedRowsView::resizeEvent). Unskip once the view breaks that loop.
     GTEST_SKIP() << "the painted rows' scroll bar loop overflows the stack at about five report rows";
-    signedIn();
-    ASSERT_FALSE(HasFatalFailure());
-    // Narrowed first, as the wizard's window would be, then the compact shell over the desktop one.
-    resizeWindow({420, 860});
-    ASSERT_FALSE(HasFatalFailure());
-    auto* compact = new MobileDashboard;
-    nav()->push(compact, MobileDashboard::kRouteName);
-    ASSERT_TRUE(waitFor([&] { return compact->isLinked() && compact->bottomNav()->isVisible(); }, kWait));
+    MobileDashboard* compact = openCompactShell();
+    ASSERT_TRUE(compact);
     const auto tap = [&](int index) {
         CCBottomNav* bar = compact->bottomNav();
         const auto entries = CCBottomNav::layout(bar->size(), MobileDashboard::kTabCount).entries;
