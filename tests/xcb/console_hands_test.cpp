@@ -599,10 +599,8 @@ QJsonObject reportReply(int count)
 
 TEST_F(XConsole, TheCompactActivityTabDrawsEveryShortReport)
 {
-    // A report whose cards nearly fill the tab still takes the console down: the painted rows' view
-    // shows its scroll bar, lays the narrower rows out again, hides it, and so on until the stack
-    // runs out (PaintedRowsView::resizeEvent). Unskip once the view breaks that loop.
-    GTEST_SKIP() << "the painted rows' scroll bar loop overflows the stack at about five report rows";
+    // A report whose cards nearly fill the tab once made the painted rows' view show its scroll bar,
+    // lay the narrower rows out again, hide it, and so on until the stack ran out.
     MobileDashboard* compact = openCompactShell();
     ASSERT_TRUE(compact);
     const auto tap = [&](int index) {
