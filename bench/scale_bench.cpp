@@ -284,8 +284,19 @@ void untilPainted(QWidget* viewport, PaintCount& count)
 // row comes into view and every shown row moves down) or at its middle.
 enum class Shown { AtOnce, LoopAtTop, LoopAtMiddle };
 
+// A figure whose goal is how it grows: the console's time at the larger count over its time at the
+// smaller, beside the same for the anchor, and whether the console's holds its target.
+void reportGrowth(const char* figure, const Medians& smaller, const Medians& larger, double target)
+{
+    const double console = smaller.console > 0 ? larger.console / smaller.console : 0;
+    const double anchor = smaller.anchor > 0 ? larger.anchor / smaller.anchor : 0;
+    std::printf("%-46s console %10.2f x    anchor %10.2f x                (target <= %.1f x: %s)\n", figure, console,
+                anchor, target, console <= target ? "holds" : "does not hold");
+    std::fflush(stdout);
+}
+
 // A live message that moves a row from below the screen to the top.
-void liveMessage(int rows, const char* figure, const char* target, Shown shown = Shown::AtOnce)
+Medians liveMessage(int rows, const char* figure, const char* target, Shown shown = Shown::AtOnce)
 {
     Lists l(rows);
     if (shown == Shown::LoopAtTop) {
@@ -316,6 +327,7 @@ void liveMessage(int rows, const char* figure, const char* target, Shown shown =
             show(l.anchor, anchorPaints);
         });
     report(figure, m.console, m.anchor, "ms", target);
+    return m;
 }
 
 void searchKeystroke()
@@ -1078,14 +1090,18 @@ void replyMemory()
     }
 }
 
+// The rows as the console takes them in, in pages of 25, at 10,000 and at 100,000: what the whole
+// process's resident memory grew by, and the heap's share of it.
 void pagedMemory()
 {
-    const int rows = 10000;
-    const Footprints f = pairedFootprints("pages-console", "pages-anchor", rows);
-    report("memory per row, 10,000 in pages of 25 (heap)", f.console.heapKiB * 1024 / rows,
-           f.anchor.heapKiB * 1024 / rows, "B", "<= 2.5 x");
-    report("memory per row, 10,000 in pages of 25 (resident)", f.console.residentKiB * 1024 / rows,
-           f.anchor.residentKiB * 1024 / rows, "B", "<= 2.5 x");
+    for (const auto& [rows, figure] : {std::pair{10000, "resident growth, 10,000 rows in pages of 25"},
+                                       std::pair{100000, "resident growth, 100,000 rows in pages of 25"}}) {
+        const Footprints f = pairedFootprints("pages-console", "pages-anchor", rows);
+        report(figure, f.console.residentKiB / 1024, f.anchor.residentKiB / 1024, "MiB", "<= 2 x");
+        std::printf("  (heap in use: console %.1f MiB, anchor %.1f MiB; per row %.0f B and %.0f B)\n",
+                    f.console.heapKiB / 1024, f.anchor.heapKiB / 1024, f.console.heapKiB * 1024 / rows,
+                    f.anchor.heapKiB * 1024 / rows);
+    }
 }
 
 void composerMemory()
@@ -1214,9 +1230,13 @@ int main(int argc, char** argv)
                 QGuiApplication::platformName() == "xcb" ? qPrintable(" on display " + qEnvironmentVariable("DISPLAY")) : "",
                 quick ? " (quick smoke run)" : "");
     if (wanted("live")) {
-        liveMessage(10000, "live message at 10,000 rows", "<= 1.5 x");
-        liveMessage(100000, "live message at 100,000 rows", "<= 1.5 x, within 2 x of 10,000");
-        liveMessage(10000, "live message at 10,000, top, event loop", "<= 1.2 x", Shown::LoopAtTop);
+        const Medians small = liveMessage(10000, "live message at 10,000 rows", "<= 1.5 x");
+        const Medians large = liveMessage(100000, "live message at 100,000 rows", "<= 1.5 x");
+        reportGrowth("live message, 100,000 / 10,000 rows", small, large, 1.3);
+        const Medians top = liveMessage(10000, "live message at 10,000, top, event loop", "<= 1.2 x", Shown::LoopAtTop);
+        const Medians top100k =
+            liveMessage(100000, "live message at 100,000, top, event loop", "<= 1 x", Shown::LoopAtTop);
+        reportGrowth("live message, top, event loop, 100k / 10k", top, top100k, 1.3);
         liveMessage(10000, "live message at 10,000, middle, event loop", "<= 1.2 x", Shown::LoopAtMiddle);
     }
     if (wanted("search")) searchKeystroke();

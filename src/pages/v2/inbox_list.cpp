@@ -26,6 +26,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVariantAnimation>
+#include <climits>
 
 namespace {
 
@@ -239,7 +240,7 @@ bool InboxListModel::matches(const Conversation& c, const QString& needle)
 
 InboxListModel::Prepared InboxListModel::prepare(const InboxRow& row)
 {
-    static quint64 revisions = 0;
+    static quint32 revisions = 0;
     Prepared p;
     p.revision = ++revisions;
     p.lowered = loweredTexts(row);
@@ -248,34 +249,38 @@ InboxListModel::Prepared InboxListModel::prepare(const InboxRow& row)
         at = InboxRowDelegate::readTime(text->toString());
     p.atMs = at.value_or(0);
     p.hasTime = at.has_value();
-    // Only an Instagram row can have a second line.
-    p.twoLines = row.isInstagram() && InboxRowDelegate::hasSecondLine(row.conversation());
     return p;
 }
 
-bool InboxListModel::matchesPrepared(int inboxRow) const
+int InboxListModel::heightOf(const InboxRow& row)
 {
-    const Prepared& p = m_prepared[size_t(inboxRow)];
+    // Only an Instagram row can have a second line.
+    return InboxRowDelegate::rowHeight(row.isInstagram() && InboxRowDelegate::hasSecondLine(row.conversation()));
+}
+
+bool InboxListModel::matchesPrepared(int inboxRow, const Prepared& p) const
+{
     if (p.lowered) return p.lowered->contains(m_needle);
     // The prepared rows follow the inbox's; an inbox gone leaves nothing to match.
     return m_inbox && inboxRow < m_inbox->count() && matchesFolded(m_inbox->row(inboxRow), m_needle);
 }
 
-bool InboxListModel::visibleRow(int inboxRow) const { return !filtering() || matchesPrepared(inboxRow); }
+bool InboxListModel::visibleRow(int inboxRow) const
+{
+    return !filtering() || matchesPrepared(inboxRow, m_prepared.value(inboxRow));
+}
 
-bool InboxListModel::shownRow(int inboxRow) const { return !filtering() || itemOf(inboxRow) >= 0; }
+bool InboxListModel::shownRow(int inboxRow) const { return !filtering() || m_prepared.shown(inboxRow); }
 
 int InboxListModel::insertionItemOf(int inboxRow) const
 {
-    if (!filtering()) return inboxRow;
-    return int(std::lower_bound(m_visible.begin(), m_visible.end(), inboxRow) - m_visible.begin());
+    return filtering() ? m_prepared.itemsBefore(inboxRow) : inboxRow;
 }
 
 int InboxListModel::itemOf(int inboxRow) const
 {
-    const int item = insertionItemOf(inboxRow);
-    if (!filtering()) return item;
-    return item < int(m_visible.size()) && m_visible[size_t(item)] == inboxRow ? item : -1;
+    if (!filtering()) return inboxRow;
+    return m_prepared.shown(inboxRow) ? m_prepared.itemsBefore(inboxRow) : -1;
 }
 
 std::pair<int, int> InboxListModel::itemsOf(int first, int count) const
@@ -292,24 +297,21 @@ void InboxListModel::rebuild()
 
 void InboxListModel::take()
 {
-    m_prepared.clear();
     const int held = m_inbox ? m_inbox->count() : 0;
-    m_prepared.reserve(size_t(held));
-    for (int i = 0; i < held; ++i) m_prepared.push_back(prepare(m_inbox->row(i)));
-    filter();
+    m_prepared.assign(held, [this](int i, Prepared& p, int& height, bool& shown) {
+        const InboxRow& row = m_inbox->row(i);
+        p = prepare(row);
+        height = heightOf(row);
+        shown = !filtering() || matchesPrepared(i, p);
+    });
+    m_rows = m_prepared.items();
+    m_spinner = m_inbox && !filtering() && m_inbox->loadingMore();
 }
 
 void InboxListModel::filter()
 {
-    m_visible.clear();
-    const int held = int(m_prepared.size());
-    if (filtering()) {
-        for (int i = 0; i < held; ++i)
-            if (matchesPrepared(i)) m_visible.push_back(i);
-        m_rows = int(m_visible.size());
-    } else {
-        m_rows = held;
-    }
+    m_prepared.refilter([this](int i, const Prepared& p) { return !filtering() || matchesPrepared(i, p); });
+    m_rows = m_prepared.items();
     // The paging spinner shows while a next page is on its way, never under search results.
     m_spinner = m_inbox && !filtering() && m_inbox->loadingMore();
 }
@@ -338,7 +340,7 @@ void InboxListModel::before(const InboxProvider::RowsChange& change)
         return;
     case Kind::Moved: {
         const int from = change.first, to = change.to;
-        const int n = int(m_prepared.size());
+        const int n = m_prepared.rows();
         if (from < 0 || from >= n || to < 0 || to >= n || from == to) return;
         m_movedShown = shownRow(from);
         if (!m_movedShown) return;
@@ -353,12 +355,12 @@ void InboxListModel::before(const InboxProvider::RowsChange& change)
     }
     case Kind::Inserted:
         // Under a search, which new rows show is known only once they are there.
-        if (filtering() || change.first < 0 || change.first > int(m_prepared.size()) || change.count <= 0) return;
+        if (filtering() || change.first < 0 || change.first > m_prepared.rows() || change.count <= 0) return;
         beginInsertRows(QModelIndex(), change.first, change.first + change.count - 1);
         m_open = Open::Insert;
         return;
     case Kind::Removed: {
-        if (change.first < 0 || change.count <= 0 || change.first + change.count > int(m_prepared.size())) return;
+        if (change.first < 0 || change.count <= 0 || change.first + change.count > m_prepared.rows()) return;
         const auto [item, last] = itemsOf(change.first, change.count);
         if (last <= item) return;
         beginRemoveRows(QModelIndex(), item, last - 1);
@@ -383,22 +385,28 @@ void InboxListModel::after(const InboxProvider::RowsChange& change)
         return;
     case Kind::Changed: {
         const int at = change.first;
-        if (at < 0 || at >= int(m_prepared.size())) return;
+        if (at < 0 || at >= m_prepared.rows()) return;
         // The row's texts have changed already: whether it was shown is what the items say.
         const bool was = shownRow(at);
-        m_prepared[size_t(at)] = prepare(m_inbox->row(at));
-        const bool is = visibleRow(at);
+        const InboxRow& row = m_inbox->row(at);
+        Prepared p = prepare(row);
+        const int height = heightOf(row);
+        const bool is = !filtering() || matchesPrepared(at, p);
         const int item = insertionItemOf(at);
+        const bool taller = was && m_prepared.height(at) != height;
+        // Shown as it was until the item signals say otherwise.
+        m_prepared.set(at, std::move(p), height, was);
         if (was && is) {
+            if (taller) emit itemHeightChanged(item);
             emit dataChanged(index(item), index(item));
         } else if (was) {
             beginRemoveRows(QModelIndex(), item, item);
-            m_visible.erase(m_visible.begin() + item);
+            m_prepared.set(at, Prepared(m_prepared.value(at)), height, false);
             --m_rows;
             endRemoveRows();
         } else if (is) {
             beginInsertRows(QModelIndex(), item, item);
-            m_visible.insert(m_visible.begin() + item, at);
+            m_prepared.set(at, Prepared(m_prepared.value(at)), height, true);
             ++m_rows;
             endInsertRows();
         }
@@ -406,63 +414,46 @@ void InboxListModel::after(const InboxProvider::RowsChange& change)
     }
     case Kind::Moved: {
         const int from = change.first, to = change.to;
-        const int n = int(m_prepared.size());
+        const int n = m_prepared.rows();
         if (from < 0 || from >= n || to < 0 || to >= n || from == to) return;
-        Prepared moved = std::move(m_prepared[size_t(from)]);
-        if (from > to)
-            std::move_backward(m_prepared.begin() + to, m_prepared.begin() + from, m_prepared.begin() + from + 1);
-        else
-            std::move(m_prepared.begin() + from + 1, m_prepared.begin() + to + 1, m_prepared.begin() + from);
-        m_prepared[size_t(to)] = std::move(moved);
-        if (filtering()) {
-            // The inbox rows between the two places shift by one towards `from`.
-            if (m_movedShown) m_visible.erase(m_visible.begin() + itemOf(from));
-            for (int& r : m_visible) {
-                if (from > to && r >= to && r < from) ++r;
-                else if (from < to && r > from && r <= to) --r;
-            }
-            if (m_movedShown) m_visible.insert(m_visible.begin() + m_movedTo, to);
-        }
+        m_prepared.move(from, to);
         if (open == Open::Move) endMoveRows();
         return;
     }
     case Kind::Inserted: {
         const int first = change.first, count = change.count;
-        if (first < 0 || count <= 0 || first > int(m_prepared.size())) return;
-        std::vector<Prepared> fresh;
-        fresh.reserve(size_t(count));
-        for (int i = 0; i < count; ++i) fresh.push_back(prepare(m_inbox->row(first + i)));
-        if (!filtering()) {
-            m_prepared.insert(m_prepared.begin() + first, std::make_move_iterator(fresh.begin()),
-                              std::make_move_iterator(fresh.end()));
+        if (first < 0 || count <= 0 || first > m_prepared.rows()) return;
+        const bool search = filtering();
+        // Under a search the new rows come in hidden, and those that match are shown as one run.
+        int shown = 0;
+        std::vector<bool> matching(size_t(search ? count : 0));
+        for (int i = 0; i < count; ++i) {
+            const InboxRow& row = m_inbox->row(first + i);
+            Prepared p = prepare(row);
+            if (search) matching[size_t(i)] = matchesPrepared(first + i, p);
+            shown += !search || matching[size_t(i)] ? 1 : 0;
+            m_prepared.insert(first + i, std::move(p), heightOf(row), !search);
+        }
+        if (!search) {
             m_rows += count;
             if (open == Open::Insert) endInsertRows();
             return;
         }
-        // The rows after the insertion move down; of the new ones, those that match are shown.
+        if (shown == 0) return;
         const int item = insertionItemOf(first);
-        for (auto it = m_visible.begin() + item; it != m_visible.end(); ++it) *it += count;
-        m_prepared.insert(m_prepared.begin() + first, std::make_move_iterator(fresh.begin()),
-                          std::make_move_iterator(fresh.end()));
-        std::vector<int> shown;
+        beginInsertRows(QModelIndex(), item, item + shown - 1);
         for (int i = 0; i < count; ++i)
-            if (matchesPrepared(first + i)) shown.push_back(first + i);
-        if (shown.empty()) return;
-        beginInsertRows(QModelIndex(), item, item + int(shown.size()) - 1);
-        m_visible.insert(m_visible.begin() + item, shown.begin(), shown.end());
-        m_rows += int(shown.size());
+            if (matching[size_t(i)])
+                m_prepared.set(first + i, Prepared(m_prepared.value(first + i)), m_prepared.height(first + i), true);
+        m_rows += shown;
         endInsertRows();
         return;
     }
     case Kind::Removed: {
         const int first = change.first, count = change.count;
-        if (first < 0 || count <= 0 || first + count > int(m_prepared.size())) return;
+        if (first < 0 || count <= 0 || first + count > m_prepared.rows()) return;
         const auto [item, last] = itemsOf(first, count);
-        m_prepared.erase(m_prepared.begin() + first, m_prepared.begin() + first + count);
-        if (filtering()) {
-            m_visible.erase(m_visible.begin() + item, m_visible.begin() + last);
-            for (auto it = m_visible.begin() + item; it != m_visible.end(); ++it) *it -= count;
-        }
+        m_prepared.erase(first, count);
         m_rows -= last - item;
         if (open == Open::Remove) endRemoveRows();
         return;
@@ -476,8 +467,6 @@ int InboxListModel::rowCount(const QModelIndex& parent) const
     return m_rows + (m_spinner ? 1 : 0) + 1;
 }
 
-// The list's layout asks for every item's index each time it lays the list out; the bounds are
-// checked here without the default's two virtual count calls per item.
 QModelIndex InboxListModel::index(int row, int column, const QModelIndex& parent) const
 {
     if (column != 0 || parent.isValid() || row < 0 || row >= InboxListModel::rowCount()) return {};
@@ -509,18 +498,14 @@ const InboxRow* InboxListModel::inboxRowAt(int row) const
 quint64 InboxListModel::revisionAt(int row) const
 {
     if (row < 0 || row >= m_rows) return 0;
-    const int at = inboxRowOf(row);
-    return at < int(m_prepared.size()) ? m_prepared[size_t(at)].revision : 0;
+    return m_prepared.itemValue(row).revision;
 }
 
 int InboxListModel::heightAt(int row) const
 {
     switch (kindAt(row)) {
-    case Kind::Row: {
-        const int at = row >= 0 ? inboxRowOf(row) : -1;
-        const bool two = at >= 0 && at < int(m_prepared.size()) && m_prepared[size_t(at)].twoLines;
-        return InboxRowDelegate::rowHeight(two);
-    }
+    case Kind::Row:
+        return row >= 0 ? m_prepared.itemHeight(row) : InboxRowDelegate::rowHeight(false);
     case Kind::Spinner:
         return int(InboxRowDelegate::kSpinnerItem);
     case Kind::Footer:
@@ -529,12 +514,33 @@ int InboxListModel::heightAt(int row) const
     return m_footer;
 }
 
+qint64 InboxListModel::offsetAt(int row) const
+{
+    if (row <= 0) return 0;
+    if (row <= m_rows) return m_prepared.offsetOfItem(row);
+    qint64 offset = m_prepared.total();
+    if (m_spinner) offset += qint64(InboxRowDelegate::kSpinnerItem);
+    // Past the footer: the whole list.
+    return row > rowCount() - 1 ? offset + m_footer : offset;
+}
+
+int InboxListModel::itemAtOffset(qint64 y) const
+{
+    if (y < 0) return -1;
+    const qint64 rows = m_prepared.total();
+    if (y < rows) return m_prepared.itemAt(y);
+    y -= rows;
+    if (m_spinner) {
+        if (y < qint64(InboxRowDelegate::kSpinnerItem)) return m_rows;
+        y -= qint64(InboxRowDelegate::kSpinnerItem);
+    }
+    return y < m_footer ? rowCount() - 1 : -1;
+}
+
 QString InboxListModel::ageTextAt(int row, qint64 nowMs) const
 {
     if (row < 0 || row >= m_rows) return {};
-    const int at = inboxRowOf(row);
-    if (at >= int(m_prepared.size())) return {};
-    const Prepared& p = m_prepared[size_t(at)];
+    const Prepared& p = m_prepared.itemValue(row);
     if (!p.hasTime) return {};
     return InboxRowDelegate::ageText(p.atMs, nowMs, [this, &p] {
         // Kept for the times shown; a list scrolled through thousands of old rows starts again.
@@ -1003,7 +1009,6 @@ InboxListView::InboxListView(InboxListModel* model, QWidget* parent)
     setObjectName(QStringLiteral("inboxList"));
     setItemDelegate(m_delegate);
     setModel(model);
-    setUniformItemSizes(false);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     verticalScrollBar()->setSingleStep(24);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -1031,6 +1036,8 @@ InboxListView::InboxListView(InboxListModel* model, QWidget* parent)
     connect(m_model, &QAbstractItemModel::modelReset, this, followRows);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, followRows);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { updateSpinner(); });
+    // The rows below it moved: laid out again (the offsets are the model's, so this only places them).
+    connect(m_model, &InboxListModel::itemHeightChanged, this, [this] { scheduleDelayedItemsLayout(); });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { emit scrolled(); });
     connect(&Motion::instance(), &Motion::reducedChanged, this, [this] { updateSpinner(); });
 }
@@ -1054,7 +1061,92 @@ void InboxListView::updateSpinner()
 void InboxListView::paintEvent(QPaintEvent* event)
 {
     m_delegate->takeNow(viewport()->height());
-    QListView::paintEvent(event);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    QPainter painter(viewport());
+    const QRect area = event->rect();
+    const int top = verticalOffset();
+    const int items = m_model->rowCount();
+    int row = m_model->itemAtOffset(qint64(top) + area.top());
+    if (row < 0) return;
+    qint64 y = m_model->offsetAt(row) - top;
+    for (; row < items && y <= area.bottom(); ++row) {
+        const int height = m_model->heightAt(row);
+        option.rect = QRect(0, int(y), viewport()->width(), height);
+        m_delegate->paint(&painter, option, m_model->index(row));
+        y += height;
+    }
+}
+
+QRect InboxListView::visualRect(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != m_model) return {};
+    const int row = index.row();
+    return QRect(0, int(m_model->offsetAt(row) - verticalOffset()), viewport()->width(), m_model->heightAt(row));
+}
+
+QModelIndex InboxListView::indexAt(const QPoint& point) const
+{
+    if (point.x() < 0 || point.x() >= viewport()->width()) return {};
+    const int row = m_model->itemAtOffset(qint64(point.y()) + verticalOffset());
+    return row < 0 ? QModelIndex() : m_model->index(row);
+}
+
+void InboxListView::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    if (!index.isValid() || index.model() != m_model) return;
+    // The range follows rows that came since the last layout.
+    updateGeometries();
+    const qint64 top = m_model->offsetAt(index.row());
+    const qint64 height = m_model->heightAt(index.row());
+    const qint64 shown = viewport()->height();
+    const qint64 value = verticalOffset();
+    qint64 target = value;
+    switch (hint) {
+    case PositionAtTop:
+        target = top;
+        break;
+    case PositionAtBottom:
+        target = top + height - shown;
+        break;
+    case PositionAtCenter:
+        target = top + (height - shown) / 2;
+        break;
+    case EnsureVisible:
+        if (top < value) target = top;
+        else if (top + height > value + shown) target = std::min(top, top + height - shown);
+        break;
+    }
+    verticalScrollBar()->setValue(int(std::clamp<qint64>(target, 0, verticalScrollBar()->maximum())));
+}
+
+int InboxListView::verticalOffset() const { return verticalScrollBar()->value(); }
+
+void InboxListView::updateGeometries()
+{
+    const qint64 content = m_model->offsetAt(m_model->rowCount());
+    QScrollBar* bar = verticalScrollBar();
+    bar->setPageStep(viewport()->height());
+    bar->setRange(0, int(std::clamp<qint64>(content - viewport()->height(), 0, INT_MAX)));
+    horizontalScrollBar()->setRange(0, 0);
+    QAbstractItemView::updateGeometries();
+}
+
+void InboxListView::scrollContentsBy(int dx, int dy)
+{
+    // What stays on screen is moved, and only the band it uncovers is painted.
+    viewport()->scroll(dx, dy);
+}
+
+void InboxListView::doItemsLayout()
+{
+    // The list view's own layout would measure every item; the offsets are the model's.
+    QAbstractItemView::doItemsLayout();
+}
+
+void InboxListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
 }
 
 void InboxListView::showEvent(QShowEvent* event)

@@ -6,6 +6,7 @@
 #include "model/conversation.h"
 #include "model/held_optional.h"
 #include "model/instance_ai_state.h"
+#include "pages/v2/row_offsets.h"
 #include "provider/inbox_provider.h"
 #include "widgets/cc_paint.h"
 
@@ -55,11 +56,20 @@ public:
     int rowOfKey(const QString& key) const;
     // The height of an item, known without laying its row out.
     int heightAt(int row) const;
+    // Where an item's band begins (the heights of the items above it; row == rowCount() gives the
+    // whole list's height), and the item whose band holds `y` (-1 outside every band).
+    qint64 offsetAt(int row) const;
+    int itemAtOffset(qint64 y) const;
     // The age text of a row item at `nowMs` (milliseconds since the epoch); its time was read once,
     // when the row last changed.
     QString ageTextAt(int row, qint64 nowMs) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+signals:
+    // A row item's height changed with its data (dataChanged follows); the items below it moved.
+    void itemHeightChanged(int row);
+
+public:
     QModelIndex index(int row, int column = 0, const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
@@ -76,12 +86,12 @@ private:
     struct Prepared {
         HeldOptional<QString> lowered;  // the searched texts lower-cased, apart by U+0000; see above
         qint64 atMs = 0;                // the last message's time
+        quint32 revision = 0;           // new with every preparation
         bool hasTime = false;
-        bool twoLines = false;
-        quint64 revision = 0;  // new with every preparation
     };
     static Prepared prepare(const InboxRow& row);
-    bool matchesPrepared(int inboxRow) const;
+    static int heightOf(const InboxRow& row);
+    bool matchesPrepared(int inboxRow, const Prepared& p) const;
 
     // Follow one change of the inbox's rows with the matching item signals: Qt's "about to" half
     // before the rows move, the rest once they have.
@@ -96,7 +106,7 @@ private:
     void followSpinner();
     bool filtering() const { return !m_needle.isEmpty(); }
     // The inbox row of an item, and the item of an inbox row (-1 when filtered out).
-    int inboxRowOf(int row) const { return filtering() ? m_visible[size_t(row)] : row; }
+    int inboxRowOf(int row) const { return filtering() ? m_prepared.rowOfItem(row) : row; }
     int itemOf(int inboxRow) const;
     // Where a filtered inbox row would stand among the items.
     int insertionItemOf(int inboxRow) const;
@@ -109,8 +119,9 @@ private:
     QPointer<InboxProvider> m_inbox;
     QString m_query;
     QString m_needle;
-    std::vector<Prepared> m_prepared;  // one per inbox row, in its order
-    std::vector<int> m_visible;        // inbox rows shown, ascending, when a needle filters them
+    // One per inbox row, in its order, with its height and whether the needle shows it: where each
+    // item stands is read from here, whatever moves.
+    RowOffsets<Prepared> m_prepared;
     mutable QHash<qint64, QString> m_dates;  // local dates ("Mar 5") of the times shown so far
     int m_rows = 0;
     bool m_spinner = false;
@@ -259,6 +270,10 @@ private:
     int m_pictureCap = 24;
 };
 
+// Lays its items out from the model's offsets rather than measuring every item, as a list view of rows
+// of several heights does at each change: a move, an insert or a new page costs what it shows.
+// Scrolled by the pixel, never sideways; no selection, no keyboard of its own. A list view still, for
+// what reads it as one (accessibility, style sheets); its own layout is never run.
 class InboxListView : public QListView {
     Q_OBJECT
 public:
@@ -270,6 +285,11 @@ public:
     // The rectangle of the row panel of item `row`, in viewport coordinates.
     QRect panelRect(int row) const;
     bool isSwiping() const { return !m_swipeKey.isEmpty(); }
+
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint& point) const override;
+    void doItemsLayout() override;
 
 signals:
     // A tap on a row.
@@ -287,6 +307,17 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+
+    QModelIndex moveCursor(CursorAction, Qt::KeyboardModifiers) override { return {}; }
+    int horizontalOffset() const override { return 0; }
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex&) const override { return false; }
+    void setSelection(const QRect&, QItemSelectionModel::SelectionFlags) override {}
+    QRegion visualRegionForSelection(const QItemSelection&) const override { return {}; }
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
 
 private:
     void setOffset(qreal offset);

@@ -10,6 +10,7 @@
 #include <QAbstractItemModelTester>
 #include <QJsonArray>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleOptionViewItem>
 #include <functional>
@@ -42,6 +43,16 @@ void expectAsFresh(const InboxListModel& m, InboxProvider* inbox)
     EXPECT_EQ(shownHeights(m), shownHeights(fresh));
     EXPECT_EQ(m.showsSpinner(), fresh.showsSpinner());
     EXPECT_EQ(m.rowCount(), fresh.rowCount());
+    // Where each item stands, kept through the changes, is the sum of the heights above it.
+    qint64 offset = 0;
+    for (int r = 0; r < m.rowCount(); ++r) {
+        EXPECT_EQ(m.offsetAt(r), offset) << "item " << r;
+        EXPECT_EQ(m.itemAtOffset(offset), r) << "item " << r;
+        EXPECT_EQ(m.itemAtOffset(offset + m.heightAt(r) - 1), r) << "item " << r;
+        offset += m.heightAt(r);
+    }
+    EXPECT_EQ(m.offsetAt(m.rowCount()), offset);
+    EXPECT_EQ(m.itemAtOffset(offset), -1);
 }
 
 struct ListFixture : InboxFixture {
@@ -371,4 +382,51 @@ TEST(InboxRowPictures, ARowFromItsPictureLooksAsDrawnAfreshAfterEveryChange)
     // The pictures kept are those of a screen of rows and a few more.
     EXPECT_LE(view.rowDelegate()->pictureCount(), 800 / InboxRowDelegate::rowHeight(false) + 6);
     EXPECT_GT(view.rowDelegate()->pictureCount(), 0);
+}
+
+// The list places its items by the model's offsets. After live messages bring rows of both heights to
+// the top, with and without a search, scrolled part way into a row, it draws each row where the sum
+// of the heights above it says, a point there finds that row, and it scrolls as far as the last item.
+TEST(InboxListView, DrawsAndFindsEachRowWhereTheHeightsAboveItSay)
+{
+    for (const QString query : {QString(), QStringLiteral("2")}) {
+        SCOPED_TRACE(query.toStdString());
+        ListFixture f;
+        f.model->setQuery(query);
+        InboxListView view(f.model.get());
+        view.resize(412, 500);
+        view.show();
+        for (const int c : {5, 8, 2, 22, 11, 29}) f.live(c);
+        QCoreApplication::processEvents();
+        const int width = view.viewport()->width(), height = view.viewport()->height();
+        qint64 all = 0;
+        for (int r = 0; r < f.model->rowCount(); ++r) all += f.model->heightAt(r);
+        ASSERT_GT(all, height + 150);
+        EXPECT_EQ(view.verticalScrollBar()->maximum(), all - height);
+        view.verticalScrollBar()->setValue(150);
+        QCoreApplication::processEvents();
+
+        QImage drawn(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        view.viewport()->render(&drawn);
+        QImage expected(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        QPainter p(&expected);
+        view.rowDelegate()->takeNow(height);
+        int top = -150;
+        for (int r = 0; r < f.model->rowCount() && top < height; ++r) {
+            const QRect rect(0, top, width, f.model->heightAt(r));
+            EXPECT_EQ(view.visualRect(f.model->index(r)), rect) << "item " << r;
+            if (rect.bottom() >= 0) {
+                EXPECT_EQ(view.indexAt(QPoint(width / 2, std::max(0, rect.top()))).row(), r) << "item " << r;
+                EXPECT_EQ(view.indexAt(QPoint(width / 2, rect.bottom())).row(), r) << "item " << r;
+                QStyleOptionViewItem option;
+                option.rect = rect;
+                view.rowDelegate()->paint(&p, option, f.model->index(r));
+            }
+            top += rect.height();
+        }
+        p.end();
+        EXPECT_LE(testutil::largestDifference(drawn, expected), 3);
+    }
 }
