@@ -76,7 +76,7 @@ QFuture<LoginRead> SharedService::readLogin()
     };
     const auto read = [](const std::optional<QString>& text, const QString& unreadable) {
         const std::optional<LoginRecord> record = text ? decode(*text) : std::nullopt;
-        if (record) return LoginRead{record, QString()};
+        if (record) return LoginRead{record, QString(), false};
         return LoginRead{std::nullopt, unreadable.isEmpty() ? kNoLoginText : unreadable, !unreadable.isEmpty()};
     };
     cc::onResult(SecretStore::instance().read(kLoginKey), [answer, read](SecretReadResult r) {
