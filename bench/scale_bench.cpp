@@ -555,7 +555,8 @@ void threadOpen()
 
 // One bubble of the longest text a bound lets in, opened and painted in a thread view of the window's
 // size: as long as a live event can carry (the socket's bound, less the event's keys) and as a
-// thread's reply can (the reply bound), in words and as one unbroken run. Beside it a QTextLayout of
+// thread's reply can (the reply bound), in words, as one unbroken run and as joined emoji (the
+// costliest to lay out a character). Beside it a QTextLayout of
 // 65,536 characters of the same words laid out in the bubble's line width and painted, in a widget
 // of the same size: what a bubble of a text just under the cut would cost laid out whole.
 void bubble()
@@ -604,6 +605,7 @@ void bubble()
     } cases[] = {
         {"bubble of the longest live text, words", repeated(sentence, live)},
         {"bubble of the longest live text, one run", repeated(QStringLiteral("x"), live)},
+        {"bubble of the longest live text, joined emoji", repeated(QStringLiteral("👩\u200d💻"), live)},
         {"bubble of the longest reply's text, words", repeated(sentence, page)},
     };
     for (const auto& c : cases) {
