@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QMimeDatabase>
 #include <QStringDecoder>
+#include <string>
 
 namespace Reply {
 bool ok(const ReplyMap& map) { return map.value(u"_ok").toBool(); }
@@ -100,7 +101,7 @@ public:
             return -1;
         }
         if (p[i] == '{' || p[i] == '[') {
-            QByteArray open;  // the closing bracket each open one waits for
+            std::string open;  // the closing bracket each open one waits for (a row's few fit inline)
             for (qsizetype k = i; k < n; ++k) {
                 const char c = p[k];
                 if (c == '"') {
@@ -108,11 +109,11 @@ public:
                     if (end < 0) return -1;
                     k = end - 1;
                 } else if (c == '{' || c == '[') {
-                    open.append(c == '{' ? '}' : ']');
+                    open.push_back(c == '{' ? '}' : ']');
                 } else if (c == '}' || c == ']') {
-                    if (open.isEmpty() || open.back() != c) return -1;
-                    open.chop(1);
-                    if (open.isEmpty()) return k + 1;
+                    if (open.empty() || open.back() != c) return -1;
+                    open.pop_back();
+                    if (open.empty()) return k + 1;
                 }
             }
             return -1;
