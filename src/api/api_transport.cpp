@@ -8,10 +8,13 @@
 #include <QJsonDocument>
 #include <QMimeDatabase>
 #include <QStringDecoder>
+#include <string>
 
 namespace Reply {
 bool ok(const ReplyMap& map) { return map.value(u"_ok").toBool(); }
 int status(const ReplyMap& map) { return map.value(u"_status").toInt(); }
+bool readable(const ReplyMap& map) { return !map.value(u"_unreadable").toBool(); }
+bool loaded(const ReplyMap& map) { return ok(map) && readable(map); }
 namespace {
 std::optional<QString> nonEmptyText(const ReplyMap& map, QStringView key)
 {
@@ -73,9 +76,6 @@ namespace {
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// Deeper elements are read with the whole document, whose nesting limit counts the levels above them.
-constexpr int kListedDepth = 64;
-
 // A body split where its list stands; read by hand only as far as finding it needs, everything else
 // is left to the JSON parser. A body this reader does not follow plainly is decoded whole instead.
 class ListedBody {
@@ -88,9 +88,9 @@ public:
         return i;
     }
 
-    // One past the end of the value at `i` when it is well formed (any nesting up to `depth`); -1
-    // where it cannot be.
-    qsizetype valueEnd(qsizetype i, int depth) const
+    // One past the end of the value at `i` when its brackets and quotes close as a value's do, at
+    // any depth (the parser judges the rest); -1 where they cannot.
+    qsizetype valueEnd(qsizetype i) const
     {
         if (i >= n) return -1;
         if (p[i] == '"') {
@@ -101,17 +101,19 @@ public:
             return -1;
         }
         if (p[i] == '{' || p[i] == '[') {
-            int open = 0;
+            std::string open;  // the closing bracket each open one waits for (a row's few fit inline)
             for (qsizetype k = i; k < n; ++k) {
                 const char c = p[k];
                 if (c == '"') {
-                    const qsizetype end = valueEnd(k, 0);
+                    const qsizetype end = valueEnd(k);
                     if (end < 0) return -1;
                     k = end - 1;
                 } else if (c == '{' || c == '[') {
-                    if (++open > depth) return -1;
-                } else if ((c == '}' || c == ']') && --open == 0) {
-                    return k + 1;
+                    open.push_back(c == '{' ? '}' : ']');
+                } else if (c == '}' || c == ']') {
+                    if (open.empty() || open.back() != c) return -1;
+                    open.pop_back();
+                    if (open.empty()) return k + 1;
                 }
             }
             return -1;
@@ -131,14 +133,14 @@ public:
         if (i < n && p[i] == '}') return false;
         for (;;) {
             if (i >= n || p[i] != '"') return false;
-            const qsizetype keyEnd = valueEnd(i, 0);
+            const qsizetype keyEnd = valueEnd(i);
             if (keyEnd < 0) return false;
             const QByteArrayView name(p + i + 1, keyEnd - i - 2);
             if (name.contains('\\')) return false;
             i = space(keyEnd);
             if (i >= n || p[i] != ':') return false;
             i = space(i + 1);
-            const qsizetype end = valueEnd(i, kListedDepth);
+            const qsizetype end = valueEnd(i);
             if (end < 0) return false;
             if (name == key) {
                 if (listStart >= 0 || p[i] != '[') return false;
@@ -155,25 +157,16 @@ public:
         }
     }
 
-    // Gives the list's elements to `element`, each parsed alone: false at the first one that is not
-    // a JSON value (or not separated as a list's elements are).
+    // Gives the list's elements to `element`, each parsed alone (an undefined value for one that is
+    // not JSON): false when the list is not separated as a list's elements are.
     bool readList(const std::function<void(const QJsonValue&)>& element) const
     {
         qsizetype i = space(listStart + 1);
         if (i < listEnd && p[i] == ']') return i + 1 == listEnd;
         for (;;) {
-            const qsizetype end = valueEnd(i, kListedDepth);
+            const qsizetype end = valueEnd(i);
             if (end < 0 || end > listEnd) return false;
-            QJsonParseError error{};
-            if (p[i] == '{' || p[i] == '[') {
-                const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromRawData(p + i, end - i), &error);
-                if (error.error != QJsonParseError::NoError) return false;
-                element(doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array()));
-            } else {
-                const QJsonDocument doc = QJsonDocument::fromJson("[" + QByteArray(p + i, end - i) + "]", &error);
-                if (error.error != QJsonParseError::NoError || doc.array().size() != 1) return false;
-                element(doc.array().at(0));
-            }
+            element(parsed(i, end));
             i = space(end);
             if (i < listEnd && p[i] == ',') {
                 i = space(i + 1);
@@ -190,16 +183,35 @@ public:
     }
 
 private:
+    // The value of p[i, end), or undefined when it is not JSON in UTF-8 (a number out of range, a
+    // byte that is not UTF-8, nesting deeper than the parser goes).
+    QJsonValue parsed(qsizetype i, qsizetype end) const
+    {
+        const QByteArrayView text(p + i, end - i);
+        if (!text.isValidUtf8()) return QJsonValue(QJsonValue::Undefined);
+        QJsonParseError error{};
+        if (p[i] == '{' || p[i] == '[') {
+            const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromRawData(text.data(), text.size()), &error);
+            if (error.error != QJsonParseError::NoError) return QJsonValue(QJsonValue::Undefined);
+            return doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+        }
+        const QJsonDocument doc = QJsonDocument::fromJson("[" + text.toByteArray() + "]", &error);
+        if (error.error != QJsonParseError::NoError || doc.array().size() != 1) return QJsonValue(QJsonValue::Undefined);
+        return doc.array().at(0);
+    }
+
     const char* p;
     qsizetype n;
     qsizetype listStart = -1;
     qsizetype listEnd = -1;
 };
 
-ReplyMap withStatus(ReplyMap map, const HttpResponse& response)
+ReplyMap withStatus(ReplyMap map, const HttpResponse& response, bool readable)
 {
     map.insert(QStringLiteral("_ok"), response.status >= 200 && response.status <= 299);
     map.insert(QStringLiteral("_status"), response.status);
+    if (readable) map.remove(u"_unreadable");
+    else map.insert(QStringLiteral("_unreadable"), true);
     return map;
 }
 
@@ -208,8 +220,10 @@ ReplyMap withStatus(ReplyMap map, const HttpResponse& response)
 ReplyMap ApiTransport::_decodeResponse(const HttpResponse& response)
 {
     ReplyMap map;
-    if (const auto body = parseBody(response); body && body->isObject()) map = body->toObject();
-    return withStatus(std::move(map), response);
+    const auto body = parseBody(response);
+    const bool readable = body && body->isObject();
+    if (readable) map = body->toObject();
+    return withStatus(std::move(map), response, readable);
 }
 
 ListShape ApiTransport::takeList(ReplyMap& map, QStringView key, const ListReader& reader)
@@ -230,20 +244,21 @@ ReplyMap ApiTransport::decodeListed(const HttpResponse& response, QStringView ke
     // of a large page is its rows, and the parser's work goes back to the allocator row by row.
     const QByteArray name = key.toUtf8();
     ListedBody body(response.body);
-    // Qt's parser reads a document with bytes that are not UTF-8 in its own way, which a list read
-    // element by element would not follow, so such a body is decoded whole.
-    if (charsetOf(response).compare("utf-8", Qt::CaseInsensitive) == 0 && response.body.isValidUtf8() &&
-        body.findList(name)) {
+    // The rest of the body must read as it is; the list's elements are judged one by one, so that
+    // one unreadable row (a number out of range, bytes that are not UTF-8) costs that row alone.
+    if (charsetOf(response).compare("utf-8", Qt::CaseInsensitive) == 0 && body.findList(name)) {
+        const QByteArray restText = body.withoutList();
         QJsonParseError error{};
-        const QJsonDocument rest = QJsonDocument::fromJson(body.withoutList(), &error);
+        const QJsonDocument rest =
+            restText.isValidUtf8() ? QJsonDocument::fromJson(restText, &error) : QJsonDocument();
         if (error.error == QJsonParseError::NoError && rest.isObject()) {
             if (body.readList(reader.element)) {
                 ReplyMap map = rest.object();
                 map.remove(key);
                 *shape = ListShape::List;
-                return withStatus(std::move(map), response);
+                return withStatus(std::move(map), response, true);
             }
-            // Not JSON after all: the whole body says what it gives.
+            // Not a list after all: the whole body says what it gives.
             if (reader.restart) reader.restart();
         }
     }

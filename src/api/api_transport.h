@@ -11,12 +11,19 @@
 #include <functional>
 #include <optional>
 
-// The decoded JSON object of a reply plus "_ok" (status 200 to 299) and "_status" (0: no response).
+// The decoded JSON object of a reply plus "_ok" (status 200 to 299) and "_status" (0: no response);
+// "_unreadable" (true) when the body was not a JSON object.
 using ReplyMap = QJsonObject;
 
 namespace Reply {
+// The status alone: what a send or a save counts as accepted.
 bool ok(const ReplyMap& map);
 int status(const ReplyMap& map);
+// The body was a JSON object (it may still lack the keys a page reads).
+bool readable(const ReplyMap& map);
+// What a load counts as its success: accepted and its body read. An accepted reply that cannot be
+// read is a failed load, never an empty one.
+bool loaded(const ReplyMap& map);
 // The body's "message" (or "error") when it is a non-empty text, else the fallback.
 QString message(const ReplyMap& map, const QString& fallback);
 // The body's "message" when it is a non-empty text, else the fallback; "error" is never read. The
@@ -32,7 +39,9 @@ enum class ListShape { Absent, Null, List, Other };
 // Takes a reply's list one element at a time, in order.
 struct ListReader {
     std::function<void()> restart;                   // forget the elements given so far
-    std::function<void(const QJsonValue&)> element;  // the next element
+    // The next element; an undefined value stands for one that cannot be read (its place in the
+    // list is clear, its text is not JSON), which the reader skips as it skips a row it cannot use.
+    std::function<void(const QJsonValue&)> element;
 };
 
 // A reply map without its long list, which went to a reader, and what the list's key held.
@@ -123,8 +132,10 @@ public:
     // The reply map of a response whose body holds a long list under `key`: every other key of the
     // body, with "_ok" and "_status", while the list's elements go to `reader` one by one as they are
     // decoded, so that a large reply never stands in memory as one document beside what is made of
-    // it. Whatever the body, the map and the elements are those that _decodeResponse gives; `shape`
-    // says what the key held there.
+    // it. Whenever the whole body reads, the map and the elements are those that _decodeResponse
+    // gives; `shape` says what the key held there. A body that does not read as a whole but whose
+    // list and other keys do, element by element, gives the readable elements and an undefined value
+    // for each unreadable one; any other body gives the unreadable map.
     static ReplyMap decodeListed(const HttpResponse& response, QStringView key, const ListReader& reader,
                                  ListShape* shape);
     // Takes the list under `key` out of a reply map, giving its elements to `reader`.

@@ -81,7 +81,12 @@ void fetchContactsPage(const std::shared_ptr<ContactsFetch>& fetch)
         }
         const QJsonObject obj = body->toObject();
         const QJsonValue data = obj.value(u"data");
-        if (!data.isArray() || data.toArray().isEmpty()) {
+        if (!data.isArray() && !data.isUndefined() && !data.isNull()) {
+            // Rows of a kind no page gives: the list cannot be read.
+            fetch->done.resolve(RowsResult::failed());
+            return;
+        }
+        if (data.toArray().isEmpty()) {
             // The first page without rows is an empty list, not a refusal.
             fetch->done.resolve(RowsResult::ofRows(fetch->rows));
             return;

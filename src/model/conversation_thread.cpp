@@ -30,7 +30,7 @@ std::optional<ThreadConversation> ThreadConversation::fromJson(const QJsonObject
 std::optional<ConversationThread> ConversationThread::fromJson(const QJsonObject& map)
 {
     using namespace JsonRead;
-    const auto messages = readRows<ThreadMessage>(map.value(u"data"));
+    const auto messages = readPage<ThreadMessage>(map.value(u"data"));
     if (!messages) return std::nullopt;
     ConversationThread t;
     t.messages = *messages;

@@ -64,7 +64,8 @@ struct IsOptional<std::optional<T>> : std::true_type {};
 } // namespace detail
 
 // Reads the object elements of a list, in order, with T::fromJson. Elements that are not objects are
-// skipped, and so is an element whose read fails: one bad row never costs the others.
+// skipped, and so is an element whose read fails: one bad row never costs the others. `dropped`
+// counts both.
 template <class T>
 QList<T> readElements(const QJsonArray& array, int* dropped = nullptr)
 {
@@ -72,7 +73,10 @@ QList<T> readElements(const QJsonArray& array, int* dropped = nullptr)
     out.reserve(array.size());
     int bad = 0;
     for (const QJsonValue& element : array) {
-        if (!element.isObject()) continue;
+        if (!element.isObject()) {
+            ++bad;
+            continue;
+        }
         using R = decltype(T::fromJson(QJsonObject()));
         if constexpr (detail::IsOptional<R>::value) {
             if (auto row = T::fromJson(element.toObject())) out.append(std::move(*row));
@@ -93,6 +97,18 @@ std::optional<QList<T>> readRows(const QJsonValue& value, int* dropped = nullptr
     const auto array = list(value);
     if (!array) return std::nullopt;
     return readElements<T>(*array, dropped);
+}
+
+// The rows of a page's list, as readRows reads them; nothing as well when the list holds elements
+// and not one of them can be read: such a page is a failed load, never an empty one.
+template <class T>
+std::optional<QList<T>> readPage(const QJsonValue& value, int* dropped = nullptr)
+{
+    int bad = 0;
+    auto rows = readRows<T>(value, &bad);
+    if (dropped) *dropped = bad;
+    if (rows && rows->isEmpty() && bad > 0) return std::nullopt;
+    return rows;
 }
 
 } // namespace JsonRead

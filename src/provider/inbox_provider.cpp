@@ -345,8 +345,10 @@ QFuture<ListedReply> InboxProvider::_fetchPage(int page, std::shared_ptr<PageRow
     // held twice (the parsed reply beside the rows made of it).
     ListReader reader{[rows] { rows->clear(); },
                       [rows](const QJsonValue& element) {
-                          if (!element.isObject()) return;
-                          if (auto c = Conversation::fromJson(element.toObject())) rows->entries.push_back(makeEntry(*c, 0));
+                          // An element that is no row (or no JSON at all) is skipped, and counted.
+                          std::optional<Conversation> c;
+                          if (element.isObject()) c = Conversation::fromJson(element.toObject());
+                          if (c) rows->entries.push_back(makeEntry(*c, 0));
                           else ++rows->dropped;
                       }};
     if (!m_backend.getConversations) return m_backend.getConversationRows(m_filter, page, std::move(reader));
@@ -360,9 +362,10 @@ QFuture<ListedReply> InboxProvider::_fetchPage(int page, std::shared_ptr<PageRow
 
 bool InboxProvider::_readPage(const ListedReply& reply, PageRows& rows, bool appending, QSet<QString>& hidden) const
 {
-    // "data" must hold a list when it is there; a page none of whose rows can be read is a failed
-    // page, not an empty one.
-    if (reply.shape == ListShape::Other || (rows.entries.empty() && rows.dropped > 0)) return false;
+    // A body that cannot be read is a failed page, and so is one whose "data" holds no list or
+    // none of whose rows can be read: never an empty one.
+    if (!Reply::readable(reply.map) || reply.shape == ListShape::Other || (rows.entries.empty() && rows.dropped > 0))
+        return false;
     QSet<QString> seen;
     auto kept = rows.entries.begin();
     for (Entry* e : rows.entries) {

@@ -134,8 +134,10 @@ TEST_F(OwnResultsTest, ContactsResultKinds)
     const QList<RowsCase> cases{
         {"refused first page", 403, R"({"data":[{"username":"1"}]})", RowsResult::nothing()},
         {"first page without rows", 200, R"({"data":[],"total":0})", RowsResult::ofRows({})},
-        {"data not a list", 200, R"({"data":{"username":"1"}})", RowsResult::ofRows({})},
+        {"data not a list", 200, R"({"data":{"username":"1"}})", RowsResult::failed()},
         {"body not JSON", 200, "<html>", RowsResult::failed()},
+        {"a number out of range", 200, R"({"data":[{"username":"1","n":1e400}]})", RowsResult::failed()},
+        {"bytes that are not UTF-8", 200, "{\"data\":[{\"username\":\"\xff\"}]}", RowsResult::failed()},
         {"body a list", 200, R"([{"username":"1"}])", RowsResult::failed()},
     };
     for (const RowsCase& c : cases) {
@@ -169,6 +171,7 @@ TEST_F(OwnResultsTest, Groups)
         {"refused", 401, R"({"groupDetails":[{"name":"x"}]})", RowsResult::nothing()},
         {"body a list", 200, R"([{"name":"x"}])", RowsResult::failed()},
         {"body not JSON", 200, "nope", RowsResult::failed()},
+        {"a number out of range", 200, R"({"groupDetails":[{"name":"x","size":1e400}]})", RowsResult::failed()},
         {"groupDetails not a list", 200, R"({"groupDetails":"none"})", RowsResult::failed()},
     };
     for (const RowsCase& c : cases) {

@@ -1,6 +1,7 @@
-// A reply decoded with its long list taken element by element: whatever the body, the reply map and
-// the elements are those of the whole-document decode, and a reader that was given elements of a
-// body that turned out not to be JSON is told to start over.
+// A reply decoded with its long list taken element by element: whenever the body reads, the reply map
+// and the elements are those of the whole-document decode; one that does not read gives its readable
+// elements where the list's frame holds, and is unreadable otherwise; a reader that was given elements
+// of a body that turned out not to be JSON is told to start over.
 #include "api/api_transport.h"
 
 #include <QJsonArray>
@@ -32,7 +33,14 @@ HttpResponse response(const QByteArray& body, const QByteArray& type = "applicat
     return r;
 }
 
-TEST(ListedReply, GivesWhatTheWholeDocumentGives)
+QList<QJsonValue> parsedList(const char* json)
+{
+    QList<QJsonValue> out;
+    for (const QJsonValue& v : QJsonDocument::fromJson(json).array()) out << v;
+    return out;
+}
+
+TEST(ListedReply, GivesWhatTheWholeDocumentGivesWheneverItReads)
 {
     const QByteArray row = R"({"customerPhone":"+971 50","lastMessage":"a [b] {c} \"d\" \\ e","unreadCount":2})";
     QByteArray deep = "1";
@@ -54,20 +62,9 @@ TEST(ListedReply, GivesWhatTheWholeDocumentGives)
         {"the key twice", R"({"data":[1],"data":[2,3]})"},
         {"the key spelled with an escape", R"({"d\u0061ta":[1,2]})"},
         {"a byte-order mark", "\xef\xbb\xbf{\"data\":[1]}"},
-        {"garbage after the object", R"({"data":[1]} x)"},
-        {"two objects", R"({"data":[1]}{"data":[2]})"},
-        {"no comma between elements", R"({"data":[1 2]})"},
-        {"a trailing comma", R"({"data":[1,2,]})"},
-        {"a broken element after good ones", R"({"data":[{"a":1},{"b":2},{"c":}]})"},
-        {"a broken value after the list", R"({"data":[{"a":1}],"total":})"},
-        {"bad UTF-8 in an element", "{\"data\":[{\"a\":\"ok\"},{\"a\":\"\xc3\x28\"}]}"},
-        {"an unclosed string", R"({"data":["abc]})"},
-        {"a lone continuation byte before a bracket in a string", "{\"data\":[1,{\"a\":[2]},\"x\x9b]\"],\"total\":3}"},
-        {"nesting deeper than the reader follows", "{\"data\":[" + deep + "]}"},
+        {"nesting deeper than a page needs", "{\"data\":[" + deep + "],\"total\":" + deep + "}"},
         {"another charset", "{\"data\":[\"caf\xe9\"]}", "application/json; charset=ISO-8859-1"},
         {"a list as the body", R"([{"data":[1]}])"},
-        {"not JSON", "<html>data</html>"},
-        {"nothing", ""},
     };
     for (const Case& c : cases) {
         ReplyMap expected = ApiTransport::_decodeResponse(response(c.body, c.type));
@@ -83,21 +80,78 @@ TEST(ListedReply, GivesWhatTheWholeDocumentGives)
     }
 }
 
+// A body that does not read as a whole: where its list and its other keys read element by element,
+// each unreadable element is given as undefined in its place; otherwise the map says it cannot be read.
+TEST(ListedReply, AnUnreadableBodyGivesItsReadableElementsOrNothing)
+{
+    const QJsonValue skipped(QJsonValue::Undefined);
+    const QByteArray deep = QByteArray(200000, '[') + QByteArray(200000, ']');
+    struct Case {
+        const char* name;
+        QByteArray body;
+        std::optional<QList<QJsonValue>> elements;  // nothing: the map is unreadable
+        QByteArray type = "application/json; charset=utf-8";
+    };
+    const QList<Case> cases{
+        {"a number out of range in one element", R"({"data":[{"a":1},{"n":1e400},{"b":2}],"total":3})",
+         QList<QJsonValue>{QJsonObject{{"a", 1}}, skipped, QJsonObject{{"b", 2}}}},
+        {"a number too small in a bare element", R"({"data":[1e-400,2]})", QList<QJsonValue>{skipped, 2}},
+        {"bytes that are not UTF-8 in one element", "{\"data\":[{\"a\":\"ok\"},{\"a\":\"\xc3\x28\"}]}",
+         QList<QJsonValue>{QJsonObject{{"a", "ok"}}, skipped}},
+        {"an element nested 200,000 deep", "{\"data\":[" + deep + ",{\"a\":1}]}",
+         QList<QJsonValue>{skipped, QJsonObject{{"a", 1}}}},
+        {"a lone continuation byte before a bracket in a string", "{\"data\":[1,{\"a\":[2]},\"x\x9b]\"],\"total\":3}",
+         QList<QJsonValue>{1, QJsonObject{{"a", QJsonArray{2}}}, skipped}},
+        {"an element that is not JSON", R"({"data":[{"a":1},{"b":2},{"c":}]})",
+         QList<QJsonValue>{QJsonObject{{"a", 1}}, QJsonObject{{"b", 2}}, skipped}},
+        {"a number out of range beside the list", R"({"data":[{"a":1}],"total":1e400})", std::nullopt},
+        {"bytes that are not UTF-8 beside the list", "{\"data\":[1],\"name\":\"\xff\"}", std::nullopt},
+        {"nesting 200,000 deep beside the list", "{\"data\":[1],\"total\":" + deep + "}", std::nullopt},
+        {"a broken value after the list", R"({"data":[{"a":1}],"total":})", std::nullopt},
+        {"brackets that do not match", R"({"data":[{"a":[1}],"total":1})", std::nullopt},
+        {"a truncated document", R"({"data":[{"a":1},{"b")", std::nullopt},
+        {"an unclosed string", R"({"data":["abc]})", std::nullopt},
+        {"no comma between elements", R"({"data":[1 2]})", std::nullopt},
+        {"a trailing comma", R"({"data":[1,2,]})", std::nullopt},
+        {"garbage after the object", R"({"data":[1]} x)", std::nullopt},
+        {"two objects", R"({"data":[1]}{"data":[2]})", std::nullopt},
+        {"another charset that does not decode", "{\"data\":[1]}", std::nullopt, "application/json; charset=x-none"},
+        {"not JSON", "<html>data</html>", std::nullopt},
+        {"nothing", "", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(Reply::readable(ApiTransport::_decodeResponse(response(c.body, c.type)))) << c.name;
+        Taken listed;
+        ListShape shape = ListShape::Absent;
+        const ReplyMap map = ApiTransport::decodeListed(response(c.body, c.type), u"data", listed.reader(), &shape);
+        EXPECT_TRUE(Reply::ok(map)) << c.name;
+        if (c.elements) {
+            EXPECT_TRUE(Reply::loaded(map)) << c.name;
+            EXPECT_EQ(shape, ListShape::List) << c.name;
+            EXPECT_EQ(listed.elements, *c.elements) << c.name;
+        } else {
+            EXPECT_FALSE(Reply::loaded(map)) << c.name;
+            EXPECT_EQ(shape, ListShape::Absent) << c.name;
+            EXPECT_TRUE(listed.elements.isEmpty()) << c.name;
+        }
+    }
+}
+
 TEST(ListedReply, AReaderHearsOfAStartOverOnlyAfterItWasGivenElements)
 {
     Taken broken;
     ListShape shape = ListShape::List;
     const ReplyMap map =
-        ApiTransport::decodeListed(response(R"({"data":[{"a":1},{"b":2},{"c":}]})"), u"data", broken.reader(), &shape);
+        ApiTransport::decodeListed(response(R"({"data":[{"a":1},{"b":2} {"c":3}]})"), u"data", broken.reader(), &shape);
     EXPECT_EQ(broken.restarts, 1);
     EXPECT_TRUE(broken.elements.isEmpty());
     EXPECT_EQ(shape, ListShape::Absent);
-    EXPECT_EQ(map, (ReplyMap{{"_ok", true}, {"_status", 200}}));
+    EXPECT_EQ(map, (ReplyMap{{"_ok", true}, {"_status", 200}, {"_unreadable", true}}));
 
     Taken plain;
     ApiTransport::decodeListed(response(R"({"data":[{"a":1},{"b":2}],"total":2})"), u"data", plain.reader(), &shape);
     EXPECT_EQ(plain.restarts, 0);
-    EXPECT_EQ(plain.elements.size(), 2);
+    EXPECT_EQ(plain.elements, parsedList(R"([{"a":1},{"b":2}])"));
     EXPECT_EQ(shape, ListShape::List);
 }
 

@@ -167,7 +167,8 @@ TEST(ConversationRecordTest, PageFixtureDropsOnlyTheBadRows)
     int dropped = -1;
     const auto rows = JsonRead::readRows<Conversation>(page.value(u"data"), &dropped);
     ASSERT_TRUE(rows.has_value());
-    EXPECT_EQ(dropped, 2);  // the draft whose items are no list, the safety whose reasons are no list
+    // The number in place of a row, the draft whose items are no list, the safety whose reasons are no list.
+    EXPECT_EQ(dropped, 3);
     ASSERT_EQ(rows->size(), 5);
 
     const Conversation& arabic = rows->at(0);

@@ -844,6 +844,85 @@ TEST_F(InboxProviderTest, RowsReadBackAndChangeAsRecords)
     EXPECT_EQ(p.conversations().at(1), ig);
 }
 
+// A page that cannot be read is a failed load: the rows shown stay, the failure is told, and the
+// next good page is taken. Where the list reads element by element only its unreadable rows go.
+TEST_F(InboxProviderTest, AnUnreadablePageIsAFailureAndAnUnreadableRowIsSkippedAlone)
+{
+    QStringList told;
+    QObject::connect(&provider, &InboxProvider::refreshFailed, [&](const QString& m) { told << m; });
+    const QByteArray deep = QByteArray(200000, '[') + QByteArray(200000, ']');
+    const QByteArray good = R"({"customerPhone":"+1","customerName":"Good","unreadCount":1})";
+    const auto page = [](const QByteArray& rows, const QByteArray& rest = R"("total":2)") {
+        return "{\"data\":[" + rows + "]," + rest + "}";
+    };
+    struct Case {
+        const char* name;
+        QByteArray body;
+        QStringList names;  // empty: the load failed and the rows before it stayed
+    };
+    const QList<Case> cases{
+        {"a truncated document", page(good).left(40), {}},
+        {"a list for a body", "[" + good + "]", {}},
+        {"a text for a body", R"("conversations")", {}},
+        {"an empty body", "", {}},
+        {"a number out of range beside the rows", page(good, R"("total":1e400)"), {}},
+        {"bytes that are not UTF-8 beside the rows", page(good, "\"ai\":{\"note\":\"\xff\"}"), {}},
+        {"nesting 200,000 deep beside the rows", page(good, "\"total\":" + deep), {}},
+        {"every row unreadable", page(R"({"customerPhone":"+2","unreadCount":1e400})"), {}},
+        {"only rows that are no rows", page(R"("a",7,null)"), {}},
+        {"an unread count out of range in one row",
+         page(good + R"(,{"customerPhone":"+2","customerName":"Bad","unreadCount":1e400})"), {"Good"}},
+        {"a name with bytes that are not UTF-8 in one row",
+         page("{\"customerPhone\":\"+2\",\"customerName\":\"B\xe9" "d\"}," + good), {"Good"}},
+        {"a key nested 200,000 deep in one row", page("{\"customerPhone\":\"+2\",\"x\":" + deep + "}," + good), {"Good"}},
+        {"a row of the wrong kind among good ones", page(R"("row",)" + good + ",42"), {"Good"}},
+    };
+    const QByteArray before = pageBody(InboxProviderTest::rows(0, 25), 60);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pages[{"all", 1}] = CannedResponse::json(200, before);
+        await(provider.refresh());
+        ASSERT_EQ(provider.count(), 25);
+        told.clear();
+        pages[{"all", 1}] = CannedResponse::json(200, c.body);
+        await(provider.refresh());
+        if (c.names.isEmpty()) {
+            EXPECT_TRUE(provider.loadFailed());
+            EXPECT_EQ(told.size(), 1);
+            EXPECT_EQ(provider.count(), 25);
+            EXPECT_EQ(provider.total(), 60);
+            EXPECT_EQ(provider.page(), 1);
+        } else {
+            EXPECT_FALSE(provider.loadFailed());
+            EXPECT_TRUE(told.isEmpty());
+            EXPECT_EQ(namesOf(provider), c.names);
+        }
+    }
+
+    // A first load that cannot be read leaves nothing that reads as an empty inbox, and its retry
+    // shows the rows.
+    InboxProvider fresh;
+    pages[{"all", 1}] = CannedResponse::json(200, page(R"({"customerPhone":"+2","unreadCount":1e400})"));
+    await(fresh.refresh());
+    EXPECT_TRUE(fresh.loadFailed());
+    pages[{"all", 1}] = CannedResponse::json(200, page(good, R"("total":1)"));
+    await(fresh.refresh());
+    EXPECT_FALSE(fresh.loadFailed());
+    EXPECT_EQ(namesOf(fresh), QStringList{"Good"});
+
+    // A next page that cannot be read adds nothing and leaves the counter, so the next try asks again.
+    pages[{"all", 1}] = CannedResponse::json(200, before);
+    await(provider.refresh());
+    pages[{"all", 2}] = CannedResponse::json(200, page(good, R"("total":1e400)"));
+    await(provider.loadMore());
+    EXPECT_EQ(provider.count(), 25);
+    EXPECT_EQ(provider.page(), 1);
+    pages[{"all", 2}] = CannedResponse::json(200, pageBody(InboxProviderTest::rows(25, 25), 60));
+    await(provider.loadMore());
+    EXPECT_EQ(provider.count(), 50);
+    EXPECT_EQ(provider.page(), 2);
+}
+
 // A page's rows are read as its reply is decoded (the API's way) or from the reply map a test gives:
 // the inbox comes out the same for every kind of page, a body that stops being JSON late included.
 TEST_F(InboxProviderTest, RowsReadAsTheyAreDecodedMakeTheInboxTheReplyMapMakes)
@@ -863,8 +942,8 @@ TEST_F(InboxProviderTest, RowsReadAsTheyAreDecodedMakeTheInboxTheReplyMapMakes)
          {"E"}, 2},
         {"no readable row at all", R"({"data":[{"pendingSuggestion":{"knowledgeItemsUsed":1}}],"total":1})", {"before"}, 1},
         {"rows that are not a list", R"({"data":{"0":1},"total":1})", {"before"}, 1},
-        {"broken after two rows", R"({"data":[{"customerPhone":"6"},{"customerPhone":"7"},{"customerPhone":}],"total":3})",
-         {}, 0},
+        {"broken after two rows", R"({"data":[{"customerPhone":"6"},{"customerPhone":"7"} {"customerPhone":"8"}],"total":3})",
+         {"before"}, 1},
         {"no rows key", R"({"total":4})", {}, 4},
     };
     const auto decoded = [](const QByteArray& body) {

@@ -437,7 +437,7 @@ void AiSettingsPage::_load()
 {
     cc::whenDone(APIService::getCompanyProfile(), this, [this](QFuture<ReplyMap> done) {
         const ReplyMap reply = Reply::of(done);
-        m_loadFailed = !Reply::ok(reply);
+        m_loadFailed = !Reply::loaded(reply);
         if (!m_loadFailed) _adopt(reply);
         _loading = false;
         const QString why = Reply::messageOnly(reply, QStringLiteral("Could not load AI settings"));

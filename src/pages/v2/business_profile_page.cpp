@@ -354,7 +354,7 @@ void BusinessProfilePage::_load()
     cc::whenDone(APIService::getCompanyProfile(), this, [this](QFuture<ReplyMap> done) {
         const ReplyMap reply = Reply::of(done);
         std::optional<CompanyProfile> profile;
-        if (Reply::ok(reply))
+        if (Reply::loaded(reply))
             if (const auto map = JsonRead::object(reply, u"profile")) profile = CompanyProfile::fromJson(*map);
         m_loadFailed = !profile;
         if (profile) _fill(*profile);

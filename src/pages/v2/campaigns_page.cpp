@@ -1,6 +1,7 @@
 #include "pages/v2/campaigns_page.h"
 
 #include "api/broadcast_endpoints.h"
+#include "model/json_read.h"
 #include "pages/v2/busy_spinner.h"
 #include "pages/v2/pushed_screen.h"
 #include "platform/future_utils.h"
@@ -396,6 +397,18 @@ QFuture<void> CampaignsPage::_load(bool initial)
     return ended.future();
 }
 
+std::optional<QList<Campaign>> CampaignsPage::readCampaigns(const QJsonObject& reply)
+{
+    if (!Reply::loaded(reply)) return std::nullopt;
+    const auto list = JsonRead::list(reply.value(u"campaigns"));
+    if (!list) return std::nullopt;
+    QList<Campaign> campaigns;
+    for (const QJsonValue& element : *list)
+        if (element.isObject()) campaigns << Campaign::fromMap(element.toObject());
+    if (campaigns.isEmpty() && !list->isEmpty()) return std::nullopt;
+    return campaigns;
+}
+
 void CampaignsPage::_apply(const QJsonObject& reply, bool initial)
 {
     if (Reply::status(reply) == 404) {
@@ -403,11 +416,8 @@ void CampaignsPage::_apply(const QJsonObject& reply, bool initial)
         m_loading = false;
         m_campaigns.clear();
         m_pollTimer->stop();
-    } else if (Reply::ok(reply)) {
-        QList<Campaign> campaigns;
-        for (const QJsonValue& element : reply.value(u"campaigns").toArray())
-            if (element.isObject()) campaigns << Campaign::fromMap(element.toObject());
-        m_campaigns = std::move(campaigns);
+    } else if (const auto campaigns = readCampaigns(reply)) {
+        m_campaigns = *campaigns;
         m_loading = false;
         m_notEnabled = false;
         m_error.reset();

@@ -110,6 +110,10 @@ public:
     static inline const QString kLoadFailedText = QStringLiteral("Could not load campaigns. Pull to retry.");
     static inline const QString kActionFailedText = QStringLiteral("Action failed");
 
+    // The campaigns of a load's reply: nothing when it was refused or cannot be read, when
+    // "campaigns" holds no list, or when its list holds no campaign at all.
+    static std::optional<QList<Campaign>> readCampaigns(const QJsonObject& reply);
+
     // pollIntervalMs: the pause before the next reload while a campaign is running or queued.
     explicit CampaignsPage(QWidget* parent = nullptr, int pollIntervalMs = kPollIntervalMs);
 

@@ -87,10 +87,10 @@ CCPanel* groupRow(const ContactGroup& group, std::function<void()> onTap, QWidge
 
 PageReply<ContactGroup> ContactGroupsPage::readPage(const QJsonObject& reply)
 {
-    if (!Reply::ok(reply)) return PageReply<ContactGroup>::failure(Reply::messageOnly(reply, kLoadFailedText));
-    const std::optional<QJsonArray> data = JsonRead::list(reply.value(u"data"));
-    if (!data) return PageReply<ContactGroup>::failure(kLoadFailedText);
-    QList<ContactGroup> rows = JsonRead::readElements<ContactGroup>(*data);
+    if (!Reply::loaded(reply)) return PageReply<ContactGroup>::failure(Reply::messageOnly(reply, kLoadFailedText));
+    std::optional<QList<ContactGroup>> read = JsonRead::readPage<ContactGroup>(reply.value(u"data"));
+    if (!read) return PageReply<ContactGroup>::failure(kLoadFailedText);
+    QList<ContactGroup> rows = std::move(*read);
     const QJsonValue total = reply.value(u"total");
     qint64 count = 0;
     if (!JsonRead::isAbsent(total)) {

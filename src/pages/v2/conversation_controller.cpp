@@ -209,7 +209,7 @@ void ConversationController::handleLive(const QJsonValue& payload)
         if (!matchesIg(event)) return;
         // The reload brings the new message and marks the thread read.
         load(true);
-        if (!igId().isEmpty() && m_inbox) m_inbox->markReadLocallyById(igId());
+        if (m_threadLoaded && !igId().isEmpty() && m_inbox) m_inbox->markReadLocallyById(igId());
         return;
     }
     QString from = digits(textOf(event.value(u"fromPhone")));
@@ -217,6 +217,8 @@ void ConversationController::handleLive(const QJsonValue& payload)
     if (!matchesPhone(from)) return;
     append(echo(QStringLiteral("inbound"), textOf(event.value(u"body")), QStringLiteral("conversation"), false,
                 QStringLiteral("received"), nowText()));
+    // A thread that never loaded was not read: the messages before this one were never shown.
+    if (!m_threadLoaded) return;
     APIService::markConversationRead(m_params.phone);
     if (m_inbox) m_inbox->markReadLocally(m_params.phone);
 }
@@ -249,9 +251,15 @@ void ConversationController::handleAutoSentLive(const QJsonValue& payload)
 
 // ---- loading --------------------------------------------------------------------------------
 
+std::optional<ConversationThread> ConversationController::readThread(const ReplyMap& reply)
+{
+    if (!Reply::loaded(reply)) return std::nullopt;
+    return ConversationThread::fromJson(reply);
+}
+
 bool ConversationController::applyThread(const ReplyMap& reply)
 {
-    const auto thread = ConversationThread::fromJson(reply);
+    const auto thread = readThread(reply);
     if (!thread) return false;
     m_messages = thread->messages;
     if (thread->conversation) {
@@ -278,9 +286,12 @@ QFuture<void> ConversationController::load(bool silent)
     then(APIService::getConversationThread(phone), this, [this, done, phone, generation](const ReplyMap& reply) {
         // A newer load asked later: its reply is the one to show, and it marks the thread read.
         if (m_disposed || generation != m_loadGeneration) return done.resolve();
-        const bool ok = Reply::ok(reply) && applyThread(reply);
+        const bool ok = applyThread(reply);
         m_loading = false;
+        m_threadLoaded = m_threadLoaded || ok;
         emit loaded(ok);
+        // Only a thread the operator was shown is marked read.
+        if (!ok) return done.resolve();
         then(APIService::markConversationRead(phone), this, [this, done, phone](const ReplyMap&) {
             if (!m_disposed && m_inbox) m_inbox->markReadLocally(phone);
             done.resolve();
@@ -301,10 +312,12 @@ QFuture<void> ConversationController::loadIg(bool silent, quint64 generation)
     cc::Deferred<void> done;
     then(APIService::igGetConversationThread(id), this, [this, done, id, silent, generation](const ReplyMap& reply) {
         if (m_disposed || generation != m_loadGeneration) return done.resolve();
-        const bool ok = Reply::ok(reply) && applyThread(reply);
+        const bool ok = applyThread(reply);
         m_loading = false;
+        m_threadLoaded = m_threadLoaded || ok;
         emit loaded(ok);
         if (!ok && !silent) emit failed(QStringLiteral("Couldn't load this conversation. Pull to refresh."));
+        if (!ok) return done.resolve();
         then(APIService::igMarkConversationRead(id), this, [this, done, id](const ReplyMap&) {
             if (!m_disposed && m_inbox) m_inbox->markReadLocallyById(id);
             done.resolve();

@@ -75,6 +75,8 @@ public:
 
     // "now" of the local echoes: UTC, ISO-8601.
     static QString nowText();
+    // The thread of a load's reply: nothing when it was refused or cannot be read.
+    static std::optional<ConversationThread> readThread(const ReplyMap& reply);
 
 signals:
     // A load's reply was taken (`ok`), or refused or unreadable: the messages may all be new.
@@ -128,6 +130,7 @@ private:
 
     QList<ThreadMessage> m_messages;
     bool m_loading = true;
+    bool m_threadLoaded = false;  // some load brought the thread: read marks may go out
     bool m_sending = false;
     std::optional<PendingSuggestion> m_pending;
     QString m_lastAiAction = QStringLiteral("none");

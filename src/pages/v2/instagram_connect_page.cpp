@@ -360,16 +360,19 @@ void InstagramConnectPage::_apply(const QJsonObject& reply)
 {
     _loading = false;
     const QJsonValue accounts = reply.value(u"accounts");
+    QList<InstagramAccount> read;
+    for (const QJsonValue& a : accounts.toArray())
+        if (a.isObject()) read << InstagramAccount{a.toObject()};
+    // A list that holds entries but no account cannot be read: it is no "no account".
+    const bool readable = Reply::loaded(reply) && accounts.isArray() && (!read.isEmpty() || accounts.toArray().isEmpty());
     if (Reply::status(reply) == 404) {
         _featureOff = true;
         m_loaded = true;
         _accounts.clear();
-    } else if (Reply::ok(reply) && accounts.isArray()) {
+    } else if (readable) {
         _featureOff = false;
         m_loaded = true;
-        _accounts.clear();
-        for (const QJsonValue& a : accounts.toArray())
-            if (a.isObject()) _accounts << InstagramAccount{a.toObject()};
+        _accounts = read;
     } else if (!m_loaded) {
         // Nothing was ever shown: say so rather than look like "no account".
         _snack(Reply::messageOnly(reply, kLoadFailedText), true, true);

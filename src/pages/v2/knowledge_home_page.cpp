@@ -231,8 +231,8 @@ QFuture<void> KnowledgeHomePage::_load()
         // Only the reply of the latest load is shown.
         if (generation == m_generation) {
             const ReplyMap reply = Reply::of(f);
-            const bool firstFailure = !Reply::ok(reply) && !_loaded && !_failed;
-            if (Reply::ok(reply)) {
+            const bool firstFailure = !Reply::loaded(reply) && !_loaded && !_failed;
+            if (Reply::loaded(reply)) {
                 _summary = KnowledgeSummary::fromJson(reply);
                 _loaded = true;
                 _failed = false;

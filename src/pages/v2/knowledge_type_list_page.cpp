@@ -246,25 +246,22 @@ QString KnowledgeTypeListPage::_singular(const KnowledgeTypeMeta& meta)
     return words.value(meta.type, QStringLiteral("item"));
 }
 
+PageReply<KnowledgeItem> KnowledgeTypeListPage::readPage(const QJsonObject& reply, qint64 held)
+{
+    const QJsonValue items = reply.value(u"items");
+    const auto read = items.isArray() ? JsonRead::readPage<KnowledgeItem>(items) : std::nullopt;
+    if (!Reply::loaded(reply) || !read) return PageReply<KnowledgeItem>::failure(Reply::messageOnly(reply, kLoadFailedText));
+    const qint64 total = reply.value(u"total").isDouble() ? JsonRead::integer(reply, u"total") : held + read->size();
+    return PageReply<KnowledgeItem>::success(*read, total);
+}
+
 KnowledgeTypeListPage::KnowledgeTypeListPage(const KnowledgeTypeMeta& meta, QWidget* parent)
     : QWidget(parent), m_meta(meta)
 {
     auto fetch = [this](const QString& type, int page) {
         cc::Deferred<List::Reply> done;
         cc::whenDone(APIService::listKnowledge(page, type), this, [this, page, done](const QFuture<ReplyMap>& f) {
-            const ReplyMap reply = Reply::of(f);
-            const QJsonValue items = reply.value(u"items");
-            if (!Reply::ok(reply) || !items.isArray()) {
-                done.resolve(List::Reply::failure(Reply::messageOnly(reply, kLoadFailedText)));
-                return;
-            }
-            QList<KnowledgeItem> rows;
-            for (const QJsonValue& element : items.toArray())
-                if (element.isObject()) rows << KnowledgeItem::fromJson(element.toObject());
-            // Without a total, what is held once these rows are in is all there is.
-            const qint64 held = (page > 1 ? m_list->rows().size() : 0) + rows.size();
-            const qint64 total = reply.value(u"total").isDouble() ? JsonRead::integer(reply, u"total") : held;
-            done.resolve(List::Reply::success(std::move(rows), total));
+            done.resolve(readPage(Reply::of(f), page > 1 ? m_list->rows().size() : 0));
         });
         return done.future();
     };

@@ -59,6 +59,11 @@ public:
     // The word of the Add button: "FAQ", "product / service", ...; "item" for a type not in the table.
     static QString _singular(const KnowledgeTypeMeta& meta);
 
+    // A page of a load's reply, `held` rows being shown before it: a failure when the reply was
+    // refused or cannot be read, or when "items" holds no list or no item at all. Without a total,
+    // what is held once these rows are in is all there is.
+    static PageReply<KnowledgeItem> readPage(const QJsonObject& reply, qint64 held);
+
     explicit KnowledgeTypeListPage(const KnowledgeTypeMeta& meta, QWidget* parent = nullptr);
     ~KnowledgeTypeListPage() override;
 

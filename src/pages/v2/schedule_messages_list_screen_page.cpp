@@ -225,16 +225,24 @@ QFuture<void> ScheduleMessagesListScreenPage::_fetchPage(int page)
     return ended.future();
 }
 
+std::optional<ScheduleMessageModel> ScheduleMessagesListScreenPage::readPage(const HttpResponse& response, QString* problem)
+{
+    const auto body = ApiTransport::parseBody(response);
+    if (!body || !body->isObject()) {
+        *problem = DirectRequest::kNotJson;
+        return std::nullopt;
+    }
+    return ScheduleMessageModel::fromJson(body->toObject(), problem);
+}
+
 // The page number moves only with rows shown: after a failed load the pager still names the
 // page of the rows on screen, and its next tap asks for the page after that one.
 void ScheduleMessagesListScreenPage::_apply(const DirectReply& reply, int page)
 {
     if (!reply.response) return _loadFailed(QStringLiteral("Error: ") + reply.problem);
     if (reply.status() != 200) return _loadFailed(kLoadFailed);
-    const auto body = ApiTransport::parseBody(*reply.response);
-    QString problem = DirectRequest::kNotJson;
-    std::optional<ScheduleMessageModel> read;
-    if (body && body->isObject()) read = ScheduleMessageModel::fromJson(body->toObject(), &problem);
+    QString problem;
+    const std::optional<ScheduleMessageModel> read = readPage(*reply.response, &problem);
     if (!read) return _loadFailed(QStringLiteral("Error: ") + problem);
     // A page past the end (its last row was deleted) while rows remain: show the last page instead.
     if (read->data.isEmpty() && page > 1 && read->total > 0) {

@@ -28,6 +28,9 @@ public:
     static inline const QString kDeleteFailed = QStringLiteral("Failed to delete schedule");
     static inline const QString kDeleted = QStringLiteral("Schedule deleted successfully");
 
+    // The page an accepted reply holds; nothing, with the problem set, when it cannot be read.
+    static std::optional<ScheduleMessageModel> readPage(const HttpResponse& response, QString* problem);
+
     explicit ScheduleMessagesListScreenPage(bool isMobile, QWidget* parent = nullptr);
 
     bool isMobile() const { return m_isMobile; }

@@ -203,7 +203,7 @@ void TestYourAiPage::_run()
     cc::whenDone(APIService::testAi(question), this, [this, question](QFuture<ReplyMap> done) {
         const ReplyMap reply = Reply::of(done);
         _setRunning(false);
-        if (!Reply::ok(reply)) {
+        if (!Reply::loaded(reply)) {
             _snack(Reply::messageOnly(reply, QStringLiteral("Test failed — try again.")));
             return;
         }

@@ -172,7 +172,7 @@ void WebhookSettingsScreen::_load()
 {
     cc::whenDone(AiKnowledgeEndpoints::getWebhookUrl(), this, [this](QFuture<ReplyMap> done) {
         const ReplyMap reply = Reply::of(done);
-        m_loadFailed = !Reply::ok(reply);
+        m_loadFailed = !Reply::loaded(reply);
         if (!m_loadFailed) {
             _savedUrl = addressOf(reply);
             // A retry after a failed load keeps what the operator typed meanwhile.

@@ -373,6 +373,24 @@ TEST_F(AiSettings, ALoadWithoutAMessageUsesThePageText)
     EXPECT_EQ(snack(), "Could not load AI settings");
 }
 
+// An accepted reply that cannot be read is a failed load: no switch reads as off, none saves.
+TEST_F(AiSettings, AnUnreadableLoadIsAFailureAndSavesNothing)
+{
+    AiSettingsPage& p = open(R"({"ai":{"enabled":true},"kb":{"activeCount":1e400}})");
+    EXPECT_TRUE(p.loadFailed());
+    EXPECT_EQ(snack(), "Could not load AI settings");
+    OverlayHost::of(&window)->hideCurrentSnackBar();
+    tap(p.aiRow());
+    testutil::spin(50);
+    EXPECT_TRUE(saves.isEmpty());
+
+    profile = CannedResponse::json(200, R"({"ai":{"enabled":true}})");
+    click(p.failureView()->retryButton());
+    ASSERT_TRUE(testutil::waitFor([&] { return server.requests.size() == 2 && !p.isLoading(); }));
+    EXPECT_FALSE(p.loadFailed());
+    EXPECT_TRUE(p.aiRow()->state().active);
+}
+
 TEST_F(AiSettings, Screenshots)
 {
     QDir().mkpath(screenshots::outputDir());

@@ -2,6 +2,7 @@
 // sections, search and select-all, confirm order, preselected spellings), the list form and paste
 // dialogs (bodies, trimming, failures keeping input, no dismissal while saving), the list composer
 // (sends, members, rename, delete, the route's result) and the lists page (paging, search, reloads).
+#include "api/api_transport.h"
 #include "pages/v2/contact_groups_page.h"
 #include "pages/v2/contact_picker_page.h"
 #include "pages/v2/group_form_dialog.h"
@@ -780,8 +781,15 @@ TEST(ListsPage, ReadsTheTotalAsTheBackendSpellsIt)
         EXPECT_TRUE(page.ok);
         EXPECT_EQ(page.total, total) << body.constData();
     }
-    QJsonObject bad{{"_ok", true}, {"data", "nope"}};
-    EXPECT_FALSE(ContactGroupsPage::readPage(bad).ok);
+    // A reply that cannot be read, or whose list holds no list, is a failure and never an empty page.
+    for (const QByteArray& bad : {QByteArray(R"({"data":"nope"})"), QByteArray(R"({"data":[1,"x"],"total":2})"),
+                                  QByteArray(R"({"data":[{"name":"A","size":1e400}],"total":1})")}) {
+        HttpResponse response;
+        response.received = true;
+        response.status = 200;
+        response.body = bad;
+        EXPECT_FALSE(ContactGroupsPage::readPage(ApiTransport::_decodeResponse(response)).ok) << bad.constData();
+    }
 }
 
 TEST_F(ListsPageTest, PagerShowsPastOnePageAndMovesBetweenPages)

@@ -195,6 +195,8 @@ TEST_F(BusinessProfile, AFailedLoadSaysSoAndSendsNoSaveUntilALoadSucceeds)
          BusinessProfilePage::kLoadFailedText},
         {"links not a list", CannedResponse::json(200, R"({"profile":{"socialLinks":"x"}})"),
          BusinessProfilePage::kLoadFailedText},
+        {"a number out of range", CannedResponse::json(200, R"({"profile":{"businessName":"A","n":1e400}})"),
+         BusinessProfilePage::kLoadFailedText},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

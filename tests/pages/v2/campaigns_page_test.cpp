@@ -236,9 +236,13 @@ TEST_F(CampaignsPageTest, FirstLoadViews)
          "Could not load campaigns. Pull to retry."},
         {"empty", list({}), false, CampaignsPage::Body::Empty, "No campaigns yet",
          "When you send a bulk message, it appears here with live progress."},
+        // A list that cannot be read is a failure, never "No campaigns yet".
         {"campaigns not a list", CannedResponse::json(200, R"({"campaigns":{"id":"x"}})"), false,
-         CampaignsPage::Body::Empty, "No campaigns yet",
-         "When you send a bulk message, it appears here with live progress."},
+         CampaignsPage::Body::Offline, "Offline", "Could not load campaigns. Pull to retry."},
+        {"no campaign in the list", CannedResponse::json(200, R"({"campaigns":["x",7]})"), false,
+         CampaignsPage::Body::Offline, "Offline", "Could not load campaigns. Pull to retry."},
+        {"a number out of range", CannedResponse::json(200, R"({"campaigns":[{"id":"a","sent":1e400}]})"), false,
+         CampaignsPage::Body::Offline, "Offline", "Could not load campaigns. Pull to retry."},
     };
     for (const Case& c : cases) {
         backend.lists = {c.reply};

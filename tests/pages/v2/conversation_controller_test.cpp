@@ -168,3 +168,67 @@ TEST_F(ConversationControllerTest, RefusalsAreReportedAndNotShownAsDone)
     EXPECT_EQ(igComposer[1][1].toBool(), false);
     EXPECT_FALSE(ig->sending());
 }
+
+// A thread whose reply cannot be read is a failed load, on either channel: the messages shown stay,
+// and no read mark goes out for it, not even with a live message; the next good load shows the
+// thread and marks it read.
+TEST_F(ConversationControllerTest, AnUnreadableThreadIsAFailedLoadAndIsNeverMarkedRead)
+{
+    const QByteArray deep = QByteArray(200000, '[') + QByteArray(200000, ']');
+    const QByteArray first = R"({"direction":"inbound","text":"first"})";
+    const struct {
+        const char* name;
+        QByteArray body;
+    } cases[] = {
+        {"a size out of range in the last message", "{\"data\":[" + first + R"(,{"text":"b","size":1e400}]})"},
+        {"a text with bytes that are not UTF-8", "{\"data\":[" + first + ",{\"text\":\"\xc3\x28\"}]}"},
+        {"a key nested 200,000 deep", "{\"data\":[" + first + ",{\"x\":" + deep + "}]}"},
+        {"a truncated document", "{\"data\":[" + first + ",{\"te"},
+        {"a list for a body", "[" + first + "]"},
+        {"messages that are no messages", R"({"data":["first",2]})"},
+    };
+    const auto readMarks = [this] {
+        int n = 0;
+        for (const RecordedRequest& r : server.requests) n += r.method == "POST" && r.path.endsWith("/read");
+        return n;
+    };
+    for (const bool ig : {false, true}) {
+        const QString channel = ig ? QStringLiteral("instagram") : QStringLiteral("whatsapp");
+        const QJsonObject event = ig ? QJsonObject{{"channel", "instagram"}, {"participantId", "p1"}, {"body", "x"}}
+                                     : QJsonObject{{"fromPhone", kPhone}, {"body", "Are you there?"}};
+        queued["/thread"] = {CannedResponse::json(200, threadOf({"shown"}))};
+        auto c = make(channel);
+        ASSERT_EQ(c->messages().size(), 1);
+        for (const auto& k : cases) {
+            SCOPED_TRACE(std::string(ig ? "instagram: " : "whatsapp: ") + k.name);
+            const int marks = readMarks();
+            queued["/thread"] = {CannedResponse::json(200, k.body)};
+            QSignalSpy loaded(c.get(), &ConversationController::loaded);
+            await(c->load());
+            ASSERT_EQ(loaded.count(), 1);
+            EXPECT_FALSE(loaded.at(0).at(0).toBool());
+            ASSERT_EQ(c->messages().size(), 1);
+            EXPECT_EQ(c->messages()[0].text, "shown");
+            EXPECT_EQ(readMarks(), marks);
+        }
+
+        c->dispose();
+        c.reset();
+
+        // Opened on a thread that cannot be read: nothing marks it read, a live message neither (on
+        // Instagram it reloads, and that reload cannot be read either).
+        const int marks = readMarks();
+        queued["/thread"] = {CannedResponse::json(200, cases[0].body), CannedResponse::json(200, cases[0].body)};
+        auto opened = make(channel);
+        QSignalSpy reloaded(opened.get(), &ConversationController::loaded);
+        live.serverEvent("message", event);
+        if (ig) ASSERT_TRUE(waitFor([&] { return reloaded.count() == 1; }));
+        EXPECT_EQ(readMarks(), marks);
+
+        // Trying again with a thread that reads shows it and marks it read.
+        queued["/thread"] = {CannedResponse::json(200, threadOf({"first", "second"}))};
+        await(opened->load());
+        EXPECT_EQ(opened->messages().size(), 2);
+        EXPECT_EQ(readMarks(), marks + 1);
+    }
+}

@@ -166,14 +166,17 @@ protected:
         return p;
     }
 
-    // Opens the page and waits until its first load has marked the thread read.
+    // Opens the page and waits until its first load has marked the thread read, or has failed.
     ConversationPage* open(const ConversationPage::Params& params, bool waitLoaded = true)
     {
         page = std::make_unique<ConversationPage>(params, inbox.get(), session.get(), &window);
         page->resize(760, 580);
         page->show();
         if (waitLoaded) {
-            EXPECT_TRUE(waitFor([&] { return labels().contains("read") && !page->loading(); }));
+            EXPECT_TRUE(waitFor([&] {
+                return !page->loading() &&
+                       (labels().contains("read") || page->emptyState()->findChild<QWidget*>("loadFailed"));
+            }));
             spin(5);
         }
         return page.get();
@@ -307,6 +310,9 @@ TEST_F(ConversationPageTest, FailedEmptyAndUnreadableLoadsEndTheSpinner)
         {"refused", CannedResponse::json(500, R"({"message":"down"})"), "loadFailed"},
         // Accepted but not a thread: the spinner must end all the same.
         {"unreadable", ok(QJsonObject{{"data", "not a list"}}), "loadFailed"},
+        // Never "No messages yet" for a thread whose last message does not read.
+        {"a size out of range", CannedResponse::json(200, R"({"data":[{"text":"a"},{"text":"b","size":1e400}]})"),
+         "loadFailed"},
     };
     for (const Case& c : cases) {
         clearRequests();
@@ -316,7 +322,10 @@ TEST_F(ConversationPageTest, FailedEmptyAndUnreadableLoadsEndTheSpinner)
         EXPECT_TRUE(page->messages().isEmpty()) << c.name;
         EXPECT_TRUE(page->emptyState()->isVisible()) << c.name;
         EXPECT_TRUE(page->emptyState()->findChild<QWidget*>(c.view)) << c.name;
-        EXPECT_EQ(labels(), (QStringList{"thread", "read"})) << c.name;
+        // Only a thread that loaded is marked read.
+        const bool failed = QByteArray(c.view) == "loadFailed";
+        spin(20);
+        EXPECT_EQ(labels(), failed ? QStringList{"thread"} : (QStringList{"thread", "read"})) << c.name;
         EXPECT_EQ(toast(), "") << c.name;  // a WhatsApp load says nothing
     }
 }
@@ -324,11 +333,18 @@ TEST_F(ConversationPageTest, FailedEmptyAndUnreadableLoadsEndTheSpinner)
 TEST_F(ConversationPageTest, InstagramLoadFailureIsToldAndAThreadWithoutIdIsNeverRequested)
 {
     responses["thread"] = CannedResponse::json(500, "{}");
+    const int unread = row(1).unreadCount;
     open(igParams());
     EXPECT_EQ(toast(), "Couldn't load this conversation. Pull to refresh.");
-    EXPECT_EQ(labels(), (QStringList{"thread", "read"}));
+    spin(20);
+    EXPECT_EQ(labels(), QStringList{"thread"}) << "a thread that did not load is not marked read";
+    EXPECT_EQ(row(1).unreadCount, unread);
+
+    // Tried again, it loads and is marked read; the local mark follows the backend's answer.
+    responses["thread"] = ok(QJsonObject{{"data", QJsonArray{msg("inbound", "Hi")}}});
+    page->emptyState()->findChild<QAbstractButton*>("retryLoad")->click();
+    ASSERT_TRUE(waitFor([&] { return labels().contains("read"); }));
     EXPECT_TRUE(requestsOf("read").first().path.endsWith("/ig/conversations/c1/read"));
-    // The local mark follows the backend's answer to the read mark.
     EXPECT_TRUE(waitFor([&] { return row(1).unreadCount == 0; }));
 
     clearRequests();

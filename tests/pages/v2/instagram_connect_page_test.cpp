@@ -223,9 +223,11 @@ TEST_F(Instagram, FeatureOffAndFailedLoads)
     nav->pop();
     listsServed = 0;
 
-    // A failed first load says so; a pull that succeeds shows the list; a later failure keeps it.
+    // A failed first load says so; a pull that succeeds shows the list; a later failure (a reply that
+    // cannot be read) keeps it.
     InstagramConnectPage& p = open({CannedResponse::json(500, R"({"message":"Try later"})"),
-                                    CannedResponse::json(200, kEveryState), CannedResponse::json(500, "{}"),
+                                    CannedResponse::json(200, kEveryState),
+                                    CannedResponse::json(200, R"({"accounts":[{"id":"a","n":1e400}]})"),
                                     CannedResponse::json(200, R"({"accounts":[]})")});
     EXPECT_EQ(p.body(), InstagramConnectPage::Body::LoadFailed);
     EXPECT_FALSE(p.connectNote()->isVisible());

@@ -126,6 +126,20 @@ TEST_F(KnowledgeHomeTest, AFailedFirstLoadSaysSoAndALaterFailureKeepsTheCounts)
     EXPECT_EQ(snackText(), "") << "a failed reload keeps what is shown, silently";
 }
 
+TEST_F(KnowledgeHomeTest, AnUnreadableLoadIsAFailureNotAnEmptyBase)
+{
+    int served = 0;
+    handler = [&](const RecordedRequest&) {
+        return ++served == 1 ? CannedResponse::json(200, R"({"total":1e400,"counts":{"faq":{"active":4}}})")
+                             : CannedResponse::json(200, R"({"total":4,"counts":{"faq":{"active":4}}})");
+    };
+    KnowledgeHomePage& page = openHome();
+    EXPECT_TRUE(page.countsUnknown());
+    EXPECT_EQ(snackText(), KnowledgeHomePage::kLoadFailedText);
+    testutil::await(page.reload());
+    EXPECT_EQ(page.heroText(), "4 knowledge items");
+}
+
 TEST_F(KnowledgeListTest, PagesOfFiftyWithLoadMoreUntilTheTotal)
 {
     handler = [](const RecordedRequest& r) {
@@ -175,18 +189,22 @@ TEST_F(KnowledgeListTest, WithoutATotalNoLoadMoreAndAFailedLoadMoreAsksTheSamePa
 
 TEST_F(KnowledgeListTest, AFailedFirstLoadIsNotAnEmptyList)
 {
-    int served = 0;
-    handler = [&](const RecordedRequest&) {
-        return ++served == 1 ? CannedResponse::json(500, "{}") : page(0, 0, 0);
-    };
-    KnowledgeTypeListPage& l = openList();
-    EXPECT_EQ(l.body(), KnowledgeTypeListPage::Body::Failed);
-    EXPECT_EQ(snackText(), KnowledgeTypeListPage::kLoadFailedText);
-    testutil::await(l.reload());
-    EXPECT_EQ(l.body(), KnowledgeTypeListPage::Body::Empty);
-    EXPECT_EQ(l.emptyState()->options().title, "No faq yet");
+    // Refused, unreadable (a number out of range), or a list of no items at all.
+    for (const CannedResponse& failure : {CannedResponse::json(500, "{}"),
+                                          CannedResponse::json(200, R"({"items":[{"_id":"a","n":1e400}],"total":1})"),
+                                          CannedResponse::json(200, R"({"items":["a",1],"total":2})")}) {
+        SCOPED_TRACE(failure.body.constData());
+        int served = 0;
+        handler = [&](const RecordedRequest&) { return ++served == 1 ? failure : page(0, 0, 0); };
+        KnowledgeTypeListPage& l = openList();
+        EXPECT_EQ(l.body(), KnowledgeTypeListPage::Body::Failed);
+        EXPECT_EQ(snackText(), KnowledgeTypeListPage::kLoadFailedText);
+        testutil::await(l.reload());
+        EXPECT_EQ(l.body(), KnowledgeTypeListPage::Body::Empty);
+        EXPECT_EQ(l.emptyState()->options().title, "No faq yet");
+        nav->pop();
+    }
 
-    nav->pop();
     handler = [](const RecordedRequest&) { return page(0, 0, 0, QStringLiteral("product")); };
     openList(*KnowledgeTypes::find(QStringLiteral("product")));
     EXPECT_EQ(list->emptyState()->options().title, "No products & services yet");

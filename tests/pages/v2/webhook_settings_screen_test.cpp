@@ -151,29 +151,39 @@ TEST_F(Webhook, RefusedSavesSayWhy)
 
 TEST_F(Webhook, AFailedLoadSaysSoAndSendsNoClearUntilALoadSucceeds)
 {
-    WebhookSettingsScreen& p = open({CannedResponse::json(503, R"({"message":"Maintenance"})"),
-                                     CannedResponse::json(200, R"({"webhookUrl":"https://kept.example/h"})")});
-    EXPECT_TRUE(p.loadFailed());
-    EXPECT_TRUE(p.loadFailedRow()->isVisible());
-    EXPECT_EQ(snack(), "Maintenance");
-    EXPECT_FALSE(p.savedRow()->isVisible());
+    // An accepted reply that cannot be read (bytes that are not UTF-8) fails as a refusal does.
+    const struct {
+        CannedResponse reply;
+        QString shown;
+    } cases[] = {{CannedResponse::json(503, R"({"message":"Maintenance"})"), "Maintenance"},
+                 {CannedResponse::json(200, "{\"webhookUrl\":\"https://h\xff.example/\"}"),
+                  WebhookSettingsScreen::kLoadFailedText}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        posts.clear();
+        WebhookSettingsScreen& p = open({c.reply, CannedResponse::json(200, R"({"webhookUrl":"https://kept.example/h"})")});
+        EXPECT_TRUE(p.loadFailed());
+        EXPECT_TRUE(p.loadFailedRow()->isVisible());
+        EXPECT_EQ(snack(), c.shown);
+        EXPECT_FALSE(p.savedRow()->isVisible());
 
-    // An empty field would wipe an address nobody saw: nothing is sent.
-    OverlayHost::of(&window)->hideCurrentSnackBar();
-    QTest::mouseClick(p.saveButton(), Qt::LeftButton);
-    ASSERT_TRUE(testutil::waitFor([&] { return OverlayHost::of(&window)->currentSnackBar(); }));
-    EXPECT_TRUE(posts.isEmpty());
-    EXPECT_TRUE(snack().contains("not cleared"));
+        // An empty field would wipe an address nobody saw: nothing is sent.
+        OverlayHost::of(&window)->hideCurrentSnackBar();
+        QTest::mouseClick(p.saveButton(), Qt::LeftButton);
+        ASSERT_TRUE(testutil::waitFor([&] { return OverlayHost::of(&window)->currentSnackBar(); }));
+        EXPECT_TRUE(posts.isEmpty());
+        EXPECT_TRUE(snack().contains("not cleared"));
 
-    // Retry from the bar: the load succeeds and keeps the typed text.
-    p.urlField()->setText(QStringLiteral("typed meanwhile"));
-    QPushButton* retry = OverlayHost::of(&window)->currentSnackBar()->actionButton();
-    ASSERT_TRUE(retry);
-    QTest::mouseClick(retry, Qt::LeftButton);
-    ASSERT_TRUE(testutil::waitFor([&] { return !p.isLoading() && !p.loadFailed(); }));
-    EXPECT_EQ(p.urlField()->text(), "typed meanwhile");
-    EXPECT_FALSE(p.loadFailedRow()->isVisible());
-    EXPECT_TRUE(posts.isEmpty());
+        // Retry from the bar: the load succeeds and keeps the typed text.
+        p.urlField()->setText(QStringLiteral("typed meanwhile"));
+        QPushButton* retry = OverlayHost::of(&window)->currentSnackBar()->actionButton();
+        ASSERT_TRUE(retry);
+        QTest::mouseClick(retry, Qt::LeftButton);
+        ASSERT_TRUE(testutil::waitFor([&] { return !p.isLoading() && !p.loadFailed(); }));
+        EXPECT_EQ(p.urlField()->text(), "typed meanwhile");
+        EXPECT_FALSE(p.loadFailedRow()->isVisible());
+        EXPECT_TRUE(posts.isEmpty());
+    }
 }
 
 TEST_F(Webhook, ASuccessfulSaveAfterAFailedLoadIsAsGoodAsALoad)
