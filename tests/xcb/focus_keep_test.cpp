@@ -29,6 +29,9 @@ void typeAroundAClick(QPlainTextEdit* field, const QWidget* target, QPoint at, c
 {
     ASSERT_TRUE(xhands::click(field, field->rect().center()));
     ASSERT_TRUE(waitFor([&] { return field->hasFocus(); }));
+    // Clicks at one point in quick succession count as a double or triple click, which selects
+    // what is typed over: the cursor goes to the end, as the operator's would before going on.
+    ASSERT_TRUE(xhands::key(QStringLiteral("ctrl+End")));
     ASSERT_TRUE(xhands::type(before));
     ASSERT_TRUE(waitFor([&] { return field->toPlainText().endsWith(before); })) << field->toPlainText().toStdString();
     ASSERT_TRUE(xhands::click(target, at));
