@@ -4,6 +4,7 @@
 // conversations ("name · last message") in a plain list view. It reports its paints as the console
 // does (MORVIK_REPORT_FIRST_PAINT=rows: the first paint of the rows, then the settled memory).
 //   inbox_anchor URL...
+#include "bench_rows.h"
 #include "platform/first_paint_probe.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QStringListModel>
+#include <QUrl>
 
 int main(int argc, char** argv)
 {
@@ -34,15 +36,7 @@ int main(int argc, char** argv)
             const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
             const QJsonArray data = body.value(u"data").toArray();
             if (data.isEmpty() || !data.first().toObject().contains(u"lastMessage")) return;
-            QStringList texts;
-            texts.reserve(data.size());
-            for (const QJsonValue& v : data) {
-                const QJsonObject row = v.toObject();
-                const QString name = row.value(u"customerName").toString();
-                texts << (name.isEmpty() ? row.value(u"customerPhone").toString() : name) + QStringLiteral(" · ") +
-                             row.value(u"lastMessage").toString();
-            }
-            rows.setStringList(texts);
+            rows.setStringList(BenchRows::rowTexts(data));
         });
     }
     return app.exec();

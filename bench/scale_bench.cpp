@@ -110,16 +110,7 @@ const QByteArray& nextPageBody(int from, int total)
 // What a plain list keeps of a reply: the text a row shows ("name · message"), read with QJsonDocument.
 QStringList anchorTexts(const QByteArray& body)
 {
-    const QJsonArray data = QJsonDocument::fromJson(body).object().value(u"data").toArray();
-    QStringList texts;
-    texts.reserve(data.size());
-    for (const QJsonValue& v : data) {
-        const QJsonObject row = v.toObject();
-        const QString name = row.value(u"customerName").toString();
-        texts << (name.isEmpty() ? row.value(u"customerPhone").toString() : name) + QStringLiteral(" · ") +
-                     row.value(u"lastMessage").toString();
-    }
-    return texts;
+    return BenchRows::rowTexts(QJsonDocument::fromJson(body).object().value(u"data").toArray());
 }
 
 void appendTexts(QStringListModel& model, const QStringList& texts)
