@@ -366,20 +366,36 @@ void nextPage()
     report("next page of 25 with 10,000 loaded", m.console, m.anchor, "ms", "<= 2 x a decode-add-paint");
 }
 
+// A screenful's scroll, both lists moved by pixels (the anchor's view per pixel too, not per item),
+// always further down from the top, so that every step paints rows that were never drawn before.
 void scroll()
 {
     const int rows = 10000;
     Lists l(rows);
+    l.anchor.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     const int runs = quick ? 5 : 100;
-    // Ten steps down, ten back up, and again.
+    const auto fromTop = [](auto& view) {
+        view.verticalScrollBar()->setValue(0);
+        view.settle();
+    };
+    fromTop(l.view);
+    fromTop(l.anchor);
     const auto scrolling = [](auto& view) {
-        return [&view, k = 0]() mutable {
-            view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() + ((k++ % 20) < 10 ? 120 : -120));
+        return [&view] {
+            QScrollBar* bar = view.verticalScrollBar();
+            bar->setValue(bar->value() + view.viewport()->height());
             view.settle();
         };
     };
+    // Both lists must hold more screenfuls than the runs take, or a step would stop at the end.
+    const int steps = std::min(l.view.verticalScrollBar()->maximum(), l.anchor.verticalScrollBar()->maximum()) /
+                      l.view.viewport()->height();
+    if (steps < runs) std::abort();
     const Medians m = medianMs(runs, scrolling(l.view), scrolling(l.anchor));
-    report("scroll by 120 px at 10,000 rows", m.console, m.anchor, "ms", "none");
+    std::printf("(a screenful is %d px; the console shows %d rows in it, the anchor %d)\n", l.view.viewport()->height(),
+                l.view.viewport()->height() / std::max(1, l.model.heightAt(0)),
+                l.anchor.viewport()->height() / std::max(1, l.anchor.sizeHintForRow(0)));
+    report("scroll a screenful of new rows at 10,000", m.console, m.anchor, "ms", "none");
 }
 
 size_t heapInUse()
