@@ -147,6 +147,13 @@ std::unique_ptr<InboxProvider> loadedInbox(int rows, int total)
 // Views whose delayed layout the benchmark runs at once, as the event loop would before painting.
 struct ConsoleView : InboxListView {
     using InboxListView::InboxListView;
+    // Laid out, at its end, and painted: where a next page's rows arrive.
+    void settleAtEnd()
+    {
+        executeDelayedItemsLayout();
+        scrollToBottom();
+        viewport()->repaint();
+    }
     void settle()
     {
         executeDelayedItemsLayout();
@@ -155,6 +162,13 @@ struct ConsoleView : InboxListView {
 };
 struct AnchorView : QListView {
     AnchorView() { setUniformItemSizes(true); }
+    // Laid out, at its end, and painted: where a next page's rows arrive.
+    void settleAtEnd()
+    {
+        executeDelayedItemsLayout();
+        scrollToBottom();
+        viewport()->repaint();
+    }
     void settle()
     {
         executeDelayedItemsLayout();
@@ -352,16 +366,20 @@ void nextPage()
     const int runs = quick ? 5 : 40;
     // Both decode the same reply of 25 rows (made before the runs) and add its rows.
     for (int i = 0; i < runs; ++i) nextPageBody(rows + 25 * i, total);
+    // A next page is asked for at the list's end: both show their end, and each run paints the rows
+    // that arrived there.
+    l.view.settleAtEnd();
+    l.anchor.settleAtEnd();
     int j = 0;
     const Medians m = medianMs(
         runs,
         [&] {
             l.inbox->loadMore();
-            l.view.settle();
+            l.view.settleAtEnd();
         },
         [&] {
             appendTexts(l.strings, anchorTexts(nextPageBody(rows + 25 * j++, total)));
-            l.anchor.settle();
+            l.anchor.settleAtEnd();
         });
     report("next page of 25 with 10,000 loaded", m.console, m.anchor, "ms", "<= 2 x a decode-add-paint");
 }
