@@ -1,7 +1,8 @@
 // The console at the scale of a large business, each figure printed beside an anchor measured in the
 // same run: a QListView with uniform item sizes over a QStringListModel of the same row count (a Qt
-// window of the same size with one line of text for start-up). Medians of repeated runs; ratios are
-// console / anchor.
+// window of the same size with one line of text for the first paint; for the start with a login
+// stored, a program of the console's own requests and a plain list of their rows). Medians of
+// repeated runs; ratios are console / anchor.
 //   build-release/bench/scale_bench [--quick] [--platform xcb] [live|search|page|scroll|memory|reply|pages|
 //                                    composer|contacts|thread|start|inbox-start ...]
 //   (--start-up is the same as start, and takes inbox-start with it; under xcb without a DISPLAY the
