@@ -1,8 +1,10 @@
 #pragma once
 // The conversation rows the list benchmarks load: a mix of unread counts, drafts, modes, Arabic
 // messages and Instagram rows.
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 namespace BenchRows {
 
@@ -28,6 +30,21 @@ inline QJsonObject rowJson(int i)
         row.insert("participantHandle", QStringLiteral("shop.%1").arg(i));
     }
     return row;
+}
+
+// What a plain list shows of a page's conversations: a row's text, "name · message" (the phone when
+// it has no name).
+inline QStringList rowTexts(const QJsonArray& data)
+{
+    QStringList texts;
+    texts.reserve(data.size());
+    for (const QJsonValue& v : data) {
+        const QJsonObject row = v.toObject();
+        const QString name = row.value(u"customerName").toString();
+        texts << (name.isEmpty() ? row.value(u"customerPhone").toString() : name) + QStringLiteral(" · ") +
+                     row.value(u"lastMessage").toString();
+    }
+    return texts;
 }
 
 }  // namespace BenchRows

@@ -1,14 +1,17 @@
 // The console at the scale of a large business, each figure printed beside an anchor measured in the
 // same run: a QListView with uniform item sizes over a QStringListModel of the same row count (a Qt
-// window of the same size with one line of text for start-up). Medians of repeated runs; ratios are
-// console / anchor.
+// window of the same size with one line of text for the first paint; for the start with a login
+// stored, a program of the console's own requests and a plain list of their rows). Medians of
+// repeated runs; ratios are console / anchor.
 //   build-release/bench/scale_bench [--quick] [--platform xcb] [live|search|page|scroll|memory|reply|pages|
-//                                    composer|contacts|thread|start ...]
-//   (--start-up is the same as start; under xcb without a DISPLAY the run starts an Xvfb of its own)
+//                                    composer|contacts|thread|start|inbox-start ...]
+//   (--start-up is the same as start, and takes inbox-start with it; under xcb without a DISPLAY the
+//   run starts an Xvfb of its own)
 #include "api/api_transport.h"
 #include "api/shared_service.h"
 #include "bench_rows.h"
 #include "bench_session.h"
+#include "support/dev_backend.h"
 #include "model/conversation_thread.h"
 #include "pages/v2/contacts_list_page.h"
 #include "pages/v2/inbox_list.h"
@@ -110,16 +113,7 @@ const QByteArray& nextPageBody(int from, int total)
 // What a plain list keeps of a reply: the text a row shows ("name · message"), read with QJsonDocument.
 QStringList anchorTexts(const QByteArray& body)
 {
-    const QJsonArray data = QJsonDocument::fromJson(body).object().value(u"data").toArray();
-    QStringList texts;
-    texts.reserve(data.size());
-    for (const QJsonValue& v : data) {
-        const QJsonObject row = v.toObject();
-        const QString name = row.value(u"customerName").toString();
-        texts << (name.isEmpty() ? row.value(u"customerPhone").toString() : name) + QStringLiteral(" · ") +
-                     row.value(u"lastMessage").toString();
-    }
-    return texts;
+    return BenchRows::rowTexts(QJsonDocument::fromJson(body).object().value(u"data").toArray());
 }
 
 void appendTexts(QStringListModel& model, const QStringList& texts)
@@ -156,6 +150,13 @@ std::unique_ptr<InboxProvider> loadedInbox(int rows, int total)
 // Views whose delayed layout the benchmark runs at once, as the event loop would before painting.
 struct ConsoleView : InboxListView {
     using InboxListView::InboxListView;
+    // Laid out, at its end, and painted: where a next page's rows arrive.
+    void settleAtEnd()
+    {
+        executeDelayedItemsLayout();
+        scrollToBottom();
+        viewport()->repaint();
+    }
     void settle()
     {
         executeDelayedItemsLayout();
@@ -164,6 +165,13 @@ struct ConsoleView : InboxListView {
 };
 struct AnchorView : QListView {
     AnchorView() { setUniformItemSizes(true); }
+    // Laid out, at its end, and painted: where a next page's rows arrive.
+    void settleAtEnd()
+    {
+        executeDelayedItemsLayout();
+        scrollToBottom();
+        viewport()->repaint();
+    }
     void settle()
     {
         executeDelayedItemsLayout();
@@ -373,34 +381,54 @@ void nextPage()
     const int runs = quick ? 5 : 40;
     // Both decode the same reply of 25 rows (made before the runs) and add its rows.
     for (int i = 0; i < runs; ++i) nextPageBody(rows + 25 * i, total);
+    // A next page is asked for at the list's end: both show their end, and each run paints the rows
+    // that arrived there.
+    l.view.settleAtEnd();
+    l.anchor.settleAtEnd();
     int j = 0;
     const Medians m = medianMs(
         runs,
         [&] {
             l.inbox->loadMore();
-            l.view.settle();
+            l.view.settleAtEnd();
         },
         [&] {
             appendTexts(l.strings, anchorTexts(nextPageBody(rows + 25 * j++, total)));
-            l.anchor.settle();
+            l.anchor.settleAtEnd();
         });
     report("next page of 25 with 10,000 loaded", m.console, m.anchor, "ms", "<= 2 x a decode-add-paint");
 }
 
+// A screenful's scroll, both lists moved by pixels (the anchor's view per pixel too, not per item),
+// always further down from the top, so that every step paints rows that were never drawn before.
 void scroll()
 {
     const int rows = 10000;
     Lists l(rows);
+    l.anchor.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     const int runs = quick ? 5 : 100;
-    // Ten steps down, ten back up, and again.
+    const auto fromTop = [](auto& view) {
+        view.verticalScrollBar()->setValue(0);
+        view.settle();
+    };
+    fromTop(l.view);
+    fromTop(l.anchor);
     const auto scrolling = [](auto& view) {
-        return [&view, k = 0]() mutable {
-            view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() + ((k++ % 20) < 10 ? 120 : -120));
+        return [&view] {
+            QScrollBar* bar = view.verticalScrollBar();
+            bar->setValue(bar->value() + view.viewport()->height());
             view.settle();
         };
     };
+    // Both lists must hold more screenfuls than the runs take, or a step would stop at the end.
+    const int steps = std::min(l.view.verticalScrollBar()->maximum(), l.anchor.verticalScrollBar()->maximum()) /
+                      l.view.viewport()->height();
+    if (steps < runs) std::abort();
     const Medians m = medianMs(runs, scrolling(l.view), scrolling(l.anchor));
-    report("scroll by 120 px at 10,000 rows", m.console, m.anchor, "ms", "none");
+    std::printf("(a screenful is %d px; the console shows %d rows in it, the anchor %d)\n", l.view.viewport()->height(),
+                l.view.viewport()->height() / std::max(1, l.model.heightAt(0)),
+                l.anchor.viewport()->height() / std::max(1, l.anchor.sizeHintForRow(0)));
+    report("scroll a screenful of new rows at 10,000", m.console, m.anchor, "ms", "none");
 }
 
 size_t heapInUse()
@@ -633,13 +661,26 @@ void bubble()
 struct Start {
     double ms = 0;
     double peakMiB = 0;
+    double cpuMs = 0;       // the process's processor time up to the paint
+    double settledMiB = 0;  // resident a few seconds after it (the rows' report only)
 };
 
-Start startOf(const QString& program, const QStringList& arguments)
+double reportField(const QByteArray& out, const QByteArray& line, const QByteArray& key)
+{
+    const int start = out.indexOf(line);
+    if (start < 0) return 0;
+    const QByteArray text = out.mid(start, out.indexOf('\n', start) - start);
+    const int at = text.indexOf(key);
+    return at < 0 ? 0 : text.mid(at + key.size()).split(' ').value(0).toDouble();
+}
+
+// One start of `program` to the paint its report names: "1" its first paint, "rows" the first paint
+// of a list's rows (then its settled memory).
+Start startOf(const QString& program, const QStringList& arguments, const QByteArray& report = "1")
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("MORVIK_REPORT_FIRST_PAINT", "1");
+    env.insert("MORVIK_REPORT_FIRST_PAINT", QString::fromLatin1(report));
     process.setProcessEnvironment(env);
     QElapsedTimer t;
     t.start();
@@ -658,9 +699,9 @@ Start startOf(const QString& program, const QStringList& arguments)
     out += process.readAllStandardOutput();
     // The most the process held up to its first paint: libraries mapped and touched, the window's
     // buffer, whatever it made and freed on the way.
-    const int at = out.indexOf("hwm-kib=");
-    if (at < 0) return {};
-    return {ms, out.mid(at + 8).trimmed().split(' ').value(0).toDouble() / 1024};
+    if (!out.contains("first-paint ")) return {};
+    return {ms, reportField(out, "first-paint ", "hwm-kib=") / 1024, reportField(out, "first-paint ", "cpu-ms="),
+            reportField(out, "settled ", "rss-kib=") / 1024};
 }
 
 struct Starts {
@@ -668,18 +709,23 @@ struct Starts {
 };
 
 // `runs` starts of the console and of the anchor in turn; each figure's median of its side.
-Starts startsOf(const QString& console, const QStringList& arguments, const QString& anchor, int runs)
+Starts startsOf(const QString& console, const QStringList& arguments, const QString& anchor, int runs,
+                const QStringList& anchorArguments = {}, const QByteArray& report = "1")
 {
     std::vector<Start> a, b;
     for (int i = 0; i < runs; ++i) {
-        a.push_back(startOf(console, arguments));
-        b.push_back(startOf(anchor, {}));
+        a.push_back(startOf(console, arguments, report));
+        b.push_back(startOf(anchor, anchorArguments, report));
     }
     const auto median = [](std::vector<Start> v, double Start::*field) {
         std::sort(v.begin(), v.end(), [field](const Start& x, const Start& y) { return x.*field < y.*field; });
         return v[v.size() / 2].*field;
     };
-    return {{median(a, &Start::ms), median(a, &Start::peakMiB)}, {median(b, &Start::ms), median(b, &Start::peakMiB)}};
+    const auto medians = [&](const std::vector<Start>& v) {
+        return Start{median(v, &Start::ms), median(v, &Start::peakMiB), median(v, &Start::cpuMs),
+                     median(v, &Start::settledMiB)};
+    };
+    return {medians(a), medians(b)};
 }
 
 template <class T>
@@ -692,8 +738,8 @@ T awaited(QFuture<T> future)
 }
 
 // The console's start to its first paint beside a window with one line of text, without a login
-// stored (the first frame is the sign-in page's) and with one (the gate's), in the run's private
-// session; and the peak resident memory up to that paint.
+// stored (the first frame is the sign-in page's), in the run's private session; and the peak resident
+// memory up to that paint.
 void startUp(const QString& dir)
 {
     const QString console = dir + QStringLiteral("/../command-center");
@@ -711,15 +757,53 @@ void startUp(const QString& dir)
     report("start to first paint, no login stored", signIn.console.ms, signIn.anchor.ms, "ms", "<= 1.5 x");
     report("peak resident memory to that first paint", signIn.console.peakMiB, signIn.anchor.peakMiB, "MiB",
            "<= 1.5 x");
+}
 
-    if (!awaited(SharedService::setLoginDetails(QStringLiteral("bench-instance"), QStringLiteral("bench-token")))) {
+// The everyday start: a login stored for a linked instance of the local backend, from the start to
+// the first paint of the inbox's rows; beside a program that sends the GETs the console sent on its
+// own start to the same backend and shows the rows' texts in a plain list view. The console's
+// addresses are taken from the backend's record of a first start, made before the runs.
+void storedLoginStart(const QString& dir)
+{
+    const QString console = dir + QStringLiteral("/../command-center");
+    const QString anchor = dir + QStringLiteral("/inbox_anchor");
+    DevBackend backend({QStringLiteral("--linked")});
+    if (!backend.start()) {
+        std::printf("start with a login stored: %s\n", qPrintable(backend.error()));
+        return;
+    }
+    if (!awaited(SharedService::setLoginDetails(backend.instanceId(), backend.token()))) {
         std::printf("start with a login stored: the keyring did not take the record\n");
         return;
     }
-    const Starts stored = startsOf(console, arguments, anchor, runs);
+    const QStringList arguments{QStringLiteral("--api-base"), backend.apiBase().toString()};
+    if (startOf(console, arguments, "rows").ms == 0) {
+        std::printf("start with a login stored: the console did not paint the inbox's rows\n");
+        awaited(SharedService::removeLoginDetails());
+        return;
+    }
+    QStringList addresses;
+    for (const QJsonValue& v : backend.requests()) {
+        const QJsonObject request = v.toObject();
+        if (request.value(u"method").toString() != u"GET") continue;
+        QString query;
+        for (const QJsonValue& pair : request.value(u"query").toArray()) {
+            const QString key = pair.toArray().at(0).toString();
+            // The record keeps the login's values out of its log.
+            const QString value = key == u"token" || key == u"tokenId" ? backend.token() : pair.toArray().at(1).toString();
+            query += (query.isEmpty() ? QString() : QStringLiteral("&")) + QString::fromLatin1(QUrl::toPercentEncoding(key)) +
+                     QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(value));
+        }
+        addresses << backend.apiBase().resolved(QUrl(request.value(u"path").toString())).toString() +
+                         (query.isEmpty() ? QString() : QLatin1Char('?') + query);
+    }
+    std::printf("(the console's start sent %d GETs)\n", int(addresses.size()));
+    const Starts s = startsOf(console, arguments, anchor, quick ? 2 : 15, addresses, "rows");
     awaited(SharedService::removeLoginDetails());
-    report("start to first paint, a login stored", stored.console.ms, stored.anchor.ms, "ms", "<= 1.5 x");
-    report("peak resident memory to that first paint", stored.console.peakMiB, stored.anchor.peakMiB, "MiB", "none");
+    report("start to the inbox's rows, a login stored", s.console.ms, s.anchor.ms, "ms", "<= 1.5 x");
+    report("processor time to those rows", s.console.cpuMs, s.anchor.cpuMs, "ms", "none");
+    report("resident memory once settled", s.console.settledMiB, s.anchor.settledMiB, "MiB", "<= 1.5 x");
+    report("peak resident memory to the rows", s.console.peakMiB, s.anchor.peakMiB, "MiB", "none");
 }
 
 // ---- resident memory: each side in a process of its own (this program, started with --child), so
@@ -1224,7 +1308,7 @@ int main(int argc, char** argv)
     // Made after the processor is chosen, so that the X server and the session's daemons keep to it too.
     BenchSession session;
     if (qgetenv("QT_QPA_PLATFORM") == "xcb" && qEnvironmentVariableIsEmpty("DISPLAY") && !session.startX()) return 1;
-    if (wanted("start") && !session.startDesktop()) return 1;
+    if ((wanted("start") || wanted("inbox-start")) && !session.startDesktop()) return 1;
     QApplication app(argc, argv);
     CommandCenterTheme::apply(app);
     if (argc == 4 && QByteArray(argv[1]) == "--child") return childMain(argv[2], QByteArray(argv[3]).toInt());
@@ -1252,5 +1336,6 @@ int main(int argc, char** argv)
     if (wanted("thread")) threadOpen();
     if (wanted("bubble")) bubble();
     if (wanted("start")) startUp(QCoreApplication::applicationDirPath());
+    if (wanted("start") || wanted("inbox-start")) storedLoginStart(QCoreApplication::applicationDirPath());
     return 0;
 }
