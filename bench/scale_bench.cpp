@@ -509,6 +509,25 @@ struct LayoutsView : QWidget {
     using QWidget::QWidget;
     std::vector<std::unique_ptr<QTextLayout>> layouts;
     std::vector<qreal> tops;
+    // Lays a text out whole at the bubble's line width, as the anchors do; gives its height.
+    qreal add(const QString& text, const QFont& font, qreal lineWidth, Qt::LayoutDirection direction)
+    {
+        auto layout = std::make_unique<QTextLayout>(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setTextDirection(direction);
+        layout->setTextOption(option);
+        layout->beginLayout();
+        qreal y = 0;
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            line.setLineWidth(lineWidth);
+            line.setPosition({0, y});
+            y += line.height();
+        }
+        layout->endLayout();
+        layouts.push_back(std::move(layout));
+        return y;
+    }
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
@@ -557,22 +576,8 @@ void threadOpen()
             view.resize(640, 800);
             qreal top = 0;
             for (int i = int(messages.size()) - shown; i < messages.size(); ++i) {
-                auto layout = std::make_unique<QTextLayout>(messages[i].text, font);
-                QTextOption option;
-                option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-                option.setTextDirection(ccDirOf(messages[i].text));
-                layout->setTextOption(option);
-                layout->beginLayout();
-                qreal y = 0;
-                for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-                    line.setLineWidth(lineWidth);
-                    line.setPosition({0, y});
-                    y += line.height();
-                }
-                layout->endLayout();
                 view.tops.push_back(top);
-                top += y + 8;
-                view.layouts.push_back(std::move(layout));
+                top += view.add(messages[i].text, font, lineWidth, ccDirOf(messages[i].text)) + 8;
             }
             view.show();
             view.repaint();
@@ -610,20 +615,8 @@ void bubble()
     const auto anchor = [&] {
         LayoutsView view(&window);
         view.resize(640, 800);
-        auto layout = std::make_unique<QTextLayout>(anchorText, font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout->setTextOption(option);
-        layout->beginLayout();
-        qreal y = 0;
-        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-            line.setLineWidth(lineWidth);
-            line.setPosition({0, y});
-            y += line.height();
-        }
-        layout->endLayout();
         view.tops.push_back(0);
-        view.layouts.push_back(std::move(layout));
+        view.add(anchorText, font, lineWidth, Qt::LeftToRight);
         view.show();
         view.repaint();
     };
