@@ -126,7 +126,7 @@ QList<Conversation> InboxProvider::conversations() const
 {
     QList<Conversation> out;
     out.reserve(qsizetype(m_order.size()));
-    for (const Entry* e : m_order) out.append(e->row.conversation());
+    m_order.forEach([&out](const Entry* e) { out.append(e->row.conversation()); });
     return out;
 }
 
@@ -219,14 +219,13 @@ InboxProvider::Entry* InboxProvider::findForDelete(const Conversation& c) const
 
 int InboxProvider::positionOf(const Entry* e) const
 {
-    const auto it = std::lower_bound(m_order.begin(), m_order.end(), e->stamp,
-                                     [](const Entry* x, qint64 stamp) { return x->stamp > stamp; });
-    return int(it - m_order.begin());
+    const qint64 stamp = e->stamp;
+    return m_order.partitionPoint([stamp](const Entry* x) { return x->stamp > stamp; });
 }
 
 void InboxProvider::clearRows()
 {
-    for (Entry* e : m_order) delete e;
+    m_order.forEach([](Entry* e) { delete e; });
     m_order.clear();
     m_byDigits.clear();
     m_byId.clear();
@@ -250,10 +249,10 @@ void InboxProvider::appendEntry(Entry* e)
 void InboxProvider::restamp()
 {
     qint64 stamp = 0;
-    for (Entry* e : m_order) {
+    m_order.forEach([&stamp](Entry* e) {
         e->stamp = stamp;
         stamp -= kStampGap;
-    }
+    });
     m_topStamp = 0;
     m_bottomStamp = m_order.empty() ? 0 : stamp + kStampGap;
 }
@@ -269,8 +268,8 @@ void InboxProvider::insertRow(const Conversation& row, int position)
     if (position == 0) {
         stamp = m_topStamp + kStampGap;
     } else {
-        const qint64 above = m_order[size_t(position - 1)]->stamp;
-        const qint64 below = m_order[size_t(position)]->stamp;
+        const qint64 above = m_order[position - 1]->stamp;
+        const qint64 below = m_order[position]->stamp;
         if (above - below < 2) {
             restamp();
             return insertRow(row, position);
@@ -279,7 +278,7 @@ void InboxProvider::insertRow(const Conversation& row, int position)
     }
     if (position == 0) m_topStamp = stamp;
     Entry* e = makeEntry(row, stamp);
-    m_order.insert(m_order.begin() + position, e);
+    m_order.insert(position, e);
     index(e);
 }
 
@@ -287,7 +286,7 @@ void InboxProvider::eraseEntry(Entry* e)
 {
     const int pos = positionOf(e);
     unindex(e);
-    m_order.erase(m_order.begin() + pos);
+    m_order.take(pos);
     if (m_order.empty()) {
         m_topStamp = m_bottomStamp = 0;
     } else {
@@ -309,9 +308,8 @@ void InboxProvider::moveToTop(Entry* e)
 {
     const int pos = positionOf(e);
     if (pos > 0) {
-        // One shift of the pointers above the row; its new stamp keeps the order sorted.
-        std::move_backward(m_order.begin(), m_order.begin() + pos, m_order.begin() + pos + 1);
-        m_order.front() = e;
+        // Its new stamp keeps the order sorted.
+        m_order.move(pos, 0);
         m_topStamp += kStampGap;
         e->stamp = m_topStamp;
         if (pos == count() - 1) m_bottomStamp = m_order.back()->stamp;
@@ -406,7 +404,6 @@ void InboxProvider::appendEntries(PageRows& rows, QStringList& fresh)
         phones += hasDigit(e->row.customerPhone());
         ids += !e->row.conversationId().isEmpty();
     }
-    m_order.reserve(m_order.size() + rows.entries.size());
     m_byDigits.reserve(phones);
     m_byId.reserve(ids);
     m_avatarRequested.reserve(qsizetype(m_avatarRequested.size() + rows.entries.size()));

@@ -4,12 +4,13 @@
 // screens' optimistic changes keep it current; it emits changed() after every change until disposed.
 //
 // Rows are found by phone digits or conversation id through an index, never by walking the list, and
-// the display order is a vector of row pointers sorted by a stamp, so a live message that moves a row
-// to the top costs a hash look-up, a binary search and one shift of the pointers above it. Each row is
-// kept in a compact form (InboxRow); at() makes the full record of one.
+// the display order is a chunked sequence of row pointers sorted by a stamp, so a live message that
+// moves a row to the top costs a hash look-up, a binary search and O(log N) of the order, however many
+// rows stand above it. Each row is kept in a compact form (InboxRow); at() makes the full record of one.
 #include "api/api_transport.h"
 #include "model/conversation.h"
 #include "model/instance_ai_state.h"
+#include "provider/chunked_order.h"
 #include "provider/derived_key_index.h"
 #include "provider/inbox_row.h"
 #include "provider/unsent_replies.h"
@@ -58,11 +59,11 @@ public:
     void setClock(Clock clock);
 
     // Reading. Rows are in display order.
-    int count() const { return int(m_order.size()); }
-    Conversation at(int index) const { return m_order[size_t(index)]->row.conversation(); }
+    int count() const { return m_order.size(); }
+    Conversation at(int index) const { return m_order[index]->row.conversation(); }
     // The compact row itself, for readers of a few of its texts that must not allocate (painting,
     // searching); valid until the row changes.
-    const InboxRow& row(int index) const { return m_order[size_t(index)]->row; }
+    const InboxRow& row(int index) const { return m_order[index]->row; }
     QList<Conversation> conversations() const;
     bool loading() const { return m_loading; }
     // The latest first-page load failed (refused, unreachable, unreadable): with no rows, the list
@@ -234,7 +235,7 @@ private:
     Backend m_backend;
     Clock m_clock;
 
-    std::vector<Entry*> m_order;  // owns its entries; stamps strictly decreasing
+    ChunkedOrder<Entry*> m_order;  // owns its entries; stamps strictly decreasing
     DerivedKeyIndex<Entry, DigitsKey> m_byDigits;  // rows whose phone has digits
     DerivedKeyIndex<Entry, IdKey> m_byId;          // rows with a conversation id
     qint64 m_topStamp = 0;

@@ -16,7 +16,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTcpSocket>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <random>
 
 using testutil::await;
 using testutil::waitFor;
@@ -1022,4 +1024,86 @@ TEST_F(InboxProviderTest, AReloadThatTricklesFailsAtItsDeadlineAndTheEventItHeld
     EXPECT_TRUE(peer.streamEnded()) << "the trickled reload still holds its connection";
     EXPECT_FALSE(p.loadFailed());
     EXPECT_EQ(pagesAsked, 2);
+}
+
+// The display order over thousands of rows, loaded page by page as the console loads them, after
+// any sequence of live messages, deletes and undos: the rows read as a plain list says, and every
+// change is reported at the place that list gives.
+TEST(InboxProviderOrderTest, ManyRowsFollowMovesDeletesAndUndosAsAPlainListWould)
+{
+    constexpr int kRows = 2000;
+    const auto phoneOf = [](int i) { return QString::number(500000 + i); };
+    InboxProvider::Backend backend;
+    backend.getConversations = [&](const QString&, int page) {
+        QJsonArray rows;
+        for (int i = (page - 1) * 25; i < std::min(kRows, page * 25); ++i)
+            rows << waRow(phoneOf(i), QStringLiteral("R%1").arg(i));
+        return cc::readyFuture(ManualBackend::page(rows, kRows));
+    };
+    backend.getAvatars = [](const QStringList&) { return cc::readyFuture(ReplyMap{{"_ok", false}}); };
+    backend.deleteConversation = backend.igDeleteConversation = [](const QString&) { return cc::readyFuture(ReplyMap{}); };
+    InboxProvider provider(backend);
+    std::optional<InboxProvider::RowsChange> reported;
+    QObject::connect(&provider, &InboxProvider::rowsChanged,
+                     [&](const InboxProvider::RowsChange& change) { reported = change; });
+    provider.refresh();
+    while (provider.count() < kRows) {
+        const int before = provider.count();
+        provider.loadMore();
+        ASSERT_EQ(provider.count(), before + 25);
+    }
+    std::vector<QString> plain;
+    for (int i = 0; i < kRows; ++i) plain.push_back(QStringLiteral("R%1").arg(i));
+
+    std::mt19937 random(7);
+    const auto pick = [&](int below) { return int(random() % unsigned(below)); };
+    std::vector<Conversation> removed;
+    for (int step = 0; step < 4000; ++step) {
+        SCOPED_TRACE(testing::Message() << "step " << step);
+        const int n = int(plain.size());
+        const int op = pick(10);
+        reported.reset();
+        if (op <= 5) {
+            // A live message from a customer anywhere in the list, mostly far down.
+            const int from = op == 0 ? pick(std::min(n, 30)) : pick(n);
+            const QString name = plain[size_t(from)];
+            provider.applyInboundEvent(QJsonObject{{"fromPhone", phoneOf(name.mid(1).toInt())}, {"body", "m"}});
+            plain.erase(plain.begin() + from);
+            plain.insert(plain.begin(), name);
+            ASSERT_TRUE(reported);
+            if (from > 0) {
+                EXPECT_EQ(reported->kind, InboxProvider::RowsChange::Kind::Moved);
+                EXPECT_EQ(reported->first, from);
+                EXPECT_EQ(reported->to, 0);
+            }
+        } else if (op <= 7 && n > 0) {
+            // A row swiped away; its place is the plain list's.
+            const int at = pick(n);
+            const Conversation c = provider.at(at);
+            ASSERT_EQ(c.displayName(), plain[size_t(at)]);
+            EXPECT_EQ(provider.removeLocally(c), at);
+            removed.push_back(c);
+            plain.erase(plain.begin() + at);
+        } else if (op == 8 && !removed.empty()) {
+            // Undone, at its old place or anywhere (the list may have moved meanwhile).
+            const size_t which = size_t(pick(int(removed.size())));
+            const Conversation c = removed[which];
+            removed.erase(removed.begin() + std::ptrdiff_t(which));
+            const int at = pick(n + 1);
+            provider.restoreLocally(c, at);
+            plain.insert(plain.begin() + at, c.displayName());
+            ASSERT_TRUE(reported);
+            EXPECT_EQ(reported->first, at);
+        } else if (n > 0) {
+            // A change in place is reported where the row stands.
+            const int at = pick(n);
+            provider.markReadLocally(provider.at(at).customerPhone);
+            if (reported) EXPECT_EQ(reported->first, at);
+        }
+        ASSERT_EQ(provider.count(), int(plain.size()));
+        if (step % 97 == 0 || step == 3999) {
+            const QStringList names = namesOf(provider);
+            ASSERT_EQ(std::vector<QString>(names.begin(), names.end()), plain);
+        }
+    }
 }
