@@ -4,7 +4,7 @@
 // stored, a program of the console's own requests and a plain list of their rows). Medians of
 // repeated runs; ratios are console / anchor.
 //   build-release/bench/scale_bench [--quick] [--platform xcb] [live|search|page|scroll|memory|reply|pages|
-//                                    composer|contacts|thread|start|inbox-start ...]
+//                                    composer|contacts|tabs|thread|start|inbox-start ...]
 //   (--start-up is the same as start, and takes inbox-start with it; under xcb without a DISPLAY the
 //   run starts an Xvfb of its own)
 #include "api/api_transport.h"
@@ -13,6 +13,9 @@
 #include "bench_session.h"
 #include "support/dev_backend.h"
 #include "model/conversation_thread.h"
+#include "pages/dashboard.h"
+#include "pages/desktop_v2/desk_dashboard.h"
+#include "pages/my_app.h"
 #include "pages/v2/contacts_list_page.h"
 #include "pages/v2/inbox_list.h"
 #include "pages/v2/send_composer_page.h"
@@ -23,6 +26,7 @@
 #include "platform/preferences.h"
 #include "platform/secret_store.h"
 #include "platform/socketio_client.h"
+#include "provider/app_providers.h"
 #include "provider/inbox_provider.h"
 #include "theme/app_type.h"
 #include "theme/command_center_theme.h"
@@ -38,6 +42,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QListView>
+#include <QNetworkReply>
 #include <QPainter>
 #include <QProcess>
 #include <QScrollBar>
@@ -46,6 +51,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
@@ -1269,12 +1275,177 @@ void contactsWheel()
     report("wheel step in the contacts page at 50,000", m.console, m.anchor, "ms", "<= 1.5 x");
 }
 
+// ---- each tab of the desktop shell on its first visit and on the next (away to Messages and back),
+// from the click on its rail entry to the tab settled: its replies in and painted, and nothing painted
+// for a while after. Each tab's first visit is taken in a console of its own (this program started
+// again, signed in to the local backend), as a user meets it: the first tab clicked after the start.
+
+// Watches a window's paints and the HTTP replies on their way.
+class VisitWatch : public QObject {
+public:
+    explicit VisitWatch(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
+    ~VisitWatch() override { qApp->removeEventFilter(this); }
+
+    struct Settled {
+        double ms = 0, cpuMs = 0;  // from the start to the end of the last paint
+    };
+    // Runs the event loop as the console's own does until nothing has been painted for `quietMs`
+    // and no reply is on its way (bounded); times are taken from `start` and `startCpu`.
+    Settled settle(const QElapsedTimer& start, double startCpu, int quietMs = 400)
+    {
+        Settled last;
+        QEventLoop loop;
+        QTimer quiet, bound;
+        quiet.setSingleShot(true);
+        quiet.setInterval(quietMs);
+        QObject::connect(&quiet, &QTimer::timeout, &loop, [&] { repliesOnTheirWay() ? quiet.start() : loop.quit(); });
+        bound.setSingleShot(true);
+        QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+        m_painted = [&] {
+            last = {double(start.nsecsElapsed()) / 1e6, processCpuMs() - startCpu};
+            quiet.start();
+        };
+        quiet.start();
+        bound.start(30000);
+        loop.exec();
+        m_painted = nullptr;
+        return last;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A reply is a child of its access manager from its creation to its deletion.
+        if ((event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved) &&
+            watched->inherits("QNetworkAccessManager")) {
+            QObject* child = static_cast<QChildEvent*>(event)->child();
+            if (event->type() == QEvent::ChildAdded) m_children.insert(child);
+            else m_children.remove(child);
+        }
+        // The frame's end: the first turn of the loop after a paint of the window.
+        if (event->type() == QEvent::Paint && !m_frameEnding && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == m_window) {
+            m_frameEnding = true;
+            QTimer::singleShot(0, this, [this] {
+                m_frameEnding = false;
+                if (m_painted) m_painted();
+            });
+        }
+        return false;
+    }
+
+private:
+    bool repliesOnTheirWay() const
+    {
+        return std::any_of(m_children.begin(), m_children.end(), [](QObject* child) {
+            const auto* reply = qobject_cast<QNetworkReply*>(child);
+            return reply && !reply->isFinished();
+        });
+    }
+
+    QWidget* m_window;
+    QSet<QObject*> m_children;
+    bool m_frameEnding = false;
+    std::function<void()> m_painted;
+};
+
+// In a child: the console signed in to the backend the parent names, the shell settled on Messages,
+// then tab `tab` visited, left for Messages and visited again; prints "visits <first> <second>
+// <first cpu> <second cpu>" (ms).
+[[noreturn]] void tabVisitsChild(int tab)
+{
+    MemorySecrets secrets;
+    MemoryPreferences prefs;
+    SecretStore::setInstance(&secrets);
+    Preferences::setInstance(&prefs);
+    AppConfig::setApiBaseUrl(QUrl(qEnvironmentVariable("MORVIK_BENCH_API")));
+    const QStringList login = qEnvironmentVariable("MORVIK_BENCH_LOGIN").split(QLatin1Char(' '));
+    if (!awaited(SharedService::setLoginDetails(login.value(0), login.value(1)))) _exit(2);
+    // A field's blinking cursor paints without end: no part of a visit.
+    QApplication::setCursorFlashTime(0);
+    MyApp root;
+    root.window()->resize(1280, 800);
+    root.start();
+    MorvikHomePage* shell = nullptr;
+    if (!runUntil([&] {
+            auto* gate = qobject_cast<DashboardPage*>(root.navigator()->currentPage());
+            shell = gate ? qobject_cast<MorvikHomePage*>(gate->homeShell()) : nullptr;
+            return shell && root.providers().inbox().count() > 0 && !root.providers().inbox().loading();
+        }))
+        _exit(3);
+    VisitWatch watch(root.window());
+    const auto visit = [&](int index) {
+        QElapsedTimer t;
+        t.start();
+        const double cpu = processCpuMs();
+        shell->navItem(index)->click();
+        return watch.settle(t, cpu);
+    };
+    QElapsedTimer t;
+    t.start();
+    watch.settle(t, processCpuMs());
+    const VisitWatch::Settled first = visit(tab);
+    visit(0);
+    const VisitWatch::Settled second = visit(tab);
+    std::printf("visits %.3f %.3f %.3f %.3f\n", first.ms, second.ms, first.cpuMs, second.cpuMs);
+    std::fflush(stdout);
+    _exit(0);
+}
+
+void tabVisits()
+{
+    if (qEnvironmentVariableIsSet("MORVIK_BENCH_TAB")) tabVisitsChild(qEnvironmentVariableIntValue("MORVIK_BENCH_TAB"));
+    DevBackend backend({QStringLiteral("--linked"), QStringLiteral("--quiet")});
+    if (!backend.start()) {
+        std::printf("tabs: %s\n", qPrintable(backend.error()));
+        return;
+    }
+    const int rounds = quick ? 1 : 5;
+    const QStringList labels{"Messages", "Bulk", "Schedule", "Broadcasts", "Activity", "Settings"};
+    std::vector<std::vector<double>> first(labels.size()), second(labels.size()), firstCpu(labels.size()),
+        secondCpu(labels.size());
+    for (int round = 0; round < rounds; ++round) {
+        // Messages is built with the shell: its first visit is the start's.
+        for (int tab = 1; tab < labels.size(); ++tab) {
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("MORVIK_BENCH_TAB", QString::number(tab));
+            env.insert("MORVIK_BENCH_API", backend.apiBase().toString());
+            env.insert("MORVIK_BENCH_LOGIN", backend.instanceId() + QLatin1Char(' ') + backend.token());
+            child.setProcessEnvironment(env);
+            child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("tabs")});
+            if (!child.waitForFinished(120000)) {
+                child.kill();
+                child.waitForFinished();
+            }
+            const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
+            if (words.size() != 5 || words[0] != "visits") {
+                std::printf("  (the child visiting %s gave no figure)\n", qPrintable(labels[tab]));
+                continue;
+            }
+            first[tab].push_back(words[1].toDouble());
+            second[tab].push_back(words[2].toDouble());
+            firstCpu[tab].push_back(words[3].toDouble());
+            secondCpu[tab].push_back(words[4].toDouble());
+        }
+    }
+    for (int tab = 1; tab < labels.size(); ++tab) {
+        if (first[tab].empty()) continue;
+        const QByteArray name = ("tab " + labels[tab] + ", first visit / second").toUtf8();
+        std::printf("%-46s first %8.1f ms  second %8.1f ms  ratio %5.2f  (target <= 1.33 x)\n", name.constData(),
+                    median(first[tab]), median(second[tab]), median(first[tab]) / median(second[tab]));
+        std::printf("%-46s first %8.1f ms  second %8.1f ms  ratio %5.2f\n", "  processor time", median(firstCpu[tab]),
+                    median(secondCpu[tab]), median(firstCpu[tab]) / median(secondCpu[tab]));
+    }
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     // Figures named on the command line run alone: live, search, page, scroll, memory, reply, pages,
-    // composer, contacts, thread, start.
+    // composer, contacts, tabs, thread, start.
     QSet<QByteArray> only;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
@@ -1326,6 +1497,7 @@ int main(int argc, char** argv)
     if (wanted("pages")) pagedMemory();
     if (wanted("composer")) composerMemory();
     if (wanted("contacts")) contactsWheel();
+    if (wanted("tabs")) tabVisits();
     if (wanted("thread")) threadOpen();
     if (wanted("bubble")) bubble();
     if (wanted("start")) startUp(QCoreApplication::applicationDirPath());
