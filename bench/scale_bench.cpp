@@ -1177,10 +1177,11 @@ struct Footprints {
     Footprint console, anchor;
 };
 
-// Children of both sides in alternating rounds; the median of each side's figures.
+// Children of both sides in alternating rounds; the median of each side's figures. A child of 100,000
+// rows takes seconds and its figure varies little between rounds: three rounds of those.
 Footprints pairedFootprints(const char* consoleKind, const char* anchorKind, int count)
 {
-    const int rounds = quick ? 1 : 5;
+    const int rounds = quick ? 1 : count >= 100000 ? 3 : 5;
     std::vector<Footprint> a, b;
     for (int i = 0; i < rounds; ++i) {
         a.push_back(childFootprint(consoleKind, count));
