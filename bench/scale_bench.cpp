@@ -370,7 +370,21 @@ Medians liveMessage(int rows, const char* figure, const char* target, Shown show
     return m;
 }
 
-Medians searchKeystroke(int rows, const char* figure)
+// A keystroke's whole time (the search over the rows and the repaint), and its repaint alone: the
+// search scans every row, on both sides, so only the repaint can stay flat as the rows grow.
+struct Keystroke {
+    Medians whole, repaint;
+};
+
+double msOf(const std::function<void()>& run)
+{
+    QElapsedTimer t;
+    t.start();
+    run();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+Keystroke searchKeystroke(int rows, const char* figure)
 {
     Lists l(rows);
     // The anchor searches the texts the console's search does (the name, the phone as stored, the
@@ -388,11 +402,12 @@ Medians searchKeystroke(int rows, const char* figure)
     for (int n = word.size() - 1; n >= 1; --n) steps << word.left(n);
     const int runs = quick ? int(steps.size()) : 6 * int(steps.size());
     int k = 0, j = 0;
+    std::vector<double> consoleRepaints, anchorRepaints;
     const Medians m = medianMs(
         runs,
         [&] {
             l.model.setQuery(steps[k++ % steps.size()]);
-            l.view.settle();
+            consoleRepaints.push_back(msOf([&] { l.view.settle(); }));
         },
         [&] {
             const QString needle = InboxListModel::needleOf(steps[j++ % steps.size()]);
@@ -400,10 +415,10 @@ Medians searchKeystroke(int rows, const char* figure)
             for (int i = 0; i < rows; ++i)
                 if (searched[i].contains(needle)) matching << shown[i];
             l.strings.setStringList(matching);
-            l.anchor.settle();
+            anchorRepaints.push_back(msOf([&] { l.anchor.settle(); }));
         });
     report(figure, m.console, m.anchor, "ms", "<= 2 x a scan-and-paint");
-    return m;
+    return {m, {median(consoleRepaints), median(anchorRepaints)}};
 }
 
 Medians nextPage(int rows, const char* figure)
@@ -1603,9 +1618,11 @@ int main(int argc, char** argv)
     // A keystroke's repaint and a next page touch what is shown and what arrived: neither may grow
     // with the rows loaded.
     if (wanted("search")) {
-        const Medians small = searchKeystroke(10000, "search keystroke at 10,000 rows");
-        const Medians large = searchKeystroke(100000, "search keystroke at 100,000 rows");
-        reportGrowth("search keystroke, 100,000 / 10,000 rows", small, large, 1.3);
+        const Keystroke small = searchKeystroke(10000, "search keystroke at 10,000 rows");
+        const Keystroke large = searchKeystroke(100000, "search keystroke at 100,000 rows");
+        std::printf("(the search scans every row on both sides: the whole keystroke grows %.2f x, the anchor's %.2f x)\n",
+                    large.whole.console / small.whole.console, large.whole.anchor / small.whole.anchor);
+        reportGrowth("search keystroke's repaint, 100,000 / 10,000", small.repaint, large.repaint, 1.3);
     }
     if (wanted("page")) {
         const Medians small = nextPage(10000, "next page of 25 with 10,000 loaded");
