@@ -1,22 +1,28 @@
 // The console at the scale of a large business, each figure printed beside an anchor measured in the
 // same run: a QListView with uniform item sizes over a QStringListModel of the same row count (a Qt
 // window of the same size with one line of text for the first paint; for the start with a login
-// stored, a program of the console's own requests and a plain list of their rows). Medians of
-// repeated runs; ratios are console / anchor.
+// stored, a program of the console's own requests and a plain list of their rows; for a thread's
+// open, a plain list whose click sends the same request and shows the messages' texts). Medians of
+// repeated runs; ratios are console / anchor. bench/run-table.sh runs it all on both platforms.
 //   build-release/bench/scale_bench [--quick] [--platform xcb] [live|search|page|scroll|memory|reply|pages|
-//                                    composer|contacts|tabs|thread|start|inbox-start ...]
+//                                    composer|contacts|tabs|thread|bubble|start|inbox-start ...]
 //   (--start-up is the same as start, and takes inbox-start with it; under xcb without a DISPLAY the
 //   run starts an Xvfb of its own)
 #include "api/api_transport.h"
 #include "api/shared_service.h"
 #include "bench_rows.h"
 #include "bench_session.h"
+#include "x_input.h"
 #include "support/dev_backend.h"
 #include "model/conversation_thread.h"
 #include "pages/dashboard.h"
 #include "pages/desktop_v2/desk_dashboard.h"
 #include "pages/my_app.h"
+#include "api/socket_service.h"
+#include "pages/desktop_v2/desk_messages_split.h"
 #include "pages/v2/contacts_list_page.h"
+#include "pages/v2/conversation_page.h"
+#include "pages/v2/inbox_page.h"
 #include "pages/v2/inbox_list.h"
 #include "pages/v2/send_composer_page.h"
 #include "pages/v2/thread_message_view.h"
@@ -37,11 +43,16 @@
 #include "widgets/painted_rows.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QWindow>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QHBoxLayout>
 #include <QListView>
+#include <QMouseEvent>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
 #include <QProcess>
@@ -61,6 +72,7 @@
 #include <malloc.h>
 #include <sched.h>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 #include <vector>
 
@@ -243,8 +255,10 @@ double processCpuMs()
 
 // The console's and the anchor's runs in alternating rounds of a few each, so that a change in the
 // machine's load falls on both sides rather than on one; medians of each side's runs.
+// `beforeRound`, when given, readies a side before each of its rounds (true: the console's); it is
+// not timed.
 Medians medianMs(int runs, const std::function<void()>& console, const std::function<void()>& anchor,
-                 Clock clock = Clock::Wall)
+                 Clock clock = Clock::Wall, const std::function<void(bool console)>& beforeRound = {})
 {
     constexpr int kRound = 5;
     std::vector<double> a, b;
@@ -259,16 +273,33 @@ Medians medianMs(int runs, const std::function<void()>& console, const std::func
     };
     for (int done = 0; done < runs; done += kRound) {
         const int n = std::min(kRound, runs - done);
+        if (beforeRound) beforeRound(true);
         timed(console, n, a);
+        if (beforeRound) beforeRound(false);
         timed(anchor, n, b);
     }
     return {median(a), median(b)};
 }
 
+// Whether a ratio holds a target written "<= N x ..." (and ", under M ms" when the target names a
+// time too); none for a target without a bound.
+std::optional<bool> holds(const char* target, double ratio, double console)
+{
+    const QByteArray text(target);
+    if (!text.startsWith("<= ")) return std::nullopt;
+    bool held = ratio <= text.mid(3).split(' ').value(0).toDouble();
+    const int under = text.indexOf("under ");
+    if (under >= 0) held = held && console < text.mid(under + 6).split(' ').value(0).toDouble();
+    return held;
+}
+
+const char* verdict(std::optional<bool> held) { return !held ? "" : *held ? "  holds" : "  does not hold"; }
+
 void report(const char* figure, double console, double anchor, const char* unit, const char* target)
 {
-    std::printf("%-46s console %10.3f %-4s anchor %10.3f %-4s ratio %6.2f  (target %s)\n", figure, console, unit,
-                anchor, unit, anchor > 0 ? console / anchor : 0.0, target);
+    const double ratio = anchor > 0 ? console / anchor : 0.0;
+    std::printf("%-46s console %10.3f %-4s anchor %10.3f %-4s ratio %6.2f  (target %s)%s\n", figure, console, unit,
+                anchor, unit, ratio, target, verdict(holds(target, ratio, console)));
     std::fflush(stdout);
 }
 
@@ -304,8 +335,8 @@ void reportGrowth(const char* figure, const Medians& smaller, const Medians& lar
 {
     const double console = smaller.console > 0 ? larger.console / smaller.console : 0;
     const double anchor = smaller.anchor > 0 ? larger.anchor / smaller.anchor : 0;
-    std::printf("%-46s console %10.2f x    anchor %10.2f x                (target <= %.1f x: %s)\n", figure, console,
-                anchor, target, console <= target ? "holds" : "does not hold");
+    std::printf("%-46s console %10.2f x    anchor %10.2f x    growth %6.2f  (target <= %.1f x)%s\n", figure, console,
+                anchor, console, target, verdict(console <= target));
     std::fflush(stdout);
 }
 
@@ -344,9 +375,22 @@ Medians liveMessage(int rows, const char* figure, const char* target, Shown show
     return m;
 }
 
-void searchKeystroke()
+// A keystroke's whole time (the search over the rows and the repaint), and its repaint alone: the
+// search scans every row, on both sides, so only the repaint can stay flat as the rows grow.
+struct Keystroke {
+    Medians whole, repaint;
+};
+
+double msOf(const std::function<void()>& run)
 {
-    const int rows = 10000;
+    QElapsedTimer t;
+    t.start();
+    run();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+Keystroke searchKeystroke(int rows, const char* figure)
+{
     Lists l(rows);
     // The anchor searches the texts the console's search does (the name, the phone as stored, the
     // handle and the last message, lower-cased once) and shows the rows that match.
@@ -363,11 +407,12 @@ void searchKeystroke()
     for (int n = word.size() - 1; n >= 1; --n) steps << word.left(n);
     const int runs = quick ? int(steps.size()) : 6 * int(steps.size());
     int k = 0, j = 0;
+    std::vector<double> consoleRepaints, anchorRepaints;
     const Medians m = medianMs(
         runs,
         [&] {
             l.model.setQuery(steps[k++ % steps.size()]);
-            l.view.settle();
+            consoleRepaints.push_back(msOf([&] { l.view.settle(); }));
         },
         [&] {
             const QString needle = InboxListModel::needleOf(steps[j++ % steps.size()]);
@@ -375,14 +420,15 @@ void searchKeystroke()
             for (int i = 0; i < rows; ++i)
                 if (searched[i].contains(needle)) matching << shown[i];
             l.strings.setStringList(matching);
-            l.anchor.settle();
+            anchorRepaints.push_back(msOf([&] { l.anchor.settle(); }));
         });
-    report("search keystroke at 10,000 rows", m.console, m.anchor, "ms", "<= 2 x a scan-and-paint");
+    report(figure, m.console, m.anchor, "ms", "<= 2 x a scan-and-paint");
+    return {m, {median(consoleRepaints), median(anchorRepaints)}};
 }
 
-void nextPage()
+Medians nextPage(int rows, const char* figure)
 {
-    const int rows = 10000, total = rows + 100000;
+    const int total = rows + 100000;
     Lists l(rows, total);
     const int runs = quick ? 5 : 40;
     // Both decode the same reply of 25 rows (made before the runs) and add its rows.
@@ -402,7 +448,8 @@ void nextPage()
             appendTexts(l.strings, anchorTexts(nextPageBody(rows + 25 * j++, total)));
             l.anchor.settleAtEnd();
         });
-    report("next page of 25 with 10,000 loaded", m.console, m.anchor, "ms", "<= 2 x a decode-add-paint");
+    report(figure, m.console, m.anchor, "ms", "<= 2 x a decode-add-paint");
+    return m;
 }
 
 // A screenful's scroll, both lists moved by pixels (the anchor's view per pixel too, not per item),
@@ -588,8 +635,8 @@ void threadOpen()
             view.show();
             view.repaint();
         });
-    std::printf("(a screenful is %d bubbles)\n", shown);
-    report("open a thread of 5,000 messages, first paint", m.console, m.anchor, "ms", "<= 3 x a screenful's layout and paint");
+    std::printf("(a screenful is %d bubbles; the backend sends 50 messages a page, so a thread of 5,000 is a stress case)\n", shown);
+    report("open a thread of 5,000 messages (stress case)", m.console, m.anchor, "ms", "<= 3 x a screenful's layout and paint");
 }
 
 // One bubble of the longest text a bound lets in, opened and painted in a thread view of the window's
@@ -943,8 +990,8 @@ QList<QByteArray> pagesOf(int rows)
 
 // ---- a backend in this process, for the pages that load through the HTTP client themselves
 
-// Answers every GET with 200 and the JSON body that `answer` gives for its path and query; a
-// connection may carry several requests.
+// Answers every request with 200 and the JSON body that `answer` gives for its path and query (a
+// request's own body is read past); a connection may carry several requests.
 class LocalBackend : public QTcpServer {
 public:
     std::function<QByteArray(const QByteArray& target)> answer;
@@ -966,7 +1013,11 @@ private:
             *pending += socket->readAll();
             for (qsizetype end; (end = pending->indexOf("\r\n\r\n")) >= 0;) {
                 const QByteArray head = pending->left(end);
-                pending->remove(0, end + 4);
+                qsizetype length = 0;
+                for (const QByteArray& line : head.split('\n'))
+                    if (line.toLower().startsWith("content-length:")) length = line.mid(15).trimmed().toLongLong();
+                if (pending->size() < end + 4 + length) break;
+                pending->remove(0, end + 4 + length);
                 const QByteArray body = answer(head.left(head.indexOf("\r\n")).split(' ').value(1));
                 socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " +
                               QByteArray::number(body.size()) + "\r\n\r\n" + body);
@@ -1146,10 +1197,11 @@ struct Footprints {
     Footprint console, anchor;
 };
 
-// Children of both sides in alternating rounds; the median of each side's figures.
+// Children of both sides in alternating rounds; the median of each side's figures. A child of 100,000
+// rows takes seconds and its figure varies little between rounds: three rounds of those.
 Footprints pairedFootprints(const char* consoleKind, const char* anchorKind, int count)
 {
-    const int rounds = quick ? 1 : 5;
+    const int rounds = quick ? 1 : count >= 100000 ? 3 : 5;
     std::vector<Footprint> a, b;
     for (int i = 0; i < rounds; ++i) {
         a.push_back(childFootprint(consoleKind, count));
@@ -1212,8 +1264,57 @@ QByteArray contactsBody(int count)
     return QJsonDocument(QJsonObject{{"data", data}, {"total", count}}).toJson(QJsonDocument::Compact);
 }
 
+bool onXcb() { return QGuiApplication::platformName() == u"xcb"; }
+
+[[noreturn]] void fail(const char* what)
+{
+    std::fprintf(stderr, "scale_bench: %s\n", what);
+    std::abort();
+}
+
+// Under xcb, the window a side's round injects into stands on top and is exposed (two windows of
+// a figure overlap on a screen without a window manager), with the pointer at `at` of `target`.
+void readyForHands(QWidget* window, const QWidget* target, QPoint at)
+{
+    if (!onXcb()) return;
+    if (!runUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }, 10000))
+        fail("the window was not shown");
+    if (!XInput::raise(window) || !XInput::moveTo(target, at)) fail("the X server took no pointer move");
+    // The X server finds the target under the pointer, and the window has taken the pointer's arrival
+    // (its hover and the paint that follows).
+    const QPoint global = target->mapToGlobal(at);
+    if (!runUntil([&] {
+            QWidget* under = QApplication::widgetAt(global);
+            return QCursor::pos() == global && (under == target || target->isAncestorOf(under));
+        }, 5000))
+        fail("the pointer is not over the widget to inject into");
+    drain();
+}
+
+// A wheel notch through the X server, from its injection to the paint that shows the step: the scroll
+// bar has moved and the viewport has painted since.
+[[gnu::noinline]] void xWheelStep(QAbstractScrollArea& view, int delta)
+{
+    PaintCount paints;
+    view.viewport()->installEventFilter(&paints);
+    QScrollBar* bar = view.verticalScrollBar();
+    const int before = bar->value();
+    int paintsAtMove = -1;
+    const QMetaObject::Connection moved = QObject::connect(bar, &QScrollBar::valueChanged, [&] { paintsAtMove = paints.paints; });
+    // X buttons 5 and 4: the wheel turned towards the operator (down the list) and away from them.
+    if (!XInput::click(delta < 0 ? 5 : 4)) fail("the X server took no wheel notch");
+    QElapsedTimer t;
+    t.start();
+    while ((bar->value() == before || paints.paints <= paintsAtMove) && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    QObject::disconnect(moved);
+    view.viewport()->removeEventFilter(&paints);
+    if (bar->value() == before) fail("a wheel notch did not scroll the list");
+}
+
 [[gnu::noinline]] void wheelStep(QAbstractScrollArea& view, int delta)
 {
+    if (onXcb()) return xWheelStep(view, delta);
     const QPointF at(view.viewport()->rect().center());
     QWheelEvent event(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
@@ -1268,10 +1369,17 @@ void contactsWheel()
     const int runs = quick ? 10 : 100;
     // Ten steps down, ten back up, and again.
     int k = 0, j = 0;
+    // Offscreen the step is sent to the list and timed by processor time; under xcb it goes through the
+    // X server, from the pointer over the list, and is timed from its injection to its paint.
     const Medians m = medianMs(
         runs, [&] { consoleWheelStep(*view, (k++ % 20) < 10 ? -120 : 120); },
-        [&] { anchorWheelStep(*anchorView, (j++ % 20) < 10 ? -120 : 120); }, Clock::Cpu);
-    std::printf("(a wheel step moves %d px)\n", 3 * view->verticalScrollBar()->singleStep());
+        [&] { anchorWheelStep(*anchorView, (j++ % 20) < 10 ? -120 : 120); }, onXcb() ? Clock::Wall : Clock::Cpu,
+        [&](bool consoleSide) {
+            QAbstractScrollArea* side = consoleSide ? static_cast<QAbstractScrollArea*>(view) : anchorView;
+            readyForHands(consoleSide ? &console.window : &anchor.window, side->viewport(), side->viewport()->rect().center());
+        });
+    std::printf("(a wheel step moves %d px; %s)\n", 3 * view->verticalScrollBar()->singleStep(),
+                onXcb() ? "through the X server, injection to paint" : "sent to the list, processor time");
     report("wheel step in the contacts page at 50,000", m.console, m.anchor, "ms", "<= 1.5 x");
 }
 
@@ -1440,6 +1548,194 @@ void tabVisits()
     std::fflush(stdout);
 }
 
+// ---- the thread as the operator opens it: a click on an inbox row in the Messages tab of a window
+// of the desktop's size, signed in against a backend in this process that answers as the backend
+// does (a page of 50 messages, the API's page size, for the thread), to the first paint of the
+// thread's bubbles. Beside it the same click to a thread of a few messages, and a plain Qt window: a
+// list of the same rows whose click sends the same GET to the same server and shows the 50 messages'
+// texts, word-wrapped, in a QListView.
+
+QByteArray threadBody(int count)
+{
+    QJsonArray data;
+    for (const ThreadMessage& m : threadOf(count))
+        data << QJsonObject{{"direction", m.direction}, {"text", m.text}, {"messageType", "conversation"},
+                            {"status", m.direction == u"inbound" ? "received" : "read"}, {"at", *m.at}};
+    const QJsonObject conversation{{"mode", "suggest"}, {"lastAiAction", "none"}, {"pendingSuggestion", QJsonValue()}};
+    return QJsonDocument(QJsonObject{{"data", data}, {"conversation", conversation}, {"ai", QJsonObject{{"enabled", true}}}})
+        .toJson(QJsonDocument::Compact);
+}
+
+// Notes the first paint of a widget that `shows` accepts, wherever in the application it comes.
+struct FirstPaint : QObject {
+    std::function<bool(QObject*)> shows;
+    bool painted = false;
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !painted && shows && shows(object)) painted = true;
+        return false;
+    }
+};
+
+// A left click at `at` of `target`: through the X server under xcb (the pointer already there),
+// else sent to the widget. Then the event loop runs until `paint` has seen its paint, and that paint
+// is done; the time from the click's injection.
+double clickToPaint(QWidget* target, QPoint at, FirstPaint& paint)
+{
+    paint.painted = false;
+    QElapsedTimer t;
+    t.start();
+    if (onXcb()) {
+        if (!XInput::click(1)) fail("the X server took no click");
+    } else {
+        const QPointF local(at), global(target->mapToGlobal(at));
+        QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &release);
+    }
+    while (!paint.painted && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    if (!paint.painted) fail("a click was never followed by its paint");
+    return ms;
+}
+
+// The plain Qt window: the rows' texts on the left; a click on one GETs the thread and shows its
+// messages' texts word-wrapped on the right, at the end.
+struct PlainThreadWindow {
+    QWidget window;
+    QStringListModel rowTexts, messageTexts;
+    QListView* rows = new QListView;
+    QListView* messages = new QListView;
+    QNetworkAccessManager network;
+    QUrl thread;
+    PlainThreadWindow(const QStringList& texts, int listWidth)
+    {
+        window.resize(1280, 800);
+        auto* row = new QHBoxLayout(&window);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        rowTexts.setStringList(texts);
+        rows->setModel(&rowTexts);
+        rows->setUniformItemSizes(true);
+        rows->setFixedWidth(listWidth);
+        messages->setModel(&messageTexts);
+        messages->setWordWrap(true);
+        // In the bubbles' font, so that both shape the same texts at the same size.
+        messages->setFont(AppType::body().withSize(16).font());
+        messages->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        row->addWidget(rows);
+        row->addWidget(messages, 1);
+        QObject::connect(rows, &QListView::clicked, &window, [this] {
+            QNetworkReply* reply = network.get(QNetworkRequest(thread));
+            QObject::connect(reply, &QNetworkReply::finished, &window, [this, reply] {
+                reply->deleteLater();
+                QStringList texts;
+                for (const QJsonValue& v : QJsonDocument::fromJson(reply->readAll()).object().value(u"data").toArray())
+                    texts << v.toObject().value(u"text").toString();
+                messageTexts.setStringList(texts);
+                messages->scrollToBottom();
+            });
+        });
+        window.show();
+    }
+};
+
+void realThreadOpen()
+{
+    constexpr int kLong = 50, kShort = 3;
+    // Rows 1 and 2 are WhatsApp rows with a thread of 50 and of 3 messages; row 3's thread is empty and
+    // opened between runs, so that every run opens its thread afresh.
+    constexpr int kLongRow = 1, kShortRow = 2, kRestRow = 3;
+    SignedIn session;
+    const QByteArray rowsBody = conversationsBody(0, InboxProvider::kPageSize, InboxProvider::kPageSize);
+    const QByteArray longThread = threadBody(kLong), shortThread = threadBody(kShort), restThread = threadBody(0);
+    QByteArray longTarget;
+    session.backend.answer = [&](const QByteArray& target) -> QByteArray {
+        const QString path = QUrl::fromPercentEncoding(target);
+        if (path.contains(u"/thread")) {
+            if (path.contains(phoneOf(kLongRow) + QStringLiteral("/thread"))) {
+                longTarget = target;
+                return longThread;
+            }
+            return path.contains(phoneOf(kShortRow) + QStringLiteral("/thread")) ? shortThread : restThread;
+        }
+        if (path.contains(u"/conversations?")) return rowsBody;
+        return "{\"success\":true}";
+    };
+    InboxProvider inbox(InboxProvider::Backend::apiService());
+    SocketService socket;
+    auto* split = new DeskMessagesSplit(&inbox, &socket);
+    DesktopWindow console(split);
+    if (inbox.count() == 0 && !inbox.loading()) inbox.refresh();
+    if (!runUntil([&] { return split->isWide() && inbox.count() == InboxProvider::kPageSize && !inbox.loading(); }, 20000))
+        fail("the inbox did not load its rows");
+    drain();
+    InboxListView* list = split->list()->listView();
+    // Clicks in turn a little left and right of a row's middle: two presses at one point in quick
+    // succession are a double click, which no operator means here.
+    int clicks = 0;
+    const auto aside = [&](QRect row) { return row.center() + QPoint(clicks++ % 2 ? 16 : -16, 0); };
+    const auto rowPoint = [&](int row) { return aside(list->visualRect(list->model()->index(row, 0))); };
+    const auto opened = [&](int row, int count) {
+        ConversationPage* thread = split->thread();
+        return thread && thread->params().phone == phoneOf(row) && !thread->loading() &&
+               thread->threadView()->messages().size() == count;
+    };
+    FirstPaint paint;
+    qApp->installEventFilter(&paint);
+    // The console's side: the empty thread opened and drawn (untimed), the pointer on the row, then the
+    // click to the first paint of the thread view holding the row's messages.
+    const auto consoleOpen = [&](int row, int count) {
+        paint.shows = {};
+        split->select(inbox.at(kRestRow));
+        if (!runUntil([&] { return opened(kRestRow, 0); }, 10000)) fail("the empty thread did not open");
+        const QPoint at = rowPoint(row);
+        readyForHands(&console.window, list->viewport(), at);
+        drain();
+        paint.shows = [&, count](QObject* object) {
+            ConversationPage* thread = split->thread();
+            return thread && object == thread->threadView() && thread->threadView()->messages().size() == count;
+        };
+        const double ms = clickToPaint(list->viewport(), at, paint);
+        if (!opened(row, count)) fail("the click opened another thread");
+        return ms;
+    };
+    consoleOpen(kLongRow, kLong);  // and the address of the thread's GET is known from here on
+    consoleOpen(kShortRow, kShort);
+
+    PlainThreadWindow plain(BenchRows::rowTexts(QJsonDocument::fromJson(rowsBody).object().value(u"data").toArray()),
+                            DeskMessagesSplit::kListWidth);
+    plain.thread = session.backend.base().resolved(QUrl::fromEncoded(longTarget));
+    drain();
+    const auto plainOpen = [&] {
+        paint.shows = {};
+        plain.messageTexts.setStringList({});
+        drain();
+        const QPoint at = aside(plain.rows->visualRect(plain.rowTexts.index(kLongRow)));
+        readyForHands(&plain.window, plain.rows->viewport(), at);
+        paint.shows = [&](QObject* object) {
+            return object == plain.messages->viewport() && plain.messageTexts.rowCount() == kLong;
+        };
+        return clickToPaint(plain.rows->viewport(), at, paint);
+    };
+    plainOpen();
+
+    const int runs = quick ? 3 : 15;
+    std::vector<double> longMs, shortMs, plainMs;
+    for (int done = 0; done < runs; done += 5) {
+        for (int i = done; i < std::min(runs, done + 5); ++i) longMs.push_back(consoleOpen(kLongRow, kLong));
+        for (int i = done; i < std::min(runs, done + 5); ++i) shortMs.push_back(consoleOpen(kShortRow, kShort));
+        for (int i = done; i < std::min(runs, done + 5); ++i) plainMs.push_back(plainOpen());
+    }
+    qApp->removeEventFilter(&paint);
+    std::printf("(a click on an inbox row to the first paint of its thread; %s; the plain list's rows %d px high)\n",
+                onXcb() ? "through the X server" : "sent to the list", plain.messages->sizeHintForRow(0));
+    report("open a thread of 50 by a click, first paint", median(longMs), median(plainMs), "ms", "<= 1.5 x");
+    report("  the same beside a thread of 3 messages", median(longMs), median(shortMs), "ms", "none");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -1489,8 +1785,20 @@ int main(int argc, char** argv)
         reportGrowth("live message, top, event loop, 100k / 10k", top, top100k, 1.3);
         liveMessage(10000, "live message at 10,000, middle, event loop", "<= 1.2 x", Shown::LoopAtMiddle);
     }
-    if (wanted("search")) searchKeystroke();
-    if (wanted("page")) nextPage();
+    // A keystroke's repaint and a next page touch what is shown and what arrived: neither may grow
+    // with the rows loaded.
+    if (wanted("search")) {
+        const Keystroke small = searchKeystroke(10000, "search keystroke at 10,000 rows");
+        const Keystroke large = searchKeystroke(100000, "search keystroke at 100,000 rows");
+        std::printf("(the search scans every row on both sides: the whole keystroke grows %.2f x, the anchor's %.2f x)\n",
+                    large.whole.console / small.whole.console, large.whole.anchor / small.whole.anchor);
+        reportGrowth("search keystroke's repaint, 100,000 / 10,000", small.repaint, large.repaint, 1.3);
+    }
+    if (wanted("page")) {
+        const Medians small = nextPage(10000, "next page of 25 with 10,000 loaded");
+        const Medians large = nextPage(100000, "next page of 25 with 100,000 loaded");
+        reportGrowth("next page, 100,000 / 10,000 rows", small, large, 1.3);
+    }
     if (wanted("scroll")) scroll();
     if (wanted("memory")) memoryPerRow();
     if (wanted("reply")) replyMemory();
@@ -1498,7 +1806,10 @@ int main(int argc, char** argv)
     if (wanted("composer")) composerMemory();
     if (wanted("contacts")) contactsWheel();
     if (wanted("tabs")) tabVisits();
-    if (wanted("thread")) threadOpen();
+    if (wanted("thread")) {
+        realThreadOpen();
+        threadOpen();
+    }
     if (wanted("bubble")) bubble();
     if (wanted("start")) startUp(QCoreApplication::applicationDirPath());
     if (wanted("start") || wanted("inbox-start")) storedLoginStart(QCoreApplication::applicationDirPath());

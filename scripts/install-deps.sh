@@ -13,7 +13,7 @@ pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   gnome-keyring dbus dbus-x11 libsecret-tools
   fonts-noto-color-emoji woff2
-  nodejs npm qrencode xvfb xauth xdotool
+  nodejs npm qrencode xvfb xauth xdotool libxcb-xtest0-dev
 )
 missing=()
 for p in "${pkgs[@]}"; do
