@@ -3,6 +3,7 @@
 # Xvfb of its own), and prints one table: each figure's console/anchor ratio in every run (its growth,
 # for the figures whose goal is how they grow), its target, and whether it held in every run.
 #   taskset -c 5 bench/run-table.sh [N] [--quick] [figure ...]
+#   CORES="6 7" bench/run-table.sh ...    (the two platforms at once, one processor each)
 # The optimised build's benchmark is run (build-release/, or the build folder BUILD names). Each run's
 # full print is kept in the folder the table names. --quick makes each run a short smoke pass; figures
 # named run alone, as scale_bench takes them.
@@ -21,17 +22,29 @@ fi
 out="$(mktemp -d /tmp/scale-table-XXXXXX)"
 start=$SECONDS
 failed=0
-for platform in offscreen xcb; do
+# CORES="6 7" runs the two platforms side by side, each on a processor of its own; else one after the other.
+read -r -a cores <<<"${CORES:-}"
+runPlatform() {
+  local platform="$1" r t0
   for ((r = 1; r <= runs; r++)); do
     t0=$SECONDS
     # Under xcb the benchmark starts an Xvfb of its own: no DISPLAY is passed on.
-    if ! env -u DISPLAY "$bench" --platform "$platform" "${args[@]}" >"$out/$platform-$r.txt" 2>"$out/$platform-$r.err"; then
+    if ! env -u DISPLAY ${2:+taskset -c "$2"} "$bench" --platform "$platform" "${args[@]}" >"$out/$platform-$r.txt" 2>"$out/$platform-$r.err"; then
       echo "run-table: the $platform run $r failed (see $out/$platform-$r.err)" >&2
-      failed=1
+      touch "$out/failed"
     fi
     echo "run-table: $platform run $r of $runs took $((SECONDS - t0)) s" >&2
   done
-done
+}
+if ((${#cores[@]} >= 2)); then
+  runPlatform offscreen "${cores[0]}" &
+  runPlatform xcb "${cores[1]}" &
+  wait
+else
+  runPlatform offscreen
+  runPlatform xcb
+fi
+[ -e "$out/failed" ] && failed=1
 
 # A figure's line: "<figure> console <n> <unit> anchor <n> <unit> ratio <r>  (target <t>)[  holds|  does not hold]",
 # or for a growth: "<figure> console <n> x anchor <n> x growth <g>  (target <t>)  holds|does not hold".
