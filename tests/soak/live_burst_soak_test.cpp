@@ -33,6 +33,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPixmapCache>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -58,11 +59,23 @@ constexpr int kIdleMs = 10000;    // before memory is measured again
 constexpr qint64 kMaxStallMs = 100;
 constexpr int kAskEveryMs = 250;  // how often the test looks whether the burst is in, or asks the backend
 constexpr int kScaleRows = 10000;
+constexpr int kSettleMs = 200;    // after the last event, for the work it started
+constexpr int kWarmUpSeconds = 3;
+
+bool isBurstEvent(const QString& event)
+{
+    return event == u"message" || event == u"aiSuggestionReady" || event == u"aiAutoSent";
+}
 
 // Resident memory in bytes, after handing freed heap back to the system so that the figure shows
-// what is still held rather than what the allocator keeps in reserve.
+// what is still held rather than what the allocator keeps in reserve. Qt's pixmap cache is emptied
+// first: it keeps the pictures painted lists draw, up to its limit (10 MiB), and fills as a burst
+// paints rows, badges and cards at sizes and positions not drawn before. Bounded, it is no growth;
+// with it counted, the figure would move by as much as the check allows while hiding a leak of as
+// much.
 qint64 residentBytes()
 {
+    QPixmapCache::clear();
     malloc_trim(0);
     QFile statm(QStringLiteral("/proc/self/statm"));
     if (!statm.open(QIODevice::ReadOnly)) return -1;
@@ -101,6 +114,7 @@ bool waitAsking(const std::function<bool()>& condition, int timeoutMs, int every
 struct BurstSetup {
     int rows = InboxProvider::kPageSize;
     bool threadOpen = true;
+    int seconds = kSeconds;
 };
 
 // What one burst cost.
@@ -237,14 +251,36 @@ void LiveBurstSoak::burst(const BurstSetup& setup, BurstFigures& out)
     ASSERT_TRUE(open);
     const QString phone = open->customerPhone;
     ConversationPage* thread = nullptr;
-    int bubblesBefore = 0;
-    int storedBefore = 0;
     if (setup.threadOpen) {
         split->select(*open);
         ASSERT_TRUE(waitFor([&] {
             thread = split->thread();
             return thread && !thread->loading() && !thread->messages().isEmpty();
         }, kWait));
+    }
+
+    // A short burst first, not measured: the fonts, glyphs and pictures that the process draws for
+    // the first time are paid once (several MiB in a fresh process), and would read as growth.
+    {
+        const int warmEvents = kRate * kWarmUpSeconds;
+        int warmTaken = 0;
+        ASSERT_TRUE(session.socket());
+        const QMetaObject::Connection warm = QObject::connect(session.socket(), &SocketIoClient::eventReceived,
+            [&](const QString& event, const QJsonValue&) { warmTaken += isBurstEvent(event); });
+        const QJsonObject warming = backend->control(QStringLiteral("burst"),
+            {{"rate", kRate}, {"seconds", kWarmUpSeconds}, {"conversations", kConversations}, {"seed", 3}});
+        ASSERT_TRUE(warming.value(u"ok").toBool()) << QJsonDocument(warming).toJson().toStdString();
+        const bool in = waitAsking([&] { return warmTaken >= warmEvents; }, (kWarmUpSeconds + 60) * 1000, kAskEveryMs);
+        QObject::disconnect(warm);
+        ASSERT_TRUE(in) << "the warm-up's events came in";
+        ASSERT_TRUE(waitAsking([&] {
+            return !backend->read(QStringLiteral("burst")).value(u"burst").toObject().value(u"running").toBool(true);
+        }, kWait, kAskEveryMs));
+        ASSERT_TRUE(waitAsking([&] { return mismatches(phone).isEmpty(); }, kWait, kAskEveryMs));
+    }
+    int bubblesBefore = 0;
+    int storedBefore = 0;
+    if (setup.threadOpen) {
         bubblesBefore = int(thread->messages().size());
         storedBefore = backendRows().value(phone).value(u"messageCount").toInt();
         ASSERT_GT(storedBefore, 0);
@@ -273,30 +309,31 @@ void LiveBurstSoak::burst(const BurstSetup& setup, BurstFigures& out)
 
     // The burst's events as the console takes them in, counted where the session hands them on:
     // the last one closes the CPU figure, and nothing asks the backend while the burst runs.
-    const int planned = kRate * kSeconds;
+    const int planned = kRate * setup.seconds;
     int taken = 0;
     qint64 cpuAtEnd = 0, uiCpuAtEnd = 0, nsAtEnd = 0;
     QElapsedTimer burstClock;
     ASSERT_TRUE(session.socket());
     const QMetaObject::Connection counting = QObject::connect(session.socket(), &SocketIoClient::eventReceived,
         [&](const QString& event, const QJsonValue&) {
-            if (event != u"message" && event != u"aiSuggestionReady" && event != u"aiAutoSent") return;
-            if (++taken != planned) return;
+            if (!isBurstEvent(event) || ++taken != planned) return;
             cpuAtEnd = processCpuNs();
             uiCpuAtEnd = threadCpuNs();
             nsAtEnd = burstClock.nsecsElapsed();
         });
 
-    StallWatch stalls;
+    // Looked at every 10 ms: fine enough for the 100 ms bound, and it costs the figure little (every
+    // 2 ms, it took a few per cent of the UI thread's time).
+    StallWatch stalls(10);
     const qint64 cpuAtStart = processCpuNs();
     const qint64 uiCpuAtStart = threadCpuNs();
     burstClock.start();
     const QJsonObject started = backend->control(QStringLiteral("burst"),
-        {{"rate", kRate}, {"seconds", kSeconds}, {"conversations", kConversations}, {"seed", 7}});
+        {{"rate", kRate}, {"seconds", setup.seconds}, {"conversations", kConversations}, {"seed", 7}});
     ASSERT_TRUE(started.value(u"ok").toBool()) << QJsonDocument(started).toJson().toStdString();
     stalls.start();
     if (setup.threadOpen) typing.start();
-    const bool allTaken = waitAsking([&] { return taken >= planned; }, (kSeconds + 60) * 1000, kAskEveryMs);
+    const bool allTaken = waitAsking([&] { return taken >= planned; }, (setup.seconds + 60) * 1000, kAskEveryMs);
     typing.stop();
     QObject::disconnect(counting);
     const QJsonObject burst = backend->read(QStringLiteral("burst")).value(u"burst").toObject();
@@ -310,11 +347,13 @@ void LiveBurstSoak::burst(const BurstSetup& setup, BurstFigures& out)
     out.cpu = double(cpuAtEnd - cpuAtStart) / double(nsAtEnd);
     out.uiCpu = double(uiCpuAtEnd - uiCpuAtStart) / double(nsAtEnd);
 
-    // Work the last events started (a repaint, a reply on its way) ends before the rows are compared.
-    waitAsking([&] { return mismatches(phone).isEmpty(); }, kWait, kAskEveryMs);
+    // The work the last events started (a repaint, a reply on its way) is watched too; the test's own
+    // comparing of every row with the backend's, which follows, is not the console's stall.
+    waitAsking([] { return false; }, kSettleMs, kSettleMs / 4);
     stalls.stop();
     out.stallCpuMs = stalls.longestCpuMs();
     out.stallWallMs = stalls.longestWallMs();
+    waitAsking([&] { return mismatches(phone).isEmpty(); }, kWait, kAskEveryMs);
     EXPECT_EQ(mismatches(phone), QStringList()) << "every row as the backend holds it, none doubled";
     QTest::qWait(0);
     {
@@ -330,14 +369,18 @@ void LiveBurstSoak::burst(const BurstSetup& setup, BurstFigures& out)
         ASSERT_TRUE(split->thread() == thread) << "the thread stayed open";
         EXPECT_TRUE(waitFor([&] { return int(thread->messages().size()) - bubblesBefore >= storedAfter - storedBefore; }, kWait));
         EXPECT_EQ(int(thread->messages().size()) - bubblesBefore, storedAfter - storedBefore);
+        // The burst numbers its texts afresh: only its own bubbles are compared, not the warm-up's
+        // nor an earlier run's.
         QHash<QString, int> texts;
-        for (const ThreadMessage& m : thread->messages())
-            if (m.text.startsWith(u"Burst ") && ++texts[m.text] == 2) ADD_FAILURE() << "doubled bubble " << m.text.toStdString();
+        const QList<ThreadMessage>& shown = thread->messages();
+        for (qsizetype i = bubblesBefore; i < shown.size(); ++i)
+            if (shown[i].text.startsWith(u"Burst ") && ++texts[shown[i].text] == 2)
+                ADD_FAILURE() << "doubled bubble " << shown[i].text.toStdString();
 
         // Nothing typed was lost.
         ASSERT_TRUE(input);
         EXPECT_EQ(input->toPlainText(), typed);
-        EXPECT_GT(typed.size(), kSeconds * 10);
+        EXPECT_GT(typed.size(), setup.seconds * 10);
         out.typed = int(typed.size());
     }
 
@@ -350,7 +393,7 @@ void LiveBurstSoak::burst(const BurstSetup& setup, BurstFigures& out)
     const qint64 grown = out.residentAfter - out.residentBefore;
     EXPECT_TRUE(grown <= out.residentBefore / 10 || grown <= 5 * 1024 * 1024)
         << "resident memory grew by " << grown / 1024 << " KiB";
-    std::cout << "[ soak ] " << out.events << " events in " << kSeconds << " s over " << kConversations
+    std::cout << "[ soak ] " << out.events << " events in " << setup.seconds << " s over " << kConversations
               << " conversations (" << burst.value(u"kinds").toObject().value(u"inbound").toInt() << " messages, "
               << burst.value(u"kinds").toObject().value(u"draft").toInt() << " drafts, "
               << burst.value(u"kinds").toObject().value(u"autosent").toInt() << " automatic sends), " << out.loaded
