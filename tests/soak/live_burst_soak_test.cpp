@@ -69,10 +69,8 @@ bool isBurstEvent(const QString& event)
 
 // Resident memory in bytes, after handing freed heap back to the system so that the figure shows
 // what is still held rather than what the allocator keeps in reserve. Qt's pixmap cache is emptied
-// first: it keeps the pictures painted lists draw, up to its limit (10 MiB), and fills as a burst
-// paints rows, badges and cards at sizes and positions not drawn before. Bounded, it is no growth;
-// with it counted, the figure would move by as much as the check allows while hiding a leak of as
-// much.
+// first: it keeps the pictures that painted lists and cards draw, up to its limit (10 MiB), so it
+// may fill by more than the check allows without any growth, or hide a leak of as much.
 qint64 residentBytes()
 {
     QPixmapCache::clear();
