@@ -3,6 +3,10 @@
 // and the operator types into it. Afterwards every row matches what the backend holds, no row or
 // bubble is doubled, nothing typed is lost, the UI thread never stalled for long, and resident memory
 // settles back once the burst is over. The figures are printed for the record.
+//
+// With CC_SOAK_SCALE set, the same burst also runs against 10,000 generated conversations, once with
+// the first page loaded and once with 10,000 rows loaded by scrolling the list to its end page after
+// page, each with a thread open and without one, and the figures are printed side by side.
 #include "api/shared_service.h"
 #include "api/socket_service.h"
 #include "pages/dashboard.h"
@@ -10,6 +14,8 @@
 #include "pages/desktop_v2/desk_messages_split.h"
 #include "pages/my_app.h"
 #include "pages/v2/conversation_page.h"
+#include "pages/v2/inbox_list.h"
+#include "pages/v2/inbox_page.h"
 #include "platform/app_config.h"
 #include "platform/motion.h"
 #include "platform/navigator.h"
@@ -27,7 +33,9 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPixmapCache>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -35,6 +43,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 #include <iostream>
 
@@ -48,12 +57,23 @@ constexpr int kSeconds = 30;      // of burst
 constexpr int kConversations = 20;
 constexpr int kIdleMs = 10000;    // before memory is measured again
 constexpr qint64 kMaxStallMs = 100;
-constexpr int kAskEveryMs = 250;  // how often the test asks the backend how far the burst is
+constexpr int kAskEveryMs = 250;  // how often the test looks whether the burst is in, or asks the backend
+constexpr int kScaleRows = 10000;
+constexpr int kSettleMs = 200;    // after the last event, for the work it started
+constexpr int kWarmUpSeconds = 3;
+
+bool isBurstEvent(const QString& event)
+{
+    return event == u"message" || event == u"aiSuggestionReady" || event == u"aiAutoSent";
+}
 
 // Resident memory in bytes, after handing freed heap back to the system so that the figure shows
-// what is still held rather than what the allocator keeps in reserve.
+// what is still held rather than what the allocator keeps in reserve. Qt's pixmap cache is emptied
+// first: it keeps the pictures that painted lists and cards draw, up to its limit (10 MiB), so it
+// may fill by more than the check allows without any growth, or hide a leak of as much.
 qint64 residentBytes()
 {
+    QPixmapCache::clear();
     malloc_trim(0);
     QFile statm(QStringLiteral("/proc/self/statm"));
     if (!statm.open(QIODevice::ReadOnly)) return -1;
@@ -87,22 +107,47 @@ bool waitAsking(const std::function<bool()>& condition, int timeoutMs, int every
     return held;
 }
 
+// What one burst starts from: the rows the inbox holds (at least the first page) and whether a
+// thread is open while the operator types into it.
+struct BurstSetup {
+    int rows = InboxProvider::kPageSize;
+    bool threadOpen = true;
+    int seconds = kSeconds;
+};
+
+// What one burst cost.
+struct BurstFigures {
+    BurstSetup setup;
+    int loaded = 0;          // rows in the inbox when the burst started
+    int events = 0;
+    int newBubbles = 0;
+    int typed = 0;
+    double cpu = 0;          // share of one core, every thread of the process
+    double uiCpu = 0;        // the UI thread alone
+    qint64 stallCpuMs = 0;
+    qint64 stallWallMs = 0;
+    qint64 residentBefore = 0;
+    qint64 residentAfter = 0;
+};
+
 class LiveBurstSoak : public ::testing::Test {
 protected:
+    virtual QStringList backendOptions() const { return {QStringLiteral("--linked"), QStringLiteral("--quiet")}; }
+
     void SetUp() override
     {
         Motion::setReduced(true);
-        ASSERT_TRUE(backend.start()) << backend.error().toStdString();
-        backend.useAsApiBase();
+        backend = std::make_unique<DevBackend>(backendOptions());
+        ASSERT_TRUE(backend->start()) << backend->error().toStdString();
+        backend->useAsApiBase();
         AppConfig::setSocketOrigin(QUrl());
-        ASSERT_TRUE(testutil::await(SharedService::setLoginDetails(backend.instanceId(), backend.token()), kWait));
+        ASSERT_TRUE(testutil::await(SharedService::setLoginDetails(backend->instanceId(), backend->token()), kWait));
         SocketService::setInstance(&session);
         QDir().mkpath(shotDir());
     }
     void TearDown() override
     {
-        root.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeConsole();
         SocketService::setInstance(nullptr);
         testutil::await(SharedService::removeLoginDetails());
         AppConfig::setApiBaseUrl(QUrl());
@@ -110,11 +155,17 @@ protected:
     }
     static QString shotDir() { return QStringLiteral(CC_BINARY_DIR "/screenshots/soak/"); }
 
+    void closeConsole()
+    {
+        root.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     // The backend's rows by phone.
     QHash<QString, QJsonObject> backendRows() const
     {
         QHash<QString, QJsonObject> rows;
-        for (const QJsonValue& v : backend.read(QStringLiteral("conversations")).value(u"rows").toArray()) {
+        for (const QJsonValue& v : backend->read(QStringLiteral("conversations")).value(u"rows").toArray()) {
             const QJsonObject row = v.toObject();
             if (row.value(u"channel").toString() != u"instagram") rows.insert(row.value(u"customerPhone").toString(), row);
         }
@@ -146,13 +197,18 @@ protected:
         return out;
     }
 
-    DevBackend backend{{QStringLiteral("--linked"), QStringLiteral("--quiet")}};
+    // Opens the console on the stored login, loads the rows the setup asks for, opens the newest
+    // WhatsApp conversation's thread if asked, runs the burst and checks what it left.
+    void burst(const BurstSetup& setup, BurstFigures& out);
+
+    std::unique_ptr<DevBackend> backend;
     SocketService session{fastSocketIoOptions()};
     std::unique_ptr<MyApp> root;
 };
 
-TEST_F(LiveBurstSoak, ABurstOfLiveEventsLosesAndDoublesNothing)
+void LiveBurstSoak::burst(const BurstSetup& setup, BurstFigures& out)
 {
+    out.setup = setup;
     root = std::make_unique<MyApp>();
     root->window()->resize(1280, 800);
     testutil::await(root->start(), kWait);
@@ -171,29 +227,73 @@ TEST_F(LiveBurstSoak, ABurstOfLiveEventsLosesAndDoublesNothing)
     if (inbox.count() == 0) inbox.refresh();
     ASSERT_TRUE(waitFor([&] { return inbox.count() >= 3 && !inbox.loading(); }, kWait));
 
+    // More rows come as the operator gets them: the list scrolled to its end asks for the next page.
+    if (setup.rows > inbox.count()) {
+        QScrollBar* bar = split->list()->listView()->verticalScrollBar();
+        while (inbox.count() < setup.rows) {
+            ASSERT_LT(inbox.count(), inbox.total()) << "the backend holds fewer rows than the run needs";
+            const int before = inbox.count();
+            bar->setValue(bar->maximum());
+            ASSERT_TRUE(waitFor([&] { return inbox.count() > before && !inbox.loadingMore(); }, kWait))
+                << "the next page after " << before << " rows";
+        }
+        // Back at the top, where live messages come into view.
+        bar->setValue(0);
+    }
+    out.loaded = inbox.count();
+
     // The thread of the newest WhatsApp conversation, which the burst writes to.
     std::optional<Conversation> open;
     for (const Conversation& c : inbox.conversations())
         if (!c.isInstagram() && !open) open = c;
     ASSERT_TRUE(open);
-    split->select(*open);
+    const QString phone = open->customerPhone;
     ConversationPage* thread = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        thread = split->thread();
-        return thread && !thread->loading() && !thread->messages().isEmpty();
-    }, kWait));
-    const int bubblesBefore = int(thread->messages().size());
-    const int storedBefore = backendRows().value(open->customerPhone).value(u"messageCount").toInt();
-    ASSERT_GT(storedBefore, 0);
+    if (setup.threadOpen) {
+        split->select(*open);
+        ASSERT_TRUE(waitFor([&] {
+            thread = split->thread();
+            return thread && !thread->loading() && !thread->messages().isEmpty();
+        }, kWait));
+    }
+
+    // A short burst first, not measured: the fonts, glyphs and pictures that the process draws for
+    // the first time are paid once (several MiB in a fresh process), and would read as growth.
+    {
+        const int warmEvents = kRate * kWarmUpSeconds;
+        int warmTaken = 0;
+        ASSERT_TRUE(session.socket());
+        const QMetaObject::Connection warm = QObject::connect(session.socket(), &SocketIoClient::eventReceived,
+            [&](const QString& event, const QJsonValue&) { warmTaken += isBurstEvent(event); });
+        const QJsonObject warming = backend->control(QStringLiteral("burst"),
+            {{"rate", kRate}, {"seconds", kWarmUpSeconds}, {"conversations", kConversations}, {"seed", 3}});
+        ASSERT_TRUE(warming.value(u"ok").toBool()) << QJsonDocument(warming).toJson().toStdString();
+        const bool in = waitAsking([&] { return warmTaken >= warmEvents; }, (kWarmUpSeconds + 60) * 1000, kAskEveryMs);
+        QObject::disconnect(warm);
+        ASSERT_TRUE(in) << "the warm-up's events came in";
+        ASSERT_TRUE(waitAsking([&] {
+            return !backend->read(QStringLiteral("burst")).value(u"burst").toObject().value(u"running").toBool(true);
+        }, kWait, kAskEveryMs));
+        ASSERT_TRUE(waitAsking([&] { return mismatches(phone).isEmpty(); }, kWait, kAskEveryMs));
+    }
+    int bubblesBefore = 0;
+    int storedBefore = 0;
+    if (setup.threadOpen) {
+        bubblesBefore = int(thread->messages().size());
+        storedBefore = backendRows().value(phone).value(u"messageCount").toInt();
+        ASSERT_GT(storedBefore, 0);
+    }
 
     // Settle, then take the memory figure the burst's aftermath is held to.
     testutil::spin(500);
-    const qint64 memoryBefore = residentBytes();
+    out.residentBefore = residentBytes();
 
     // The operator types while the burst runs: one key every 40 ms.
-    QPointer<QPlainTextEdit> input = thread->input();
-    ASSERT_TRUE(input);
-    input->setFocus();
+    QPointer<QPlainTextEdit> input = thread ? thread->input() : nullptr;
+    if (setup.threadOpen) {
+        ASSERT_TRUE(input);
+        input->setFocus();
+    }
     QString typed;
     QTimer typing;
     typing.setInterval(40);
@@ -205,35 +305,53 @@ TEST_F(LiveBurstSoak, ABurstOfLiveEventsLosesAndDoublesNothing)
         typed += key;
     });
 
-    StallWatch stalls;
+    // The burst's events as the console takes them in, counted where the session hands them on:
+    // the last one closes the CPU figure, and nothing asks the backend while the burst runs.
+    const int planned = kRate * setup.seconds;
+    int taken = 0;
+    qint64 cpuAtEnd = 0, uiCpuAtEnd = 0, nsAtEnd = 0;
+    QElapsedTimer burstClock;
+    ASSERT_TRUE(session.socket());
+    const QMetaObject::Connection counting = QObject::connect(session.socket(), &SocketIoClient::eventReceived,
+        [&](const QString& event, const QJsonValue&) {
+            if (!isBurstEvent(event) || ++taken != planned) return;
+            cpuAtEnd = processCpuNs();
+            uiCpuAtEnd = threadCpuNs();
+            nsAtEnd = burstClock.nsecsElapsed();
+        });
+
+    // Looked at every 10 ms: fine enough for the 100 ms bound, and it costs the figure little (every
+    // 2 ms, it took a few per cent of the UI thread's time).
+    StallWatch stalls(10);
     const qint64 cpuAtStart = processCpuNs();
     const qint64 uiCpuAtStart = threadCpuNs();
-    QElapsedTimer burstClock;
     burstClock.start();
-    const QJsonObject started = backend.control(QStringLiteral("burst"),
-        {{"rate", kRate}, {"seconds", kSeconds}, {"conversations", kConversations}, {"seed", 7}});
+    const QJsonObject started = backend->control(QStringLiteral("burst"),
+        {{"rate", kRate}, {"seconds", setup.seconds}, {"conversations", kConversations}, {"seed", 7}});
     ASSERT_TRUE(started.value(u"ok").toBool()) << QJsonDocument(started).toJson().toStdString();
     stalls.start();
-    typing.start();
-    QJsonObject burst;
-    ASSERT_TRUE(waitAsking([&] {
-        burst = backend.read(QStringLiteral("burst")).value(u"burst").toObject();
-        return !burst.value(u"running").toBool(true);
-    }, (kSeconds + 60) * 1000, kAskEveryMs)) << "the burst ends";
+    if (setup.threadOpen) typing.start();
+    const bool allTaken = waitAsking([&] { return taken >= planned; }, (setup.seconds + 60) * 1000, kAskEveryMs);
     typing.stop();
-    const int events = burst.value(u"sent").toInt();
-    EXPECT_EQ(events, kRate * kSeconds);
+    QObject::disconnect(counting);
+    const QJsonObject burst = backend->read(QStringLiteral("burst")).value(u"burst").toObject();
+    out.events = burst.value(u"sent").toInt();
+    EXPECT_EQ(out.events, planned);
     EXPECT_EQ(burst.value(u"failed").toInt(), 0);
-
-    // The last events are on their way: wait until the console agrees with the backend.
-    const QString phone = open->customerPhone;
-    waitAsking([&] { return mismatches(phone).isEmpty(); }, kWait, kAskEveryMs);
-    stalls.stop();
+    EXPECT_FALSE(burst.value(u"running").toBool(true)) << "the burst ends";
+    ASSERT_TRUE(allTaken) << "the console took in " << taken << " of the burst's " << planned << " events";
     // The console's share of one core from the first event to the last one taken in: every thread
     // of the process (the socket's and the network's too), and the UI thread alone.
-    const double burstMs = double(burstClock.nsecsElapsed()) / 1e6;
-    const double cpuShare = double(processCpuNs() - cpuAtStart) / 1e6 / burstMs;
-    const double uiCpuShare = double(threadCpuNs() - uiCpuAtStart) / 1e6 / burstMs;
+    out.cpu = double(cpuAtEnd - cpuAtStart) / double(nsAtEnd);
+    out.uiCpu = double(uiCpuAtEnd - uiCpuAtStart) / double(nsAtEnd);
+
+    // The work the last events started (a repaint, a reply on its way) is watched too; the test's own
+    // comparing of every row with the backend's, which follows, is not the console's stall.
+    waitAsking([] { return false; }, kSettleMs, kSettleMs / 4);
+    stalls.stop();
+    out.stallCpuMs = stalls.longestCpuMs();
+    out.stallWallMs = stalls.longestWallMs();
+    waitAsking([&] { return mismatches(phone).isEmpty(); }, kWait, kAskEveryMs);
     EXPECT_EQ(mismatches(phone), QStringList()) << "every row as the backend holds it, none doubled";
     QTest::qWait(0);
     {
@@ -242,40 +360,91 @@ TEST_F(LiveBurstSoak, ABurstOfLiveEventsLosesAndDoublesNothing)
         EXPECT_TRUE(shot.save(shotDir() + QStringLiteral("after-burst.png")));
     }
 
-    // The open thread took each new message once.
-    const int storedAfter = backendRows().value(phone).value(u"messageCount").toInt();
-    ASSERT_TRUE(split->thread() == thread) << "the thread stayed open";
-    EXPECT_TRUE(waitFor([&] { return int(thread->messages().size()) - bubblesBefore >= storedAfter - storedBefore; }, kWait));
-    EXPECT_EQ(int(thread->messages().size()) - bubblesBefore, storedAfter - storedBefore);
-    QHash<QString, int> texts;
-    for (const ThreadMessage& m : thread->messages())
-        if (m.text.startsWith(u"Burst ") && ++texts[m.text] == 2) ADD_FAILURE() << "doubled bubble " << m.text.toStdString();
+    if (setup.threadOpen) {
+        // The open thread took each new message once.
+        const int storedAfter = backendRows().value(phone).value(u"messageCount").toInt();
+        out.newBubbles = storedAfter - storedBefore;
+        ASSERT_TRUE(split->thread() == thread) << "the thread stayed open";
+        EXPECT_TRUE(waitFor([&] { return int(thread->messages().size()) - bubblesBefore >= storedAfter - storedBefore; }, kWait));
+        EXPECT_EQ(int(thread->messages().size()) - bubblesBefore, storedAfter - storedBefore);
+        // The burst numbers its texts afresh: only its own bubbles are compared, not the warm-up's
+        // nor an earlier run's.
+        QHash<QString, int> texts;
+        const QList<ThreadMessage>& shown = thread->messages();
+        for (qsizetype i = bubblesBefore; i < shown.size(); ++i)
+            if (shown[i].text.startsWith(u"Burst ") && ++texts[shown[i].text] == 2)
+                ADD_FAILURE() << "doubled bubble " << shown[i].text.toStdString();
 
-    // Nothing typed was lost.
-    ASSERT_TRUE(input);
-    EXPECT_EQ(input->toPlainText(), typed);
-    EXPECT_GT(typed.size(), kSeconds * 10);
+        // Nothing typed was lost.
+        ASSERT_TRUE(input);
+        EXPECT_EQ(input->toPlainText(), typed);
+        EXPECT_GT(typed.size(), setup.seconds * 10);
+        out.typed = int(typed.size());
+    }
 
-    EXPECT_LE(stalls.longestCpuMs(), kMaxStallMs) << "the UI thread was busy without a break";
+    EXPECT_LE(out.stallCpuMs, kMaxStallMs) << "the UI thread was busy without a break";
 
     // Idle for a while, then memory is back near where it was.
     testutil::spin(kIdleMs);
-    const qint64 memoryAfter = residentBytes();
-    ASSERT_GT(memoryBefore, 0);
-    const qint64 grown = memoryAfter - memoryBefore;
-    EXPECT_TRUE(grown <= memoryBefore / 10 || grown <= 5 * 1024 * 1024)
+    out.residentAfter = residentBytes();
+    ASSERT_GT(out.residentBefore, 0);
+    const qint64 grown = out.residentAfter - out.residentBefore;
+    EXPECT_TRUE(grown <= out.residentBefore / 10 || grown <= 5 * 1024 * 1024)
         << "resident memory grew by " << grown / 1024 << " KiB";
-
-    std::cout << "[ soak ] " << events << " events in " << kSeconds << " s over " << kConversations
+    std::cout << "[ soak ] " << out.events << " events in " << setup.seconds << " s over " << kConversations
               << " conversations (" << burst.value(u"kinds").toObject().value(u"inbound").toInt() << " messages, "
               << burst.value(u"kinds").toObject().value(u"draft").toInt() << " drafts, "
-              << burst.value(u"kinds").toObject().value(u"autosent").toInt() << " automatic sends); "
-              << storedAfter - storedBefore << " new bubbles in the open thread; " << typed.size()
-              << " keys typed; longest UI stall " << stalls.longestCpuMs() << " ms busy ("
-              << stalls.longestWallMs() << " ms of wall time); CPU " << qRound(cpuShare * 100)
-              << " % of one core over the burst (UI thread " << qRound(uiCpuShare * 100) << " %); resident "
-              << memoryBefore / 1024 << " KiB before, " << memoryAfter / 1024 << " KiB after " << kIdleMs / 1000
-              << " s idle" << std::endl;
+              << burst.value(u"kinds").toObject().value(u"autosent").toInt() << " automatic sends), " << out.loaded
+              << " rows loaded, " << (setup.threadOpen ? "a thread open" : "no thread open") << "; "
+              << out.newBubbles << " new bubbles in the open thread; " << out.typed
+              << " keys typed; longest UI stall " << out.stallCpuMs << " ms busy (" << out.stallWallMs
+              << " ms of wall time); CPU " << qRound(out.cpu * 100) << " % of one core over the burst (UI thread "
+              << qRound(out.uiCpu * 100) << " %); resident " << out.residentBefore / 1024 << " KiB before, "
+              << out.residentAfter / 1024 << " KiB after " << kIdleMs / 1000 << " s idle" << std::endl;
+}
+
+TEST_F(LiveBurstSoak, ABurstOfLiveEventsLosesAndDoublesNothing)
+{
+    BurstFigures figures;
+    burst(BurstSetup{}, figures);
+}
+
+// The backend holds 10,000 generated conversations besides the demo's; the burst writes to the
+// newest, which stand on the first page, so every run does the same work apart from the rows loaded.
+class LiveBurstAtScale : public LiveBurstSoak {
+protected:
+    QStringList backendOptions() const override
+    {
+        return LiveBurstSoak::backendOptions()
+            + QStringList{QStringLiteral("--generate"), QStringLiteral("conversations=%1").arg(kScaleRows)};
+    }
+};
+
+TEST_F(LiveBurstAtScale, TenThousandRowsBesideAFirstPage)
+{
+    if (!qEnvironmentVariableIsSet("CC_SOAK_SCALE")) GTEST_SKIP() << "set CC_SOAK_SCALE=1 to run the burst at scale";
+    const BurstSetup setups[] = {
+        {InboxProvider::kPageSize, true},
+        {kScaleRows, true},
+        {InboxProvider::kPageSize, false},
+        {kScaleRows, false},
+    };
+    std::vector<BurstFigures> runs;
+    for (const BurstSetup& setup : setups) {
+        BurstFigures figures;
+        burst(setup, figures);
+        closeConsole();
+        if (HasFatalFailure()) return;
+        runs.push_back(figures);
+    }
+    std::cout << "[ soak ] rows loaded | thread | CPU % of one core (UI thread) | resident growth after idle\n";
+    for (const BurstFigures& f : runs)
+        std::printf("[ soak ] %11d | %-6s | %8.1f (%4.1f) | %+8.1f MiB\n", f.loaded, f.setup.threadOpen ? "open" : "none",
+                    f.cpu * 100, f.uiCpu * 100, double(f.residentAfter - f.residentBefore) / (1024.0 * 1024.0));
+    for (int thread = 0; thread < 2; ++thread)
+        std::printf("[ soak ] %s: %d rows / %d rows = %.2f\n", thread == 0 ? "thread open" : "no thread", runs[thread * 2 + 1].loaded,
+                    runs[thread * 2].loaded, runs[thread * 2 + 1].cpu / runs[thread * 2].cpu);
+    std::fflush(stdout);
 }
 
 } // namespace

@@ -22,12 +22,13 @@ inline qint64 processCpuNs() { return cpuNs(CLOCK_PROCESS_CPUTIME_ID); }
 // The longest gap between two turns of the event loop while it runs, in the UI thread's own CPU
 // time (what the console spent without returning to the loop; a loaded machine that merely
 // schedules the process late does not count) and in wall time (printed, for the record).
+// `everyMs` is how often it looks: the finer, the more it costs the process it watches.
 class StallWatch : public QObject {
 public:
-    StallWatch()
+    explicit StallWatch(int everyMs = 2)
     {
         m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(2);
+        m_timer.setInterval(everyMs);
         connect(&m_timer, &QTimer::timeout, this, [this] {
             const qint64 cpu = threadCpuNs();
             if (m_clock.isValid()) {
