@@ -1539,11 +1539,11 @@ void tabVisits()
     }
     for (int tab = 1; tab < labels.size(); ++tab) {
         if (first[tab].empty()) continue;
+        // The second visit stands as the anchor of the first.
         const QByteArray name = ("tab " + labels[tab] + ", first visit / second").toUtf8();
-        std::printf("%-46s first %8.1f ms  second %8.1f ms  ratio %5.2f  (target <= 1.33 x)\n", name.constData(),
-                    median(first[tab]), median(second[tab]), median(first[tab]) / median(second[tab]));
-        std::printf("%-46s first %8.1f ms  second %8.1f ms  ratio %5.2f\n", "  processor time", median(firstCpu[tab]),
-                    median(secondCpu[tab]), median(firstCpu[tab]) / median(secondCpu[tab]));
+        report(name.constData(), median(first[tab]), median(second[tab]), "ms", "<= 1.33 x");
+        const QByteArray cpu = ("  processor time, tab " + labels[tab]).toUtf8();
+        report(cpu.constData(), median(firstCpu[tab]), median(secondCpu[tab]), "ms", "none");
     }
     std::fflush(stdout);
 }
