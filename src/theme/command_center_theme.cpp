@@ -143,12 +143,15 @@ void CommandCenterTheme::apply(QApplication& app, Fonts fonts)
 {
     if (fonts == Fonts::All) {
         FontLoader::load();
-    } else {
+    } else if (fonts == Fonts::SignInPage) {
         FontLoader::loadRestAfterFirstPaint(&app);
-        if (fonts == Fonts::SignInPage)
-            FontLoader::loadFaces(FontLoader::signInPageFaces());
-        else
-            FontLoader::loadFamilies(FontLoader::firstScreenFamilies());
+        FontLoader::loadFaces(FontLoader::signInPageFaces());
+    } else {
+        // Nothing more after the gate's first paint: registering the monospaced face then would
+        // empty the font cache before the inbox draws (and make every lookup of its rows dearer);
+        // it comes when a style first names it.
+        FontLoader::loadNamedOnly();
+        FontLoader::loadFamilies(FontLoader::firstScreenFamilies());
     }
     const AppTheme theme = dark();
     // Fusion draws the same on every desktop and follows the palette fully.

@@ -40,8 +40,9 @@ public:
     CommandCenterTheme() = delete;
 
     static AppTheme dark();
-    // Which bundled fonts apply() registers at once: all of them, the first screen's families, or
-    // only the sign-in page's faces; with either of the last two the rest follow the first paint.
+    // Which bundled fonts apply() registers at once: all of them, the first screens' families (the
+    // rest when a style names them), or only the sign-in page's faces (the rest follow its first
+    // paint).
     enum class Fonts { All, FirstScreen, SignInPage };
     // Loads the bundled fonts and applies the theme (Fusion style, palette, style sheet, font) to
     // the whole application; starting at the sign-in page, the style sheet follows its first paint.

@@ -140,12 +140,17 @@ QList<FontLoader::Face> FontLoader::signInPageFaces()
 
 QStringList FontLoader::firstScreenFamilies()
 {
-    return {AppType::jakarta, AppType::fraunces, kIconFamily};
+    // The Arabic fallbacks with them: a row or a label may draw Arabic at any time, and a face
+    // registered before the first font is looked up costs a fraction of a millisecond, where one
+    // registered later empties Qt's font cache under the screens already drawn.
+    return {AppType::jakarta, AppType::fraunces, kIconFamily, AppType::tajawal, AppType::amiri};
 }
+
+void FontLoader::loadNamedOnly() { deferring = true; }
 
 void FontLoader::loadRestAfterFirstPaint(QObject* application)
 {
-    deferring = true;
+    loadNamedOnly();
     cc::afterFirstPaint(application, [] { FontLoader::load(); });
 }
 

@@ -1,4 +1,5 @@
 // The bundled families load, and each style draws its script in the face the theme names.
+#include "platform/after_first_paint.h"
 #include "theme/app_type.h"
 #include "theme/command_center_theme.h"
 #include "theme/font_loader.h"
@@ -40,7 +41,7 @@ TEST(Fonts, TheFiveFamiliesAndTheIconFontAreRegistered)
     }
 }
 
-TEST(Fonts, TheConsoleStartRegistersTheFirstScreensFamiliesAndTheRestAfterItsFirstPaint)
+TEST(Fonts, AStoredLoginStartRegistersTheFirstScreensFamiliesWithTheArabicFallbacksAndTheRestWhenNamed)
 {
     // In a process of its own: the other tests have registered every family already.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -53,25 +54,28 @@ TEST(Fonts, TheConsoleStartRegistersTheFirstScreensFamiliesAndTheRestAfterItsFir
                 std::_Exit(1);
             };
             CommandCenterTheme::apply(*qApp, CommandCenterTheme::Fonts::FirstScreen);
-            if (!QFontDatabase::hasFamily(AppType::jakarta) || !QFontDatabase::hasFamily(AppType::fraunces) ||
-                !QFontDatabase::hasFamily(FontLoader::iconFamily()))
-                fail("a first-screen family is missing");
-            if (QFontDatabase::hasFamily(AppType::tajawal) || QFontDatabase::hasFamily(AppType::amiri))
-                fail("the Arabic faces were registered before the first paint");
+            for (const QString& family : {AppType::jakarta, AppType::fraunces, FontLoader::iconFamily(),
+                                          AppType::tajawal, AppType::amiri})
+                if (!QFontDatabase::hasFamily(family)) fail("a first-screen family is missing");
+            // Arabic met before anything has painted is drawn in the bundled faces at once.
+            if (facesDrawing(AppType::body(), QString::fromUtf8("مرحبا")) != QStringList{AppType::tajawal})
+                fail("Arabic in the sans style does not draw in its fallback");
+            if (facesDrawing(AppType::displayMd(), QString::fromUtf8("مرحبا")) != QStringList{AppType::amiri})
+                fail("Arabic in the serif style does not draw in its fallback");
+            bool painted = false;
+            cc::afterFirstPaint(qApp, [&painted] { painted = true; });
+            QWidget window;
+            window.resize(120, 80);
+            window.show();
+            if (!testutil::waitFor([&painted] { return painted; })) fail("the window did not paint");
+            QCoreApplication::processEvents();
+            if (QFontDatabase::hasFamily(AppType::jetbrainsMono)) fail("the monospaced face came unasked");
             // A style that names a late family registers it on first use, under the files' own name.
             if (FontLoader::familyName(QStringLiteral("jetbrains mono")) != AppType::jetbrainsMono ||
                 !QFontDatabase::hasFamily(AppType::jetbrainsMono))
                 fail("the monospaced face was not registered on first use");
             if (facesDrawing(AppType::mono(), QStringLiteral("Morvik")) != QStringList{AppType::jetbrainsMono})
                 fail("the monospaced style does not draw in its face");
-            QWidget window;
-            window.resize(120, 80);
-            window.show();
-            if (!testutil::waitFor([] { return QFontDatabase::hasFamily(AppType::tajawal) &&
-                                               QFontDatabase::hasFamily(AppType::amiri); }))
-                fail("the rest was not registered after the first paint");
-            if (facesDrawing(AppType::displayMd(), QString::fromUtf8("مرحبا")) != QStringList{AppType::amiri})
-                fail("Arabic does not draw in its fallback once registered");
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");

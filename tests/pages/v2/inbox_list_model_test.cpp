@@ -6,6 +6,8 @@
 #include "support/inbox_fixture.h"
 #include "support/qt_printers.h"
 #include "support/widget_probes.h"
+#include "theme/command_center_theme.h"
+#include "theme/font_loader.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonArray>
@@ -13,6 +15,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleOptionViewItem>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -382,6 +386,58 @@ TEST(InboxRowPictures, ARowFromItsPictureLooksAsDrawnAfreshAfterEveryChange)
     // The pictures kept are those of a screen of rows and a few more.
     EXPECT_LE(view.rowDelegate()->pictureCount(), 800 / InboxRowDelegate::rowHeight(false) + 6);
     EXPECT_GT(view.rowDelegate()->pictureCount(), 0);
+}
+
+// The first Arabic the console draws is an inbox row: at a start with a login stored, a row whose
+// name and message are Arabic, painted before any other Arabic text, comes out as the same row
+// painted once every bundled face is registered, i.e. in the theme's Arabic face, not a system one.
+TEST(InboxRowPictures, AnArabicRowPaintedFirstAtAStoredLoginStartIsDrawnInTheBundledFace)
+{
+    // In a process of its own: the faces must not be registered yet.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const auto fail = [](const std::string& why) {
+                std::fprintf(stderr, "%s\n", why.c_str());
+                std::fflush(stderr);
+                std::_Exit(1);
+            };
+            CommandCenterTheme::apply(*qApp, CommandCenterTheme::Fonts::FirstScreen);
+            InboxFixture f;
+            QJsonArray rows;
+            rows << InboxFixture::waRow(QStringLiteral("+971552347810"), QString::fromUtf8("فاطمة الزهراء"),
+                                        {{"lastMessage", QString::fromUtf8("هل الموعد متاح غدا؟")}});
+            rows << InboxFixture::waRow(QStringLiteral("+971501234567"), QStringLiteral("Layla Haddad"));
+            f.setPage("all", 1, rows, 2);
+            f.inbox->refresh();
+            InboxListModel model(f.inbox.get());
+            const QDateTime now = QDateTime::currentDateTime();
+            const auto paint = [&] {
+                InboxListView view(&model);
+                view.resize(412, 400);
+                view.rowDelegate()->setClock([now] { return now; });
+                view.rowDelegate()->takeNow(400);
+                QImage image(412, model.heightAt(0) + model.heightAt(1), QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::transparent);
+                QPainter p(&image);
+                int top = 0;
+                for (int r = 0; r < 2; ++r) {
+                    QStyleOptionViewItem option;
+                    option.rect = QRect(0, top, 412, model.heightAt(r));
+                    view.rowDelegate()->paint(&p, option, model.index(r));
+                    top += model.heightAt(r);
+                }
+                return image;
+            };
+            if (model.rowCount() < 2) fail("the rows did not load");
+            const QImage first = paint();
+            FontLoader::load();
+            QCoreApplication::processEvents();
+            const QImage settled = paint();
+            if (testutil::largestDifference(first, settled) > 3) fail("the first Arabic row was drawn in another face");
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // The list places its items by the model's offsets. After live messages bring rows of both heights to
