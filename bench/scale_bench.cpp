@@ -844,6 +844,13 @@ void storedLoginStart(const QString& dir)
                          (query.isEmpty() ? QString() : QLatin1Char('?') + query);
     }
     std::printf("(the console's start sent %d GETs)\n", int(addresses.size()));
+    // The live session's socket, which the console opens on the same start.
+    QUrl socket = backend.apiBase();
+    socket.setScheme(QStringLiteral("ws"));
+    socket.setPath(QStringLiteral("/socket.io/"));
+    socket.setQuery(QStringLiteral("EIO=4&transport=websocket"));
+    addresses.prepend(socket.toString());
+    addresses.prepend(QStringLiteral("--socket"));
     const Starts s = startsOf(console, arguments, anchor, quick ? 2 : 15, addresses, "rows");
     awaited(SharedService::removeLoginDetails());
     report("start to the inbox's rows, a login stored", s.console.ms, s.anchor.ms, "ms", "<= 1.5 x");
