@@ -849,7 +849,7 @@ QString InboxRowDelegate::pictureUrl(const InboxRow& row) const
         return ref.isEmpty() ? QString() : APIService::igAvatarUrl(ref.toString());
     }
     const InboxProvider* inbox = m_model->inbox();
-    return inbox ? inbox->avatarFor(row.customerPhone().toString()).value_or(QString()) : QString();
+    return inbox ? inbox->avatarFor(row.customerPhone()).value_or(QString()) : QString();
 }
 
 QImage InboxRowDelegate::pictureFor(const QString& url) const
