@@ -922,16 +922,29 @@ Footprint footprintOf(const std::function<Opened()>& warm, const std::function<O
 // The console's inbox, list model and view over pages that arrive as these reply bodies (page 1
 // first), decoded as the API layer decodes every reply; shown at its middle once every page came.
 struct ConsoleInbox {
-    std::vector<cc::Deferred<ReplyMap>> avatarsAsked;
+    struct Asked {
+        QStringList phones;
+        cc::Deferred<ReplyMap> reply;
+    };
+    std::vector<Asked> avatarsAsked;
     std::unique_ptr<InboxProvider> inbox;
     std::unique_ptr<InboxListModel> model;
     std::unique_ptr<ConsoleView> view;
+    // The avatar requests on their way get the local backend's answer for customers without a picture.
+    void answerAvatars()
+    {
+        for (const Asked& asked : std::exchange(avatarsAsked, {})) {
+            QJsonObject none;
+            for (const QString& phone : asked.phones) none.insert(phone, QJsonValue::Null);
+            asked.reply.resolve(ReplyMap{{"_ok", true}, {"avatars", none}});
+        }
+    }
     ~ConsoleInbox()
     {
         view.reset();
         model.reset();
         inbox.reset();
-        for (const auto& asked : avatarsAsked) asked.resolve(ReplyMap());
+        for (const auto& asked : avatarsAsked) asked.reply.resolve(ReplyMap());
     }
 };
 
@@ -943,7 +956,9 @@ std::shared_ptr<ConsoleInbox> consoleOver(const QList<QByteArray>& bodies)
     };
     auto c = std::make_shared<ConsoleInbox>();
     // The avatars are on their way when the rows are shown, as over the network.
-    backend.getAvatars = [c = c.get()](const QStringList&) { return c->avatarsAsked.emplace_back().future(); };
+    backend.getAvatars = [c = c.get()](const QStringList& phones) {
+        return c->avatarsAsked.emplace_back(ConsoleInbox::Asked{phones, {}}).reply.future();
+    };
     backend.deleteConversation = backend.igDeleteConversation = [](const QString&) { return cc::readyFuture(ReplyMap{}); };
     c->inbox = std::make_unique<InboxProvider>(backend);
     c->model = std::make_unique<InboxListModel>(c->inbox.get());
@@ -953,6 +968,9 @@ std::shared_ptr<ConsoleInbox> consoleOver(const QList<QByteArray>& bodies)
     c->inbox->refresh();
     c->view->settle();
     for (int page = 2; page <= bodies.size(); ++page) {
+        // Pages come as the operator scrolls, and the avatars of those shown have come back by the
+        // time the next is asked for, as they do over the network; the last page's are on their way.
+        c->answerAvatars();
         c->inbox->loadMore();
         c->view->settle();
     }

@@ -84,7 +84,6 @@ void InboxProvider::clearSession()
     m_filter = QStringLiteral("all");
     m_ai = kDefaultInstanceAiState;
     m_avatars.clear();
-    m_avatarRequested.clear();
     m_unsent.clear();
     m_pendingDeletes.clear();
     m_hiddenPending.clear();
@@ -130,10 +129,16 @@ QList<Conversation> InboxProvider::conversations() const
     return out;
 }
 
-std::optional<QString> InboxProvider::avatarFor(const QString& phone) const
+std::optional<QString> InboxProvider::avatarFor(QStringView phone) const
 {
-    const auto it = m_avatars.constFind(_digitsOnly(phone));
-    return it == m_avatars.cend() ? std::nullopt : *it;
+    const AvatarBook::Key key = m_avatars.keyOf(phone);
+    return key ? m_avatars.addressOf(key) : std::nullopt;
+}
+
+bool InboxProvider::avatarAsked(QStringView phone) const
+{
+    const AvatarBook::Key key = m_avatars.keyOf(phone);
+    return key && m_avatars.asked(key);
 }
 
 // ---- the row store and its index
@@ -396,7 +401,7 @@ std::optional<int> totalOf(const ReplyMap& reply)
 
 } // namespace
 
-void InboxProvider::appendEntries(PageRows& rows, QStringList& fresh)
+void InboxProvider::appendEntries(PageRows& rows, std::vector<AvatarBook::Key>& fresh)
 {
     // Every table takes its final size at once: a large page leaves no outgrown copies behind.
     size_t phones = m_byDigits.size(), ids = m_byId.size();
@@ -406,8 +411,7 @@ void InboxProvider::appendEntries(PageRows& rows, QStringList& fresh)
     }
     m_byDigits.reserve(phones);
     m_byId.reserve(ids);
-    m_avatarRequested.reserve(qsizetype(m_avatarRequested.size() + rows.entries.size()));
-    fresh.reserve(qsizetype(rows.entries.size()));
+    fresh.reserve(rows.entries.size());
     for (Entry* e : std::exchange(rows.entries, {})) {
         appendEntry(e);
         claimAvatar(e->row.customerPhone(), fresh);
@@ -426,10 +430,10 @@ bool InboxProvider::_applyFirstPage(const ListedReply& reply, PageRows& rows)
     adoptAiFromResponse(reply.map);
     announce(RowsChange::Kind::Reset);
     clearRows();
-    QStringList fresh;
+    std::vector<AvatarBook::Key> fresh;
     appendEntries(rows, fresh);
     report(RowsChange::Kind::Reset);
-    _fetchClaimed(fresh);
+    _fetchClaimed(std::move(fresh), false);
     return true;
 }
 
@@ -446,11 +450,11 @@ void InboxProvider::_applyNextPage(const ListedReply& reply, PageRows& rows, int
     const int first = count();
     const int added = int(rows.entries.size());
     if (added > 0) announce(RowsChange::Kind::Inserted, first, added);
-    QStringList fresh;
+    std::vector<AvatarBook::Key> fresh;
     appendEntries(rows, fresh);
     if (added > 0) report(RowsChange::Kind::Inserted, first, added);
     m_page = nextPage;
-    _fetchClaimed(fresh);
+    _fetchClaimed(std::move(fresh), false);
 }
 
 QFuture<void> InboxProvider::refresh(std::optional<QString> newFilter)
@@ -517,70 +521,76 @@ QFuture<void> InboxProvider::loadMore()
 
 // ---- avatars
 
-void InboxProvider::claimAvatar(QStringView phone, QStringList& fresh)
+void InboxProvider::claimAvatar(QStringView phone, std::vector<AvatarBook::Key>& fresh)
 {
-    QString digits;
-    digits.reserve(phone.size());
-    for (const QChar ch : phone)
-        if (ch >= u'0' && ch <= u'9') digits.append(ch);
-    if (digits.isEmpty() || m_avatarRequested.contains(digits)) return;
-    m_avatarRequested.insert(digits);
-    fresh << digits;
+    if (const AvatarBook::Key key = m_avatars.keyOf(phone, true); m_avatars.claim(key)) fresh.push_back(key);
 }
 
 QFuture<void> InboxProvider::fetchAvatars(const QStringList& phones)
 {
-    QStringList fresh;
+    std::vector<AvatarBook::Key> fresh;
     for (const QString& phone : phones) claimAvatar(phone, fresh);
-    return _fetchClaimed(fresh);
+    return _fetchClaimed(std::move(fresh), true);
 }
 
-// One run of avatar requests: the claimed digits, asked for one batch after the other, and the end
-// of the run (one future for the whole run, not one per batch).
+// One run of avatar requests: the claimed customers, asked for one batch after the other, and, for a
+// caller that waits, the end of the run (one future for the whole run, not one per batch).
 struct InboxProvider::AvatarRun {
-    QStringList digits;
-    qsizetype next = 0;
+    std::vector<AvatarBook::Key> keys;
+    size_t next = 0;
     quint64 session = 0;
-    cc::Deferred<void> done;
+    std::optional<cc::Deferred<void>> done;
+    void end() const
+    {
+        if (done) done->resolve();
+    }
 };
 
-QFuture<void> InboxProvider::_fetchClaimed(const QStringList& fresh)
+QFuture<void> InboxProvider::_fetchClaimed(std::vector<AvatarBook::Key> fresh, bool awaited)
 {
-    if (fresh.isEmpty()) return cc::readyFuture();
+    if (fresh.empty()) return awaited ? cc::readyFuture() : QFuture<void>();
     auto run = std::make_shared<AvatarRun>();
-    run->digits = fresh;
+    run->keys = std::move(fresh);
     run->session = m_session;
+    if (awaited) run->done.emplace();
+    const QFuture<void> done = awaited ? run->done->future() : QFuture<void>();
     _askAvatars(run);
-    return run->done.future();
+    return done;
 }
 
 void InboxProvider::_askAvatars(const std::shared_ptr<AvatarRun>& run)
 {
-    if (run->next >= run->digits.size()) {
-        run->done.resolve();
+    if (run->next >= run->keys.size()) {
+        run->end();
         return;
     }
-    const qsizetype from = std::exchange(run->next, run->next + kAvatarBatch);
+    const size_t from = run->next;
+    const size_t to = run->next = std::min(from + kAvatarBatch, run->keys.size());
+    QStringList batch;
+    batch.reserve(qsizetype(to - from));
+    for (size_t i = from; i < to; ++i) batch << m_avatars.digitsOf(run->keys[i]);
     QPointer<InboxProvider> self(this);
-    cc::onResult(m_backend.getAvatars(run->digits.mid(from, kAvatarBatch)), [self, run, from](ReplyMap reply) {
+    cc::onResult(m_backend.getAvatars(batch), [self, run, from, to](ReplyMap reply) {
         if (!self || run->session != self->m_session) {
-            run->done.resolve();
+            run->end();
             return;
         }
         const QJsonValue avatars = reply.value(u"avatars");
         if (Reply::ok(reply) && avatars.isObject()) {
             const QJsonObject map = avatars.toObject();
             for (auto it = map.begin(); it != map.end(); ++it) {
+                // A key that is no phone's digits can never be looked up: it is not kept.
+                const QString key = it.key();
+                if (key.isEmpty() || !std::all_of(key.begin(), key.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+                    continue;
                 const QJsonValue v = it.value();
-                self->m_avatars.insert(it.key(), v.isString() && !v.toString().isEmpty()
-                                                     ? std::optional<QString>(v.toString())
-                                                     : std::nullopt);
+                self->m_avatars.answer(self->m_avatars.keyOf(key, v.isString() && !v.toString().isEmpty()),
+                                       v.isString() ? std::optional<QString>(v.toString()) : std::nullopt);
             }
             self->notify();
         } else {
-            // Forgotten, so that a later call asks for these phones again.
-            const qsizetype end = std::min(from + kAvatarBatch, run->digits.size());
-            for (qsizetype i = from; i < end; ++i) self->m_avatarRequested.remove(run->digits.at(i));
+            // Forgotten, so that a later call asks for these customers again.
+            for (size_t i = from; i < to; ++i) self->m_avatars.unclaim(run->keys[i]);
         }
         self->_askAvatars(run);
     });

@@ -9,6 +9,7 @@
 // rows stand above it. Each row is kept in a compact form (InboxRow); at() makes the full record of one.
 #include "api/api_transport.h"
 #include "model/conversation.h"
+#include "provider/avatar_book.h"
 #include "model/instance_ai_state.h"
 #include "provider/chunked_order.h"
 #include "provider/derived_key_index.h"
@@ -78,10 +79,17 @@ public:
     bool disposed() const { return m_disposed; }
     InstanceAiState ai() const { return m_ai; }
     bool hasUnread() const { return m_unreadRows > 0; }
-    // Phone digits to avatar address; a key holding nothing means the backend has none.
-    const QHash<QString, std::optional<QString>>& avatars() const { return m_avatars; }
-    const QSet<QString>& avatarRequested() const { return m_avatarRequested; }
-    std::optional<QString> avatarFor(const QString& phone) const;
+    // The avatar address cached for the digits of `phone`: nothing when never asked for, still being
+    // asked for, or asked for without one.
+    std::optional<QString> avatarFor(QStringView phone) const;
+    std::optional<QString> avatarFor(const QString& phone) const { return avatarFor(QStringView(phone)); }
+    // Whether the avatar of the digits of `phone` has been asked for (or is being asked for), so that it
+    // is never asked again this session; and how many customers' avatars have.
+    bool avatarAsked(QStringView phone) const;
+    bool avatarAsked(const QString& phone) const { return avatarAsked(QStringView(phone)); }
+    qsizetype avatarsAsked() const { return m_avatars.askedCount(); }
+    // Moves on whenever an avatar address is added, changed or dropped.
+    quint64 avatarsRevision() const { return m_avatars.revision(); }
 
     // Loading; each completes in every case, failures leave the rows as they are.
     QFuture<void> refresh(std::optional<QString> newFilter = std::nullopt);
@@ -193,10 +201,11 @@ private:
     struct AvatarRun;
     void _askAvatars(const std::shared_ptr<AvatarRun>& run);
     // Claims a phone's avatar for asking, once per phone's digits (claimed before the first request,
-    // so overlapping calls never ask for a phone twice): its digits join `fresh`.
-    void claimAvatar(QStringView phone, QStringList& fresh);
-    // Asks for the avatars of freshly claimed digits, in batches.
-    QFuture<void> _fetchClaimed(const QStringList& fresh);
+    // so overlapping calls never ask for a phone twice): its key joins `fresh`.
+    void claimAvatar(QStringView phone, std::vector<AvatarBook::Key>& fresh);
+    // Asks for the avatars of freshly claimed customers, in batches; the future, when `awaited`, ends
+    // with the last batch (a page's own claims go unawaited and cost no future).
+    QFuture<void> _fetchClaimed(std::vector<AvatarBook::Key> fresh, bool awaited);
     // What a live event or a reconnect asks for: page 1 again, at once when no first page is on its
     // way, else once more when it has come (however many asked meanwhile).
     void _reloadFirstPage();
@@ -222,7 +231,7 @@ private:
     void appendRow(const Conversation& row);
     void appendEntry(Entry* e);
     // Takes a read page's entries at the end, claiming their avatars into `fresh`.
-    void appendEntries(PageRows& rows, QStringList& fresh);
+    void appendEntries(PageRows& rows, std::vector<AvatarBook::Key>& fresh);
     void insertRow(const Conversation& row, int position);
     void eraseEntry(Entry* e);
     void replaceRow(Entry* e, const Conversation& row);
@@ -253,8 +262,7 @@ private:
     QString m_filter = QStringLiteral("all");
     bool m_disposed = false;
     InstanceAiState m_ai = kDefaultInstanceAiState;
-    QHash<QString, std::optional<QString>> m_avatars;
-    QSet<QString> m_avatarRequested;
+    AvatarBook m_avatars;
     UnsentReplies m_unsent;
 
     QMetaObject::Connection m_reconnects;

@@ -163,6 +163,10 @@ InboxRow::InboxRow(const Conversation& c) : m_unread(c.unreadCount)
             m_hasAtMs = true;
         } else {
             put(At, *c.lastMessageAt);
+            if (const auto read = c.lastMessageAt->isEmpty() ? std::nullopt : BackendTime::readIsoMs(*c.lastMessageAt)) {
+                m_atMs = *read;
+                m_atRead = true;
+            }
         }
     }
     const auto words = wordsOf(c);

@@ -41,6 +41,12 @@ public:
     // otherwise as the text it came as (nothing when it has none).
     std::optional<qint64> lastMessageAtMs() const;
     std::optional<QStringView> lastMessageAtText() const;
+    // The last message's time in milliseconds since the epoch, whichever way it is held, read once
+    // (any ISO 8601 form); nothing when it has none or it does not read.
+    std::optional<qint64> lastMessageTime() const
+    {
+        return m_hasAtMs || m_atRead ? std::optional<qint64>(m_atMs) : std::nullopt;
+    }
 
     // What Conversation::displayName() shows, without making it: the text, trimmed, and whether an
     // "@" stands before it (an Instagram handle).
@@ -76,4 +82,5 @@ private:
     int32_t m_unread = 0;
     uint8_t m_words[kWords] = {};  // Conversation::knownWord indices, or kUnknownWord
     bool m_hasAtMs = false;
+    bool m_atRead = false;  // m_atMs is the time that the text in the At slot reads as
 };

@@ -1,5 +1,7 @@
 #include "utils/backend_time.h"
 
+#include <QDateTime>
+
 namespace {
 
 // Proleptic Gregorian, UTC.
@@ -61,6 +63,16 @@ std::optional<qint64> readMs(QStringView t)
     if (!ok || y < 1900 || mo < 1 || mo > 12 || d < 1 || unsigned(d) > daysIn(y, mo) || h > 23 || mi > 59 || s > 59)
         return std::nullopt;
     return daysFromCivil(y, unsigned(mo), unsigned(d)) * kDayMs + ((h * 60 + mi) * 60 + s) * 1000 + ms;
+}
+
+std::optional<qint64> readIsoMs(QStringView t)
+{
+    if (const auto ms = readMs(t)) return ms;
+    const QString text = t.toString();
+    QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!at.isValid()) at = QDateTime::fromString(text, Qt::ISODate);
+    if (!at.isValid()) return std::nullopt;
+    return at.toMSecsSinceEpoch();
 }
 
 QString text(qint64 ms)

@@ -405,10 +405,10 @@ TEST_F(InboxProviderTest, AvatarBatches)
 
     EXPECT_EQ(provider.avatarFor("+971 500000"), QString("https://cdn.example/971500000.jpg"));
     EXPECT_EQ(provider.avatarFor("971500001"), std::nullopt);
-    EXPECT_TRUE(provider.avatars().contains("971500001"));  // asked, the backend has none
-    EXPECT_TRUE(provider.avatars().contains("971500003"));
-    EXPECT_FALSE(provider.avatarRequested().contains(batches[1][0]));
-    EXPECT_EQ(provider.avatarRequested().size(), 70);
+    EXPECT_TRUE(provider.avatarAsked("971500001"));  // asked, the backend has none
+    EXPECT_EQ(provider.avatarFor("971500003"), std::nullopt);  // not a text
+    EXPECT_FALSE(provider.avatarAsked(batches[1][0]));
+    EXPECT_EQ(provider.avatarsAsked(), 70);
 
     // Only the failed batch's phones are asked again, and only those a later call names.
     await(provider.fetchAvatars(phones));
@@ -421,6 +421,55 @@ TEST_F(InboxProviderTest, AvatarBatches)
     // The same customer written two ways in one call is asked for once.
     await(provider.fetchAvatars({"+44 20 7946 0000", "442079460000"}));
     EXPECT_EQ(requestsTo("/avatars").last().queryValue("phones"), "442079460000");
+}
+
+// Customers are told apart by every digit of their phones: leading zeros, and runs longer than any
+// phone's. Each is asked for once through pages and reloads, and again only after a logout.
+TEST_F(InboxProviderTest, AvatarsAskedOncePerDigits)
+{
+    const QString longRun = "1203630000000000000042";  // 22 digits
+    avatarHandler = [&](const RecordedRequest& r) {
+        QJsonObject avatars;
+        for (const QString& digits : r.queryValue("phones").split(','))
+            avatars.insert(digits, digits == "501" ? QJsonValue::Null : QJsonValue("https://cdn.example/" + digits));
+        avatars.insert("+0501", "https://cdn.example/not-digits");  // no phone's digits: never shown
+        return CannedResponse::json(200, QJsonDocument(QJsonObject{{"avatars", avatars}}).toJson());
+    };
+    const auto askedPhones = [&] {
+        QStringList out;
+        for (const auto& r : requestsTo("/avatars")) out << r.queryValue("phones");
+        return out;
+    };
+    pages[{"all", 1}] = CannedResponse::json(
+        200, pageBody({waRow("0501", "A"), waRow("501", "B"), waRow("+" + longRun, "C"), waRow("05-01", "A again")}, 8));
+    pages[{"all", 2}] = CannedResponse::json(200, pageBody({waRow("00501", "D"), waRow(longRun.chopped(1), "E")}, 8));
+    await(provider.refresh());
+    ASSERT_TRUE(waitFor([&] { return askedPhones().size() == 1; }));
+    EXPECT_EQ(askedPhones()[0], "0501,501," + longRun);
+    ASSERT_TRUE(waitFor([&] { return provider.avatarFor(longRun).has_value(); }));
+    EXPECT_EQ(provider.avatarFor("+" + longRun), "https://cdn.example/" + longRun);
+    EXPECT_EQ(provider.avatarFor("(0) 501"), QString("https://cdn.example/0501"));
+    EXPECT_EQ(provider.avatarFor("501"), std::nullopt);
+    EXPECT_TRUE(provider.avatarAsked("501"));
+    EXPECT_EQ(provider.avatarFor("0501 0"), std::nullopt);
+
+    await(provider.loadMore());
+    await(provider.refresh());
+    await(provider.fetchAvatars({"5-0-1", longRun}));
+    ASSERT_TRUE(waitFor([&] { return askedPhones().size() == 2; }));
+    EXPECT_EQ(askedPhones()[1], "00501," + longRun.chopped(1));
+    EXPECT_EQ(provider.avatarsAsked(), 5);
+
+    // A logout forgets the answers and what was asked; the next session asks again.
+    const quint64 revision = provider.avatarsRevision();
+    provider.clearSession();
+    EXPECT_NE(provider.avatarsRevision(), revision);
+    EXPECT_EQ(provider.avatarFor(longRun), std::nullopt);
+    EXPECT_FALSE(provider.avatarAsked("0501"));
+    await(provider.fetchAvatars({longRun, "0501"}));
+    EXPECT_EQ(askedPhones().size(), 3);
+    EXPECT_EQ(askedPhones().last(), longRun + ",0501");
+    EXPECT_EQ(provider.avatarFor("0501"), QString("https://cdn.example/0501"));
 }
 
 TEST_F(InboxProviderTest, PagesStartAvatarFetches)

@@ -12,6 +12,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
 #include "theme/icons.h"
+#include "utils/backend_time.h"
 #include "widgets/cc_effects.h"
 #include "widgets/cc_avatar.h"
 #include "widgets/cc_common.h"
@@ -244,11 +245,6 @@ InboxListModel::Prepared InboxListModel::prepare(const InboxRow& row)
     Prepared p;
     p.revision = ++revisions;
     p.lowered = loweredTexts(row);
-    std::optional<qint64> at = row.lastMessageAtMs();
-    if (const auto text = row.lastMessageAtText(); !at && text && !text->isEmpty())
-        at = InboxRowDelegate::readTime(text->toString());
-    p.atMs = at.value_or(0);
-    p.hasTime = at.has_value();
     return p;
 }
 
@@ -539,14 +535,14 @@ int InboxListModel::itemAtOffset(qint64 y) const
 
 QString InboxListModel::ageTextAt(int row, qint64 nowMs) const
 {
-    if (row < 0 || row >= m_rows) return {};
-    const Prepared& p = m_prepared.itemValue(row);
-    if (!p.hasTime) return {};
-    return InboxRowDelegate::ageText(p.atMs, nowMs, [this, &p] {
+    const InboxRow* compact = inboxRowAt(row);
+    const std::optional<qint64> at = compact ? compact->lastMessageTime() : std::nullopt;
+    if (!at) return {};
+    return InboxRowDelegate::ageText(*at, nowMs, [this, ms = *at] {
         // Kept for the times shown; a list scrolled through thousands of old rows starts again.
         if (m_dates.size() > 512) m_dates.clear();
-        auto it = m_dates.find(p.atMs);
-        if (it == m_dates.end()) it = m_dates.insert(p.atMs, InboxRowDelegate::dateText(p.atMs));
+        auto it = m_dates.find(ms);
+        if (it == m_dates.end()) it = m_dates.insert(ms, InboxRowDelegate::dateText(ms));
         return *it;
     });
 }
@@ -619,13 +615,7 @@ QSize InboxRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&
 }
 
 
-std::optional<qint64> InboxRowDelegate::readTime(const QString& text)
-{
-    QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!at.isValid()) at = QDateTime::fromString(text, Qt::ISODate);
-    if (!at.isValid()) return std::nullopt;
-    return at.toMSecsSinceEpoch();
-}
+std::optional<qint64> InboxRowDelegate::readTime(const QString& text) { return BackendTime::readIsoMs(text); }
 
 QString InboxRowDelegate::dateText(qint64 atMs)
 {
@@ -859,7 +849,7 @@ QString InboxRowDelegate::pictureUrl(const InboxRow& row) const
         return ref.isEmpty() ? QString() : APIService::igAvatarUrl(ref.toString());
     }
     const InboxProvider* inbox = m_model->inbox();
-    return inbox ? inbox->avatarFor(row.customerPhone().toString()).value_or(QString()) : QString();
+    return inbox ? inbox->avatarFor(row.customerPhone()).value_or(QString()) : QString();
 }
 
 QImage InboxRowDelegate::pictureFor(const QString& url) const

@@ -80,14 +80,13 @@ public:
     static bool matches(const Conversation& conversation, const QString& needle);
 
 private:
-    // What the list needs of an inbox row besides the row, made once each time the row changes. A row
-    // whose searched texts lower-case character by character (nearly all) is matched against its
-    // own texts, folding them while comparing; only another row keeps a lower-cased copy.
+    // What the list needs of an inbox row besides the row (which holds its time, read once), made once
+    // each time the row changes; one per row, so kept to two words. A row whose searched texts
+    // lower-case character by character (nearly all) is matched against its own texts, folding them
+    // while comparing; only another row keeps a lower-cased copy.
     struct Prepared {
         HeldOptional<QString> lowered;  // the searched texts lower-cased, apart by U+0000; see above
-        qint64 atMs = 0;                // the last message's time
         quint32 revision = 0;           // new with every preparation
-        bool hasTime = false;
     };
     static Prepared prepare(const InboxRow& row);
     static int heightOf(const InboxRow& row);

@@ -274,7 +274,7 @@ void InboxPage::_refreshBody()
     }
     if (m_body->currentWidget() != body) m_body->setCurrentWidget(body);
     const InstanceAiState ai = m_inbox ? m_inbox->ai() : kDefaultInstanceAiState;
-    const qsizetype avatars = m_inbox ? m_inbox->avatars().size() : 0;
+    const quint64 avatars = m_inbox ? m_inbox->avatarsRevision() : 0;
     if (m_shownAi != ai || m_shownAvatars != avatars) {
         m_shownAi = ai;
         m_shownAvatars = avatars;

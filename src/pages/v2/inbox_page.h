@@ -98,7 +98,7 @@ private:
     // What every row's look depends on besides the row: a change repaints the whole list, while the
     // rows' own changes repaint only their items.
     std::optional<InstanceAiState> m_shownAi;
-    qsizetype m_shownAvatars = -1;
+    std::optional<quint64> m_shownAvatars;
     QStackedLayout* m_body = nullptr;
     QWidget* m_spinner = nullptr;
     CCEmptyState* m_empty = nullptr;
