@@ -192,12 +192,16 @@ protected:
         ASSERT_TRUE(split);
         ASSERT_TRUE(waitFor([&] { return split->isWide() && split->list(); }, kWait)) << "list and thread side by side";
         InboxListModel* model = split->list()->listModel();
+        // The list can stand before its first page has come.
         int row = -1;
-        for (int i = 0; i < model->visibleCount() && row < 0; ++i) {
-            if (model->kindAt(i) != InboxListModel::Kind::Row) continue;
-            const Conversation& c = model->conversationAt(i);
-            if (!c.isInstagram() && !c.customerPhone.isEmpty() && c.mode != u"auto") row = i;
-        }
+        waitFor([&] {
+            for (int i = 0; i < model->visibleCount() && row < 0; ++i) {
+                if (model->kindAt(i) != InboxListModel::Kind::Row) continue;
+                const Conversation& c = model->conversationAt(i);
+                if (!c.isInstagram() && !c.customerPhone.isEmpty() && c.mode != u"auto") row = i;
+            }
+            return row >= 0;
+        }, kWait);
         ASSERT_GE(row, 0) << "the demo has a WhatsApp conversation in draft mode";
         const QString phone = model->conversationAt(row).customerPhone;
         InboxListView* list = split->list()->listView();
