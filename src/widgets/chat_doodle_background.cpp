@@ -2,12 +2,15 @@
 
 #include "theme/app_colors.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -24,6 +27,48 @@ void arc(QPainter& p, const QPointF& centre, qreal radius, qreal startRadians, q
     path.arcMoveTo(box, start);
     path.arcTo(box, start, sweep);
     p.drawPath(path);
+}
+
+// The pictures of the pattern that every backdrop copies from, most recently used first. One per
+// device pixel ratio and ink, and only two of those, so that neither a resize nor a move between
+// screens keeps more than that.
+struct KeptPatterns {
+    struct Picture {
+        qreal dpr;
+        QRgb ink;
+        QImage image;
+    };
+    std::vector<Picture> pictures;
+    int painted = 0;
+
+    const QImage& fitting(const QSize& needed, qreal dpr, QRgb ink)
+    {
+        auto it = std::find_if(pictures.begin(), pictures.end(), [&](const Picture& p) { return p.dpr == dpr && p.ink == ink; });
+        if (it == pictures.end()) {
+            if (pictures.size() >= 2) pictures.pop_back();
+            pictures.insert(pictures.begin(), Picture{dpr, ink, QImage()});
+        } else if (it != pictures.begin()) {
+            std::rotate(pictures.begin(), it, it + 1);
+        }
+        QImage& image = pictures.front().image;
+        if (image.isNull() || image.width() < needed.width() || image.height() < needed.height()) {
+            // Never smaller than before in either direction, so that a size between two seen ones fits.
+            const QSize made = image.isNull() ? needed : needed.expandedTo(image.size());
+            image = QImage(made, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(dpr);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            ChatDoodleBackground::paintPattern(p, QSizeF(made) / dpr);
+            ++painted;
+        }
+        return image;
+    }
+};
+
+KeptPatterns& keptPatterns()
+{
+    static KeptPatterns kept;
+    return kept;
 }
 
 }  // namespace
@@ -145,26 +190,20 @@ void ChatDoodleBackground::paintMotif(QPainter& p, const QPen& stroke, const QBr
     }
 }
 
+int ChatDoodleBackground::paintedCount() { return keptPatterns().painted; }
+
+void ChatDoodleBackground::forgetKeptPatterns() { keptPatterns().pictures.clear(); }
+
 void ChatDoodleBackground::paintKeptPattern(QPainter& painter, const QRegion& region)
 {
     const qreal dpr = devicePixelRatioF();
     const QSize needed = (QSizeF(size()) * dpr).toSize().expandedTo(QSize(1, 1));
-    if (_picture.isNull() || _picture.devicePixelRatio() != dpr || _picture.width() < needed.width() ||
-        _picture.height() < needed.height()) {
-        // Never smaller than before in either direction, so that a size between two seen ones fits.
-        const QSize made = _picture.isNull() || _picture.devicePixelRatio() != dpr ? needed : needed.expandedTo(_picture.size());
-        _picture = QImage(made, QImage::Format_ARGB32_Premultiplied);
-        _picture.setDevicePixelRatio(dpr);
-        _picture.fill(Qt::transparent);
-        QPainter p(&_picture);
-        paintPattern(p, QSizeF(made) / dpr);
-        ++_painted;
-    }
+    const QImage& picture = keptPatterns().fitting(needed, dpr, ink().rgba());
     // One rectangle at a time, each an unclipped blend of part of the picture.
     for (const QRect& r : region.intersected(rect())) {
         painter.save();
         painter.setClipRect(r, Qt::IntersectClip);
-        painter.drawImage(r.topLeft(), _picture, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
+        painter.drawImage(r.topLeft(), picture, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
         painter.restore();
     }
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The faint, hand-drawn pattern behind a conversation's messages: small line drawings repeated on
 // a staggered grid, each slightly tilted, in ink at very low opacity. It fills the space it is
-// given from its top-left corner, so a smaller size shows part of a larger one: it is painted when
-// the widget first grows past what was painted (the thread's redraws only copy the kept picture).
-#include <QImage>
+// given from its top-left corner, so a smaller size shows part of a larger one. The drawn pattern is
+// kept once for the whole process (one picture per device pixel ratio and ink, the last two used),
+// and painted again only when a widget grows past it: a new thread, and every redraw, only copies it.
 #include <QPointF>
 #include <QSize>
 #include <QWidget>
@@ -36,15 +36,13 @@ public:
     static void paintMotif(QPainter& painter, const QPen& stroke, const QBrush& fill, int motif);
     static const QColor& ink();
 
-    // How many times the pattern has been painted (it is kept while the widget fits in it).
-    int paintedCount() const { return _painted; }
+    // How many times this process has painted the pattern into its kept pictures.
+    static int paintedCount();
+    // Drops the kept pictures, so that the next paint draws the pattern afresh.
+    static void forgetKeptPatterns();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     // Draws the part of the pattern in `region` (the widget's coordinates) from the kept picture.
     void paintKeptPattern(QPainter& painter, const QRegion& region);
-
-private:
-    QImage _picture;
-    int _painted = 0;
 };

@@ -476,21 +476,50 @@ TEST(DataVizMotion, FiguresCountOrShowAtOnceUnderReducedMotion)
 
 TEST(SparklineAndDoodle, PaintedOncePerInputOrSize)
 {
+    ChatDoodleBackground::forgetKeptPatterns();
+    const int before = ChatDoodleBackground::paintedCount();
+    const auto painted = [&] { return ChatDoodleBackground::paintedCount() - before; };
+    // The pattern alone, over nothing.
+    const auto drawn = [](QWidget& w) {
+        QImage image(w.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        w.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        return image;
+    };
     std::unique_ptr<QWidget> window;
     auto* doodle = shown(window, new ChatDoodleBackground, QSize(400, 300));
-    EXPECT_TRUE(waitFor([&] { return doodle->paintedCount() == 1; }, 2000));
+    EXPECT_TRUE(waitFor([&] { return painted() == 1; }, 2000));
     for (int i = 0; i < 3; ++i) {
         doodle->update();
         doodle->repaint();
     }
-    EXPECT_EQ(doodle->paintedCount(), 1);
+    EXPECT_EQ(painted(), 1);
+    const QImage first = drawn(*doodle);
+
+    // Another backdrop of that size (a thread opened afresh) copies the same picture.
+    ChatDoodleBackground other;
+    other.resize(doodle->size());
+    EXPECT_EQ(drawn(other), first);
+    EXPECT_EQ(painted(), 1);
+
     doodle->resize(500, 300);
     doodle->repaint();
-    EXPECT_EQ(doodle->paintedCount(), 2);
-    // A smaller size shows part of what was painted.
-    doodle->resize(450, 200);
-    doodle->repaint();
-    EXPECT_EQ(doodle->paintedCount(), 2);
+    EXPECT_EQ(painted(), 2);
+    // A backdrop made after the resize shows the pattern of the new size, as drawn afresh for it,
+    // and a smaller one shows exactly the top-left part of it.
+    ChatDoodleBackground after;
+    after.resize(doodle->size());
+    const QImage kept = drawn(after);
+    other.resize(450, 200);
+    const QImage part = drawn(other);
+    EXPECT_EQ(painted(), 2);
+    ChatDoodleBackground::forgetKeptPatterns();
+    EXPECT_EQ(drawn(after), kept);
+    EXPECT_EQ(painted(), 3);
+    ChatDoodleBackground::forgetKeptPatterns();
+    EXPECT_EQ(drawn(other), part);
+    EXPECT_EQ(part, kept.copy(0, 0, 450, 200));
+    EXPECT_EQ(painted(), 4);
 
     CCSparkline line({{1, 2, 3}, AppColors::gold, 200, 90});
     EXPECT_EQ(line.size(), QSize(200, 90));
