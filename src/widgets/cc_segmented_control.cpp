@@ -52,6 +52,13 @@ CCSegmentedControl::CCSegmentedControl(Options options, QWidget* parent)
 
 void CCSegmentedControl::setOptions(Options options)
 {
+    // Set again whenever a count changes (every live message on the inbox): the layout is asked
+    // again only for a new size, the shadows painted again only for a new selection.
+    const QSize hinted = sizeHint();
+    const qsizetype segments = m_options.segments.size();
+    const int selected = m_options.selectedIndex;
+    const bool first = !_built;
+    _built = true;
     m_options = std::move(options);
     QStringList labels;
     for (const CCSegment& s : m_options.segments)
@@ -59,8 +66,9 @@ void CCSegmentedControl::setOptions(Options options)
     _targets.sync(labels, m_options.selectedIndex, m_options.onChanged);
     _selection->sync(int(labels.size()), m_options.selectedIndex);
     placeTargets();
-    updateGeometry();
-    redraw();
+    if (first || sizeHint() != hinted) updateGeometry();
+    if (first || segments != m_options.segments.size() || selected != m_options.selectedIndex) redraw();
+    else update();
 }
 
 qreal CCSegmentedControl::shownSelection(int index) const { return _selection->value(index); }

@@ -72,6 +72,7 @@ private:
     CCSelectionTweens* _selection;
     CCTapRow _targets;
     CCShadowLayer* _shadow = nullptr;
+    bool _built = false;
 
     void redraw() { ccRedraw(this, _shadow); }
 };

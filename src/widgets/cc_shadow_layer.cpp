@@ -38,10 +38,12 @@ void CCShadowLayer::follow()
         return;
     }
     const int margin = int(std::ceil(m_reach));
-    setGeometry(m_control->geometry().adjusted(-margin, -margin, margin, margin));
+    const QRect wanted = m_control->geometry().adjusted(-margin, -margin, margin, margin);
+    // Qt repaints what a new geometry, a restacking or a show exposes: a move or resize that leaves
+    // the layer where it stands paints nothing again.
+    if (wanted != geometry()) setGeometry(wanted);
     stackUnder(m_control);
     setVisible(m_control->isVisibleTo(parent));
-    update();
 }
 
 bool CCShadowLayer::eventFilter(QObject* watched, QEvent* event)

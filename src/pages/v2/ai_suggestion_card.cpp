@@ -351,15 +351,21 @@ void AiSuggestionCard::setCallbacks(Callbacks callbacks)
 
 void AiSuggestionCard::rebuild()
 {
+    // Updated in place: with a live thread the drafts come one after another, and a draft like the
+    // last one (same verdict, knowledge and reasons) only changes texts. Style sheets are set again
+    // only when the accent changes, and each part is rebuilt only when what it shows changed.
     const QColor a = accent();
-    m_aiIcon->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(px(a)));
-    m_aiTitle->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(px(a)));
+    if (a != m_styledAccent) {
+        m_styledAccent = a;
+        m_aiIcon->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(px(a)));
+        m_aiTitle->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(px(a)));
+        styleChip(m_languageChip, a);
+        styleChip(m_matchChip, a);
+    }
     m_newerChip->setVisible(m_editing && m_newer.has_value());
     m_languageChip->setText(m_rendered.language.toUpper());
-    styleChip(m_languageChip, a);
     m_matchChip->setVisible(m_rendered.topScore.has_value());
     if (m_rendered.topScore) m_matchChip->setText(QStringLiteral("MATCH ") + QString::number(*m_rendered.topScore, 'f', 2));
-    styleChip(m_matchChip, a);
 
     auto* text = static_cast<TextBlock*>(m_text);
     text->setText(m_rendered.text);
@@ -389,9 +395,15 @@ void clearLayout(QLayout* layout)
 
 void AiSuggestionCard::rebuildGrounded()
 {
+    const auto& items = m_rendered.knowledgeItemsUsed;
+    QStringList shown{QString::number(accent().rgba()), m_groundedOpen ? QStringLiteral("open") : QString()};
+    for (const KnowledgeRef& item : items)
+        shown << item.title + u'\x1f' + (item.score ? QString::number(*item.score, 'f', 2) : QString());
+    if (m_groundedBuilt && shown == m_groundedShown) return;
+    m_groundedBuilt = true;
+    m_groundedShown = shown;
     auto* column = static_cast<QVBoxLayout*>(m_grounded->layout());
     clearLayout(column);
-    const auto& items = m_rendered.knowledgeItemsUsed;
     m_grounded->setVisible(!items.isEmpty());
     if (items.isEmpty()) return;
     const QColor a = accent();
@@ -440,10 +452,14 @@ void AiSuggestionCard::rebuildGrounded()
 
 void AiSuggestionCard::rebuildReasons()
 {
-    auto* column = static_cast<QVBoxLayout*>(m_reasons->layout());
-    clearLayout(column);
     const bool arabic = isArabic(m_rendered.language);
     const QStringList lines = reasonLines(m_rendered.effectiveSafety().reasons, arabic);
+    const QStringList shown = QStringList{QString::number(accent().rgba()), arabic ? QStringLiteral("ar") : QString()} + lines;
+    if (m_reasonsBuilt && shown == m_reasonsShown) return;
+    m_reasonsBuilt = true;
+    m_reasonsShown = shown;
+    auto* column = static_cast<QVBoxLayout*>(m_reasons->layout());
+    clearLayout(column);
     m_reasons->setVisible(!lines.isEmpty());
     // Set explicitly: the lines follow the draft's language, not the text's first letter.
     m_reasons->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
@@ -481,12 +497,19 @@ AiSuggestionCard::ActionButton* AiSuggestionCard::makeAction(ActionKind kind, co
 
 void AiSuggestionCard::rebuildActions()
 {
-    auto* row = static_cast<QHBoxLayout*>(m_actions->layout());
-    clearLayout(row);
     if (m_readOnly) return;
     const QColor a = accent();
     const bool idle = m_busy.isEmpty();
     const QString verdict = m_rendered.effectiveSafety().verdict;
+    // The buttons read the callbacks when pressed: only what they draw decides a rebuild.
+    const QStringList shown{QString::number(a.rgba()), verdict, m_busy, m_editing ? QStringLiteral("editing") : QString(),
+                            m_callbacks.onSend ? QStringLiteral("send") : QString(),
+                            m_callbacks.onHandoff ? QStringLiteral("handoff") : QString()};
+    if (m_actionsBuilt && shown == m_actionsShown) return;
+    m_actionsBuilt = true;
+    m_actionsShown = shown;
+    auto* row = static_cast<QHBoxLayout*>(m_actions->layout());
+    clearLayout(row);
 
     const auto send = [this](ActionButton* b) {
         connect(b, &QAbstractButton::clicked, this, [this] { sendPressed(); });

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QFuture>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -85,6 +86,15 @@ private:
     bool m_editing = false;
     bool m_groundedOpen;
     QString m_busy;
+
+    // What the parts were last built for: a part whose inputs are the same is left as it stands.
+    QColor m_styledAccent;
+    bool m_groundedBuilt = false;
+    QStringList m_groundedShown;
+    bool m_reasonsBuilt = false;
+    QStringList m_reasonsShown;
+    bool m_actionsBuilt = false;
+    QStringList m_actionsShown;
 
     QLabel* m_aiIcon = nullptr;
     QLabel* m_aiTitle = nullptr;

@@ -698,12 +698,17 @@ void ConversationPage::_refreshHeader()
     } else if (m_inbox) {
         avatar.imageUrl = m_inbox->avatarFor(params().phone).value_or(QString());
     }
+    const InstanceAiState ai = _ai();
+    // Called on every change of the inbox (each live event of any row): the header is touched only
+    // when something it shows changed.
+    const HeaderInputs inputs{name, avatar.imageUrl, mode(), ai};
+    if (m_headerShown && *m_headerShown == inputs) return;
+    m_headerShown = inputs;
     const CCAvatar::Options& shown = m_avatar->options();
     if (shown.name != avatar.name || shown.imageUrl != avatar.imageUrl) m_avatar->setOptions(avatar);
     m_name->setText(name);
     m_name->setLayoutDirection(ccDirOf(name));
     m_subtitle->setText((isInstagram() ? QStringLiteral("Instagram · ") : QStringLiteral("1:1 · ")) + mode());
-    const InstanceAiState ai = _ai();
     static_cast<ModeBadge*>(m_badge)->set(modeBadgeText(mode(), ai), modeBadgeColor(mode(), ai));
 }
 

@@ -145,6 +145,15 @@ private:
     TextDirections m_directions;
     QPlainTextEdit* _input = nullptr;
 
+    // What the header shows was made from.
+    struct HeaderInputs {
+        QString name;
+        QString avatarUrl;
+        QString mode;
+        InstanceAiState ai;
+        bool operator==(const HeaderInputs&) const = default;
+    };
+    std::optional<HeaderInputs> m_headerShown;
     CCAvatar* m_avatar = nullptr;
     QLabel* m_name = nullptr;
     QLabel* m_subtitle = nullptr;

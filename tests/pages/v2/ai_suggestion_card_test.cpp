@@ -367,3 +367,55 @@ TEST(AiSuggestionCard, NewerDraftWaitsWhileEditing)
     EXPECT_EQ(card.shownSuggestion().text, "Third");
     EXPECT_EQ(card.findChild<TextBlock*>("draftText")->text(), "Third");
 }
+
+// Drafts follow one another on a live thread: the card changes what differs and keeps the rest,
+// buttons included, and a draft of another verdict still gets that verdict's row, accent and reasons.
+TEST(AiSuggestionCard, ANewDraftIsShownInPlace)
+{
+    const auto knowledge = [](const QString& title) { return QJsonArray{QJsonObject{{"title", title}, {"score", 0.5}}}; };
+    Host host;
+    AiSuggestionCard card(draft({{"aiRequestId", "a"}, {"text", "One"}, {"language", "en"}, {"topScore", 0.9},
+                                 {"knowledgeItemsUsed", knowledge("Refunds")}, {"safety", safety("strong", {})}}),
+                          false, host.callbacks());
+    card.findChild<QAbstractButton*>("groundedToggle")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QList<QAbstractButton*> buttons = card.findChild<QWidget*>("actions")->findChildren<QAbstractButton*>(
+        QString(), Qt::FindDirectChildrenOnly);
+    const QString chipStyle = card.findChild<QLabel*>("languageChip")->styleSheet();
+    const QStringList strongRow = actionRow(card);
+
+    card.setSuggestion(draft({{"aiRequestId", "b"}, {"text", "Two"}, {"language", "fr"}, {"topScore", 0.5},
+                              {"knowledgeItemsUsed", knowledge("Refunds")}, {"safety", safety("strong", {})}}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(card.findChild<TextBlock*>("draftText")->text(), "Two");
+    EXPECT_EQ(card.findChild<QLabel*>("languageChip")->text(), "FR");
+    EXPECT_EQ(card.findChild<QLabel*>("matchChip")->text(), "MATCH 0.50");
+    EXPECT_EQ(card.findChild<QLabel*>("languageChip")->styleSheet(), chipStyle);
+    EXPECT_EQ(card.findChild<QWidget*>("actions")->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly),
+              buttons);
+    EXPECT_EQ(actionRow(card), strongRow);
+    EXPECT_EQ(texts(card, "groundedTitle"), QStringList{"Refunds"});
+    action(card, "Send")->click();
+    EXPECT_EQ(host.calls, QStringList{"send Two unedited"});
+    host.finish();
+
+    // Another verdict, other knowledge: the list stays open with the new items.
+    card.setSuggestion(draft({{"aiRequestId", "c"}, {"text", "Three"}, {"knowledgeItemsUsed", knowledge("Hours")},
+                              {"safety", safety("weak", {"low_retrieval_score"})}}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(card.accent(), AppColors::amber);
+    EXPECT_EQ(actionRow(card), (QStringList{"filled:Handoff", "gap:8", "outlined:Send", "gap:4", "icon:Edit",
+                                            "icon:Regenerate", "icon:Dismiss"}));
+    EXPECT_EQ(texts(card, "reasonText"), QStringList{kLow});
+    EXPECT_EQ(texts(card, "groundedTitle"), QStringList{"Hours"});
+    EXPECT_NE(card.findChild<QLabel*>("languageChip")->styleSheet(), chipStyle);
+    EXPECT_TRUE(card.findChild<QLabel*>("matchChip")->isHidden());
+
+    card.setSuggestion(draft({{"aiRequestId", "d"}, {"text", "Four"}, {"safety", safety("strong", {})}}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(card.accent(), AppColors::gold);
+    EXPECT_EQ(actionRow(card), strongRow);
+    EXPECT_TRUE(card.findChild<QWidget*>("reasons")->isHidden());
+    EXPECT_TRUE(card.findChild<QWidget*>("grounded")->isHidden());
+    EXPECT_EQ(card.findChild<QLabel*>("languageChip")->styleSheet(), chipStyle);
+}

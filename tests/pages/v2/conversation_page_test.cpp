@@ -567,6 +567,24 @@ TEST_F(ConversationPageTest, LiveDraftAndAutomaticSend)
     EXPECT_EQ(ThreadMessageView::footerOf(page->messages().last(), true, false), ThreadMessageView::Footer::AutoSent);
 }
 
+// The header is made again only when what it shows changes, so each of its inputs must still reach
+// it: the mode a live draft brings, and the inbox's AI switches.
+TEST_F(ConversationPageTest, TheHeaderFollowsTheModeAndTheAiSwitches)
+{
+    open(waParams());
+    auto* subtitle = page->findChild<QLabel*>("threadSubtitle");
+    ASSERT_TRUE(subtitle);
+    liveEvent("aiSuggestionReady", QJsonObject{{"customerPhone", kPhone}, {"mode", "auto"}, {"text", "Draft"}, {"aiRequestId", "a"}});
+    EXPECT_EQ(subtitle->text(), "1:1 · auto");
+    inbox->setInstanceAiLocally({true, false, true});
+    EXPECT_EQ(page->modeBadge()->text(), "AUTO · PAUSED");
+    inbox->setInstanceAiLocally({true, true, true});
+    EXPECT_EQ(page->modeBadge()->text(), "AUTO");
+    liveEvent("aiSuggestionReady", QJsonObject{{"customerPhone", kPhone}, {"mode", "human"}, {"text", "Draft"}, {"aiRequestId", "b"}});
+    EXPECT_EQ(subtitle->text(), "1:1 · human");
+    EXPECT_EQ(page->modeBadge()->text(), "HUMAN");
+}
+
 // ---- the draft actions ----------------------------------------------------------------------
 
 TEST_F(ConversationPageTest, SendingADraftSendsFirstAndResolvesOnlyOnSuccess)
