@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QVariantAnimation>
 #include <climits>
+#include <utility>
 
 namespace {
 
@@ -143,10 +144,13 @@ void InboxListModel::setQuery(const QString& query)
     m_query = query;
     const QString needle = needleOf(query);
     if (needle == m_needle) return;
-    m_needle = needle;
-    // The rows' prepared texts stand; only which rows show is decided again.
+    const QString previous = std::exchange(m_needle, needle);
+    // The rows' prepared texts stand; only which rows show is decided again. A row matches when one
+    // of its texts contains the needle, so a needle that contains the one before can only show fewer
+    // of the rows shown now; those alone are judged again. That holds because every other path (a
+    // changed, moved, inserted or reloaded row) judges its row against the needle as it goes.
     beginResetModel();
-    filter();
+    filter(!previous.isEmpty() && needle.contains(previous));
     endResetModel();
 }
 
@@ -304,9 +308,11 @@ void InboxListModel::take()
     m_spinner = m_inbox && !filtering() && m_inbox->loadingMore();
 }
 
-void InboxListModel::filter()
+void InboxListModel::filter(bool narrowing)
 {
-    m_prepared.refilter([this](int i, const Prepared& p) { return !filtering() || matchesPrepared(i, p); });
+    const auto shows = [this](int i, const Prepared& p) { return !filtering() || matchesPrepared(i, p); };
+    if (narrowing) m_prepared.narrow(shows);
+    else m_prepared.refilter(shows);
     m_rows = m_prepared.items();
     // The paging spinner shows while a next page is on its way, never under search results.
     m_spinner = m_inbox && !filtering() && m_inbox->loadingMore();

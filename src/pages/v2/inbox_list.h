@@ -99,8 +99,9 @@ private:
     // Takes every row again (a reset of the inbox's rows, a new needle), inside a model reset or not.
     void rebuild();
     void take();
-    // Decides again which prepared rows show.
-    void filter();
+    // Decides again which prepared rows show: all of them, or when narrowing (a needle that contains
+    // the one before) only those shown now.
+    void filter(bool narrowing);
     // Shows or hides the paging spinner as the inbox's state says.
     void followSpinner();
     bool filtering() const { return !m_needle.isEmpty(); }

@@ -130,6 +130,14 @@ public:
         pullAll(m_root);
     }
 
+    // Decides again for the rows shown now only whether each still shows, by shows(row, value); the
+    // hidden stay hidden. Only subtrees that hold an item are entered: O(k log(N / k)) for k items.
+    template <class Shows>
+    void narrow(Shows&& shows)
+    {
+        narrowIn(m_root, 0, shows);
+    }
+
     // Calls f(row, value) for every row in order; O(N).
     template <class F>
     void forEach(F&& f) const
@@ -187,6 +195,20 @@ private:
         visit(m_nodes[t].left, f);
         f(m_nodes[t]);
         visit(m_nodes[t].right, f);
+    }
+
+    // `first` is the row of t's first row.
+    template <class Shows>
+    void narrowIn(int32_t t, int first, Shows& shows)
+    {
+        if (!t || m_nodes[t].items == 0) return;
+        const int32_t left = m_nodes[t].left, right = m_nodes[t].right;
+        const int row = first + count(left);
+        narrowIn(left, first, shows);
+        Node& n = m_nodes[t];
+        if (n.shown) n.shown = shows(row, static_cast<const T&>(n.value));
+        narrowIn(right, row + 1, shows);
+        pull(t);
     }
 
     // Where a descent stopped: at the node that holds the key (0 past the end), with the rows, the

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <random>
 #include <gtest/gtest.h>
 
 namespace {
@@ -128,6 +129,54 @@ TEST(InboxListModel, LiveMessagesUnderASearch)
     EXPECT_EQ(f.model->visibleCount(), 8);
     EXPECT_EQ(f.resets->count(), 0);
     expectAsFresh(*f.model, f.inbox.get());
+}
+
+// A query typed and backspaced a key at a time, with live changes in between: a longer needle judges
+// again only the rows shown, so a row that changed, moved, arrived or came back since must already
+// have been judged against the needle; after every key and every change the list is as if built
+// afresh (a full scan).
+TEST(InboxListModel, TypingAndBackspacingWithLiveChangesShowsWhatAFullScanShows)
+{
+    const QStringList typed = {"customer 1", "  Customer 2 ", "shop", "@shop.1", "new order", "cus", "hi",
+                               "+97150000001", "ORDER 12"};
+    const QStringList bodies = {"new", "new order 12", "Customer 2 asks", "hi", "shop", "x"};
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937 random(seed);
+        const auto pick = [&](int below) { return int(random() % unsigned(below)); };
+        ListFixture f;
+        QString query;
+        QList<std::pair<Conversation, int>> removed;
+        for (int step = 0; step < 300; ++step) {
+            SCOPED_TRACE(testing::Message() << "step " << step << ", query \"" << query.toStdString() << '"');
+            const int op = pick(10);
+            if (op < 4) {
+                // One key more of a word, or a word started over.
+                const QString& word = typed[pick(int(typed.size()))];
+                if (query.isEmpty() || !word.startsWith(query) || query.size() == word.size() || pick(8) == 0)
+                    query = word.left(1 + pick(2));
+                else
+                    query = word.left(query.size() + 1);
+            } else if (op < 6) {
+                query.chop(1 + pick(2));
+            } else if (op < 8) {
+                f.live(pick(40), bodies[pick(int(bodies.size()))]);
+            } else if (op == 8) {
+                // A read row, or now and then the next page arriving under the query.
+                if (pick(6) == 0 && f.inbox->count() < 40) f.inbox->loadMore();
+                else f.inbox->markReadLocally(phoneOf(pick(40)));
+            } else if (!removed.isEmpty() && pick(2)) {
+                const auto [gone, at] = removed.takeLast();
+                f.inbox->restoreLocally(gone, std::min(at, f.inbox->count()));
+            } else if (f.inbox->count() > 0) {
+                const Conversation gone = f.inbox->at(pick(f.inbox->count()));
+                removed.append({gone, f.inbox->removeLocally(gone)});
+            }
+            f.model->setQuery(query);
+            expectAsFresh(*f.model, f.inbox.get());
+            if (testing::Test::HasFailure()) return;
+        }
+    }
 }
 
 TEST(InboxListModel, DeleteWithUndoDuringALiveBurst)

@@ -1,6 +1,6 @@
 // The rows' offsets, kept in a tree that each change updates in place, read the same as sums worked
 // out afresh over a plain list, after any sequence of moves, inserts, removes, height and value
-// changes and searches that hide rows.
+// changes and searches that hide rows or narrow what shows.
 #include "pages/v2/row_offsets.h"
 
 #include <gtest/gtest.h>
@@ -92,10 +92,20 @@ TEST(RowOffsets, FollowsRandomChangesAsAPlainListWould)
                 tree.erase(at, count);
                 plain.erase(plain.begin() + at, plain.begin() + at + count);
             } else if (op == 8) {
-                // A new needle: a third of the rows show, or all again.
-                const int mod = pick(2) ? 3 : 1;
-                tree.refilter([&](int, int value) { return value % mod == 0; });
-                for (Plain& p : plain) p.shown = p.value % mod == 0;
+                // A new needle: a third of the rows show, or all again; or a longer needle, which
+                // judges again only the rows shown (each told its own row).
+                const int mod = 1 + pick(3);
+                if (pick(2)) {
+                    tree.refilter([&](int, int value) { return value % mod == 0; });
+                    for (Plain& p : plain) p.shown = p.value % mod == 0;
+                } else {
+                    tree.narrow([&](int row, int value) {
+                        EXPECT_EQ(plain[size_t(row)].value, value) << "row " << row;
+                        EXPECT_TRUE(plain[size_t(row)].shown) << "row " << row;
+                        return value % mod == 0;
+                    });
+                    for (Plain& p : plain) p.shown = p.shown && p.value % mod == 0;
+                }
             } else if (pick(20) == 0) {
                 // A first page taken again.
                 const int count = pick(120);
