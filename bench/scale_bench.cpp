@@ -376,7 +376,8 @@ Medians liveMessage(int rows, const char* figure, const char* target, Shown show
 }
 
 // A keystroke's whole time (the search over the rows and the repaint), and its repaint alone: the
-// search scans every row, on both sides, so only the repaint can stay flat as the rows grow.
+// search scans the rows (every one on the anchor's side; on the console's, those shown when a key
+// lengthens the text and every one on a backspace), so only the repaint can stay flat as they grow.
 struct Keystroke {
     Medians whole, repaint;
 };
@@ -1815,7 +1816,7 @@ int main(int argc, char** argv)
     if (wanted("search")) {
         const Keystroke small = searchKeystroke(10000, "search keystroke at 10,000 rows");
         const Keystroke large = searchKeystroke(100000, "search keystroke at 100,000 rows");
-        std::printf("(the search scans every row on both sides: the whole keystroke grows %.2f x, the anchor's %.2f x)\n",
+        std::printf("(the search scans the rows: the whole keystroke grows %.2f x, the anchor's %.2f x)\n",
                     large.whole.console / small.whole.console, large.whole.anchor / small.whole.anchor);
         reportGrowth("search keystroke's repaint, 100,000 / 10,000", small.repaint, large.repaint, 1.3);
     }
