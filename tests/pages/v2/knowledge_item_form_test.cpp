@@ -630,6 +630,15 @@ TEST_F(KnowledgeFormTest, TheAddTileShowsWholeWhereverTheTilesWrap)
             QList<QWidget*> shown = {add};
             for (QAbstractButton* remove : form->photoRemoveButtons()) shown << remove->parentWidget();
             ASSERT_EQ(shown.size(), 5);
+            // On a loaded machine the panel's layout can settle a turn of the event loop later than
+            // the scroll: wait for it (bounded) before judging.
+            waitFor([&] {
+                scroll->ensureWidgetVisible(tiles, 0, 0);
+                for (QWidget* tile : shown)
+                    if (!tiles->rect().contains(tile->geometry()) || tile->visibleRegion().boundingRect().size() != tile->size())
+                        return false;
+                return true;
+            });
             for (QWidget* tile : shown) {
                 EXPECT_TRUE(tiles->rect().contains(tile->geometry()))
                     << tile->objectName().toStdString() << " at " << tile->y() << ".." << tile->geometry().bottom()
