@@ -4,6 +4,7 @@
 #include "theme/command_center_theme.h"
 #include "theme/font_loader.h"
 #include "support/await.h"
+#include "support/death_child.h"
 #include "support/qt_printers.h"
 
 #include <QApplication>
@@ -47,12 +48,7 @@ TEST(Fonts, AStoredLoginStartRegistersTheFirstScreensFamiliesWithTheArabicFallba
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            // _Exit: the child ends without the leak checker's exit report on the libraries' caches.
-            const auto fail = [](const char* why) {
-                std::fprintf(stderr, "%s\n", why);
-                std::fflush(stderr);
-                std::_Exit(1);
-            };
+            const auto fail = testutil::failChild;
             CommandCenterTheme::apply(*qApp, CommandCenterTheme::Fonts::FirstScreen);
             for (const QString& family : {AppType::jakarta, AppType::fraunces, FontLoader::iconFamily(),
                                           AppType::tajawal, AppType::amiri})
@@ -86,11 +82,7 @@ TEST(Fonts, ASignInStartRegistersTheSignInPagesWeightsOnlyAndTheRestAndTheRulesA
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            const auto fail = [](const std::string& why) {
-                std::fprintf(stderr, "%s\n", why.c_str());
-                std::fflush(stderr);
-                std::_Exit(1);
-            };
+            const auto fail = testutil::failChild;
             const auto weights = [](const QString& family) {
                 QList<int> found;
                 for (const QString& style : QFontDatabase::styles(family))

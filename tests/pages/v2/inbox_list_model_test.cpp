@@ -4,6 +4,7 @@
 #include "pages/v2/inbox_list.h"
 #include "pages/v2/inbox_page.h"
 #include "support/inbox_fixture.h"
+#include "support/death_child.h"
 #include "support/qt_printers.h"
 #include "support/widget_probes.h"
 #include "theme/command_center_theme.h"
@@ -446,11 +447,7 @@ TEST(InboxRowPictures, AnArabicRowPaintedFirstAtAStoredLoginStartIsDrawnInTheBun
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            const auto fail = [](const std::string& why) {
-                std::fprintf(stderr, "%s\n", why.c_str());
-                std::fflush(stderr);
-                std::_Exit(1);
-            };
+            const auto fail = testutil::failChild;
             CommandCenterTheme::apply(*qApp, CommandCenterTheme::Fonts::FirstScreen);
             InboxFixture f;
             QJsonArray rows;
