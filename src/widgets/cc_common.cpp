@@ -26,13 +26,40 @@ constexpr UnitRange _rtlChars[] = {
 };
 } // namespace
 
+namespace {
+bool rtlUnit(char16_t u)
+{
+    if (u < 0x0590) return false;
+    for (const UnitRange& r : _rtlChars)
+        if (u >= r.from && u <= r.to) return true;
+    return false;
+}
+
+// Whether any unit lies in the span of the right-to-left blocks (0590-08FF or FB50-FEFF), with no
+// early exit, so that the compiler can check a whole block of units at once.
+bool mayHoldRtl(const char16_t* units, qsizetype n)
+{
+    unsigned any = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned low = char16_t(units[i] - 0x0590) <= 0x08FF - 0x0590;
+        const unsigned high = char16_t(units[i] - 0xFB50) <= 0xFEFF - 0xFB50;
+        any |= low | high;
+    }
+    return any != 0;
+}
+} // namespace
+
+// A bubble's text can be megabytes long: blocks with no unit in the blocks' span are passed over
+// without the unit-by-unit comparison.
 bool ccIsRtl(const QString& text)
 {
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x0590) continue;
-        for (const UnitRange& r : _rtlChars)
-            if (u >= r.from && u <= r.to) return true;
+    const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
+    constexpr qsizetype kBlock = 256;
+    for (qsizetype at = 0; at < n; at += kBlock) {
+        const qsizetype length = std::min(kBlock, n - at);
+        if (!mayHoldRtl(units + at, length)) continue;
+        if (std::any_of(units + at, units + at + length, rtlUnit)) return true;
     }
     return false;
 }
@@ -119,6 +146,7 @@ EntranceEffect::EntranceEffect(QWidget* target, int index) : QGraphicsEffect(tar
 bool EntranceEffect::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_target && event->type() == QEvent::Show && !m_started) start();
+    if (watched == m_target && event->type() == QEvent::Resize) m_picture = QPixmap();
     return QGraphicsEffect::eventFilter(watched, event);
 }
 
@@ -157,10 +185,11 @@ QRectF EntranceEffect::boundingRectFor(const QRectF& rect) const { return rect.a
 void EntranceEffect::draw(QPainter* painter)
 {
     if (m_frame.opacity <= 0) return;
-    QPoint offset;
-    const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+    // Qt draws a widget's whole tree into a new picture on every call for its source, at each
+    // frame of the entrance, for every row entering; the row rests as it is for those 400 ms.
+    if (m_picture.isNull()) m_picture = sourcePixmap(Qt::LogicalCoordinates, &m_pictureOffset, QGraphicsEffect::NoPad);
     painter->save();
     painter->setOpacity(m_frame.opacity);
-    painter->drawPixmap(QPointF(offset) + QPointF(0, m_frame.offset), pixmap);
+    painter->drawPixmap(QPointF(m_pictureOffset) + QPointF(0, m_frame.offset), m_picture);
     painter->restore();
 }

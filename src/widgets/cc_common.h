@@ -1,6 +1,7 @@
 #pragma once
 // Text direction, reduced motion and the list entrance shared by the design system and the screens.
 #include <QGraphicsEffect>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 
@@ -65,4 +66,8 @@ private:
     bool m_started = false;
     Frame m_frame{0, kRise};
     QVariantAnimation* m_animation = nullptr;
+    // The item as drawn when it first showed in its entrance, drawn again for every later frame;
+    // taken again when the item's size changes.
+    QPixmap m_picture;
+    QPoint m_pictureOffset;
 };

@@ -53,6 +53,26 @@ TEST(TextDirection, OneRightToLeftUnitAnywhereIsEnough)
     EXPECT_TRUE(ccIsRtl(QString(QChar(0xD800)) + unit(0x05D0)));  // a lone surrogate does not stop the scan
 }
 
+// Long texts are read in blocks: one right-to-left unit is found wherever it stands, at a block's
+// edges too, and units in the span between the blocks, or past it, never count.
+TEST(TextDirection, OneUnitInALongTextIsFoundWhereverItStands)
+{
+    const QString latin(1000, u'a');
+    for (const qsizetype at : {qsizetype(0), qsizetype(1), qsizetype(63), qsizetype(64), qsizetype(65), qsizetype(127),
+                               qsizetype(128), qsizetype(998), qsizetype(999)}) {
+        for (const char16_t u : {char16_t(0x0590), char16_t(0x0627), char16_t(0x08FF), char16_t(0xFB50), char16_t(0xFEFF)}) {
+            QString text = latin;
+            text[at] = QChar(u);
+            EXPECT_TRUE(ccIsRtl(text)) << "at " << at << " unit " << int(u);
+        }
+    }
+    // Syriac, Devanagari, surrogates and Hebrew presentation forms lie in or beside the span.
+    QString others;
+    while (others.size() < 5000) others += QString::fromUtf8("܀ऀ👩‍💻יִ︀＀");
+    EXPECT_FALSE(ccIsRtl(others));
+    EXPECT_TRUE(ccIsRtl(others + unit(0x05D0)));
+}
+
 TEST(TextDirection, AQuotedRunOfTheOtherDirectionIsIsolatedAndTheSentenceKeepsItsOwn)
 {
     const QString fsi = unit(0x2068), pdi = unit(0x2069);
@@ -144,4 +164,46 @@ TEST(Entrance, PlaysOnceWhenShownWithoutMovingTheItemAndThenLeavesIt)
     EXPECT_TRUE(testutil::waitFor([&] { return fourth->graphicsEffect() == nullptr && first->graphicsEffect() == nullptr; },
                                   3000));
     EXPECT_EQ(fourth->geometry(), resting);
+}
+
+// Qt draws a widget's tree afresh each time an effect asks for its source: the entrance asks once
+// for the frames of its fade and rise, and again only when the item's size changes.
+TEST(Entrance, DrawsTheItemOnceForAllItsFramesAndAgainWhenItsSizeChanges)
+{
+    struct Counted : QWidget {
+        int paints = 0;
+        void paintEvent(QPaintEvent*) override { ++paints; }
+    };
+    QWidget list;
+    auto* layout = new QVBoxLayout(&list);
+    auto* item = new Counted;
+    item->setMinimumHeight(30);
+    layout->addWidget(ccEntrance(&list, item, 0));
+    auto* effect = qobject_cast<EntranceEffect*>(item->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    int looks = 0;
+    list.resize(200, 100);
+    list.show();
+    // Frames are counted while the item is seen entering: past its first, none draws the item.
+    int paintsAtFirstFrame = -1;
+    bool resized = false;
+    ASSERT_TRUE(testutil::waitFor(
+        [&] {
+            if (item->graphicsEffect() != effect) return true;
+            const EntranceEffect::Frame f = effect->frame();
+            if (f.opacity > 0 && f.opacity < 1) {
+                ++looks;
+                if (paintsAtFirstFrame < 0 && item->paints > 0) paintsAtFirstFrame = item->paints;
+                if (!resized && f.opacity > 0.5) {
+                    resized = true;
+                    list.resize(220, 100);
+                }
+            }
+            return false;
+        },
+        3000));
+    ASSERT_GT(looks, 0) << "the entrance was seen between its ends";
+    ASSERT_GE(paintsAtFirstFrame, 1);
+    // One picture before the resize, one after it, and the item itself once the entrance has left.
+    EXPECT_LE(item->paints, paintsAtFirstFrame + 3) << "seen " << looks << " times entering";
 }
