@@ -53,11 +53,16 @@ constexpr qreal kLineMargin = 16;
 // rest of its paragraph), so a text is also shaped in pieces of a thousand characters, each ending
 // at a line break or a blank where one is near. Some texts cost far more a character than words
 // (joined emoji, some 25 us each): past a bubble's first piece, a pass lays out pieces only
-// within its own processor time, and what is left waits for "Show more".
+// within its own processor time, and what is left waits for "Show more". A piece is begun only
+// when one at the costliest rate the pass has met would still end within that time, and a bubble's
+// first piece, laid out whatever the time, is a quarter of the others, so that a costly text
+// shows its start in a few milliseconds.
 constexpr int kSliceCodePoints = 65536;
 constexpr int kSliceWindow = 4096;
 constexpr int kPieceCodePoints = 1024;
 constexpr int kPieceWindow = 256;
+constexpr int kFirstPieceCodePoints = 256;
+constexpr int kFirstPieceWindow = 64;
 constexpr double kPassBudgetMs = 30;
 constexpr qreal kMoreGap = 4;
 
@@ -320,6 +325,7 @@ struct ThreadMessageView::Bubble {
     struct TextPiece {
         std::unique_ptr<QTextLayout> layout;
         int generation = -1;  // laid out at the view's width when equal to its generation
+        qsizetype codePoints = 0;
         QSizeF size;
         qreal top = 0;  // below the text's top
     };
@@ -759,8 +765,11 @@ void ThreadMessageView::layItem(int index)
             }
             Bubble::TextPiece& piece = b.text[i];
             if (piece.generation != m_generation) {
+                const double begun = threadCpuMs();
                 piece.size = layoutText(*piece.layout, maxContent);
                 piece.generation = m_generation;
+                const double rate = (threadCpuMs() - begun) / double(std::max<qsizetype>(1, piece.codePoints));
+                m_msPerCodePoint = std::max(m_msPerCodePoint, rate);
             }
             piece.top = textH;
             textH += piece.size.height();
@@ -822,7 +831,9 @@ bool ThreadMessageView::addPiece(Bubble& b, const QString& text)
 {
     const QStringView all(text);
     while (b.shownEnd < b.target) {
-        const qsizetype end = TextCut::pieceEnd(all.first(b.target), b.shownEnd, kPieceCodePoints, kPieceWindow);
+        const bool first = b.text.empty();
+        const qsizetype end = TextCut::pieceEnd(all.first(b.target), b.shownEnd, first ? kFirstPieceCodePoints : kPieceCodePoints,
+                                                first ? kFirstPieceWindow : kPieceWindow);
         // Control characters would draw as boxes; a layout breaks lines only at a line separator,
         // not at a newline. A piece's end is a line's end already.
         QString piece = ShownName::lines(all.sliced(b.shownEnd, end - b.shownEnd).toString());
@@ -831,6 +842,7 @@ bool ThreadMessageView::addPiece(Bubble& b, const QString& text)
         if (piece.isEmpty() && !b.text.empty()) continue;
         if (piece.contains(u'\n')) piece.replace(u'\n', QChar::LineSeparator);
         Bubble::TextPiece& shaped = b.text.emplace_back();
+        shaped.codePoints = piece.size() - std::count_if(piece.cbegin(), piece.cend(), [](QChar c) { return c.isLowSurrogate(); });
         shaped.layout = std::make_unique<QTextLayout>(piece, textFont());
         shaped.layout->setTextOption(textOption(b.rightAligned ? Qt::RightToLeft : Qt::LeftToRight));
         // Keeps the shaped glyphs after the layout, for the paints (else each one shapes again).
@@ -840,9 +852,13 @@ bool ThreadMessageView::addPiece(Bubble& b, const QString& text)
     return false;
 }
 
-void ThreadMessageView::startPass() { m_passEnd = threadCpuMs() + kPassBudgetMs; }
+void ThreadMessageView::startPass()
+{
+    m_passEnd = threadCpuMs() + kPassBudgetMs;
+    m_msPerCodePoint = 0;
+}
 
-bool ThreadMessageView::withinBudget() const { return threadCpuMs() < m_passEnd; }
+bool ThreadMessageView::withinBudget() const { return threadCpuMs() + m_msPerCodePoint * kPieceCodePoints < m_passEnd; }
 
 qsizetype ThreadMessageView::shownLength(int index) const
 {

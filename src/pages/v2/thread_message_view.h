@@ -140,7 +140,7 @@ private:
     // Makes the next piece of the text asked for; false when none is left.
     static bool addPiece(Bubble& bubble, const QString& text);
     // A pass that lays bubbles out starts its time; pieces past a bubble's first are laid out only
-    // within it.
+    // where one at the pass's costliest rate would end within it.
     void startPass();
     bool withinBudget() const;
     qreal gapOf(int index) const;
@@ -179,6 +179,7 @@ private:
     QList<ThreadMessage> m_messages;
     std::vector<std::unique_ptr<Bubble>> m_bubbles;  // null where never laid out or changed
     double m_passEnd = 0;  // the thread's processor time at which the pass's time is up
+    double m_msPerCodePoint = 0;  // the costliest rate at which the pass has laid text out
     QHash<QString, int> m_revealed;  // the parts shown of long texts past their first
     Slots m_slots;
     qreal m_estimate = 0;  // the height of a slot not laid out

@@ -376,7 +376,7 @@ TEST(ThreadMessageView, ALongTextShowsItsStartAndTheRestOnRequest)
         EXPECT_LT(testutil::threadCpuMs() - start, 1000) << "opening held the thread";
         ASSERT_TRUE(view.isLaidOut(1));
         const qsizetype shown = view.shownLength(1);
-        EXPECT_GT(shown, 500);
+        EXPECT_GT(shown, 250);  // at least the first piece, 256 characters
         EXPECT_LT(shown, 140'000);  // 65,536 characters, of two units at most
         ASSERT_LT(shown, c.text.size());
         EXPECT_FALSE(c.text.at(shown - 1).isHighSurrogate());
