@@ -24,9 +24,7 @@ constexpr UnitRange _rtlChars[] = {
     {0xFB50, 0xFDFF},  // Arabic Presentation Forms-A
     {0xFE70, 0xFEFF},  // Arabic Presentation Forms-B
 };
-} // namespace
 
-namespace {
 bool rtlUnit(char16_t u)
 {
     if (u < 0x0590) return false;
@@ -37,6 +35,8 @@ bool rtlUnit(char16_t u)
 
 // Whether any unit lies in the span of the right-to-left blocks (0590-08FF or FB50-FEFF), with no
 // early exit, so that the compiler can check a whole block of units at once.
+static_assert(_rtlChars[0].from == 0x0590 && _rtlChars[3].to == 0x08FF && _rtlChars[4].from == 0xFB50 &&
+              _rtlChars[5].to == 0xFEFF, "the spans below hold every right-to-left block");
 bool mayHoldRtl(const char16_t* units, qsizetype n)
 {
     unsigned any = 0;
