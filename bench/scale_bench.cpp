@@ -253,32 +253,39 @@ double processCpuMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-// The console's and the anchor's runs in alternating rounds of a few each, so that a change in the
-// machine's load falls on both sides rather than on one; medians of each side's runs.
-// `beforeRound`, when given, readies a side before each of its rounds (true: the console's); it is
-// not timed.
+// Each side's runs in rounds of a few, the sides in turn, so that a change in the machine's load falls
+// on all of them rather than on one; the median of each side's runs. `beforeRound`, when given,
+// readies a side (its index) before each of its rounds; it is not timed.
+std::vector<double> mediansInTurn(int runs, const std::vector<std::function<void()>>& sides, Clock clock = Clock::Wall,
+                                  const std::function<void(size_t side)>& beforeRound = {})
+{
+    constexpr int kRound = 5;
+    std::vector<std::vector<double>> times(sides.size());
+    for (int done = 0; done < runs; done += kRound) {
+        for (size_t side = 0; side < sides.size(); ++side) {
+            if (beforeRound) beforeRound(side);
+            for (int i = 0; i < std::min(kRound, runs - done); ++i) {
+                QElapsedTimer t;
+                t.start();
+                const double cpu = clock == Clock::Cpu ? processCpuMs() : 0;
+                sides[side]();
+                times[side].push_back(clock == Clock::Cpu ? processCpuMs() - cpu : double(t.nsecsElapsed()) / 1e6);
+            }
+        }
+    }
+    std::vector<double> medians;
+    for (std::vector<double>& t : times) medians.push_back(median(std::move(t)));
+    return medians;
+}
+
+// The console's and the anchor's runs in turn (true: the console's round is readied).
 Medians medianMs(int runs, const std::function<void()>& console, const std::function<void()>& anchor,
                  Clock clock = Clock::Wall, const std::function<void(bool console)>& beforeRound = {})
 {
-    constexpr int kRound = 5;
-    std::vector<double> a, b;
-    const auto timed = [clock](const std::function<void()>& run, int times, std::vector<double>& into) {
-        for (int i = 0; i < times; ++i) {
-            QElapsedTimer t;
-            t.start();
-            const double cpu = clock == Clock::Cpu ? processCpuMs() : 0;
-            run();
-            into.push_back(clock == Clock::Cpu ? processCpuMs() - cpu : double(t.nsecsElapsed()) / 1e6);
-        }
-    };
-    for (int done = 0; done < runs; done += kRound) {
-        const int n = std::min(kRound, runs - done);
-        if (beforeRound) beforeRound(true);
-        timed(console, n, a);
-        if (beforeRound) beforeRound(false);
-        timed(anchor, n, b);
-    }
-    return {median(a), median(b)};
+    const std::vector<double> m = mediansInTurn(runs, {console, anchor}, clock, [&beforeRound](size_t side) {
+        if (beforeRound) beforeRound(side == 0);
+    });
+    return {m[0], m[1]};
 }
 
 // Whether a ratio holds a target written "<= N x ..." (and ", under M ms" when the target names a
@@ -344,39 +351,56 @@ void reportGrowth(const char* figure, const Medians& smaller, const Medians& lar
     std::fflush(stdout);
 }
 
-// A live message that moves a row from below the screen to the top.
-Medians liveMessage(int rows, const char* figure, const char* target, Shown shown = Shown::AtOnce)
+// Live messages that move a row from below the screen to the top, in lists of each count; the
+// counts' runs in turn, so that a growth compares runs of the same moments.
+std::vector<Medians> liveMessages(const std::vector<int>& counts, const std::vector<const char*>& figures,
+                                  const std::vector<const char*>& targets, Shown shown = Shown::AtOnce)
 {
-    Lists l(rows);
-    if (shown == Shown::LoopAtTop) {
-        l.view.verticalScrollBar()->setValue(0);
-        l.anchor.verticalScrollBar()->setValue(0);
-    }
-    l.view.settle();
-    l.anchor.settle();
-    PaintCount consolePaints, anchorPaints;
-    l.view.viewport()->installEventFilter(&consolePaints);
-    l.anchor.viewport()->installEventFilter(&anchorPaints);
+    struct Side {
+        explicit Side(int rows) : rows(rows), l(rows) {}
+        int rows;
+        Lists l;
+        PaintCount consolePaints, anchorPaints;
+        int k = 0, j = 0;
+    };
+    std::vector<std::unique_ptr<Side>> sides;
+    std::vector<std::function<void()>> runs;
     const auto show = [shown](auto& view, PaintCount& paints) {
         if (shown == Shown::AtOnce) view.settle();
         else untilPainted(view.viewport(), paints);
     };
-    const int runs = quick ? 5 : 60;
-    int k = 0, j = 0;
-    const Medians m = medianMs(
-        runs,
-        [&] {
-            l.inbox->applyInboundEvent(QJsonObject{{"fromPhone", phoneOf(rows - 2 - (k++ % (rows / 2)))}, {"body", "new"}});
-            show(l.view, consolePaints);
-        },
-        [&] {
-            const int from = rows - 2 - (j++ % (rows / 2));
-            l.strings.moveRows(QModelIndex(), from, 1, QModelIndex(), 0);
-            l.strings.setData(l.strings.index(0), QStringLiteral("new"));
-            show(l.anchor, anchorPaints);
+    for (int rows : counts) {
+        auto side = std::make_unique<Side>(rows);
+        Lists& l = side->l;
+        if (shown == Shown::LoopAtTop) {
+            l.view.verticalScrollBar()->setValue(0);
+            l.anchor.verticalScrollBar()->setValue(0);
+        }
+        l.view.settle();
+        l.anchor.settle();
+        l.view.viewport()->installEventFilter(&side->consolePaints);
+        l.anchor.viewport()->installEventFilter(&side->anchorPaints);
+        Side* s = side.get();
+        runs.push_back([s, show] {
+            s->l.inbox->applyInboundEvent(
+                QJsonObject{{"fromPhone", phoneOf(s->rows - 2 - (s->k++ % (s->rows / 2)))}, {"body", "new"}});
+            show(s->l.view, s->consolePaints);
         });
-    report(figure, m.console, m.anchor, "ms", target);
-    return m;
+        runs.push_back([s, show] {
+            const int from = s->rows - 2 - (s->j++ % (s->rows / 2));
+            s->l.strings.moveRows(QModelIndex(), from, 1, QModelIndex(), 0);
+            s->l.strings.setData(s->l.strings.index(0), QStringLiteral("new"));
+            show(s->l.anchor, s->anchorPaints);
+        });
+        sides.push_back(std::move(side));
+    }
+    const std::vector<double> m = mediansInTurn(quick ? 5 : 60, runs);
+    std::vector<Medians> out;
+    for (size_t i = 0; i < counts.size(); ++i) {
+        out.push_back({m[2 * i], m[2 * i + 1]});
+        report(figures[i], out.back().console, out.back().anchor, "ms", targets[i]);
+    }
+    return out;
 }
 
 // A keystroke's whole time (the search over the rows and the repaint), and its repaint alone: the
@@ -394,43 +418,58 @@ double msOf(const std::function<void()>& run)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-Keystroke searchKeystroke(int rows, const char* figure)
+// Keystrokes in lists of each count, the counts' runs in turn (as for live messages).
+std::vector<Keystroke> searchKeystrokes(const std::vector<int>& counts, const std::vector<const char*>& figures)
 {
-    Lists l(rows);
-    // The anchor searches the texts the console's search does (the name, the phone as stored, the
-    // handle and the last message, lower-cased once) and shows the rows that match.
-    QStringList searched, shown = l.strings.stringList();
-    for (int i = 0; i < rows; ++i) {
-        const Conversation c = Conversation::fromJson(rowJson(i)).value();
-        searched << c.displayName().toLower() + QChar(0) + c.customerPhone + QChar(0) +
-                        c.participantHandle.value_or(QString()).toLower() + QChar(0) + c.lastMessage.toLower();
-    }
     // Typing "order 12" one key at a time, and back.
     const QString word = QStringLiteral("order 12");
     QStringList steps;
     for (int n = 1; n <= word.size(); ++n) steps << word.left(n);
     for (int n = word.size() - 1; n >= 1; --n) steps << word.left(n);
-    const int runs = quick ? int(steps.size()) : 6 * int(steps.size());
-    int k = 0, j = 0;
-    std::vector<double> consoleRepaints, anchorRepaints;
-    const Medians m = medianMs(
-        runs,
-        [&] {
-            l.model.setQuery(steps[k++ % steps.size()]);
-            consoleRepaints.push_back(msOf([&] { l.view.settle(); }));
-        },
-        [&] {
-            const QString needle = InboxListModel::needleOf(steps[j++ % steps.size()]);
-            QStringList matching;
-            for (int i = 0; i < rows; ++i)
-                if (searched[i].contains(needle)) matching << shown[i];
-            l.strings.setStringList(matching);
-            anchorRepaints.push_back(msOf([&] { l.anchor.settle(); }));
+    struct Side {
+        explicit Side(int rows) : rows(rows), l(rows), shown(l.strings.stringList()) {}
+        int rows;
+        Lists l;
+        QStringList searched, shown;
+        std::vector<double> consoleRepaints, anchorRepaints;
+        int k = 0, j = 0;
+    };
+    std::vector<std::unique_ptr<Side>> sides;
+    std::vector<std::function<void()>> runs;
+    for (int rows : counts) {
+        auto side = std::make_unique<Side>(rows);
+        // The anchor searches the texts the console's search does (the name, the phone as stored, the
+        // handle and the last message, lower-cased once) and shows the rows that match.
+        for (int i = 0; i < rows; ++i) {
+            const Conversation c = Conversation::fromJson(rowJson(i)).value();
+            side->searched << c.displayName().toLower() + QChar(0) + c.customerPhone + QChar(0) +
+                                  c.participantHandle.value_or(QString()).toLower() + QChar(0) + c.lastMessage.toLower();
+        }
+        Side* s = side.get();
+        runs.push_back([s, &steps] {
+            s->l.model.setQuery(steps[s->k++ % steps.size()]);
+            s->consoleRepaints.push_back(msOf([s] { s->l.view.settle(); }));
         });
-    report(figure, m.console, m.anchor, "ms", "<= 2 x a scan-and-paint");
-    const Medians repaint{median(consoleRepaints), median(anchorRepaints)};
-    std::printf("  (of which the repaint: console %.3f ms, anchor %.3f ms)\n", repaint.console, repaint.anchor);
-    return {m, repaint};
+        runs.push_back([s, &steps] {
+            const QString needle = InboxListModel::needleOf(steps[s->j++ % steps.size()]);
+            QStringList matching;
+            for (int i = 0; i < s->rows; ++i)
+                if (s->searched[i].contains(needle)) matching << s->shown[i];
+            s->l.strings.setStringList(matching);
+            s->anchorRepaints.push_back(msOf([s] { s->l.anchor.settle(); }));
+        });
+        sides.push_back(std::move(side));
+    }
+    const std::vector<double> m = mediansInTurn(quick ? int(steps.size()) : 6 * int(steps.size()), runs);
+    std::vector<Keystroke> out;
+    for (size_t i = 0; i < counts.size(); ++i) {
+        const Medians whole{m[2 * i], m[2 * i + 1]};
+        report(figures[i], whole.console, whole.anchor, "ms", "<= 2 x a scan-and-paint");
+        const Medians repaint{median(sides[i]->consoleRepaints), median(sides[i]->anchorRepaints)};
+        std::printf("  (of which the repaint: console %.3f ms, anchor %.3f ms)\n", repaint.console, repaint.anchor);
+        out.push_back({whole, repaint});
+    }
+    return out;
 }
 
 Medians nextPage(int rows, const char* figure)
@@ -1808,20 +1847,23 @@ int main(int argc, char** argv)
                 QGuiApplication::platformName() == "xcb" ? qPrintable(" on display " + qEnvironmentVariable("DISPLAY")) : "",
                 quick ? " (quick smoke run)" : "");
     if (wanted("live")) {
-        const Medians small = liveMessage(10000, "live message at 10,000 rows", "<= 1.5 x");
-        const Medians large = liveMessage(100000, "live message at 100,000 rows", "<= 1.5 x");
-        reportGrowth("live message, 100,000 / 10,000 rows", small, large, 1.3);
-        const Medians top = liveMessage(10000, "live message at 10,000, top, event loop", "<= 1.2 x", Shown::LoopAtTop);
-        const Medians top100k =
-            liveMessage(100000, "live message at 100,000, top, event loop", "<= 1 x", Shown::LoopAtTop);
-        reportGrowth("live message, top, event loop, 100k / 10k", top, top100k, 1.3);
-        liveMessage(10000, "live message at 10,000, middle, event loop", "<= 1.2 x", Shown::LoopAtMiddle);
+        const std::vector<Medians> atOnce =
+            liveMessages({10000, 100000}, {"live message at 10,000 rows", "live message at 100,000 rows"},
+                         {"<= 1.5 x", "<= 1.5 x"});
+        reportGrowth("live message, 100,000 / 10,000 rows", atOnce[0], atOnce[1], 1.3);
+        const std::vector<Medians> top = liveMessages(
+            {10000, 100000}, {"live message at 10,000, top, event loop", "live message at 100,000, top, event loop"},
+            {"<= 1.2 x", "<= 1 x"}, Shown::LoopAtTop);
+        reportGrowth("live message, top, event loop, 100k / 10k", top[0], top[1], 1.3);
+        liveMessages({10000}, {"live message at 10,000, middle, event loop"}, {"<= 1.2 x"}, Shown::LoopAtMiddle);
     }
     // A keystroke's repaint and a next page touch what is shown and what arrived: neither may grow
     // with the rows loaded.
     if (wanted("search")) {
-        const Keystroke small = searchKeystroke(10000, "search keystroke at 10,000 rows");
-        const Keystroke large = searchKeystroke(100000, "search keystroke at 100,000 rows");
+        const std::vector<Keystroke> keys =
+            searchKeystrokes({10000, 100000}, {"search keystroke at 10,000 rows", "search keystroke at 100,000 rows"});
+        const Keystroke& small = keys[0];
+        const Keystroke& large = keys[1];
         std::printf("(the search scans the rows: the whole keystroke grows %.2f x, the anchor's %.2f x)\n",
                     large.whole.console / small.whole.console, large.whole.anchor / small.whole.anchor);
         reportGrowth("search keystroke's repaint, 100,000 / 10,000", small.repaint, large.repaint, 1.3, true);
