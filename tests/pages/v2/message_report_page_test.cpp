@@ -122,8 +122,10 @@ protected:
     }
     void scrollToEnd()
     {
-        // From the top, so that a list already at its end scrolls again.
+        // From the top, so that a list already at its end scrolls again; once the view has laid the
+        // rows out (its layout runs on a later turn of the loop than the reply that brought them).
         QScrollBar* bar = page->listView()->verticalScrollBar();
+        EXPECT_TRUE(waitFor([&] { return bar->maximum() > 0; })) << "the rows fill more than the list";
         bar->setValue(0);
         bar->setValue(bar->maximum());
     }
