@@ -60,13 +60,21 @@ ReplyMap unansweredMap(const SendOutcome& r)
 std::optional<QJsonValue> ApiTransport::parseBody(const HttpResponse& response)
 {
     const QByteArray charset = charsetOf(response);
-    QStringDecoder decoder(charset.constData());
-    if (!decoder.isValid()) return std::nullopt;
-    const QString text = decoder.decode(response.body);
-    if (decoder.hasError()) return std::nullopt;
+    QByteArray utf8;
+    if (QStringConverter::encodingForName(charset.constData()) == QStringConverter::Utf8) {
+        // The parser reads UTF-8 and refuses a malformed sequence itself: a body of megabytes is not
+        // turned into UTF-16 and back on the UI thread. A byte order mark is dropped, as a decoder does.
+        utf8 = response.body.startsWith("\xEF\xBB\xBF") ? response.body.sliced(3) : response.body;
+    } else {
+        QStringDecoder decoder(charset.constData());
+        if (!decoder.isValid()) return std::nullopt;
+        const QString text = decoder.decode(response.body);
+        if (decoder.hasError()) return std::nullopt;
+        utf8 = text.toUtf8();
+    }
     QJsonParseError err{};
     // fromJson accepts any top-level value when wrapped, so scalars parse as well as objects.
-    const QJsonDocument doc = QJsonDocument::fromJson("[" + text.toUtf8() + "]", &err);
+    const QJsonDocument doc = QJsonDocument::fromJson("[" + utf8 + "]", &err);
     if (err.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1) return std::nullopt;
     return doc.array().at(0);
 }
