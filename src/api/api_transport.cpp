@@ -62,8 +62,10 @@ std::optional<QJsonValue> ApiTransport::parseBody(const HttpResponse& response)
     const QByteArray charset = charsetOf(response);
     QByteArray utf8;
     if (QStringConverter::encodingForName(charset.constData()) == QStringConverter::Utf8) {
-        // The parser reads UTF-8 and refuses a malformed sequence itself: a body of megabytes is not
-        // turned into UTF-16 and back on the UI thread. A byte order mark is dropped, as a decoder does.
+        // Checked, not turned into UTF-16 and back: a body of megabytes stays off the UI thread's
+        // time. The check is the parser's to skip: it takes an escaped byte as it is. A byte order
+        // mark is dropped, as a decoder does.
+        if (!response.body.isValidUtf8()) return std::nullopt;
         utf8 = response.body.startsWith("\xEF\xBB\xBF") ? response.body.sliced(3) : response.body;
     } else {
         QStringDecoder decoder(charset.constData());

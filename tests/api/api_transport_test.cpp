@@ -61,6 +61,8 @@ TEST_F(TransportTest, ReplyMapCases)
         {"500 object", 500, R"({"error":"boom"})", "application/json", {{"error", "boom"}, {"_ok", false}, {"_status", 500}}},
         {"bad utf-8 declared", 200, "{\"a\":\"\xff\xfe\"}", "application/json; charset=utf-8",
          {{"_ok", true}, {"_status", 200}, {"_unreadable", true}}},
+        {"a byte that is not utf-8 after an escape", 200, "{\"a\":\"x\\\x9b\"}", "application/json",
+         {{"_ok", true}, {"_status", 200}, {"_unreadable", true}}},
         {"utf-8 with a surrogate encoded", 200, "{\"a\":\"\xed\xa0\x80\"}", "application/json",
          {{"_ok", true}, {"_status", 200}, {"_unreadable", true}}},
         {"utf-8 led by a byte order mark", 200, "\xef\xbb\xbf{\"a\":\"caf\xc3\xa9\"}", "application/json; charset=UTF-8",
