@@ -53,14 +53,18 @@ namespace {
 
 void paintFresh(QPainter& painter, const QRectF& rect);
 
-// The kept pictures of the page background, the latest used first. A size asked for once (a window's
-// first frame) is only counted: its picture is made when it is asked for again.
+// The kept pictures of the page background, the latest used first. A size is only counted until it
+// has been asked for twice (a window's first frame, and the repaint when its content arrives, as a
+// start does): its picture is made the third time. A picture is a window's worth of fresh memory,
+// whose first writing costs several times the drawing of the parts that are repainted.
 struct Kept {
     QSize size;
     qreal ratio = 1;
     bool antialiased = false;
+    int asked = 1;
     QImage picture;
 };
+constexpr int kAskedBeforeKept = 2;
 constexpr int kKept = 3;
 QList<Kept>& kept()
 {
@@ -74,7 +78,9 @@ const QImage* keptPicture(const QSize& size, qreal ratio, bool antialiased)
     for (qsizetype i = 0; i < all.size(); ++i) {
         Kept& k = all[i];
         if (k.size != size || k.ratio != ratio || k.antialiased != antialiased) continue;
-        if (k.picture.isNull()) {
+        if (k.picture.isNull() && k.asked < kAskedBeforeKept) {
+            ++k.asked;
+        } else if (k.picture.isNull()) {
             k.picture = QImage(size * ratio, QImage::Format_RGB32);
             k.picture.setDevicePixelRatio(ratio);
             QPainter p(&k.picture);
@@ -82,9 +88,10 @@ const QImage* keptPicture(const QSize& size, qreal ratio, bool antialiased)
             paintFresh(p, QRectF(QPointF(0, 0), QSizeF(size)));
         }
         if (i > 0) all.move(i, 0);
-        return &all.first().picture;
+        const QImage& picture = all.first().picture;
+        return picture.isNull() ? nullptr : &picture;
     }
-    all.prepend(Kept{size, ratio, antialiased, QImage()});
+    all.prepend(Kept{size, ratio, antialiased});
     if (all.size() > kKept) all.removeLast();
     return nullptr;
 }

@@ -20,7 +20,7 @@ public:
     QWidget* child() const { return m_child; }
 
     // Paints the background of a page standing at `rect`. Where it lands on whole device pixels, from
-    // the second time on at one size it is copied from a picture kept for that size (a few sizes are
+    // the third time on at one size it is copied from a picture kept for that size (a few sizes are
     // kept), one rectangle of what is to be painted at a time: every translucent control over the
     // page repaints the page under it, and copying costs a fraction of drawing the gradient and grid.
     static void paint(QPainter& painter, const QRectF& rect);

@@ -79,8 +79,9 @@ TEST(ListPictures, ThePageBackgroundFromItsKeptPictureIsTheBackgroundDrawnAfresh
                 CommandCenterBackground::paint(p, QRectF(QPointF(-7, -5), QSizeF(size)));
                 return image;
             };
-            const QImage fresh = painted();  // the first time at this size: drawn
-            const QImage kept = painted();   // then copied from the kept picture
+            const QImage fresh = painted();  // the first two times at this size: drawn
+            EXPECT_EQ(largestDifference(fresh, painted()), 0);
+            const QImage kept = painted();  // then copied from the kept picture
             EXPECT_EQ(largestDifference(fresh, kept), 0) << antialiased << " " << clip.rectCount();
         }
     }
