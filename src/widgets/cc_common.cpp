@@ -147,6 +147,25 @@ bool EntranceEffect::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_target && event->type() == QEvent::Show && !m_started) start();
     if (watched == m_target && event->type() == QEvent::Resize) m_picture = QPixmap();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+    case QEvent::Enter:
+    case QEvent::Leave:
+        // What the operator does to the item, or to anything in it, shows at once: the picture is
+        // taken again at the next frame, once the event has had its effect.
+        if (!m_picture.isNull()) {
+            m_picture = QPixmap();
+            update();
+        }
+        break;
+    default:
+        break;
+    }
     return QGraphicsEffect::eventFilter(watched, event);
 }
 
@@ -158,6 +177,7 @@ void EntranceEffect::start()
         finish();
         return;
     }
+    for (QWidget* inside : m_target->findChildren<QWidget*>()) inside->installEventFilter(this);
     m_animation = new QVariantAnimation(this);
     m_animation->setStartValue(0);
     m_animation->setEndValue(delayMs() + kDurationMs);

@@ -67,7 +67,8 @@ private:
     Frame m_frame{0, kRise};
     QVariantAnimation* m_animation = nullptr;
     // The item as drawn when it first showed in its entrance, drawn again for every later frame;
-    // taken again when the item's size changes.
+    // taken again when the item's size changes, and when a press, a key, the focus or the pointer
+    // reaches the item or anything in it.
     QPixmap m_picture;
     QPoint m_pictureOffset;
 };

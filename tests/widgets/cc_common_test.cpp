@@ -6,6 +6,7 @@
 #include "widgets/cc_common.h"
 #include "widgets/cc_pill.h"
 
+#include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -206,4 +207,46 @@ TEST(Entrance, DrawsTheItemOnceForAllItsFramesAndAgainWhenItsSizeChanges)
     ASSERT_GE(paintsAtFirstFrame, 1);
     // One picture before the resize, one after it, and the item itself once the entrance has left.
     EXPECT_LE(item->paints, paintsAtFirstFrame + 3) << "seen " << looks << " times entering";
+}
+
+// A row ticked, or a button pressed, while its row enters shows so at once, not when the entrance
+// ends.
+TEST(Entrance, APressInsideTheItemShowsAtTheNextFrame)
+{
+    struct Counted : QWidget {
+        using QWidget::QWidget;
+        int paints = 0;
+        void paintEvent(QPaintEvent*) override { ++paints; }
+    };
+    QWidget list;
+    auto* layout = new QVBoxLayout(&list);
+    auto* item = new QWidget;
+    item->setMinimumHeight(30);
+    auto* inside = new Counted(item);
+    inside->setGeometry(0, 0, 40, 30);
+    layout->addWidget(ccEntrance(&list, item, 0));
+    auto* effect = qobject_cast<EntranceEffect*>(item->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    list.resize(200, 100);
+    list.show();
+    int paintsAtPress = -1;
+    bool seenAgain = false;
+    ASSERT_TRUE(testutil::waitFor(
+        [&] {
+            if (item->graphicsEffect() != effect) return true;
+            const EntranceEffect::Frame f = effect->frame();
+            if (f.opacity <= 0 || f.opacity >= 1 || inside->paints == 0) return false;
+            if (paintsAtPress < 0) {
+                paintsAtPress = inside->paints;
+                QTest::mousePress(inside, Qt::LeftButton);
+            } else if (inside->paints > paintsAtPress) {
+                seenAgain = true;
+                return true;
+            }
+            return false;
+        },
+        3000));
+    ASSERT_GE(paintsAtPress, 0) << "the entrance was seen between its ends";
+    EXPECT_TRUE(seenAgain) << "drawn again while still entering";
+    QTest::mouseRelease(inside, Qt::LeftButton);
 }
