@@ -2,10 +2,12 @@
 
 #include "widgets/cc_paint.h"
 
+#include <QBackingStore>
 #include <QPainter>
+#include <QWidget>
 
 BoxShadowEffect::BoxShadowEffect(QList<BoxShadow> shadows, qreal radius, QObject* parent)
-    : QGraphicsEffect(parent), m_shadows(std::move(shadows)), m_radius(radius)
+    : QGraphicsEffect(parent), m_widget(qobject_cast<QWidget*>(parent)), m_shadows(std::move(shadows)), m_radius(radius)
 {
 }
 
@@ -23,5 +25,15 @@ void BoxShadowEffect::draw(QPainter* painter)
     painter->setRenderHint(QPainter::Antialiasing);
     for (const BoxShadow& s : m_shadows) CCPaint::boxShadow(*painter, box, m_radius, s);
     painter->restore();
-    drawSource(painter);
+    // Drawn into anything but its window (an ancestor drawn into a picture: a grab, a list row's
+    // entrance), Qt places an effect's source at twice the widget's offset in that ancestor; a
+    // picture of the widget alone lands where it belongs.
+    QBackingStore* store = m_widget ? m_widget->window()->backingStore() : nullptr;
+    if (!m_widget || (store && painter->device() == store->paintDevice())) {
+        drawSource(painter);
+        return;
+    }
+    QPoint offset;
+    const QPixmap picture = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+    painter->drawPixmap(offset, picture);
 }

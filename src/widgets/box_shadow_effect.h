@@ -5,10 +5,12 @@
 
 #include <QGraphicsEffect>
 #include <QList>
+#include <QPointer>
 
 class BoxShadowEffect : public QGraphicsEffect {
     Q_OBJECT
 public:
+    // `parent` is the widget that carries the effect.
     BoxShadowEffect(QList<BoxShadow> shadows, qreal radius, QObject* parent = nullptr);
     const QList<BoxShadow>& shadows() const { return m_shadows; }
 
@@ -17,6 +19,7 @@ protected:
     void draw(QPainter* painter) override;
 
 private:
+    QPointer<QWidget> m_widget;
     QList<BoxShadow> m_shadows;
     qreal m_radius;
 };

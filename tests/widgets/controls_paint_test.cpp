@@ -1,5 +1,6 @@
 // Pixel probes where a control shows its state by colour.
 #include "theme/app_colors.h"
+#include "widgets/box_shadow_effect.h"
 #include "widgets/cc_check.h"
 #include "widgets/cc_checkable_list_tile.h"
 #include "widgets/cc_data_viz.h"
@@ -9,6 +10,8 @@
 #include "support/qt_printers.h"
 #include "support/widget_probes.h"
 
+#include <QPainter>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using testutil::colourDistance;
@@ -175,4 +178,35 @@ TEST(SparklinePaint, NeedsTwoValuesAndMarksTheLastPoint)
     EXPECT_LT(flat.pixelColor(100, 40).red(), 20);                             // nothing high above it
     // The last point: a gold dot ringed in cream, at the right edge.
     EXPECT_LT(colourDistance(strongestIn(flat, QRect(194, 82, 6, 10), Qt::black), AppColors::cream), 60);
+}
+
+// A control with a shadow inside a widget that is drawn into a picture (a grab, a list row's
+// entrance) lands where it stands, in the picture as in the window.
+TEST(ControlsPaint, AShadowedControlDrawnWithItsParentIntoAPictureStaysInPlace)
+{
+    struct Solid : QWidget {
+        using QWidget::QWidget;
+        void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::red); }
+    };
+    QWidget window;
+    window.resize(300, 200);
+    auto* row = new QWidget(&window);
+    row->setGeometry(30, 40, 200, 80);
+    auto* control = new Solid(row);
+    control->setGeometry(20, 15, 44, 44);
+    control->setGraphicsEffect(new BoxShadowEffect({BoxShadow{Qt::transparent, 4, 0, {0, 2}}}, 8, control));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto redBox = [](const QImage& image) {
+        QRect box;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (colourDistance(image.pixelColor(x, y), Qt::red) < 30) box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    QImage alone(row->size(), QImage::Format_ARGB32_Premultiplied);
+    alone.fill(Qt::white);
+    row->render(&alone, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(redBox(alone), QRect(20, 15, 44, 44)) << "the row drawn into a picture";
+    EXPECT_EQ(redBox(window.grab().toImage()), QRect(50, 55, 44, 44)) << "the window grabbed";
 }
