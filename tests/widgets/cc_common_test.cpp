@@ -7,6 +7,7 @@
 #include "widgets/cc_pill.h"
 
 #include <QTest>
+#include <functional>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -16,6 +17,39 @@ QString unit(char16_t u) { return QString(QChar(u)); }
 struct ReducedMotion {
     explicit ReducedMotion(bool on) { Motion::setReduced(on); }
     ~ReducedMotion() { Motion::setReduced(false); }
+};
+
+struct CountedPaints : QWidget {
+    using QWidget::QWidget;
+    int paints = 0;
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+// A list of one entering item, shown.
+struct EnteringList {
+    explicit EnteringList(QWidget* entering) : item(entering)
+    {
+        item->setMinimumHeight(30);
+        (new QVBoxLayout(&list))->addWidget(ccEntrance(&list, item, 0));
+        effect = qobject_cast<EntranceEffect*>(item->graphicsEffect());
+        list.resize(200, 100);
+        list.show();
+    }
+    // Waits until the entrance has left the item, calling `frame` at each look while it enters
+    // (between its ends); `frame` returns true once it has seen enough.
+    bool watch(const std::function<bool(const EntranceEffect::Frame&)>& frame)
+    {
+        return testutil::waitFor(
+            [&] {
+                if (item->graphicsEffect() != effect) return true;
+                const EntranceEffect::Frame f = effect->frame();
+                return f.opacity > 0 && f.opacity < 1 && frame(f);
+            },
+            3000);
+    }
+    QWidget list;
+    QWidget* item;
+    EntranceEffect* effect = nullptr;
 };
 } // namespace
 
@@ -171,38 +205,22 @@ TEST(Entrance, PlaysOnceWhenShownWithoutMovingTheItemAndThenLeavesIt)
 // for the frames of its fade and rise, and again only when the item's size changes.
 TEST(Entrance, DrawsTheItemOnceForAllItsFramesAndAgainWhenItsSizeChanges)
 {
-    struct Counted : QWidget {
-        int paints = 0;
-        void paintEvent(QPaintEvent*) override { ++paints; }
-    };
-    QWidget list;
-    auto* layout = new QVBoxLayout(&list);
-    auto* item = new Counted;
-    item->setMinimumHeight(30);
-    layout->addWidget(ccEntrance(&list, item, 0));
-    auto* effect = qobject_cast<EntranceEffect*>(item->graphicsEffect());
-    ASSERT_NE(effect, nullptr);
-    int looks = 0;
-    list.resize(200, 100);
-    list.show();
+    auto* item = new CountedPaints;
+    EnteringList entering(item);
+    ASSERT_NE(entering.effect, nullptr);
     // Frames are counted while the item is seen entering: past its first, none draws the item.
+    int looks = 0;
     int paintsAtFirstFrame = -1;
     bool resized = false;
-    ASSERT_TRUE(testutil::waitFor(
-        [&] {
-            if (item->graphicsEffect() != effect) return true;
-            const EntranceEffect::Frame f = effect->frame();
-            if (f.opacity > 0 && f.opacity < 1) {
-                ++looks;
-                if (paintsAtFirstFrame < 0 && item->paints > 0) paintsAtFirstFrame = item->paints;
-                if (!resized && f.opacity > 0.5) {
-                    resized = true;
-                    list.resize(220, 100);
-                }
-            }
-            return false;
-        },
-        3000));
+    ASSERT_TRUE(entering.watch([&](const EntranceEffect::Frame& f) {
+        ++looks;
+        if (paintsAtFirstFrame < 0 && item->paints > 0) paintsAtFirstFrame = item->paints;
+        if (!resized && f.opacity > 0.5) {
+            resized = true;
+            entering.list.resize(220, 100);
+        }
+        return false;
+    }));
     ASSERT_GT(looks, 0) << "the entrance was seen between its ends";
     ASSERT_GE(paintsAtFirstFrame, 1);
     // One picture before the resize, one after it, and the item itself once the entrance has left.
@@ -213,39 +231,23 @@ TEST(Entrance, DrawsTheItemOnceForAllItsFramesAndAgainWhenItsSizeChanges)
 // ends.
 TEST(Entrance, APressInsideTheItemShowsAtTheNextFrame)
 {
-    struct Counted : QWidget {
-        using QWidget::QWidget;
-        int paints = 0;
-        void paintEvent(QPaintEvent*) override { ++paints; }
-    };
-    QWidget list;
-    auto* layout = new QVBoxLayout(&list);
     auto* item = new QWidget;
-    item->setMinimumHeight(30);
-    auto* inside = new Counted(item);
+    auto* inside = new CountedPaints(item);
     inside->setGeometry(0, 0, 40, 30);
-    layout->addWidget(ccEntrance(&list, item, 0));
-    auto* effect = qobject_cast<EntranceEffect*>(item->graphicsEffect());
-    ASSERT_NE(effect, nullptr);
-    list.resize(200, 100);
-    list.show();
+    EnteringList entering(item);
+    ASSERT_NE(entering.effect, nullptr);
     int paintsAtPress = -1;
     bool seenAgain = false;
-    ASSERT_TRUE(testutil::waitFor(
-        [&] {
-            if (item->graphicsEffect() != effect) return true;
-            const EntranceEffect::Frame f = effect->frame();
-            if (f.opacity <= 0 || f.opacity >= 1 || inside->paints == 0) return false;
-            if (paintsAtPress < 0) {
-                paintsAtPress = inside->paints;
-                QTest::mousePress(inside, Qt::LeftButton);
-            } else if (inside->paints > paintsAtPress) {
-                seenAgain = true;
-                return true;
-            }
+    ASSERT_TRUE(entering.watch([&](const EntranceEffect::Frame&) {
+        if (inside->paints == 0) return false;
+        if (paintsAtPress < 0) {
+            paintsAtPress = inside->paints;
+            QTest::mousePress(inside, Qt::LeftButton);
             return false;
-        },
-        3000));
+        }
+        seenAgain = inside->paints > paintsAtPress;
+        return seenAgain;
+    }));
     ASSERT_GE(paintsAtPress, 0) << "the entrance was seen between its ends";
     EXPECT_TRUE(seenAgain) << "drawn again while still entering";
     QTest::mouseRelease(inside, Qt::LeftButton);
