@@ -78,9 +78,7 @@ const QImage* keptPicture(const QSize& size, qreal ratio, bool antialiased)
     for (qsizetype i = 0; i < all.size(); ++i) {
         Kept& k = all[i];
         if (k.size != size || k.ratio != ratio || k.antialiased != antialiased) continue;
-        if (k.picture.isNull() && k.asked < kAskedBeforeKept) {
-            ++k.asked;
-        } else if (k.picture.isNull()) {
+        if (k.picture.isNull() && ++k.asked > kAskedBeforeKept) {
             k.picture = QImage(size * ratio, QImage::Format_RGB32);
             k.picture.setDevicePixelRatio(ratio);
             QPainter p(&k.picture);
