@@ -43,9 +43,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <iostream>
+#include <vector>
 
 using testutil::waitFor;
 
@@ -423,6 +425,9 @@ protected:
 TEST_F(LiveBurstAtScale, TenThousandRowsBesideAFirstPage)
 {
     if (!qEnvironmentVariableIsSet("CC_SOAK_SCALE")) GTEST_SKIP() << "set CC_SOAK_SCALE=1 to run the burst at scale";
+    // CC_SOAK_SCALE=N takes the four setups in turn N times: one setup's share of a core differs from
+    // run to run by more than the rows make, so the ratio is taken between medians.
+    const int rounds = std::max(1, qEnvironmentVariableIntValue("CC_SOAK_SCALE"));
     const BurstSetup setups[] = {
         {InboxProvider::kPageSize, true},
         {kScaleRows, true},
@@ -430,20 +435,30 @@ TEST_F(LiveBurstAtScale, TenThousandRowsBesideAFirstPage)
         {kScaleRows, false},
     };
     std::vector<BurstFigures> runs;
-    for (const BurstSetup& setup : setups) {
-        BurstFigures figures;
-        burst(setup, figures);
-        closeConsole();
-        if (HasFatalFailure()) return;
-        runs.push_back(figures);
+    for (int round = 0; round < rounds; ++round) {
+        for (const BurstSetup& setup : setups) {
+            BurstFigures figures;
+            burst(setup, figures);
+            closeConsole();
+            if (HasFatalFailure()) return;
+            runs.push_back(figures);
+        }
     }
     std::cout << "[ soak ] rows loaded | thread | CPU % of one core (UI thread) | resident growth after idle\n";
     for (const BurstFigures& f : runs)
         std::printf("[ soak ] %11d | %-6s | %8.1f (%4.1f) | %+8.1f MiB\n", f.loaded, f.setup.threadOpen ? "open" : "none",
                     f.cpu * 100, f.uiCpu * 100, double(f.residentAfter - f.residentBefore) / (1024.0 * 1024.0));
+    // The median share of one setup (its index in `setups`) over the rounds.
+    const auto median = [&](int setup) {
+        std::vector<double> shares;
+        for (int round = 0; round < rounds; ++round) shares.push_back(runs[round * std::size(setups) + setup].cpu);
+        std::sort(shares.begin(), shares.end());
+        return shares[shares.size() / 2];
+    };
     for (int thread = 0; thread < 2; ++thread)
-        std::printf("[ soak ] %s: %d rows / %d rows = %.2f\n", thread == 0 ? "thread open" : "no thread", runs[thread * 2 + 1].loaded,
-                    runs[thread * 2].loaded, runs[thread * 2 + 1].cpu / runs[thread * 2].cpu);
+        std::printf("[ soak ] %s: %d rows / %d rows = %.2f%s\n", thread == 0 ? "thread open" : "no thread",
+                    runs[thread * 2 + 1].loaded, runs[thread * 2].loaded, median(thread * 2 + 1) / median(thread * 2),
+                    rounds > 1 ? " (medians)" : "");
     std::fflush(stdout);
 }
 

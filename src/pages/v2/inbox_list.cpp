@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QVariantAnimation>
 #include <climits>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -928,6 +929,7 @@ bool InboxRowDelegate::paintPictured(QPainter& painter, const QRectF& item, int 
         if (it->image.isNull() || it->revision != revision || it->item != item.size() || it->ratio != ratio ||
             it->direction != direction || it->selected != selected || !(it->ai == ai) || it->ageText != age ||
             it->picture != picture.cacheKey()) {
+            if (it->image.isNull()) m_pictured.append(&compact);
             *it = RowPicture{QImage(pixels.toSize(), QImage::Format_ARGB32_Premultiplied), revision, item.size(), ratio,
                              direction, selected, ai, age, picture.cacheKey(), 0};
             it->image.setDevicePixelRatio(ratio);
@@ -951,18 +953,27 @@ void InboxRowDelegate::trimPictures() const
     // the rows stay noted, so that one coming back into view (a live message moves it to the top) is
     // pictured at once, up to a bound of their own.
     constexpr qsizetype kNoted = 1024;
-    const auto oldest = [this](bool pictured) {
-        auto found = m_pictures.end();
-        for (auto i = m_pictures.begin(); i != m_pictures.end(); ++i)
-            if ((!pictured || !i->image.isNull()) && (found == m_pictures.end() || i->used < found->used)) found = i;
-        return found;
-    };
-    for (qsizetype pictures = pictureCount(); pictures > m_pictureCap; --pictures) {
-        const auto it = oldest(true);
-        if (it->used == m_paints) break;
-        it->image = QImage();
+    while (m_pictured.size() > m_pictureCap) {
+        qsizetype oldest = 0;
+        quint64 oldestUse = std::numeric_limits<quint64>::max();
+        for (qsizetype i = 0; i < m_pictured.size(); ++i) {
+            const quint64 use = m_pictures.constFind(m_pictured[i])->used;
+            if (use < oldestUse) {
+                oldest = i;
+                oldestUse = use;
+            }
+        }
+        if (oldestUse == m_paints) break;
+        m_pictures.find(m_pictured[oldest])->image = QImage();
+        m_pictured.removeAt(oldest);
     }
-    while (m_pictures.size() > kNoted) m_pictures.erase(oldest(false));
+    while (m_pictures.size() > kNoted) {
+        auto found = m_pictures.begin();
+        for (auto i = m_pictures.begin(); i != m_pictures.end(); ++i)
+            if (i->used < found->used) found = i;
+        if (!found->image.isNull()) m_pictured.removeOne(found.key());
+        m_pictures.erase(found);
+    }
 }
 
 void InboxRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -18,7 +18,6 @@
 #include <QRectF>
 #include <QSet>
 #include <QStyledItemDelegate>
-#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -185,11 +184,12 @@ public:
     // viewport's height bounds the row pictures kept (a few screens of rows).
     void takeNow(int viewportHeight = 0);
     // The rows' pictures kept, and forgetting them (while the list is hidden).
-    qsizetype pictureCount() const
+    qsizetype pictureCount() const { return m_pictured.size(); }
+    void forgetPictures()
     {
-        return std::count_if(m_pictures.cbegin(), m_pictures.cend(), [](const RowPicture& p) { return !p.image.isNull(); });
+        m_pictures.clear();
+        m_pictured.clear();
     }
-    void forgetPictures() { m_pictures.clear(); }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -266,6 +266,9 @@ private:
     mutable CCPaint::Texts m_texts;      // the shown rows' texts, laid out
     // By the inbox's row, which stays in place while its conversation moves and changes.
     mutable QHash<const InboxRow*, RowPicture> m_pictures;
+    // The rows of m_pictures whose picture is made, a few screens of them: a list scrolled through
+    // notes a thousand rows, which a live change would otherwise look through for the oldest picture.
+    mutable QList<const InboxRow*> m_pictured;
     quint64 m_paints = 0;
     int m_pictureCap = 24;
 };

@@ -438,6 +438,68 @@ TEST(InboxRowPictures, ARowFromItsPictureLooksAsDrawnAfreshAfterEveryChange)
     EXPECT_GT(view.rowDelegate()->pictureCount(), 0);
 }
 
+// A list scrolled through notes more rows than it keeps (a thousand and some): its pictures stay a
+// screen's worth, the oldest noted rows go, and the rows at the top, drawn again from their pictures
+// after live messages, still look as drawn afresh.
+TEST(InboxRowPictures, AListScrolledThroughKeepsAScreenOfPictures)
+{
+    constexpr int kRows = 1100, kWindow = 8;
+    InboxFixture f;
+    f.setPage("all", 1, InboxFixture::manyRows(kRows), kRows);
+    f.inbox->refresh();
+    InboxListModel model(f.inbox.get());
+    ASSERT_GE(model.rowCount(), kRows);  // and the list's end
+    InboxListView view(&model);
+    view.resize(412, 800);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    InboxRowDelegate* delegate = view.rowDelegate();
+    delegate->setClock([now] { return QDateTime::fromMSecsSinceEpoch(now); });
+    const int height = InboxRowDelegate::rowHeight(false);
+    const auto canvas = [&] {
+        QImage image(412, kWindow * height, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        return image;
+    };
+    // Rows first..first+kWindow stacked from the top, by the delegate or afresh.
+    const auto byDelegate = [&](int first) {
+        QImage image = canvas();
+        QPainter p(&image);
+        delegate->takeNow(800);
+        for (int r = 0; r < kWindow; ++r) {
+            QStyleOptionViewItem option;
+            option.rect = QRect(0, r * height, 412, height);
+            delegate->paint(&p, option, model.index(first + r));
+        }
+        return image;
+    };
+    const auto afresh = [&] {
+        QImage image = canvas();
+        QPainter p(&image);
+        CCPaint::Texts texts;
+        for (int r = 0; r < kWindow; ++r) {
+            InboxRowDelegate::Look look;
+            look.ai = f.inbox->ai();
+            look.ageText = model.ageTextAt(r, now);
+            InboxRowDelegate::paintRow(p, QRect(0, r * height, 412, height), model.conversationAt(r), look,
+                                       Qt::LeftToRight, &texts);
+        }
+        return image;
+    };
+    const qsizetype cap = 800 / height + 6;
+    for (int first = 0; first + kWindow <= kRows; first += kWindow) {
+        byDelegate(first);
+        byDelegate(first);  // drawn again: pictured
+        ASSERT_LE(delegate->pictureCount(), cap) << "at row " << first;
+    }
+    EXPECT_GT(delegate->pictureCount(), 0);
+    for (int i = 0; i < 3; ++i) {
+        f.inbox->applyInboundEvent(QJsonObject{{"fromPhone", phoneOf(500 + i)}, {"body", QStringLiteral("Table for %1?").arg(i + 2)}});
+        byDelegate(0);
+        EXPECT_LE(testutil::largestDifference(byDelegate(0), afresh()), 3) << "after live message " << i;
+        EXPECT_LE(delegate->pictureCount(), cap);
+    }
+}
+
 // The first Arabic the console draws is an inbox row: at a start with a login stored, a row whose
 // name and message are Arabic, painted before any other Arabic text, comes out as the same row
 // painted once every bundled face is registered, i.e. in the theme's Arabic face, not a system one.
