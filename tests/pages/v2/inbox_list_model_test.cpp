@@ -372,6 +372,55 @@ TEST(InboxListModel, AgeTextsFromTimesReadOnce)
 // The rows are drawn from pictures kept while they are shown. Whatever changes what a row shows (a
 // live message, an automatic reply's sparkle, the selection, the AI switches, the clock) is drawn at
 // once, and a row from its picture looks as the row drawn afresh in its place.
+// Rows first..first+count of a list, stacked from the top of a transparent canvas as the list shows
+// them: drawn by its delegate (from the pictures it keeps), or afresh.
+struct RowCanvas {
+    const InboxListModel& model;
+    const InboxProvider& inbox;
+    InboxRowDelegate& delegate;
+    int count;
+
+    int topOf(int first, int r) const
+    {
+        int top = 0;
+        for (int i = first; i < first + r; ++i) top += model.heightAt(i);
+        return top;
+    }
+    QRect rectOf(int first, int r) const { return QRect(0, topOf(first, r), 412, model.heightAt(first + r)); }
+    QImage canvas(int first) const
+    {
+        QImage image(412, topOf(first, count), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        return image;
+    }
+    QImage byDelegate(int first = 0) const
+    {
+        QImage image = canvas(first);
+        QPainter p(&image);
+        delegate.takeNow(800);
+        for (int r = 0; r < count; ++r) {
+            QStyleOptionViewItem option;
+            option.rect = rectOf(first, r);
+            delegate.paint(&p, option, model.index(first + r));
+        }
+        return image;
+    }
+    QImage afresh(qint64 now) const
+    {
+        QImage image = canvas(0);
+        QPainter p(&image);
+        CCPaint::Texts texts;
+        for (int r = 0; r < count; ++r) {
+            InboxRowDelegate::Look look;
+            look.ai = inbox.ai();
+            look.selectedKey = delegate.selectedKey();
+            look.ageText = model.ageTextAt(r, now);
+            InboxRowDelegate::paintRow(p, rectOf(0, r), model.conversationAt(r), look, Qt::LeftToRight, &texts);
+        }
+        return image;
+    }
+};
+
 TEST(InboxRowPictures, ARowFromItsPictureLooksAsDrawnAfreshAfterEveryChange)
 {
     ListFixture f;
@@ -379,41 +428,7 @@ TEST(InboxRowPictures, ARowFromItsPictureLooksAsDrawnAfreshAfterEveryChange)
     view.resize(412, 800);
     qint64 now = QDateTime::currentMSecsSinceEpoch();
     view.rowDelegate()->setClock([&now] { return QDateTime::fromMSecsSinceEpoch(now); });
-    const int shown = 10;
-    const auto rectOf = [&](int row) {
-        int top = 0;
-        for (int r = 0; r < row; ++r) top += f.model->heightAt(r);
-        return QRect(0, top, 412, f.model->heightAt(row));
-    };
-    const auto canvas = [&] {
-        QImage image(412, rectOf(shown).top(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        return image;
-    };
-    const auto byDelegate = [&] {
-        QImage image = canvas();
-        QPainter p(&image);
-        view.rowDelegate()->takeNow(800);
-        for (int r = 0; r < shown; ++r) {
-            QStyleOptionViewItem option;
-            option.rect = rectOf(r);
-            view.rowDelegate()->paint(&p, option, f.model->index(r));
-        }
-        return image;
-    };
-    const auto afresh = [&] {
-        QImage image = canvas();
-        QPainter p(&image);
-        CCPaint::Texts texts;
-        for (int r = 0; r < shown; ++r) {
-            InboxRowDelegate::Look look;
-            look.ai = f.inbox->ai();
-            look.selectedKey = view.rowDelegate()->selectedKey();
-            look.ageText = f.model->ageTextAt(r, now);
-            InboxRowDelegate::paintRow(p, rectOf(r), f.model->conversationAt(r), look, Qt::LeftToRight, &texts);
-        }
-        return image;
-    };
+    const RowCanvas rows{*f.model, *f.inbox, *view.rowDelegate(), 10};
     struct Change {
         const char* what;
         std::function<void()> make;
@@ -431,7 +446,7 @@ TEST(InboxRowPictures, ARowFromItsPictureLooksAsDrawnAfreshAfterEveryChange)
     };
     for (const Change& change : changes) {
         change.make();
-        EXPECT_LE(testutil::largestDifference(byDelegate(), afresh()), 3) << change.what;
+        EXPECT_LE(testutil::largestDifference(rows.byDelegate(), rows.afresh(now)), 3) << change.what;
     }
     // The pictures kept are those of a screen of rows and a few more.
     EXPECT_LE(view.rowDelegate()->pictureCount(), 800 / InboxRowDelegate::rowHeight(false) + 6);
@@ -454,48 +469,18 @@ TEST(InboxRowPictures, AListScrolledThroughKeepsAScreenOfPictures)
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     InboxRowDelegate* delegate = view.rowDelegate();
     delegate->setClock([now] { return QDateTime::fromMSecsSinceEpoch(now); });
-    const int height = InboxRowDelegate::rowHeight(false);
-    const auto canvas = [&] {
-        QImage image(412, kWindow * height, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        return image;
-    };
-    // Rows first..first+kWindow stacked from the top, by the delegate or afresh.
-    const auto byDelegate = [&](int first) {
-        QImage image = canvas();
-        QPainter p(&image);
-        delegate->takeNow(800);
-        for (int r = 0; r < kWindow; ++r) {
-            QStyleOptionViewItem option;
-            option.rect = QRect(0, r * height, 412, height);
-            delegate->paint(&p, option, model.index(first + r));
-        }
-        return image;
-    };
-    const auto afresh = [&] {
-        QImage image = canvas();
-        QPainter p(&image);
-        CCPaint::Texts texts;
-        for (int r = 0; r < kWindow; ++r) {
-            InboxRowDelegate::Look look;
-            look.ai = f.inbox->ai();
-            look.ageText = model.ageTextAt(r, now);
-            InboxRowDelegate::paintRow(p, QRect(0, r * height, 412, height), model.conversationAt(r), look,
-                                       Qt::LeftToRight, &texts);
-        }
-        return image;
-    };
-    const qsizetype cap = 800 / height + 6;
+    const RowCanvas rows{model, *f.inbox, *delegate, kWindow};
+    const qsizetype cap = 800 / InboxRowDelegate::rowHeight(false) + 6;
     for (int first = 0; first + kWindow <= kRows; first += kWindow) {
-        byDelegate(first);
-        byDelegate(first);  // drawn again: pictured
+        rows.byDelegate(first);
+        rows.byDelegate(first);  // drawn again: pictured
         ASSERT_LE(delegate->pictureCount(), cap) << "at row " << first;
     }
     EXPECT_GT(delegate->pictureCount(), 0);
     for (int i = 0; i < 3; ++i) {
         f.inbox->applyInboundEvent(QJsonObject{{"fromPhone", phoneOf(500 + i)}, {"body", QStringLiteral("Table for %1?").arg(i + 2)}});
-        byDelegate(0);
-        EXPECT_LE(testutil::largestDifference(byDelegate(0), afresh()), 3) << "after live message " << i;
+        rows.byDelegate();
+        EXPECT_LE(testutil::largestDifference(rows.byDelegate(), rows.afresh(now)), 3) << "after live message " << i;
         EXPECT_LE(delegate->pictureCount(), cap);
     }
 }
