@@ -199,15 +199,16 @@ protected:
     void clearRequests() { server.requests.clear(); }
     // Waits for `expected` requests, then until the page has taken in their answers: every reply is
     // finished and gone, nothing loads or sends, and the draft card is idle (it ignores presses until
-    // then).
+    // then). The bounds are a loaded machine's: on an idle one the requests and answers come at once.
     bool settle(int expected)
     {
-        const bool ok = server.waitForRequests(expected, 3000);
+        constexpr int kBoundMs = 10000;
+        const bool ok = server.waitForRequests(expected, kBoundMs);
         return waitFor([&] {
             return HttpClient::manager().findChildren<QNetworkReply*>().isEmpty() &&
                    (!page || (!page->loading() && !page->sending() &&
                               (!page->card() || page->card()->busyAction().isEmpty())));
-        }) && ok;
+        }, kBoundMs) && ok;
     }
 
     Conversation row(int i = 0) const { return inbox->at(i); }
