@@ -367,11 +367,6 @@ TEST(InboxListModel, AgeTextsFromTimesReadOnce)
     EXPECT_EQ(m.ageTextAt(0, at.addDays(8).toMSecsSinceEpoch()), "May 1");
 }
 
-}  // namespace
-
-// The rows are drawn from pictures kept while they are shown. Whatever changes what a row shows (a
-// live message, an automatic reply's sparkle, the selection, the AI switches, the clock) is drawn at
-// once, and a row from its picture looks as the row drawn afresh in its place.
 // Rows first..first+count of a list, stacked from the top of a transparent canvas as the list shows
 // them: drawn by its delegate (from the pictures it keeps), or afresh.
 struct RowCanvas {
@@ -421,6 +416,11 @@ struct RowCanvas {
     }
 };
 
+}  // namespace
+
+// The rows are drawn from pictures kept while they are shown. Whatever changes what a row shows (a
+// live message, an automatic reply's sparkle, the selection, the AI switches, the clock) is drawn at
+// once, and a row from its picture looks as the row drawn afresh in its place.
 TEST(InboxRowPictures, ARowFromItsPictureLooksAsDrawnAfreshAfterEveryChange)
 {
     ListFixture f;
