@@ -27,8 +27,8 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVariantAnimation>
+#include <algorithm>
 #include <climits>
-#include <limits>
 #include <utility>
 
 namespace {
@@ -953,26 +953,19 @@ void InboxRowDelegate::trimPictures() const
     // the rows stay noted, so that one coming back into view (a live message moves it to the top) is
     // pictured at once, up to a bound of their own.
     constexpr qsizetype kNoted = 1024;
+    const auto usedOf = [this](const InboxRow* row) { return m_pictures.constFind(row)->used; };
     while (m_pictured.size() > m_pictureCap) {
-        qsizetype oldest = 0;
-        quint64 oldestUse = std::numeric_limits<quint64>::max();
-        for (qsizetype i = 0; i < m_pictured.size(); ++i) {
-            const quint64 use = m_pictures.constFind(m_pictured[i])->used;
-            if (use < oldestUse) {
-                oldest = i;
-                oldestUse = use;
-            }
-        }
-        if (oldestUse == m_paints) break;
-        m_pictures.find(m_pictured[oldest])->image = QImage();
-        m_pictured.removeAt(oldest);
+        const auto oldest = std::min_element(m_pictured.begin(), m_pictured.end(),
+                                             [&](const InboxRow* a, const InboxRow* b) { return usedOf(a) < usedOf(b); });
+        if (usedOf(*oldest) == m_paints) break;
+        m_pictures.find(*oldest)->image = QImage();
+        m_pictured.erase(oldest);
     }
     while (m_pictures.size() > kNoted) {
-        auto found = m_pictures.begin();
-        for (auto i = m_pictures.begin(); i != m_pictures.end(); ++i)
-            if (i->used < found->used) found = i;
-        if (!found->image.isNull()) m_pictured.removeOne(found.key());
-        m_pictures.erase(found);
+        const auto oldest = std::min_element(m_pictures.begin(), m_pictures.end(),
+                                             [](const RowPicture& a, const RowPicture& b) { return a.used < b.used; });
+        if (!oldest->image.isNull()) m_pictured.removeOne(oldest.key());
+        m_pictures.erase(oldest);
     }
 }
 
