@@ -430,7 +430,16 @@ void ThreadMessageView::timerEvent(QTimerEvent* event)
     if (event->timerId() != m_around.timerId()) return QWidget::timerEvent(event);
     m_around.stop();
     const qreal half = height() / 2.0;
-    ensureShown(half, half);
+    relayout();
+    // When the screen's bubbles are laid out already and stay where they were drawn (the anchor
+    // keeps its place, to the fraction of a pixel), only the handle follows the corrected range.
+    const int first = screenLaidOut() ? slotsWithin(m_offset, m_offset).first : -1;
+    const qreal shownAt = first >= 0 ? slotTop(first) - m_offset : 0;
+    {
+        const QScopedValueRollback barOnly(m_barOnly, first >= 0);
+        ensureShown(half, half);
+    }
+    if (first >= 0 && slotTop(first) - m_offset != shownAt) update();
 }
 
 ThreadMessageView::~ThreadMessageView() = default;
@@ -584,7 +593,8 @@ void ThreadMessageView::setScrollOffset(int offset)
     offset = std::clamp(offset, 0, m_maxOffset);
     if (offset == m_offset) return;
     m_offset = offset;
-    update();
+    if (m_barOnly) update(barStrip(width(), height(), layoutDirection()));
+    else update();
     if (isVisible()) follow();
 }
 
@@ -795,8 +805,10 @@ void ThreadMessageView::layItem(int index)
     // width, which is at least its widest line); lines aligned to the right stand that much further
     // left when drawn, so the text is shaped once per width.
     b.textShift = maxContent - contentW;
-    b.width = std::ceil(contentW + kPadLeft + kPadRight);  // whole pixels, so its fills are plain rectangles
-    b.height = contentH + kPadTop + kPadBottom;
+    // Whole pixels, so its fills are plain rectangles, and every slot's top stands on a whole pixel:
+    // bubbles laid out off the screen then move what it shows by whole pixels, as the scroll does.
+    b.width = std::ceil(contentW + kPadLeft + kPadRight);
+    b.height = std::ceil(contentH + kPadTop + kPadBottom);
     // On the text's own start side.
     b.moreRect = b.more ? QRectF(b.rightAligned ? b.width - kPadRight - more.size.width() : kPadLeft, kPadTop + moreTop,
                                  more.size.width(), more.size.height())
@@ -925,7 +937,7 @@ bool ThreadMessageView::layOutEnd(qreal span)
 
 void ThreadMessageView::settle()
 {
-    if (m_slots.laidCount() > 0) m_estimate = m_slots.laidHeight() / m_slots.laidCount();
+    if (m_slots.laidCount() > 0) m_estimate = std::round(m_slots.laidHeight() / m_slots.laidCount());
     updateRange();
 }
 
@@ -946,6 +958,14 @@ std::pair<int, int> ThreadMessageView::slotsWithin(qreal top, qreal bottom) cons
     int last = first;
     for (qreal y = first < count ? slotTop(first) : 0; last < count && y <= bottom; ++last) y += slotHeight(last);
     return {first, last};
+}
+
+bool ThreadMessageView::screenLaidOut() const
+{
+    const auto [first, last] = slotsWithin(m_offset, m_offset + height());
+    for (int i = first; i < last; ++i)
+        if (!isLaidOut(i)) return false;
+    return first < last;
 }
 
 void ThreadMessageView::ensureShown(qreal above, qreal below)

@@ -164,6 +164,8 @@ private:
     void follow();
     // The slots that meet the content band [top, bottom].
     std::pair<int, int> slotsWithin(qreal top, qreal bottom) const;
+    // Whether every bubble the screen shows is laid out in the current width.
+    bool screenLaidOut() const;
     // The scroll bar's handle, in the strip along the end edge; empty when nothing scrolls.
     QRectF barHandle() const;
     bool onBar(QPointF at) const;
@@ -190,6 +192,7 @@ private:
     int m_generation = 0;  // bubbles laid out at another width are stale
     qreal m_maxBubble = 60;
     bool m_ensuring = false;
+    bool m_barOnly = false;  // a scroll now redraws the handle alone
     bool m_toEnd = false;  // the scroll under way ends at the end
     int m_offset = 0;
     int m_maxOffset = 0;

@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPaintEvent>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -259,6 +261,66 @@ TEST(ThreadMessageView, WheelKeysAndTheBarReachEveryBubble)
         c.act();
         EXPECT_EQ(view.scrollOffset(), c.expected) << c.what;
         EXPECT_TRUE(shownAreLaidOut()) << c.what;
+    }
+    Motion::setReduced(false);
+}
+
+// Right after a frame the bubbles around the screen are laid out, and the estimates of the rest give
+// way to real heights. That moves nothing the screen shows, not by a fraction of a pixel, so only the
+// scroll bar's strip is drawn again: at the end of a thread as it opens, and in its middle after a
+// jump.
+TEST(ThreadMessageView, LayingOutAroundTheScreenRedrawsOnlyTheBar)
+{
+    Motion::setReduced(true);
+    ThreadMessageView view;
+    view.resize(480, 600);
+    view.show();
+    view.setMessages(longThread(5000), Qt::LeftToRight, false);
+    view.scrollToBottom();
+    const auto screenRects = [&] {
+        QList<QRectF> rects;
+        for (int i = 0; i < view.messages().size(); ++i) {
+            const QRectF r = view.bubbleRect(i).translated(0, -view.scrollOffset());
+            if (r.bottom() >= 0 && r.top() < view.height()) rects << r;
+        }
+        return rects;
+    };
+    struct Paints : QObject {
+        QList<QRect> rects;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint) rects << static_cast<QPaintEvent*>(event)->rect();
+            return false;
+        }
+    } paints;
+    view.installEventFilter(&paints);
+    const std::vector<std::pair<std::string, std::function<void()>>> cases = {
+        {"opened at the end", [] {}},
+        {"a jump to the middle", [&] { view.setScrollOffset(view.maxScrollOffset() / 2); }},
+    };
+    for (const auto& [what, act] : cases) {
+        act();
+        paints.rects.clear();
+        const QList<QRectF> shown = screenRects();
+        const int laid = laidOut(view);
+        QElapsedTimer waited;
+        waited.start();
+        // The pass around the screen has run once more bubbles are laid out; its paint comes after.
+        while (laidOut(view) == laid && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        ASSERT_GT(laidOut(view), laid) << what;
+
+        // What the screen shows stays where the frame drew it, to the pixel, so that frame alone
+        // drew the bubbles; after it at most the handle's strip, which follows the corrected range.
+        EXPECT_EQ(screenRects(), shown) << what;
+        const QRect bar(view.width() - 10, 0, 10, view.height());
+        int full = 0;
+        for (const QRect& r : paints.rects) {
+            if (r == view.rect()) ++full;
+            else EXPECT_TRUE(bar.contains(r)) << what << ": a paint of " << r.width() << " x " << r.height();
+        }
+        EXPECT_EQ(full, 1) << what;
     }
     Motion::setReduced(false);
 }
