@@ -170,7 +170,8 @@ private:
 
 // The doodle over the page background. Both come from kept pictures (the page background's for the
 // page's size, the pattern's), so that neither a message list scrolled over them nor the thread
-// area changing size (a draft card, the note above it, a composer that grows) draws them again.
+// area changing size (a draft card, the note above it, a composer that grows) draws them again. The
+// message list draws the part under it itself (paintUnder), so that it repaints alone.
 class ThreadBackdrop : public ChatDoodleBackground {
 public:
     ThreadBackdrop(QWidget* page, QWidget* parent) : ChatDoodleBackground(parent), m_page(page)
@@ -178,17 +179,31 @@ public:
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
+    // The backdrop under `child` (a widget over it), in the child's coordinates.
+    void paintUnder(QPainter& p, const QWidget* child, const QRegion& region)
+    {
+        const QPoint at = child->mapTo(this, QPoint(0, 0));
+        p.translate(-at);
+        paintBackdrop(p, region.translated(at));
+        p.translate(at);
+    }
+
 protected:
     void paintEvent(QPaintEvent* event) override
     {
-        const QPoint at = m_page ? mapTo(m_page, QPoint(0, 0)) : QPoint();
-        const QSize pageSize = m_page ? m_page->size() : size();
         QPainter p(this);
-        CommandCenterBackground::paint(p, QRectF(QPointF(-at), QSizeF(pageSize)));
-        paintKeptPattern(p, event->region());
+        paintBackdrop(p, event->region());
     }
 
 private:
+    void paintBackdrop(QPainter& p, const QRegion& region)
+    {
+        const QPoint at = m_page ? mapTo(m_page, QPoint(0, 0)) : QPoint();
+        const QSize pageSize = m_page ? m_page->size() : size();
+        CommandCenterBackground::paint(p, QRectF(QPointF(-at), QSizeF(pageSize)));
+        paintKeptPattern(p, region);
+    }
+
     QPointer<QWidget> m_page;
 };
 
@@ -577,6 +592,7 @@ void ConversationPage::_build(SocketService* session)
     m_empty->layout()->setContentsMargins(0, 0, 0, 0);
     m_area->addWidget(m_empty);
     m_thread = new ThreadMessageView(doodle);
+    m_thread->setBackdrop([doodle, view = m_thread](QPainter& p, const QRegion& region) { doodle->paintUnder(p, view, region); });
     m_area->addWidget(m_thread);
     column->addWidget(doodle, 1);
 

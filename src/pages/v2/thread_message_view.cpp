@@ -425,6 +425,13 @@ ThreadMessageView::ThreadMessageView(QWidget* parent) : QWidget(parent)
     m_estimate = kGapFirst + kPadTop + kPadBottom + twoLines + kGapBelow;
 }
 
+void ThreadMessageView::setBackdrop(std::function<void(QPainter&, const QRegion&)> paint)
+{
+    m_backdrop = std::move(paint);
+    setAttribute(Qt::WA_OpaquePaintEvent, bool(m_backdrop));
+    update();
+}
+
 void ThreadMessageView::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() != m_around.timerId()) return QWidget::timerEvent(event);
@@ -1019,6 +1026,11 @@ void ThreadMessageView::paintEvent(QPaintEvent* event)
 {
     ensureShown();
     QPainter p(this);
+    if (m_backdrop) {
+        p.save();
+        m_backdrop(p, event->region());
+        p.restore();
+    }
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const qreal scrolled = m_offset;

@@ -19,6 +19,7 @@
 #include <QList>
 #include <QRectF>
 #include <QBasicTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -43,6 +44,11 @@ public:
 
     explicit ThreadMessageView(QWidget* parent = nullptr);
     ~ThreadMessageView() override;
+
+    // What lies under the bubbles, drawn by the view itself (the region in the view's coordinates).
+    // The view then paints alone: over a backdrop of its parent's, Qt draws both for every change,
+    // and both twice when both change at once (as when the view takes the place of a spinner).
+    void setBackdrop(std::function<void(QPainter&, const QRegion&)> paint);
 
     // Bubbles whose message and neighbours are unchanged keep their layout; a view at its end
     // stays at its end.
@@ -201,5 +207,6 @@ private:
     std::optional<std::pair<qreal, int>> m_drag;
     bool m_barHovered = false;
     QVariantAnimation* m_scroll = nullptr;  // made on the first animated scroll
+    std::function<void(QPainter&, const QRegion&)> m_backdrop;
     QBasicTimer m_around;  // lays out the bubbles around the screen right after the frame (no QObject of its own)
 };

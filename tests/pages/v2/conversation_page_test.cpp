@@ -32,6 +32,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QNetworkReply>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QApplication>
 #include <QScrollBar>
@@ -297,6 +298,44 @@ TEST_F(ConversationPageTest, LoadShowsTheThreadAndMarksItReadOnBothSides)
     EXPECT_TRUE(page->autoSentNote()->isVisible());
     EXPECT_TRUE(inbox->ai().autoReplyEnabled);
     EXPECT_EQ(row().unreadCount, 0);
+}
+
+// The thread takes the spinner's place in one paint: the view draws the backdrop under its bubbles
+// itself, so neither the backdrop behind it nor the view is drawn twice for that switch.
+TEST_F(ConversationPageTest, ALoadedThreadReplacesTheSpinnerInOnePaint)
+{
+    QJsonArray data;
+    for (int i = 0; i < 30; ++i) data << msg(i % 3 ? "inbound" : "outbound", QStringLiteral("Message %1 about the order").arg(i));
+    CannedResponse thread = ok(QJsonObject{{"data", data}});
+    thread.delayMs = 1500;  // the spinner is drawn first
+    responses["thread"] = thread;
+    struct Paints : QObject {
+        QWidget* view = nullptr;
+        bool counting = false;
+        int loadingPaints = 0, backdrop = 0, fullView = 0, stripView = 0;
+        bool eventFilter(QObject* object, QEvent* event) override
+        {
+            if (event->type() != QEvent::Paint || !view) return false;
+            const QRect r = static_cast<QPaintEvent*>(event)->rect();
+            if (!counting) loadingPaints += object == view->parentWidget();
+            else if (object == view->parentWidget()) ++backdrop;
+            else if (object == view) (r == view->rect() ? fullView : stripView) += 1;
+            return false;
+        }
+    } paints;
+    qApp->installEventFilter(&paints);
+    open(waParams(), false);
+    paints.view = page->threadView();
+    ASSERT_TRUE(waitFor([&] { return paints.loadingPaints > 0; }));
+    ASSERT_TRUE(page->loading());
+    paints.counting = true;
+    ASSERT_TRUE(settle(2));  // the thread and its read mark
+    spin(5);
+    qApp->removeEventFilter(&paints);
+    ASSERT_EQ(page->messages().size(), 30);
+    EXPECT_TRUE(page->threadView()->isVisible());
+    EXPECT_EQ(paints.backdrop, 0);
+    EXPECT_EQ(paints.fullView, 1);
 }
 
 TEST_F(ConversationPageTest, FailedEmptyAndUnreadableLoadsEndTheSpinner)
