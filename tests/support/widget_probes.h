@@ -4,6 +4,8 @@
 #include "platform/motion.h"
 
 #include <QColor>
+#include <QHash>
+#include <QPaintEvent>
 #include <QImage>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -28,6 +30,17 @@ public:
 
 private:
     bool m_was;
+};
+
+// The rectangles of the paint events that reach each widget while it is installed (on a widget, or
+// on the application for every widget).
+struct PaintLog : QObject {
+    QHash<const QObject*, QList<QRect>> rects;
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) rects[object] << static_cast<QPaintEvent*>(event)->rect();
+        return false;
+    }
 };
 
 // Collects Qt's warnings while it lives (painting faults show up only as warnings).

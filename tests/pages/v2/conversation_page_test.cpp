@@ -23,6 +23,7 @@
 #include "support/screenshots.h"
 #include "support/test_window.h"
 #include "support/thread_time.h"
+#include "support/widget_probes.h"
 #include "theme/app_colors.h"
 #include "widgets/cc_empty_state.h"
 
@@ -32,7 +33,6 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QNetworkReply>
-#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QApplication>
 #include <QScrollBar>
@@ -309,33 +309,21 @@ TEST_F(ConversationPageTest, ALoadedThreadReplacesTheSpinnerInOnePaint)
     CannedResponse thread = ok(QJsonObject{{"data", data}});
     thread.delayMs = 1500;  // the spinner is drawn first
     responses["thread"] = thread;
-    struct Paints : QObject {
-        QWidget* view = nullptr;
-        bool counting = false;
-        int loadingPaints = 0, backdrop = 0, fullView = 0, stripView = 0;
-        bool eventFilter(QObject* object, QEvent* event) override
-        {
-            if (event->type() != QEvent::Paint || !view) return false;
-            const QRect r = static_cast<QPaintEvent*>(event)->rect();
-            if (!counting) loadingPaints += object == view->parentWidget();
-            else if (object == view->parentWidget()) ++backdrop;
-            else if (object == view) (r == view->rect() ? fullView : stripView) += 1;
-            return false;
-        }
-    } paints;
+    testutil::PaintLog paints;
     qApp->installEventFilter(&paints);
     open(waParams(), false);
-    paints.view = page->threadView();
-    ASSERT_TRUE(waitFor([&] { return paints.loadingPaints > 0; }));
+    const QWidget* view = page->threadView();
+    const QWidget* backdrop = view->parentWidget();
+    ASSERT_TRUE(waitFor([&] { return paints.rects.contains(backdrop); }));
     ASSERT_TRUE(page->loading());
-    paints.counting = true;
+    paints.rects.clear();
     ASSERT_TRUE(settle(2));  // the thread and its read mark
     spin(5);
     qApp->removeEventFilter(&paints);
     ASSERT_EQ(page->messages().size(), 30);
     EXPECT_TRUE(page->threadView()->isVisible());
-    EXPECT_EQ(paints.backdrop, 0);
-    EXPECT_EQ(paints.fullView, 1);
+    EXPECT_EQ(paints.rects.value(backdrop).size(), 0);
+    EXPECT_EQ(paints.rects.value(view).count(view->rect()), 1);
 }
 
 TEST_F(ConversationPageTest, FailedEmptyAndUnreadableLoadsEndTheSpinner)

@@ -5,12 +5,12 @@
 #include "platform/motion.h"
 #include "support/screenshots.h"
 #include "support/thread_time.h"
+#include "support/widget_probes.h"
 #include "widgets/cc_common.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QPaintEvent>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -285,14 +285,7 @@ TEST(ThreadMessageView, LayingOutAroundTheScreenRedrawsOnlyTheBar)
         }
         return rects;
     };
-    struct Paints : QObject {
-        QList<QRect> rects;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            if (event->type() == QEvent::Paint) rects << static_cast<QPaintEvent*>(event)->rect();
-            return false;
-        }
-    } paints;
+    testutil::PaintLog paints;
     view.installEventFilter(&paints);
     const std::vector<std::pair<std::string, std::function<void()>>> cases = {
         {"opened at the end", [] {}},
@@ -316,7 +309,7 @@ TEST(ThreadMessageView, LayingOutAroundTheScreenRedrawsOnlyTheBar)
         EXPECT_EQ(screenRects(), shown) << what;
         const QRect bar(view.width() - 10, 0, 10, view.height());
         int full = 0;
-        for (const QRect& r : paints.rects) {
+        for (const QRect& r : paints.rects.value(&view)) {
             if (r == view.rect()) ++full;
             else EXPECT_TRUE(bar.contains(r)) << what << ": a paint of " << r.width() << " x " << r.height();
         }
