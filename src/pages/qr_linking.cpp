@@ -151,10 +151,10 @@ QByteArray QrLinkState::qrImageBytes(const QString& qrImage)
     if (qrImage.size() > kMaxImageText) return {};
     const QRegularExpressionMatch m = prefix.match(qrImage);
     if (!m.hasMatch()) return {};
+    // The strict decode refuses every character outside the base64 alphabet, so a character beyond
+    // ASCII (which toLatin1 keeps as a high byte or turns into '?') is refused with it, without a
+    // pass of its own over two million characters.
     const QStringView rest = QStringView(qrImage).mid(m.capturedLength());
-    for (const QChar c : rest) {
-        if (c.unicode() > 0x7F) return {};
-    }
     const auto decoded = QByteArray::fromBase64Encoding(rest.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) return {};
     return decoded.decoded;

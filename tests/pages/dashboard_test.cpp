@@ -344,6 +344,7 @@ TEST(QrImage, OnlyABoundedBase64ImageDataUrlIsDecoded)
         {"prefix not at the start", " data:image/png;base64," + QString::fromLatin1(ok), false},
         {"not base64", "data:image/png;base64,@@@@", false},
         {"non-ASCII inside", "data:image/png;base64," + QString::fromLatin1(ok.left(8)) + QChar(0x00E9), false},
+        {"beyond Latin-1 inside", "data:image/png;base64," + QString::fromLatin1(ok.left(8)) + QChar(0x0628) + QString::fromLatin1(ok.mid(8)), false},
         {"base64 of no image", "data:image/png;base64," + QString::fromLatin1(QByteArray("hello world").toBase64()), false},
         {"empty", "", false},
         {"too wide", "data:image/png;base64," + QString::fromLatin1(png(QSize(AuthorizationWidget::kMaxImageEdge + 1, 2)).toBase64()), false},
