@@ -36,9 +36,13 @@ private:
 // on the application for every widget).
 struct PaintLog : QObject {
     QHash<const QObject*, QList<QRect>> rects;
+    QHash<const QObject*, QRegion> painted;  // every paint's region, joined
     bool eventFilter(QObject* object, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint) rects[object] << static_cast<QPaintEvent*>(event)->rect();
+        if (event->type() == QEvent::Paint) {
+            rects[object] << static_cast<QPaintEvent*>(event)->rect();
+            painted[object] += static_cast<QPaintEvent*>(event)->region();
+        }
         return false;
     }
 };

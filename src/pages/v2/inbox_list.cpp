@@ -1051,6 +1051,22 @@ QRect InboxListView::panelRect(int row) const
                          -int(InboxRowDelegate::kGap));
 }
 
+void InboxListView::updateRowsKeyed(const QStringList& keys)
+{
+    if (keys.isEmpty()) return;
+    const int margin = pictureMargin();
+    const qint64 top = verticalOffset();
+    const int height = viewport()->height();
+    for (int row = std::max(0, m_model->itemAtOffset(std::max<qint64>(0, top - margin))); row < m_model->rowCount(); ++row) {
+        const QRect item = visualRect(m_model->index(row));
+        if (item.top() > height + margin) break;
+        const InboxRow* compact = m_model->kindAt(row) == InboxListModel::Kind::Row ? m_model->inboxRowAt(row) : nullptr;
+        if (!compact) continue;
+        if (std::any_of(keys.begin(), keys.end(), [compact](const QString& key) { return InboxPage::isKeyOf(*compact, key); }))
+            viewport()->update(item.adjusted(0, -margin, 0, margin));
+    }
+}
+
 void InboxListView::updateSpinner()
 {
     const bool run = m_model->showsSpinner() && isVisible() && !Motion::reduced();

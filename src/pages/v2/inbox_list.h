@@ -288,6 +288,9 @@ public:
     // The rectangle of the row panel of item `row`, in viewport coordinates.
     QRect panelRect(int row) const;
     bool isSwiping() const { return !m_swipeKey.isEmpty(); }
+    // Repaints the rows on screen whose key (InboxPage::keyOf) is one of `keys`, with what their
+    // drawing reaches past their bands.
+    void updateRowsKeyed(const QStringList& keys);
 
     QRect visualRect(const QModelIndex& index) const override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;

@@ -222,9 +222,14 @@ void InboxPage::_build()
 
 void InboxPage::setSelectedKey(std::optional<QString> key)
 {
+    if (key == m_params.selectedKey) return;
+    QStringList changed;
+    for (const std::optional<QString>& k : {m_params.selectedKey, key})
+        if (k) changed << *k;
     m_params.selectedKey = std::move(key);
     m_list->rowDelegate()->setSelectedKey(m_params.selectedKey);
-    m_list->viewport()->update();
+    // Only the rows that gain or lose the mark look different.
+    m_list->updateRowsKeyed(changed);
 }
 
 void InboxPage::paintEvent(QPaintEvent*)

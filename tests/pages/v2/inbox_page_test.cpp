@@ -20,6 +20,7 @@
 #include "widgets/cc_segmented_control.h"
 
 #include <QLineEdit>
+#include <QScreen>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -606,6 +607,69 @@ TEST_F(InboxPageTest, WithOnOpenATapOnlyHandsTheRowOver)
     EXPECT_EQ(opened, QStringList{"Cyra"});
     EXPECT_EQ(page->listModel()->footerHeight(), 16);
     EXPECT_EQ(page->listView()->rowDelegate()->selectedKey(), std::optional<QString>("wa:+971 50 222"));
+}
+
+// A click that moves the selection repaints the row it leaves and the row it marks, not the list:
+// the rest of the screen is left as it was drawn.
+TEST_F(InboxPageTest, MovingTheSelectionRepaintsOnlyTheRowsItLeavesAndMarks)
+{
+    fx.setPage("all", 1, InboxFixture::manyRows(25), 25);
+    window.resize(800, 1100);
+    show({true, [](const Conversation&) {}, std::nullopt, {}});
+    InboxListView* view = page->listView();
+    QWidget* viewport = view->viewport();
+    const auto keyOfRow = [&](int row) { return InboxPage::keyOf(page->listModel()->conversationAt(row)); };
+    const auto band = [&](int row) { return view->visualRect(page->listModel()->index(row)); };
+    ASSERT_GT(viewport->height(), band(7).bottom()) << "rows 0 to 7 on screen";
+    ASSERT_GT(band(24).top(), viewport->height()) << "row 24 below it";
+    const auto bands = [&](int from, int to) {
+        QRegion r;
+        for (int row = from; row <= to; ++row) r += band(row);
+        return r;
+    };
+    const auto paintsOf = [&](const std::function<void()>& change) {
+        testutil::PaintLog log;
+        viewport->installEventFilter(&log);
+        change();
+        EXPECT_TRUE(waitFor([&] { return !log.painted.value(viewport).isEmpty(); }));
+        testutil::spin(20);
+        viewport->removeEventFilter(&log);
+        return log.painted.value(viewport);
+    };
+    struct Step {
+        const char* what;
+        std::optional<QString> key;
+        QList<int> repainted;  // rows that must be drawn again
+        QRegion mayPaint;      // what their drawing may reach: the bands around them
+    };
+    const Step steps[] = {
+        {"the first mark", keyOfRow(1), {1}, bands(0, 2)},
+        {"the mark moves", keyOfRow(5), {1, 5}, bands(0, 2) + bands(4, 6)},
+        {"to a row below the screen", keyOfRow(24), {5}, bands(4, 6)},
+        {"the mark cleared", std::nullopt, {}, QRegion()},
+    };
+    for (const Step& step : steps) {
+        if (step.repainted.isEmpty()) {
+            testutil::PaintLog log;
+            viewport->installEventFilter(&log);
+            page->setSelectedKey(step.key);
+            testutil::spin(50);
+            viewport->removeEventFilter(&log);
+            EXPECT_TRUE(log.painted.value(viewport).isEmpty()) << step.what;
+            EXPECT_EQ(view->rowDelegate()->selectedKey(), step.key) << step.what;
+            continue;
+        }
+        const QRegion painted = paintsOf([&] { page->setSelectedKey(step.key); });
+        for (int row : step.repainted) EXPECT_TRUE((QRegion(band(row)) - painted).isEmpty()) << step.what << ", row " << row;
+        EXPECT_TRUE((painted - step.mayPaint).isEmpty()) << step.what << ": painted rows " << painted.boundingRect().top() << " to " << painted.boundingRect().bottom();
+        // What the window shows is the list drawn afresh: nothing of the old mark is left.
+        const QPoint at = viewport->mapTo(&window, QPoint(0, 0));
+        const QImage shown =
+            window.screen()->grabWindow(window.winId(), at.x(), at.y(), viewport->width(), viewport->height()).toImage();
+        ASSERT_EQ(shown.size(), viewport->size());
+        const QImage afresh = window.grab(QRect(at, viewport->size())).toImage().convertToFormat(shown.format());
+        EXPECT_LE(testutil::largestDifference(shown, afresh), 3) << step.what;
+    }
 }
 
 // ---- undoable delete
