@@ -627,12 +627,13 @@ TEST_F(InboxPageTest, MovingTheSelectionRepaintsOnlyTheRowsItLeavesAndMarks)
         for (int row = from; row <= to; ++row) r += band(row);
         return r;
     };
-    const auto paintsOf = [&](const std::function<void()>& change) {
+    // What the list paints after `key` is set: waited for when a paint is due, else a while.
+    const auto paintsOf = [&](const std::optional<QString>& key, bool due) {
         testutil::PaintLog log;
         viewport->installEventFilter(&log);
-        change();
-        EXPECT_TRUE(waitFor([&] { return !log.painted.value(viewport).isEmpty(); }));
-        testutil::spin(20);
+        page->setSelectedKey(key);
+        if (due) EXPECT_TRUE(waitFor([&] { return !log.painted.value(viewport).isEmpty(); }));
+        testutil::spin(due ? 20 : 50);
         viewport->removeEventFilter(&log);
         return log.painted.value(viewport);
     };
@@ -649,17 +650,12 @@ TEST_F(InboxPageTest, MovingTheSelectionRepaintsOnlyTheRowsItLeavesAndMarks)
         {"the mark cleared", std::nullopt, {}, QRegion()},
     };
     for (const Step& step : steps) {
+        const QRegion painted = paintsOf(step.key, !step.repainted.isEmpty());
         if (step.repainted.isEmpty()) {
-            testutil::PaintLog log;
-            viewport->installEventFilter(&log);
-            page->setSelectedKey(step.key);
-            testutil::spin(50);
-            viewport->removeEventFilter(&log);
-            EXPECT_TRUE(log.painted.value(viewport).isEmpty()) << step.what;
+            EXPECT_TRUE(painted.isEmpty()) << step.what;
             EXPECT_EQ(view->rowDelegate()->selectedKey(), step.key) << step.what;
             continue;
         }
-        const QRegion painted = paintsOf([&] { page->setSelectedKey(step.key); });
         for (int row : step.repainted) EXPECT_TRUE((QRegion(band(row)) - painted).isEmpty()) << step.what << ", row " << row;
         EXPECT_TRUE((painted - step.mayPaint).isEmpty()) << step.what << ": painted rows " << painted.boundingRect().top() << " to " << painted.boundingRect().bottom();
         // What the window shows is the list drawn afresh: nothing of the old mark is left.
