@@ -3,6 +3,7 @@
 #include "support/await.h"
 #include "support/x_hands.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -35,4 +36,17 @@ TEST(XHands, KeysAndWheelReachTheWindowThroughTheXServer)
 
     ASSERT_TRUE(xhands::wheel(area->viewport(), area->viewport()->rect().center(), -3));
     EXPECT_TRUE(waitFor([&] { return area->verticalScrollBar()->value() > 0; }));
+}
+
+// The X suite draws in software only. A GL driver that it loaded anyway (for the share context that
+// the application sets up) may leak at set-up and be unloaded before LeakSanitizer reports, where the
+// report's stack names no library that a suppression could match.
+TEST(XHands, TheXSuiteLoadsNoGlDriver)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    for (const char* library : {"libGLX_mesa", "libEGL_mesa", "_dri.so", "libqxcb-glx-integration", "libqxcb-egl-integration"})
+        EXPECT_FALSE(mapped.contains(library)) << library;
 }
