@@ -41,6 +41,7 @@ struct ContactsFetch {
     QJsonArray rows;
     int page;
     cc::Deferred<RowsResult> done;
+    qint64 total = 0;  // the latest page's count of all rows
 
     void finishWithRows() const { done.resolve(rows.isEmpty() ? RowsResult::nothing() : RowsResult::ofRows(rows)); }
 };
@@ -49,7 +50,10 @@ void fetchContactsPage(const std::shared_ptr<ContactsFetch>& fetch)
 {
     const qsizetype held = fetch->rows.size();
     if (held >= BroadcastEndpoints::kContactsTarget) {
-        fetch->done.resolve(RowsResult::ofRows(fetch->rows));
+        // Stopped at the cap with more on the server: the lists that show these rows say so.
+        RowsResult capped = RowsResult::ofRows(fetch->rows);
+        capped.cappedTotal = fetch->total;
+        fetch->done.resolve(capped);
         return;
     }
     const qsizetype pageSize = std::clamp<qsizetype>(BroadcastEndpoints::kContactsTarget - held, 1,
@@ -92,9 +96,9 @@ void fetchContactsPage(const std::shared_ptr<ContactsFetch>& fetch)
             return;
         }
         for (const QJsonValue& row : data.toArray()) fetch->rows.append(row);
-        const qint64 total = totalOf(obj.value(u"total"), fetch->rows.size());
+        fetch->total = totalOf(obj.value(u"total"), fetch->rows.size());
         ++fetch->page;
-        if (fetch->rows.size() >= total) {
+        if (fetch->rows.size() >= fetch->total) {
             fetch->done.resolve(RowsResult::ofRows(fetch->rows));
             return;
         }

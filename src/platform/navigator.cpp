@@ -1,7 +1,10 @@
 #include "platform/navigator.h"
 
 #include <QLayoutItem>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QStackedWidget>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -29,6 +32,30 @@ private:
         return (item.*size)() + QSize(frame, frame);
     }
 };
+
+// A control that takes typed text: an editable line or text field.
+bool isTextEntry(const QWidget* w)
+{
+    if (auto* line = qobject_cast<const QLineEdit*>(w)) return !line->isReadOnly();
+    if (auto* plain = qobject_cast<const QPlainTextEdit*>(w)) return !plain->isReadOnly();
+    if (auto* rich = qobject_cast<const QTextEdit*>(w)) return !rich->isReadOnly();
+    return false;
+}
+
+void focusOnOpen(QWidget* page)
+{
+    // Left to Qt, the keys go to the first control in the focus chain, the back button: typed
+    // keys are lost and Space closes the page. A page with one field to type in opens with the
+    // keys in it; any other opens with them on the page, where no control acts on them.
+    QWidget* field = nullptr;
+    int fields = 0;
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (!isTextEntry(w) || !w->isEnabled() || !w->isVisibleTo(page) || !(w->focusPolicy() & Qt::ClickFocus)) continue;
+        field = w;
+        ++fields;
+    }
+    (fields == 1 ? field : page)->setFocus(Qt::OtherFocusReason);
+}
 
 } // namespace
 
@@ -69,10 +96,14 @@ bool Navigator::accepts(QWidget* page) const
 
 void Navigator::addOnTop(QWidget* page, const QString& name, const cc::Deferred<QVariant>& result)
 {
+    // Asked before the stack moves the focus in: a field the page chose itself keeps it.
+    QWidget* chosen = page->focusWidget();
     m_routes.append(Route{name, page, result});
     connect(page, &QObject::destroyed, this, &Navigator::pageDestroyed);
     m_stack->addWidget(page);
     m_stack->setCurrentWidget(page);
+    if (chosen && chosen != page && page->isAncestorOf(chosen)) chosen->setFocus(Qt::OtherFocusReason);
+    else focusOnOpen(page);
 }
 
 QFuture<QVariant> Navigator::push(QWidget* page, const QString& name)

@@ -80,6 +80,7 @@ void InboxProvider::clearSession()
     m_loadingMore = false;
     m_reloadStale = false;
     m_total = 0;
+    m_leftOut = 0;
     m_page = 1;
     m_filter = QStringLiteral("all");
     m_ai = kDefaultInstanceAiState;
@@ -424,6 +425,7 @@ bool InboxProvider::_applyFirstPage(const ListedReply& reply, PageRows& rows)
     QSet<QString> hidden;
     if (!_readPage(reply, rows, false, hidden)) return false;  // the rows shown stay, and so does the page they reach
     m_page = 1;
+    m_leftOut = rows.dropped;
     // Rows whose delete is still pending are counted by the backend but not shown.
     m_hiddenPending = hidden;
     m_total = std::max(0, totalOf(reply.map).value_or(0) - int(m_hiddenPending.size()));
@@ -454,6 +456,7 @@ void InboxProvider::_applyNextPage(const ListedReply& reply, PageRows& rows, int
     appendEntries(rows, fresh);
     if (added > 0) report(RowsChange::Kind::Inserted, first, added);
     m_page = nextPage;
+    m_leftOut += rows.dropped;
     _fetchClaimed(std::move(fresh), false);
 }
 

@@ -73,6 +73,9 @@ public:
     // The failed reply's "message", "" when it had none.
     QString loadError() const { return m_loadError; }
     bool loadingMore() const { return m_loadingMore; }
+    // How many rows of the pages shown could not be read and were left out: set by each first page,
+    // added to by each next page.
+    int leftOut() const { return m_leftOut; }
     int total() const { return m_total; }
     int page() const { return m_page; }
     QString filter() const { return m_filter; }
@@ -258,6 +261,7 @@ private:
     bool m_reloadStale = false;  // a reload was asked for after the first page on its way was sent
     QDateTime m_reloadSentAt;    // when the first page on its way was asked for
     int m_total = 0;
+    int m_leftOut = 0;
     int m_page = 1;
     QString m_filter = QStringLiteral("all");
     bool m_disposed = false;

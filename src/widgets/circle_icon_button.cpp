@@ -45,7 +45,8 @@ void CircleIconButton::paintEvent(QPaintEvent*)
     QColor fill = m_highlighted ? AppColors::withOpacity(AppColors::gold, 0.18) : AppColors::panel;
     if (!m_busy && isDown()) fill = fill.darker(108);
     else if (!m_busy && underMouse()) fill = fill.darker(103);
-    p.setPen(QPen(m_highlighted ? AppColors::gold : AppColors::hairline, 1));
+    // Reached by Tab, it shows a gold ring: Space presses a focused button.
+    p.setPen(hasFocus() ? QPen(AppColors::gold, 1.5) : QPen(m_highlighted ? AppColors::gold : AppColors::hairline, 1));
     p.setBrush(fill);
     p.drawEllipse(box);
     if (!m_busy) Icons::paint(p, box, m_icon, 18, m_highlighted ? AppColors::goldDeep : AppColors::inkSoft);

@@ -13,6 +13,8 @@ GlyphButton::GlyphButton(Icon icon, qreal glyphSize, const QColor& color, int ed
 {
     setFixedSize(edge, edge);
     setCursor(Qt::PointingHandCursor);
+    // Reached by Tab, where it shows its ring; a click leaves the keys where they were.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void GlyphButton::setFill(const QColor& fill)
@@ -34,6 +36,12 @@ void GlyphButton::paintEvent(QPaintEvent*)
         p.setPen(Qt::NoPen);
         p.setBrush(AppColors::goldSplash);
         p.drawEllipse(QRectF(rect()));
+    }
+    if (hasFocus()) {
+        // Space presses a focused button: the operator sees which one.
+        p.setPen(QPen(AppColors::gold, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
     }
     // An inactive button shows a muted glyph.
     Icons::paint(p, QRectF(rect()), m_icon, m_glyphSize, isEnabled() ? m_color : AppColors::faint);

@@ -100,6 +100,7 @@ TEST_F(OwnResultsTest, ContactsPaging)
         ContactsBackend backend;
         QList<int> sizes;  // the page sizes asked for, page after page
         int rows;
+        std::optional<qint64> cappedTotal = std::nullopt;  // told only when the cap left rows behind
     };
     const QList<int> twentyHundreds(20, 100);
     const QList<Case> cases{
@@ -107,8 +108,9 @@ TEST_F(OwnResultsTest, ContactsPaging)
         {"total as text", {250, "\"250\""}, {100, 100, 100}, 250},
         {"no total stops after the first page", {250, ""}, {100}, 100},
         {"unreadable total stops after the first page", {250, "\"many\""}, {100}, 100},
-        {"total 5000 stops at 2000", {5000, "5000"}, twentyHundreds, 2000},
-        {"1950 held asks for 50", {5000, "5000", {650, 650, 650}}, {100, 100, 100, 50}, 2000},
+        {"total 5000 stops at 2000", {5000, "5000"}, twentyHundreds, 2000, 5000},
+        {"total 2000 is not capped", {2000, "2000"}, twentyHundreds, 2000},
+        {"1950 held asks for 50", {5000, "\"5000\"", {650, 650, 650}}, {100, 100, 100, 50}, 2000, 5000},
         {"an empty page stops", {120, "500"}, {100, 100, 100}, 120},
         {"refusal part-way keeps the rows gathered", {1000, "1000", {}, 3}, {100, 100, 100}, 200},
     };
@@ -119,6 +121,7 @@ TEST_F(OwnResultsTest, ContactsPaging)
         const RowsResult result = await(APIService::getContacts());
         ASSERT_TRUE(result.isRows());
         EXPECT_EQ(result.rows.size(), c.rows);
+        EXPECT_EQ(result.cappedTotal, c.cappedTotal);
         EXPECT_EQ(askedSizes(server.requests), c.sizes);
         QList<int> pages;
         for (int i = 1; i <= c.sizes.size(); ++i) pages << i;

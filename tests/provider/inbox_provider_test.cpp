@@ -910,6 +910,7 @@ TEST_F(InboxProviderTest, AnUnreadablePageIsAFailureAndAnUnreadableRowIsSkippedA
         const char* name;
         QByteArray body;
         QStringList names;  // empty: the load failed and the rows before it stayed
+        int leftOut = 0;    // the rows the inbox says it could not show
     };
     const QList<Case> cases{
         {"a truncated document", page(good).left(40), {}},
@@ -922,11 +923,11 @@ TEST_F(InboxProviderTest, AnUnreadablePageIsAFailureAndAnUnreadableRowIsSkippedA
         {"every row unreadable", page(R"({"customerPhone":"+2","unreadCount":1e400})"), {}},
         {"only rows that are no rows", page(R"("a",7,null)"), {}},
         {"an unread count out of range in one row",
-         page(good + R"(,{"customerPhone":"+2","customerName":"Bad","unreadCount":1e400})"), {"Good"}},
+         page(good + R"(,{"customerPhone":"+2","customerName":"Bad","unreadCount":1e400})"), {"Good"}, 1},
         {"a name with bytes that are not UTF-8 in one row",
-         page("{\"customerPhone\":\"+2\",\"customerName\":\"B\xe9" "d\"}," + good), {"Good"}},
-        {"a key nested 200,000 deep in one row", page("{\"customerPhone\":\"+2\",\"x\":" + deep + "}," + good), {"Good"}},
-        {"a row of the wrong kind among good ones", page(R"("row",)" + good + ",42"), {"Good"}},
+         page("{\"customerPhone\":\"+2\",\"customerName\":\"B\xe9" "d\"}," + good), {"Good"}, 1},
+        {"a key nested 200,000 deep in one row", page("{\"customerPhone\":\"+2\",\"x\":" + deep + "}," + good), {"Good"}, 1},
+        {"a row of the wrong kind among good ones", page(R"("row",)" + good + ",42"), {"Good"}, 2},
     };
     const QByteArray before = pageBody(InboxProviderTest::rows(0, 25), 60);
     for (const Case& c : cases) {
@@ -943,10 +944,12 @@ TEST_F(InboxProviderTest, AnUnreadablePageIsAFailureAndAnUnreadableRowIsSkippedA
             EXPECT_EQ(provider.count(), 25);
             EXPECT_EQ(provider.total(), 60);
             EXPECT_EQ(provider.page(), 1);
+            EXPECT_EQ(provider.leftOut(), 0);  // of the rows kept, none was left out
         } else {
             EXPECT_FALSE(provider.loadFailed());
             EXPECT_TRUE(told.isEmpty());
             EXPECT_EQ(namesOf(provider), c.names);
+            EXPECT_EQ(provider.leftOut(), c.leftOut);
         }
     }
 
@@ -972,6 +975,18 @@ TEST_F(InboxProviderTest, AnUnreadablePageIsAFailureAndAnUnreadableRowIsSkippedA
     await(provider.loadMore());
     EXPECT_EQ(provider.count(), 50);
     EXPECT_EQ(provider.page(), 2);
+
+    // The rows a next page leaves out add to the first page's; a first page that leaves none out
+    // says none again.
+    pages[{"all", 1}] = CannedResponse::json(200, page(R"("row",)" + good, R"("total":60)"));
+    await(provider.refresh());
+    pages[{"all", 2}] = CannedResponse::json(200, page(R"({"customerPhone":"+3","customerName":"Next"},7,8)", R"("total":60)"));
+    await(provider.loadMore());
+    EXPECT_EQ(namesOf(provider), (QStringList{"Good", "Next"}));
+    EXPECT_EQ(provider.leftOut(), 3);
+    pages[{"all", 1}] = CannedResponse::json(200, before);
+    await(provider.refresh());
+    EXPECT_EQ(provider.leftOut(), 0);
 }
 
 // A page's rows are read as its reply is decoded (the API's way) or from the reply map a test gives:

@@ -62,6 +62,9 @@ public:
     InboxListModel* listModel() const { return m_model; }
     PullToRefresh* pullToRefresh() const { return m_pull; }
     QWidget* aiOffBanner() const { return m_banner; }
+    // Shown while rows of the pages shown could not be read: how many, and Retry.
+    QWidget* leftOutNotice() const { return m_leftOut; }
+    static QString leftOutText(int count);  // "2 conversations could not be shown"
     QWidget* loadingSpinner() const { return m_spinner; }
     CCEmptyState* emptyState() const { return m_empty; }
     // Shown in place of the list when the first page could not be had and no rows are held.
@@ -95,6 +98,7 @@ private:
     CCSearchField* m_search = nullptr;
     CCSegmentedControl* m_segments = nullptr;
     QWidget* m_banner = nullptr;
+    QWidget* m_leftOut = nullptr;
     // What every row's look depends on besides the row: a change repaints the whole list, while the
     // rows' own changes repaint only their items.
     std::optional<InstanceAiState> m_shownAi;

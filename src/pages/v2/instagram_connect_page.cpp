@@ -7,6 +7,7 @@
 #include "platform/pull_to_refresh.h"
 #include "theme/app_colors.h"
 #include "theme/app_type.h"
+#include "utils/shown_name.h"
 #include "widgets/cc_avatar.h"
 #include "widgets/cc_background.h"
 #include "widgets/cc_buttons.h"
@@ -104,8 +105,12 @@ QString InstagramAccount::userId() const { return JsonRead::text(raw, u"igUserId
 std::optional<QString> InstagramAccount::userName() const
 {
     const QJsonValue v = raw.value(u"igUsername");
-    if (!v.isString() || v.toString().isEmpty()) return std::nullopt;
-    return v.toString();
+    if (!v.isString()) return std::nullopt;
+    // Cleaned as every shown name is: its direction controls would turn "@" and the name around,
+    // and one in first place leaves the avatar without a letter. A name of nothing else is none.
+    const QString shown = ShownName::of(v.toString());
+    if (shown.isEmpty()) return std::nullopt;
+    return shown;
 }
 
 std::optional<QString> InstagramAccount::tokenStatus() const { return JsonRead::optionalText(raw, u"tokenStatus"); }

@@ -76,6 +76,10 @@ MessagesContactsPage::MessagesContactsPage(bool isMobile, QWidget* parent) : QWi
     column->addWidget(m_search);
     m_selectAll = new CCSelectAllRow({}, this);
     column->addWidget(m_selectAll);
+    m_capNote = new StyledLabel(QString(), AppType::caption().withColor(AppColors::muted), this);
+    m_capNote->setObjectName(QStringLiteral("contactsCapNote"));
+    m_capNote->setWordWrap(true);
+    column->addWidget(m_capNote);
 
     m_contactModel = new CCCheckListModel(this);
     m_groupModel = new CCCheckListModel(this);
@@ -136,13 +140,23 @@ void MessagesContactsPage::_loadDeskContacts()
             Contact c = Contact::fromJson(row.toObject());
             if (c.listed()) contacts << c;
         }
+        m_contactsCap.reset();
         if (!readable) {
             contacts.clear();
             _loadFailed(ContactsTab);
+        } else if (result.cappedTotal) {
+            m_contactsCap = qMakePair(result.rows.size(), *result.cappedTotal);
         }
         _applyContacts(std::move(contacts));
         emit loadEnded(ContactsTab);
     });
+}
+
+QString MessagesContactsPage::_capText(qsizetype fetched, qint64 total)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    return QStringLiteral("Only the first ") + english.toString(qint64(fetched)) + QStringLiteral(" of ") +
+           english.toString(total) + QStringLiteral(" contacts are loaded; search and Select All cover these alone.");
 }
 
 void MessagesContactsPage::_loadFailed(Tab tab)
@@ -427,6 +441,9 @@ void MessagesContactsPage::_refresh()
     // "0 of 0" only for a list that came back empty, not for one still loading or that failed.
     const View shown = view(Tab(m_tab));
     m_selectAll->setVisible(shown != View::Loading && shown != View::Failed);
+    const bool capped = !groups && m_contactsCap && shown != View::Loading && shown != View::Failed;
+    if (capped) m_capNote->setText(_capText(m_contactsCap->first, m_contactsCap->second));
+    m_capNote->setVisible(capped);
     for (const bool g : {false, true}) {
         const Tab tab = g ? GroupsTab : ContactsTab;
         if (view(tab) == View::Empty) _setEmptyState(g);

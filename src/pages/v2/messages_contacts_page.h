@@ -8,7 +8,9 @@
 #include "pages/v2/send_messages_page.h"
 
 #include <QList>
+#include <QPair>
 #include <QWidget>
+#include <optional>
 
 class CCCheckListModel;
 class CCCheckListView;
@@ -19,6 +21,7 @@ class CCSearchField;
 class CCSegmentedControl;
 class CCSelectAllRow;
 class QStackedWidget;
+class StyledLabel;
 
 class MessagesContactsPage : public QWidget {
     Q_OBJECT
@@ -42,6 +45,10 @@ public:
     View view(Tab tab) const;
     // The entries of a tab that the search shows, in list order.
     int shownCount(Tab tab) const;
+    // The note under the counts when the contacts stopped at the client's cap; its search and
+    // Select All reach those rows alone.
+    StyledLabel* capNote() const { return m_capNote; }
+    static QString _capText(qsizetype fetched, qint64 total);
 
     // What the page offers to a test or a screenshot.
     CCSegmentedControl* segments() const { return m_segments; }
@@ -99,10 +106,12 @@ private:
     int m_contactLoad = 0;  // the latest load of each list; older replies are dropped
     int m_groupLoad = 0;
     bool m_failed[2] = {false, false};  // a list's latest load failed
+    std::optional<QPair<qsizetype, qint64>> m_contactsCap;  // rows fetched and the server's count, when capped
 
     CCSegmentedControl* m_segments = nullptr;
     CCSearchField* m_search = nullptr;
     CCSelectAllRow* m_selectAll = nullptr;
+    StyledLabel* m_capNote = nullptr;
     QStackedWidget* m_pages = nullptr;
     QStackedWidget* m_contactStack = nullptr;
     QStackedWidget* m_groupStack = nullptr;

@@ -19,6 +19,7 @@
 #include "widgets/cc_search_field.h"
 #include "widgets/cc_segmented_control.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QPushButton>
@@ -336,6 +337,30 @@ TEST_F(InboxPageTest, AFailedReloadKeepsTheRowsAndOffersRetry)
     fx.pages[{"all", 1}] = ReplyMap{{"_ok", false}, {"_status", 500}};
     await(fx.inbox->refresh());
     EXPECT_EQ(bar(), nullptr);
+}
+
+TEST_F(InboxPageTest, RowsLeftOutAreToldWithARetryUntilALoadLeavesNoneOut)
+{
+    // One readable row among unreadable ones is not the whole inbox.
+    fx.setPage("all", 1, {InboxFixture::waRow("+971 50 111", "Amal"), "not a row", 7}, 3);
+    show();
+    EXPECT_EQ(shownNames(page), QStringList{"Amal"});
+    ASSERT_TRUE(page->leftOutNotice()->isVisible());
+    auto* text = page->leftOutNotice()->findChild<QLabel*>("inboxLeftOutText");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text(), "2 conversations could not be shown");
+    EXPECT_EQ(InboxPage::leftOutText(1), "1 conversation could not be shown");
+
+    // Retry loads the first page again; once nothing is left out the notice goes.
+    threeRows();
+    const qsizetype calls = fx.pageCalls.size();
+    auto* retry = page->leftOutNotice()->findChild<QAbstractButton*>("retryLeftOut");
+    ASSERT_TRUE(retry);
+    retry->click();
+    ASSERT_TRUE(waitFor([&] { return shownNames(page) == QStringList{"Amal", "Badr", "Cyra"}; }));
+    EXPECT_EQ(fx.pageCalls.size(), calls + 1);
+    EXPECT_EQ(fx.pageCalls.last().page, 1);
+    EXPECT_FALSE(page->leftOutNotice()->isVisible());
 }
 
 // ---- the row's marks and texts

@@ -13,6 +13,7 @@
 #include "support/screenshots.h"
 #include "support/test_window.h"
 #include "theme/app_colors.h"
+#include "widgets/cc_avatar.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -196,6 +197,32 @@ TEST_F(Instagram, DisconnectAsksFirstThenSendsTheEncodedIdAndReloads)
     EXPECT_EQ(snack(), "Instagram disconnected.");
     ASSERT_EQ(p.tiles().size(), 1);
     EXPECT_EQ(tile(0)->title(), "@glowsalon.dxb");
+}
+
+TEST_F(Instagram, UserNamesAreShownWithoutTheirControlCharacters)
+{
+    // A right-to-left override makes "gnp.olleh" read as "@hello.png" and leaves the avatar blank;
+    // a name of controls alone is no name.
+    open(QByteArray(R"({"accounts":[
+        {"id":"a","igUsername":"\u202Egnp.olleh","igUserId":"1"},
+        {"id":"b","igUsername":"glow\n\u2066salon","igUserId":"2"},
+        {"id":"c","igUsername":"\u202E\u2069","igUserId":"3"}]})"));
+    ASSERT_EQ(page->tiles().size(), 3);
+    const QStringList titles{"@gnp.olleh", "@glow salon", "ID 3"};
+    const QStringList letters{"G", "GS", "3"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(tile(i)->title(), titles[i]);
+        auto* avatar = tile(i)->findChild<CCAvatar*>();
+        ASSERT_TRUE(avatar);
+        EXPECT_EQ(CCAvatar::_initials(avatar->options().name), letters[i]);
+    }
+    click(tile(0)->disconnectButton());
+    ModalDialog* dialog = shownDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(texts(dialog).contains("Disconnect @gnp.olleh? Its inbox stops syncing and the stored session is "
+                                       "wiped. Your message history is kept. You can reconnect later."));
+    click(dialog->findChild<QAbstractButton*>("cancelButton"));
 }
 
 TEST_F(Instagram, AFailedDisconnectSaysSoAndKeepsTheList)

@@ -10,6 +10,8 @@
 #include "widgets/cc_buttons.h"
 #include "widgets/cc_empty_state.h"
 
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 
 using namespace knowledgetest;
@@ -98,6 +100,39 @@ TEST_F(KnowledgeHomeTest, ReloadsWhenATypeListReturnsButNotWhenTheTestPageDoes)
     nav->pop();
     testutil::spin(100);
     EXPECT_EQ(summaries(), 2);
+}
+
+// Left to Qt the keys went to the back button, which showed no mark: typed keys were lost and
+// Space closed the page. Each page opens with the keys in its one field to type in, else on none
+// of its buttons.
+TEST_F(KnowledgeTest, EveryPageOpensWithTheKeysInItsOneFieldAndNeverOnAButton)
+{
+    handler = [](const RecordedRequest&) { return page(0, 2, 2); };
+    struct Case {
+        const char* name;
+        std::function<QWidget*()> make;
+        bool oneField;
+    };
+    const QList<Case> cases{
+        {"test your AI", [] { return new TestYourAiPage; }, true},
+        {"the knowledge home", [] { return new KnowledgeHomePage; }, false},
+        {"a type's list", [] { return new KnowledgeTypeListPage(faq()); }, false},
+        {"a new item's form", [] { return new KnowledgeItemFormPage(faq(), std::nullopt); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<QWidget> shown = c.make();
+        nav->push(shown, QStringLiteral("Page"));
+        testutil::spin(20);
+        QWidget* focus = window.focusWidget();
+        ASSERT_TRUE(focus);
+        EXPECT_TRUE(focus == shown || shown->isAncestorOf(focus)) << focus->metaObject()->className();
+        EXPECT_FALSE(qobject_cast<QAbstractButton*>(focus)) << focus->metaObject()->className();
+        if (auto* ai = qobject_cast<TestYourAiPage*>(shown.data())) EXPECT_EQ(focus, ai->questionField());
+        EXPECT_EQ(qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus), c.oneField);
+        nav->pop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(KnowledgeHomeTest, AFailedFirstLoadSaysSoAndALaterFailureKeepsTheCounts)

@@ -17,6 +17,7 @@
 #include "widgets/cc_empty_state.h"
 #include "widgets/cc_search_field.h"
 #include "widgets/cc_segmented_control.h"
+#include "widgets/styled_label.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -184,6 +185,34 @@ TEST_F(MessagesContactsPageTest, SelectAllActsOnWhatIsShown)
     EXPECT_EQ(page->selectAllRow()->options().selectedCount, 3);
     page->_selectAllForTab();
     EXPECT_EQ(page->selectAllRow()->options().selectedCount, 0);
+}
+
+TEST_F(MessagesContactsPageTest, AListCutAtTheClientsCapSaysSo)
+{
+    // Every page asked gives the same hundred rows and a total of 50,077: the client stops at
+    // 2,000 rows, of which a hundred are distinct contacts.
+    QByteArray rows;
+    for (int i = 0; i < 100; ++i)
+        rows += (i ? "," : "") + QStringLiteral(R"({"name":"C%1","username":"%1"})").arg(i, 3, 10, QChar('0')).toUtf8();
+    const CannedResponse ordinary = backend.contacts;
+    backend.contacts = CannedResponse::json(200, "{\"data\":[" + rows + "],\"total\":50077}");
+    open();
+    EXPECT_EQ(page->segments()->options().segments[0].count, 100);
+    ASSERT_TRUE(waitFor([&] { return page->capNote()->isVisible(); }));
+    EXPECT_EQ(page->capNote()->text(),
+              "Only the first 2,000 of 50,077 contacts are loaded; search and Select All cover these alone.");
+    page->showTab(Tab::GroupsTab);
+    EXPECT_FALSE(page->capNote()->isVisible());
+    page->showTab(Tab::ContactsTab);
+    EXPECT_TRUE(page->capNote()->isVisible());
+
+    // A list the server gave whole says nothing of a cap.
+    backend.contacts = ordinary;
+    delete page;
+    loads = 0;
+    open();
+    EXPECT_EQ(page->segments()->options().segments[0].count, 8);
+    EXPECT_FALSE(page->capNote()->isVisible());
 }
 
 TEST_F(MessagesContactsPageTest, TheComposeControlHandsOverTheShownTabsTicks)
