@@ -175,6 +175,7 @@ void DashboardPage::_connect()
             self->_rebuild();
             return;
         }
+        self->m_link.loginRecordRead();
         if (self->_socket) self->_socket->joinSession(record->instanceId);
         self->authorized();
     });
@@ -226,7 +227,7 @@ void DashboardPage::_rebuild()
     m_bannerText->clear();
     m_banner->hide();
 
-    m_standBy->setVisible(!m_link.qrShown);
+    m_standBy->setVisible(m_link.showsStandBy());
     m_retryRow->setVisible(m_link.offersRetry());
     auto* next = new AuthorizationWidget(m_link.qrImage, m_link.isLinked, m_link.qrShown, m_linkingPage);
     if (m_authorization) {

@@ -349,6 +349,7 @@ void MobileDashboard::_start()
             _rebuild();
             return;
         }
+        m_link.loginRecordRead();
         if (_socket) _socket->joinSession(record->instanceId);
         authorized();
     });
@@ -458,7 +459,7 @@ void MobileDashboard::_rebuild()
         m_banner->hide();
     }
 
-    m_standBy->setVisible(!m_link.qrShown);
+    m_standBy->setVisible(m_link.showsStandBy());
     m_retryRow->setVisible(m_link.offersRetry());
     auto* next = new MobileAuthorizationWidget(m_link.qrImage, m_link.isLinked, m_link.qrShown, m_body);
     if (m_authorization) {

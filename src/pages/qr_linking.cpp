@@ -59,8 +59,11 @@ void QrLinkState::startAsking()
     failed = false;
 }
 
+void QrLinkState::loginRecordRead() { recordRead = true; }
+
 void QrLinkState::noLoginRecord()
 {
+    recordRead = true;
     asking = false;
     failed = true;
 }

@@ -35,13 +35,20 @@ public:
     // The last request brought neither a code nor the linked state (or there was no login record to
     // ask with): nothing is left to wait for but a socket event.
     bool failed = false;
+    // The login record has been read, found or not: until then nothing is said of the instance (its
+    // keyring may still be asking to be unlocked, and the record may not be there at all).
+    bool recordRead = false;
 
     View view() const;
     // While waiting with nothing to wait for, the screen offers to ask again or to log out.
     bool offersRetry() const { return !qrShown && failed && !asking; }
+    // The stand-by notice, which speaks of the instance, waits for its record.
+    bool showsStandBy() const { return recordRead && !qrShown; }
 
     // A QR request goes out.
     void startAsking();
+    // The login record was read: the instance is known.
+    void loginRecordRead();
     // No login record could be read, so no request can be made.
     void noLoginRecord();
     // The QR reply (nothing on a refused reply or a failure): a code when "qrCode" and "qrCodeUrl"

@@ -34,7 +34,9 @@ public:
 };
 
 enum class SecretOp { Read, Write, Remove };
-enum class SecretOutcome { Done, NotFound, NoBackend, Denied, Failed };
+// Locked: the entry is there, but the keyring holding it stayed locked (its unlock prompt was
+// cancelled or refused), so nothing could be read.
+enum class SecretOutcome { Done, NotFound, Locked, NoBackend, Denied, Failed };
 
 class NetworkModule {
 public:

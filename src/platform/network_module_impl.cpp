@@ -2,6 +2,8 @@
 // the console's executable): see network_module.h.
 #include "platform/network_module.h"
 
+#include "platform/keyring_probe.h"
+
 #include <QBuffer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -248,11 +250,18 @@ public:
         job->setAutoDelete(true);
         job->setInsecureFallback(false);
         job->setKey(key);
-        QObject::connect(job, &QKeychain::Job::finished, [op, done = std::move(done)](QKeychain::Job* j) {
+        QObject::connect(job, &QKeychain::Job::finished, [op, service, key, done = std::move(done)](QKeychain::Job* j) {
             const SecretOutcome outcome = outcomeOf(j->error());
             QString text;
             if (op == SecretOp::Read && outcome == SecretOutcome::Done)
                 text = static_cast<QKeychain::ReadPasswordJob*>(j)->textData();
+            // A cancelled unlock comes back as "not found": a stored login would read as none.
+            if (op == SecretOp::Read && outcome == SecretOutcome::NotFound) {
+                probeLockedSecret(service, key, [done](bool locked) {
+                    done(locked ? SecretOutcome::Locked : SecretOutcome::NotFound, {});
+                });
+                return;
+            }
             done(outcome, text);
         });
         job->start();

@@ -13,6 +13,8 @@ QString describe(SecretOutcome outcome)
         return QStringLiteral("No secure credential storage (Secret Service) is available on this machine.");
     case SecretOutcome::Denied:
         return QStringLiteral("Access to the secure credential storage was denied.");
+    case SecretOutcome::Locked:
+        return QStringLiteral("The keyring that holds it stayed locked: its unlock was cancelled or refused.");
     default:
         return QStringLiteral("The secure credential storage could not be used.");
     }

@@ -22,6 +22,7 @@
 #include "support/fake_page_opener.h"
 #include "support/fake_session.h"
 #include "support/fake_stores.h"
+#include "support/keyring_lock.h"
 #include "support/recording_http_server.h"
 #include "support/test_window.h"
 
@@ -490,6 +491,48 @@ TEST_F(StartUnderKeyring, TheScreenTheHintNamesComesFirstAndTheRecordHasTheLastW
         app.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// A stored login whose keyring unlock is cancelled: the gate that comes first says nothing of the
+// instance while the keyring is asked, then the sign-in page says why with Try again and the hint
+// still says a login is stored; once the keyring is unlocked, Try again reads it and the gate follows.
+TEST_F(StartUnderKeyring, AStoredLoginWhoseUnlockIsCancelledIsToldAndKeepsItsHint)
+{
+    ASSERT_TRUE(testutil::await(SharedService::setLoginDetails("inst1", "tok1"), 10000));
+    testutil::ScopedLockedKeyring keyring;
+    ASSERT_TRUE(keyring.locked());
+
+    app = std::make_unique<MyApp>();
+    QFuture<void> running = app->start();
+    ASSERT_TRUE(gate());
+    bool standBySeen = false;
+    ASSERT_TRUE(waitFor([&] {
+        if (DashboardPage* g = gate()) standBySeen |= g->standByNotice()->isVisibleTo(g);
+        return running.isFinished();
+    }, 20000));
+    EXPECT_FALSE(standBySeen) << "the instance was spoken of before its login was read";
+
+    LoginPage* page = loginPage();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(app->navigator()->size(), 1);
+    EXPECT_TRUE(page->storedLoginProblem()->isVisible());
+    EXPECT_TRUE(page->storedLoginProblem()->text().contains(QStringLiteral("stayed locked")))
+        << page->storedLoginProblem()->text().toStdString();
+    EXPECT_TRUE(page->retryButton()->isVisible());
+    EXPECT_TRUE(stores.prefs.boolValue(SharedService::kStoredHintKey, false)) << "a cancelled unlock keeps the hint";
+    EXPECT_TRUE(server.requests.isEmpty());
+
+    // Still locked: told again.
+    page->retryButton()->click();
+    ASSERT_TRUE(waitFor([&] { return page->retryButton()->isEnabled(); }, 20000));
+    EXPECT_EQ(loginPage(), page);
+    EXPECT_TRUE(page->storedLoginProblem()->isVisible());
+
+    ASSERT_TRUE(keyring.unlock());
+    page->retryButton()->click();
+    ASSERT_TRUE(waitFor([&] { return gate() && gate()->view() == DashboardPage::View::Linked; }, 10000));
+    EXPECT_EQ(app->navigator()->size(), 1);
+    EXPECT_EQ(fake.joins(), QStringList{"inst1"});
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 // The platform stores: the system keychain through the Secret Service (gnome-keyring on the test's
-// private bus), tolerant preference reads, the order-keeping JSON writer and URL encoding.
+// private bus, also locked with its unlock cancelled), tolerant preference reads, the order-keeping JSON writer and URL encoding.
 #include "platform/ordered_json.h"
 #include "platform/preferences.h"
 #include "platform/secret_store.h"
 #include "platform/url_encoding.h"
 #include "support/await.h"
+#include "support/keyring_lock.h"
 
 #include <QJsonObject>
 #include <QJsonDocument>
@@ -31,6 +32,35 @@ TEST(KeychainSecretStore, StoresReadsReplacesAndRemoves)
 
     EXPECT_TRUE(await(store.remove(key), 10000));
     EXPECT_FALSE(await(store.read(key), 10000).value.has_value());
+}
+
+// An entry the keyring holds while it stays locked (its unlock prompt cancelled) is a read that
+// failed, never an entry that is not there; an entry that is not there stays one, locked or not.
+TEST(KeychainSecretStore, AnEntryInAKeyringWhoseUnlockIsCancelledIsAFailedReadNotAMissingOne)
+{
+    KeychainSecretStore store(QStringLiteral("Morvik Console Test"));
+    const QString key = QStringLiteral("locked-%1").arg(QCoreApplication::applicationPid());
+    const QString absentKey = QStringLiteral("never-%1").arg(QCoreApplication::applicationPid());
+    ASSERT_TRUE(await(store.write(key, QStringLiteral("kept")), 10000)) << store.lastError().toStdString();
+    {
+        testutil::ScopedLockedKeyring keyring;
+        ASSERT_TRUE(keyring.locked());
+        const SecretReadResult refused = await(store.read(key), 20000);
+        EXPECT_FALSE(refused.ok);
+        EXPECT_FALSE(refused.value.has_value());
+        EXPECT_EQ(refused.error, QStringLiteral("The keyring that holds it stayed locked: its unlock was cancelled or refused."));
+        EXPECT_EQ(store.lastError(), refused.error);
+
+        const SecretReadResult absent = await(store.read(absentKey), 20000);
+        EXPECT_TRUE(absent.ok) << absent.error.toStdString();
+        EXPECT_FALSE(absent.value.has_value());
+        ASSERT_TRUE(keyring.unlock());
+    }
+    // Unlocked, the same entry reads as it was stored.
+    const SecretReadResult got = await(store.read(key), 10000);
+    EXPECT_TRUE(got.ok);
+    EXPECT_EQ(got.value, QStringLiteral("kept"));
+    EXPECT_TRUE(await(store.remove(key), 10000));
 }
 
 TEST(Preferences, TolerantReads)

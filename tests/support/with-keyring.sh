@@ -9,8 +9,10 @@ home="$(mktemp -d)"
 export HOME="$home"
 export XDG_DATA_HOME="$home/.local/share" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/run"
 mkdir -p "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME/keyrings" && chmod 700 "$XDG_RUNTIME_DIR"
-# A login keyring created and unlocked with a throwaway password, so no prompt is ever needed.
-printf 'test-keyring' | gnome-keyring-daemon --daemonize --login >/dev/null 2>&1
+# A login keyring created and unlocked with a throwaway password, so no prompt is ever needed (the
+# tests that lock it unlock it again with the same password).
+export CC_TEST_KEYRING_PASSWORD=test-keyring
+printf '%s' "$CC_TEST_KEYRING_PASSWORD" | gnome-keyring-daemon --daemonize --login >/dev/null 2>&1
 eval "$(gnome-keyring-daemon --start --components=secrets 2>/dev/null)" || true
 "$@"
 rc=$?
