@@ -55,14 +55,10 @@ int defaultBound(ThumbnailDecoder::Lane lane)
 #endif
 void boundMemory(int megabytes)
 {
-#ifdef CC_DECODER_UNDER_ASAN
-    Q_UNUSED(megabytes);
-#else
-    if (megabytes <= 0) return;
+    if (!ThumbnailDecoder::boundsMemory() || megabytes <= 0) return;
     const rlim_t bytes = rlim_t(megabytes) * 1024 * 1024;
     const rlimit limit{bytes, bytes};
     ::setrlimit(RLIMIT_DATA, &limit);
-#endif
 }
 
 bool tooLarge(const QSize& size) { return qint64(size.width()) * size.height() > ThumbnailDecoder::kMaxPixels; }
@@ -154,6 +150,15 @@ void ThumbnailDecoder::setBounds(int decodeMs, int idleMs)
 {
     m_bound->setInterval(decodeMs > 0 ? decodeMs : defaultBound(m_lane));
     m_idle->setInterval(idleMs > 0 ? idleMs : kIdleMs);
+}
+
+bool ThumbnailDecoder::boundsMemory()
+{
+#ifdef CC_DECODER_UNDER_ASAN
+    return false;
+#else
+    return true;
+#endif
 }
 
 qint64 ThumbnailDecoder::processId() const

@@ -72,6 +72,8 @@ public:
     void setBounds(int decodeMs, int idleMs);
     // Whether no decode is asked or under way.
     bool isIdle() const { return !m_current && m_queue.isEmpty(); }
+    // Whether a decoder's process bounds its memory (not in a build with AddressSanitizer).
+    static bool boundsMemory();
     // The decoder's process id once one is started and until it ends, else 0.
     qint64 processId() const;
 
