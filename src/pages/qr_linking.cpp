@@ -183,8 +183,8 @@ QFuture<QImage> QrLinkState::decodeQrImage(const QString& qrImage)
     if (bytes.isEmpty()) return cc::readyFuture(QImage());
     pictures.pending.insert(qrImage, {waiter});
     // The label says "image/…" but the bytes decide, and only as one of the plain picture formats,
-    // decoded where a hostile code cannot hold the window.
-    cc::whenDone(ThumbnailDecoder::instance().decodePicture(bytes, kMaxImageEdge), QCoreApplication::instance(),
+    // decoded where a hostile code cannot hold the window, nor an avatar or a picked file hold it.
+    cc::whenDone(ThumbnailDecoder::instance(ThumbnailDecoder::Lane::QrCode).decodePicture(bytes, kMaxImageEdge), QCoreApplication::instance(),
                  [qrImage](const QFuture<QImage>& f) {
                      QrPictures& pictures = qrPictures();
                      const QImage image = f.resultCount() > 0 ? f.result() : QImage();

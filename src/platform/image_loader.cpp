@@ -29,9 +29,13 @@ bool ImageLoader::isAllowed(const QString& address)
            !url.host().isEmpty();
 }
 
-std::optional<QImage> ImageLoader::cached(const QString& address) const
+QString ImageLoader::keyOf(const QString& address, int edge) { return QString::number(edge) + u' ' + address; }
+
+int ImageLoader::edgeOf(int edge) const { return edge > 0 && edge < m_limits.maxDimension ? edge : m_limits.maxDimension; }
+
+std::optional<QImage> ImageLoader::cached(const QString& address, int edge) const
 {
-    if (const QImage* hit = m_cache.object(address)) return *hit;
+    if (const QImage* hit = m_cache.object(keyOf(address, edgeOf(edge)))) return *hit;
     return std::nullopt;
 }
 
@@ -49,53 +53,56 @@ void ImageLoader::clear()
     ++m_generation;
 }
 
-QFuture<QImage> ImageLoader::load(const QString& address)
+QFuture<QImage> ImageLoader::load(const QString& address, int askedEdge)
 {
-    if (auto hit = cached(address)) return cc::readyFuture(*hit);
+    const int edge = edgeOf(askedEdge);
+    if (auto hit = cached(address, edge)) return cc::readyFuture(*hit);
     if (!isAllowed(address)) return cc::readyFuture(QImage());
     if (auto it = m_failed.find(address); it != m_failed.end()) {
         if (!it->hasExpired(m_limits.failureMemoryMs)) return cc::readyFuture(QImage());
         m_failed.erase(it);
     }
     cc::Deferred<QImage> waiter;
-    if (auto it = m_pending.find(address); it != m_pending.end()) {
+    const QString key = keyOf(address, edge);
+    if (auto it = m_pending.find(key); it != m_pending.end()) {
         it->append(waiter);
         return waiter.future();
     }
-    m_pending.insert(address, {waiter});
+    m_pending.insert(key, {waiter});
 
     const QUrl url(address);
     if (NetworkModule* network = NetworkModule::instance())
         network->fetchImage(url, m_limits.maxBytes, HttpClient::transferTimeout(), HttpClient::pictureDeadline(), carriesLogin(url),
-                            [this, address](bool ok, const QByteArray& bytes) { finished(address, ok, bytes); });
+                            [this, address, edge](bool ok, const QByteArray& bytes) { finished(address, edge, ok, bytes); });
     else
-        finished(address, false, {});
+        finished(address, edge, false, {});
     return waiter.future();
 }
 
-void ImageLoader::finished(const QString& address, bool ok, const QByteArray& bytes)
+void ImageLoader::finished(const QString& address, int edge, bool ok, const QByteArray& bytes)
 {
     if (!ok || bytes.isEmpty() || bytes.size() > m_limits.maxBytes) {
-        settle(address, {}, m_generation);
+        settle(address, edge, {}, m_generation);
         return;
     }
-    // Decoded in the decoder's process: a hostile picture costs that process its bound, never the
-    // window. Later asks for the address keep joining the waiters meanwhile.
-    cc::whenDone(ThumbnailDecoder::instance().decodePicture(bytes, m_limits.maxDimension), this,
-                 [this, address, generation = m_generation](const QFuture<QImage>& f) {
-                     settle(address, f.resultCount() > 0 ? f.result() : QImage(), generation);
+    // Decoded in the decoder's process of pictures the operator did not pick: a hostile picture costs
+    // that process its (short) bound, never the window nor a picked file. Later asks for the address
+    // keep joining the waiters meanwhile.
+    cc::whenDone(ThumbnailDecoder::instance(ThumbnailDecoder::Lane::Outside).decodePicture(bytes, m_limits.maxDimension, edge),
+                 this, [this, address, edge, generation = m_generation](const QFuture<QImage>& f) {
+                     settle(address, edge, f.resultCount() > 0 ? f.result() : QImage(), generation);
                  });
 }
 
-void ImageLoader::settle(const QString& address, const QImage& image, quint64 generation)
+void ImageLoader::settle(const QString& address, int edge, const QImage& image, quint64 generation)
 {
-    const QList<cc::Deferred<QImage>> waiters = m_pending.take(address);
+    const QList<cc::Deferred<QImage>> waiters = m_pending.take(keyOf(address, edge));
     if (generation == m_generation) {
         if (image.isNull()) {
             // Not reported: the control keeps its placeholder. The address is never logged.
             m_failed[address].start();
         } else {
-            m_cache.insert(address, new QImage(image), qMax<qint64>(1, image.sizeInBytes()));
+            m_cache.insert(keyOf(address, edge), new QImage(image), qMax<qint64>(1, image.sizeInBytes()));
         }
     }
     for (const cc::Deferred<QImage>& waiter : waiters) waiter.resolve(image);

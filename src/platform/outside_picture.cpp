@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QtEndian>
 
 namespace OutsidePicture {
 
@@ -34,22 +35,46 @@ int jpegScans(QByteArrayView bytes, int stopAfter)
         if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
         // The end of the picture, or a second start, where the reader stops.
         if (marker == 0xD9 || marker == 0xD8) break;
-        if (at + 2 > n) break;
+        // A length below 2 (which the reader takes as no length and reads on after) or a segment cut
+        // off: the walk would no longer see what the reader sees.
+        if (at + 2 > n) return kBrokenWalk;
         const int length = (b[at] << 8) | b[at + 1];
-        if (length < 2) break;
+        if (length < 2 || at + length > n) return kBrokenWalk;
         if (marker == 0xDA && ++scans > stopAfter) break;
         at += length;
     }
     return scans;
 }
 
-QImage decode(const QByteArray& bytes, int maxEdge)
+QByteArray withoutTexts(const QByteArray& png)
+{
+    constexpr qsizetype kSignature = 8;
+    if (png.size() < kSignature) return png;
+    QByteArray kept = png.left(kSignature);
+    qsizetype at = kSignature;
+    while (at + 12 <= png.size()) {
+        const quint32 length = qFromBigEndian<quint32>(png.constData() + at);
+        const QByteArrayView type(png.constData() + at + 4, 4);
+        // A chunk that runs past the end: the reader fails there as well, so the rest goes as it is.
+        if (length > quint32(png.size() - at - 12)) break;
+        const qsizetype whole = 12 + qsizetype(length);
+        if (type != "tEXt" && type != "zTXt" && type != "iTXt") kept += QByteArrayView(png.constData() + at, whole);
+        at += whole;
+        if (type == "IEND") return kept;
+    }
+    return kept + png.sliced(at);
+}
+
+QImage decode(const QByteArray& bytes, int maxEdge, int cover)
 {
     const QByteArray format = formatOf(bytes);
     if (format.isEmpty() || maxEdge <= 0) return {};
-    if (format == "jpeg" && jpegScans(bytes) > kMaxJpegScans) return {};
+    if (format == "jpeg") {
+        const int scans = jpegScans(bytes);
+        if (scans == kBrokenWalk || scans > kMaxJpegScans) return {};
+    }
     QBuffer buffer;
-    buffer.setData(bytes);
+    buffer.setData(format == "png" ? withoutTexts(bytes) : bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
     // Only the reader of that format, never one chosen from the content or a name.
@@ -58,13 +83,22 @@ QImage decode(const QByteArray& bytes, int maxEdge)
     // The largest picture allowed, at four bytes a pixel, and a little over.
     const qint64 edge = maxEdge;
     reader.setAllocationLimit(int(std::min<qint64>(edge * edge * 4 / (1024 * 1024) + 1, 1024)));
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > maxEdge || size.height() > maxEdge) return {};
+    // A GIF's reader tells the first frame's size but draws on the whole logical screen, which its
+    // header gives (two little-endian sides after the signature).
+    const QSize size = format == "gif" && bytes.size() >= 10
+                           ? QSize(qFromLittleEndian<quint16>(bytes.constData() + 6), qFromLittleEndian<quint16>(bytes.constData() + 8))
+                           : reader.size();
+    if (!size.isValid() || size.isEmpty() || size.width() > maxEdge || size.height() > maxEdge) return {};
+    // Decoded no larger than the box it covers: what the picture costs follows what it shows.
+    QSize target = size;
+    if (cover > 0 && size.width() > cover && size.height() > cover)
+        target = size.scaled(cover, cover, Qt::KeepAspectRatioByExpanding).expandedTo(QSize(1, 1));
+    if (target != size) reader.setScaledSize(target);
     QImage image;
     if (!reader.read(&image)) return {};
-    // A GIF's reader tells the first frame's size but draws on the whole logical screen.
-    if (image.width() > maxEdge || image.height() > maxEdge) return {};
+    if (image.width() > target.width() || image.height() > target.height()) return {};
     return image;
 }
+
 
 } // namespace OutsidePicture

@@ -14,13 +14,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 // The decoder's two sides speak in lines. A request is a JSON object (JSON, because a file name may
-// hold a line break): {"path":…,"width":…,"height":…} for a file, or {"bytes":N,"edge":…} followed
-// by the N bytes of an outside picture. An answer is one line, and for a picture its pixels right
-// after it, rows of 32-bit premultiplied ARGB without padding (an outside picture's FULL is its own
-// size):
+// hold a line break): {"path":…,"width":…,"height":…} for a file, or {"bytes":N,"edge":…,"cover":…}
+// followed by the N bytes of an outside picture. An answer is one line, and for a picture its pixels right
+// after it, rows of 32-bit premultiplied ARGB without padding (an outside picture's FULL is the size
+// it was decoded at):
 //   shown W H FULL_W FULL_H \n <W×H×4 bytes>
 //   too-large FULL_W FULL_H \n
 //   missing \n
@@ -34,6 +35,31 @@ constexpr int kAllocationLimitMb = int(ThumbnailDecoder::kMaxPixels * 8 / (1024 
 constexpr qsizetype kMaxRequest = 64 * 1024;
 // An answer's line is a word and four numbers.
 constexpr qsizetype kMaxAnswerLine = 96;
+
+int defaultBound(ThumbnailDecoder::Lane lane)
+{
+    return lane == ThumbnailDecoder::Lane::Picked ? ThumbnailDecoder::kDecodeBoundMs : ThumbnailDecoder::kOutsideBoundMs;
+}
+
+// The process's data (heap and anonymous maps, where every picture and chunk buffer lives) bounded,
+// so that an allocation past it fails and the decode with it. AddressSanitizer reserves terabytes of
+// shadow memory as data, so a sanitizer build runs without the bound and relies on the decoder's own
+// limits (text chunks stripped, pixels bounded).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CC_DECODER_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define CC_DECODER_UNDER_ASAN 1
+#endif
+void boundMemory(int megabytes)
+{
+    if (!ThumbnailDecoder::boundsMemory() || megabytes <= 0) return;
+    const rlim_t bytes = rlim_t(megabytes) * 1024 * 1024;
+    const rlimit limit{bytes, bytes};
+    ::setrlimit(RLIMIT_DATA, &limit);
+}
 
 bool tooLarge(const QSize& size) { return qint64(size.width()) * size.height() > ThumbnailDecoder::kMaxPixels; }
 
@@ -79,16 +105,18 @@ struct ThumbnailDecoder::Request {
     QString path;
     QSize box;
     cc::Deferred<Result> done;
-    // An outside picture: its bytes (until they are sent) and the longest side it may have.
+    // An outside picture: its bytes (until they are sent), the longest side it may have and the box
+    // it is decoded to cover.
     QByteArray bytes;
     int edge = 0;
+    int cover = 0;
 };
 
-ThumbnailDecoder::ThumbnailDecoder()
+ThumbnailDecoder::ThumbnailDecoder(Lane lane) : m_lane(lane)
 {
     m_bound = new QTimer(this);
     m_bound->setSingleShot(true);
-    m_bound->setInterval(kDecodeBoundMs);
+    m_bound->setInterval(defaultBound(lane));
     // A decode past its bound: the process is stuck, and the picture is taken as undecodable.
     connect(m_bound, &QTimer::timeout, this, [this] {
         retire(m_process, false);
@@ -104,16 +132,33 @@ ThumbnailDecoder::ThumbnailDecoder()
         connect(app, &QCoreApplication::aboutToQuit, this, [this] { retire(m_process, false); });
 }
 
-ThumbnailDecoder& ThumbnailDecoder::instance()
+ThumbnailDecoder& ThumbnailDecoder::instance(Lane lane)
 {
-    static ThumbnailDecoder* const decoder = new ThumbnailDecoder;  // lives as long as the process
-    return *decoder;
+    // They live as long as the process.
+    static ThumbnailDecoder* const picked = new ThumbnailDecoder(Lane::Picked);
+    static ThumbnailDecoder* const outside = new ThumbnailDecoder(Lane::Outside);
+    static ThumbnailDecoder* const qrCode = new ThumbnailDecoder(Lane::QrCode);
+    switch (lane) {
+    case Lane::Outside: return *outside;
+    case Lane::QrCode: return *qrCode;
+    case Lane::Picked: break;
+    }
+    return *picked;
 }
 
 void ThumbnailDecoder::setBounds(int decodeMs, int idleMs)
 {
-    m_bound->setInterval(decodeMs > 0 ? decodeMs : kDecodeBoundMs);
+    m_bound->setInterval(decodeMs > 0 ? decodeMs : defaultBound(m_lane));
     m_idle->setInterval(idleMs > 0 ? idleMs : kIdleMs);
+}
+
+bool ThumbnailDecoder::boundsMemory()
+{
+#ifdef CC_DECODER_UNDER_ASAN
+    return false;
+#else
+    return true;
+#endif
 }
 
 qint64 ThumbnailDecoder::processId() const
@@ -123,20 +168,20 @@ qint64 ThumbnailDecoder::processId() const
 
 QFuture<ThumbnailDecoder::Result> ThumbnailDecoder::decode(const QString& path, const QSize& box)
 {
-    auto* request = new Request{path, box.boundedTo(QSize(kMaxEdge, kMaxEdge)).expandedTo(QSize(1, 1)), {}};
+    auto* request = new Request{path, box.boundedTo(QSize(kMaxEdge, kMaxEdge)).expandedTo(QSize(1, 1)), {}, {}, 0, 0};
     const QFuture<Result> future = request->done.future();
     m_queue << request;
     sendNext();
     return future;
 }
 
-QFuture<QImage> ThumbnailDecoder::decodePicture(const QByteArray& bytes, int maxEdge)
+QFuture<QImage> ThumbnailDecoder::decodePicture(const QByteArray& bytes, int maxEdge, int cover)
 {
     // What the decoder would refuse is refused here, with no process started for it.
     if (bytes.isEmpty() || bytes.size() > kMaxPictureBytes || maxEdge <= 0 ||
         OutsidePicture::formatOf(bytes).isEmpty())
         return cc::readyFuture(QImage());
-    auto* request = new Request{{}, {}, {}, bytes, std::min(maxEdge, kMaxEdge)};
+    auto* request = new Request{{}, {}, {}, bytes, std::min(maxEdge, kMaxEdge), std::max(cover, 0)};
     const QFuture<QImage> future =
         cc::mapFuture(request->done.future(), [](const Result& r) { return r.outcome == Outcome::Shown ? r.image : QImage(); });
     m_queue << request;
@@ -167,13 +212,14 @@ void ThumbnailDecoder::sendNext()
         });
         m_process = process;
         m_answer.clear();
-        ConsoleProcess::start(process, kArgument);
+        ConsoleProcess::start(process, kArgument,
+                              {QString::number(m_lane == Lane::Picked ? kPickedMemoryMb : kOutsideMemoryMb)});
         // A start that failed at once has already answered this request (and maybe sent the next).
         if (m_process != process) return;
     }
     // Kept until the process has started, when it is not yet.
     if (m_current->edge > 0) {
-        const QJsonObject line{{"bytes", m_current->bytes.size()}, {"edge", m_current->edge}};
+        const QJsonObject line{{"bytes", m_current->bytes.size()}, {"edge", m_current->edge}, {"cover", m_current->cover}};
         m_process->write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
         m_process->write(m_current->bytes);
         m_current->bytes.clear();  // the process's write buffer holds them now
@@ -206,6 +252,9 @@ void ThumbnailDecoder::readAnswer()
             if (size.isEmpty() || size != withinMaxEdge(size) || result.full.isEmpty() || tooLarge(result.full)) break;
             const int edge = m_current->edge;
             if (edge > 0 && (size.width() > edge || size.height() > edge || result.full != size)) break;
+            const int cover = m_current->cover;
+            // Past what covers the box: both sides would be longer than its edge.
+            if (edge > 0 && cover > 0 && size.width() > cover && size.height() > cover) break;
             const qsizetype bytes = qsizetype(size.width()) * size.height() * 4;
             if (m_answer.size() < used + bytes) return;  // the pixels are still coming
             QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -299,6 +348,7 @@ ThumbnailDecoder::Result ThumbnailDecoder::decodeHere(const QString& path, const
 
 int ThumbnailDecoder::run(int argc, char** argv)
 {
+    if (argc > 2) boundMemory(QByteArray(argv[2]).toInt());
     // Without an application object the image format plugins (JPEG, WebP, …) are not found.
     QCoreApplication app(argc, argv);
     QByteArray pending;
@@ -331,7 +381,7 @@ int ThumbnailDecoder::run(int argc, char** argv)
             pending.remove(0, length);
             const int edge = request.value(u"edge").toInt();
             if (edge > 0 && edge <= kMaxEdge) {
-                const QImage image = OutsidePicture::decode(bytes, edge);
+                const QImage image = OutsidePicture::decode(bytes, edge, request.value(u"cover").toInt());
                 if (!image.isNull())
                     result = {Outcome::Shown, image.convertToFormat(QImage::Format_ARGB32_Premultiplied), image.size()};
             }

@@ -59,13 +59,15 @@ void CCAvatar::fetch()
         return;
     }
     if (url == m_pictureUrl && !m_picture.isNull()) return;
-    if (auto hit = ImageLoader::instance().cached(url)) {
+    // Decoded no larger than the square it fills on this screen.
+    const int edge = int(std::ceil(m_options.size * devicePixelRatioF()));
+    if (auto hit = ImageLoader::instance().cached(url, edge)) {
         m_picture = *hit;
         m_pictureUrl = url;
         return;
     }
     // Until the new picture is ready the old one (or the initials) stays.
-    cc::whenDone(ImageLoader::instance().load(url), this, [this, url](QFuture<QImage> f) {
+    cc::whenDone(ImageLoader::instance().load(url, edge), this, [this, url](QFuture<QImage> f) {
         const QImage image = f.resultCount() ? f.result() : QImage();
         if (m_options.imageUrl != url) return;
         if (image.isNull() && m_pictureUrl == url) return;

@@ -93,6 +93,27 @@ TEST_F(ImageLoaderTest, PicturesOverTheByteOrPixelCapAreRefused)
     EXPECT_EQ(testutil::await(loader().load(url("fits.png"))).size(), QSize(64, 64));
 }
 
+TEST_F(ImageLoaderTest, APictureIsDecodedAndKeptAtTheEdgeShownSoALargeOneCrowdsOutNoOther)
+{
+    // 4096² pixels in a few tens of kilobytes: whole, it would be 64 MiB, the whole default cache.
+    ImageLoader::Limits limits = saved;
+    limits.cacheBytes = 1024 * 1024;
+    loader().setLimits(limits);
+    const QByteArray large = testutil::solidPng(Qt::darkCyan, 4096, 4096);
+    ASSERT_LT(large.size(), 128 * 1024);
+    server.setHandler([&](const RecordedRequest& r) -> CannedResponse {
+        if (r.path == "/large.png") return {200, large, "image/png", {}};
+        return {200, testutil::solidPng(Qt::green, 200, 100), "image/png", {}};
+    });
+    EXPECT_EQ(testutil::await(loader().load(url("other.png"), 88)).size(), QSize(176, 88));
+    EXPECT_EQ(testutil::await(loader().load(url("large.png"), 88)).size(), QSize(88, 88));
+    EXPECT_TRUE(loader().cached(url("other.png"), 88).has_value()) << "pushed out by the large picture";
+    EXPECT_TRUE(loader().cached(url("large.png"), 88).has_value());
+    // Another edge is another decode, of the same address.
+    EXPECT_FALSE(loader().cached(url("large.png"), 132).has_value());
+    EXPECT_EQ(testutil::await(loader().load(url("large.png"), 132)).size(), QSize(132, 132));
+}
+
 TEST_F(ImageLoaderTest, AFailureIsNotAskedAgainAtOnceButIsRetriedLater)
 {
     ImageLoader::Limits limits = saved;

@@ -9,14 +9,39 @@
 
 #include <QFile>
 #include <QImageWriter>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using testutil::waitFor;
 using Outcome = ThumbnailDecoder::Outcome;
+using Lane = ThumbnailDecoder::Lane;
 
 namespace {
+
+// A line of /proc/PID/status ("VmHWM"), in kB; -1 when the process is gone.
+qint64 statusKb(qint64 pid, const char* name)
+{
+    QFile file(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!file.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith(QByteArray(name) + ':')) return line.mid(qstrlen(name) + 1).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+// The soft bound of the process's data segment, in bytes, from /proc/PID/limits ("" when unlimited).
+QByteArray dataBound(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/limits").arg(pid));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith("Max data size")) {
+            const QByteArray soft = line.mid(26).simplified().split(' ').first();
+            return soft == "unlimited" ? QByteArray() : soft;
+        }
+    return {};
+}
 
 const QString kDecoder = QStringLiteral(CC_BINARY_DIR "/command-center");
 
@@ -36,7 +61,7 @@ protected:
     void TearDown() override
     {
         ConsoleProcess::setProgram(ThumbnailDecoder::kArgument, kDecoder);
-        decoder.setBounds(0, 0);
+        for (const Lane lane : {Lane::Picked, Lane::Outside, Lane::QrCode}) ThumbnailDecoder::instance(lane).setBounds(0, 0);
     }
     QString path(const char* name) const { return dir.filePath(QLatin1String(name)); }
     QString smallPng(const char* name, int width = 40, int height = 30)
@@ -123,7 +148,8 @@ TEST_F(DecoderTest, EveryOutcomeComesBackFromOneProcessThatHoldsNothingOfTheLogi
     }
     ASSERT_NE(pid, 0);
     EXPECT_NE(pid, QCoreApplication::applicationPid());
-    EXPECT_EQ(procFile(pid, "cmdline"), kDecoder.toUtf8() + '\0' + ThumbnailDecoder::kArgument + '\0');
+    EXPECT_EQ(procFile(pid, "cmdline"), kDecoder.toUtf8() + '\0' + ThumbnailDecoder::kArgument + '\0' +
+                                            QByteArray::number(ThumbnailDecoder::kPickedMemoryMb) + '\0');
     const QByteArray maps = procFile(pid, "maps");
     ASSERT_FALSE(maps.isEmpty());
     // The module that reads the keyring and sends the console's requests is never loaded there.
@@ -227,6 +253,84 @@ TEST_F(DecoderTest, AnOutsidePictureWhoseDecodeHangsIsEndedAtTheBoundAndTheNextO
     EXPECT_TRUE(testutil::await(hanging, 30000).isNull());
     EXPECT_EQ(testutil::await(next, 30000).size(), QSize(40, 30));
     if (hung) EXPECT_TRUE(waitFor([&] { return procFile(hung, "maps").isEmpty(); }));
+}
+
+TEST_F(DecoderTest, EachLaneHasItsOwnProcessBoundedInMemorySoThatAHangHoldsOnlyItsOwnLane)
+{
+    ThumbnailDecoder& outside = ThumbnailDecoder::instance(Lane::Outside);
+    ThumbnailDecoder& qrCode = ThumbnailDecoder::instance(Lane::QrCode);
+    const QByteArray png = testutil::solidPng(Qt::darkCyan, 40, 30);
+    // An avatar whose decode hangs (for as long as the rest takes here).
+    outside.setBounds(testutil::scaledBound(60000), 1);
+    ASSERT_TRUE(waitFor([&] { return outside.processId() == 0; }, 10000));
+    ConsoleProcess::setProgram(ThumbnailDecoder::kArgument, script("hangs", "read line; exec sleep 600"));
+    QFuture<QImage> hanging = outside.decodePicture(png, 64);
+    ConsoleProcess::setProgram(ThumbnailDecoder::kArgument, kDecoder);
+    QFuture<QImage> avatar = outside.decodePicture(png, 64);
+    // The picked file and the QR code are served meanwhile, each by its own process.
+    decoder.setBounds(0, testutil::scaledBound(60000));
+    qrCode.setBounds(0, testutil::scaledBound(60000));
+    QFuture<ThumbnailDecoder::Result> picked = decoder.decode(smallPng("picked.png"), {64, 64});
+    QFuture<QImage> qr = qrCode.decodePicture(png, 2048);
+    EXPECT_EQ(await(picked).outcome, Outcome::Shown);
+    EXPECT_EQ(testutil::await(qr, 30000).size(), QSize(40, 30));
+    EXPECT_FALSE(hanging.isFinished()) << "held by the hanging avatar";
+    const struct {
+        const char* lane;
+        qint64 pid;
+        int megabytes;
+    } lanes[] = {{"picked", decoder.processId(), ThumbnailDecoder::kPickedMemoryMb},
+                 {"QR code", qrCode.processId(), ThumbnailDecoder::kOutsideMemoryMb}};
+    EXPECT_NE(lanes[0].pid, lanes[1].pid);
+    for (const auto& l : lanes) {
+        SCOPED_TRACE(l.lane);
+        ASSERT_NE(l.pid, 0);
+        if (ThumbnailDecoder::boundsMemory()) EXPECT_EQ(dataBound(l.pid), QByteArray::number(qint64(l.megabytes) * 1024 * 1024));
+    }
+    // With the outside lane's own bound (which starts the running decode's afresh), the avatar behind
+    // the hang waits a few seconds, not a picked file's twenty.
+    QElapsedTimer clock;
+    clock.start();
+    outside.setBounds(0, 1);
+    EXPECT_TRUE(testutil::await(hanging, 30000).isNull());
+    EXPECT_EQ(testutil::await(avatar, 30000).size(), QSize(40, 30));
+    EXPECT_LT(clock.elapsed(), testutil::scaledBound(ThumbnailDecoder::kOutsideBoundMs + 3000));
+}
+
+TEST_F(DecoderTest, TextChunksInflatingToGigabytesCostTheDecoderNothingAndItsBoundEndsWhatIsNotStripped)
+{
+    // 24 compressed text chunks of about 7 KB, each inflating to 7 MiB (under the PNG reader's own cap
+    // of 8 MB a chunk): the reader keeps each, and Qt copies them into the picture's texts.
+    const QByteArray bomb = testutil::textChunkPng(testutil::solidPng(Qt::darkCyan, 40, 30), 24, 7 * 1024 * 1024);
+    ASSERT_LT(bomb.size(), 300 * 1024);
+    ThumbnailDecoder& outside = ThumbnailDecoder::instance(Lane::Outside);
+    outside.setBounds(0, testutil::scaledBound(60000));
+    EXPECT_EQ(testutil::await(outside.decodePicture(bomb, 64), 30000).size(), QSize(40, 30));
+    const qint64 pid = outside.processId();
+    ASSERT_NE(pid, 0);
+    // Its peak, the whole run included: a Qt process and a small picture.
+    EXPECT_LT(statusKb(pid, "VmHWM"), 128 * 1024);
+
+    // A picked file is read from its disk as it is: there the process's memory bound stops what the
+    // reader allocates (the PNG reader drops the texts it has no memory for, or the decode ends),
+    // which costs that picture at most.
+    if (!ThumbnailDecoder::boundsMemory()) GTEST_SKIP() << "the decoder runs without its memory bound under AddressSanitizer";
+    QFile file(path("texts.png"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(testutil::textChunkPng(testutil::solidPng(Qt::darkCyan, 40, 30), 150, 7 * 1024 * 1024));
+    file.close();
+    decoder.setBounds(0, testutil::scaledBound(60000));
+    QFuture<ThumbnailDecoder::Result> texts = decoder.decode(file.fileName(), {64, 64});
+    QFuture<ThumbnailDecoder::Result> next = decoder.decode(smallPng("next.png"), {64, 64});
+    qint64 peakKb = 0;
+    ASSERT_TRUE(waitFor([&] {
+        if (const qint64 pid = decoder.processId()) peakKb = std::max(peakKb, statusKb(pid, "VmHWM"));
+        return texts.isFinished();
+    }, 60000));
+    EXPECT_LT(peakKb, (ThumbnailDecoder::kPickedMemoryMb + 64) * 1024);
+    const Outcome outcome = await(texts).outcome;
+    EXPECT_TRUE(outcome == Outcome::Shown || outcome == Outcome::Undecodable);
+    EXPECT_EQ(await(next).outcome, Outcome::Shown);
 }
 
 } // namespace

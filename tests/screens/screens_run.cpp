@@ -342,8 +342,11 @@ bool Stage::settle()
         const QList<QNetworkReply*> now = running();
         // Loading: the screen's requests hang, so it has settled once they are out and nothing
         // else moves; otherwise once every request has been answered.
-        // Pictures that came are still being decoded in the decoder's process until it is idle.
-        const bool still = (hangs ? !now.isEmpty() && now == last : now.isEmpty()) && ThumbnailDecoder::instance().isIdle();
+        // Pictures that came are still being decoded in the decoders' processes until each is idle.
+        using Lane = ThumbnailDecoder::Lane;
+        const bool decoded = ThumbnailDecoder::instance(Lane::Picked).isIdle() && ThumbnailDecoder::instance(Lane::Outside).isIdle() &&
+                             ThumbnailDecoder::instance(Lane::QrCode).isIdle();
+        const bool still = (hangs ? !now.isEmpty() && now == last : now.isEmpty()) && decoded;
         if (!still) quiet.invalidate();
         else if (!quiet.isValid()) quiet.start();
         last = now;

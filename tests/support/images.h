@@ -45,6 +45,41 @@ inline QImage solid(const QColor& color, int width = 16, int height = 16)
 
 inline QByteArray solidPng(const QColor& color, int width = 16, int height = 16) { return pngBytes(solid(color, width, height)); }
 
+// One PNG chunk: its length, type, data and check.
+inline QByteArray pngChunk(const char* type, const QByteArray& data)
+{
+    QByteArray bytes(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(data.size()), bytes.data());
+    const QByteArray named = QByteArray(type, 4) + data;
+    QByteArray crc(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef*>(named.constData()), uInt(named.size()))), crc.data());
+    return bytes + named + crc;
+}
+
+// The PNG with `chunks` compressed text chunks after its header, each inflating to `inflated` bytes
+// (7 MiB of one letter compresses to about 7 KB).
+inline QByteArray textChunkPng(const QByteArray& png, int chunks, qsizetype inflated)
+{
+    const QByteArray text(inflated, 'a');
+    QByteArray packed(qsizetype(compressBound(uLong(text.size()))), Qt::Uninitialized);
+    uLongf made = uLongf(packed.size());
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &made, reinterpret_cast<const Bytef*>(text.constData()), uLong(text.size()), 9);
+    packed.truncate(qsizetype(made));
+    // After the signature and the header chunk (13 bytes of data).
+    constexpr qsizetype kAfterHeader = 8 + 12 + 13;
+    const QByteArray chunk = pngChunk("zTXt", QByteArray("Comment\0\0", 9) + packed);
+    return png.left(kAfterHeader) + chunk.repeated(chunks) + png.mid(kAfterHeader);
+}
+
+// A GIF of one pixel whose logical screen, on which its reader draws, is width × height.
+inline QByteArray gifWithScreen(quint16 width, quint16 height)
+{
+    QByteArray gif = tinyGif();
+    qToLittleEndian<quint16>(width, gif.data() + 6);
+    qToLittleEndian<quint16>(height, gif.data() + 8);
+    return gif;
+}
+
 // A PNG file of one colour with a picture of width × height (8-bit RGB), written without holding
 // the picture: every row after the first repeats the one above (the "up" filter of zeros), so tens of
 // megapixels take a few hundred kilobytes on disk, and a reader still has every pixel to decode.
@@ -52,15 +87,7 @@ inline bool writeLargePng(const QString& path, int width, int height, QRgb color
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
-    const auto chunk = [&file](const char* type, const QByteArray& data) {
-        QByteArray bytes(4, Qt::Uninitialized);
-        qToBigEndian<quint32>(quint32(data.size()), bytes.data());
-        const QByteArray named = QByteArray(type, 4) + data;
-        QByteArray crc(4, Qt::Uninitialized);
-        qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef*>(named.constData()), uInt(named.size()))),
-                              crc.data());
-        file.write(bytes + named + crc);
-    };
+    const auto chunk = [&file](const char* type, const QByteArray& data) { file.write(pngChunk(type, data)); };
     file.write("\x89PNG\r\n\x1a\n", 8);
     QByteArray header(13, '\0');
     qToBigEndian<quint32>(quint32(width), header.data());

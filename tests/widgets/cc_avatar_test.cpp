@@ -115,7 +115,7 @@ TEST_F(AvatarPictures, AScanBombKeepsTheInitialsWhileTheWindowKeepsAnsweringAndA
     stalls.start();
     CCAvatar hostile({"Jo Park", AppColors::gold, 44, url("bomb.jpg")});
     CCAvatar plain({"Amal Noor", AppColors::gold, 44, url("plain.png")});
-    const QFuture<QImage> settled = ImageLoader::instance().load(url("bomb.jpg"));  // joins the avatar's
+    const QFuture<QImage> settled = ImageLoader::instance().load(url("bomb.jpg"), 44);  // joins the avatar's
     EXPECT_TRUE(testutil::await(settled, 30000).isNull());
     ASSERT_TRUE(testutil::waitFor([&] { return !plain.picture().isNull(); }, 30000));
     stalls.stop();

@@ -73,7 +73,8 @@ QString samplePortrait()
         return s;
     }();
     const QString url = server->baseUrl().toString() + QStringLiteral("portrait.png");
-    testutil::await(ImageLoader::instance().load(url));
+    // At the edge the shot's 44-pixel avatar asks for (offscreen, one device pixel a pixel).
+    testutil::await(ImageLoader::instance().load(url, 44));
     return url;
 }
 } // namespace

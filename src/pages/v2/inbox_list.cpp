@@ -863,11 +863,13 @@ QImage InboxRowDelegate::pictureFor(const QString& url) const
 {
     if (url.isEmpty()) return {};
     ImageLoader& loader = ImageLoader::instance();
-    if (auto hit = loader.cached(url)) return *hit;
+    // Decoded no larger than the avatar's square on the list's screen.
+    const int edge = int(std::ceil(kAvatar * (m_view ? m_view->devicePixelRatioF() : 1)));
+    if (auto hit = loader.cached(url, edge)) return *hit;
     if (!m_requested.contains(url) && m_view) {
         m_requested.insert(url);
         QPointer<QWidget> view = m_view;
-        cc::whenDone(loader.load(url), m_view, [view](QFuture<QImage>) {
+        cc::whenDone(loader.load(url, edge), m_view, [view](QFuture<QImage>) {
             if (auto* list = qobject_cast<QAbstractScrollArea*>(view.data())) list->viewport()->update();
         });
     }

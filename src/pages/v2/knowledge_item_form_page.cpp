@@ -38,6 +38,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -169,10 +170,12 @@ public:
     StoredPhoto(const QString& address, QWidget* parent) : QWidget(parent)
     {
         setFixedSize(kTileEdge, kTileEdge);
-        if (auto cached = ImageLoader::instance().cached(address)) {
+        // Decoded no larger than the tile it fills on this screen.
+        const int edge = int(std::ceil(kTileEdge * devicePixelRatioF()));
+        if (auto cached = ImageLoader::instance().cached(address, edge)) {
             m_image = *cached;
         } else {
-            cc::whenDone(ImageLoader::instance().load(address), this, [this](const QFuture<QImage>& f) {
+            cc::whenDone(ImageLoader::instance().load(address, edge), this, [this](const QFuture<QImage>& f) {
                 if (f.resultCount() > 0) m_image = f.result();
                 update();
             });
