@@ -24,8 +24,15 @@ void UnsentReplies::keep(const QString& key, const QString& text)
 
 void UnsentReplies::sent(const QString& key, const QString& text)
 {
-    const auto it = m_texts.constFind(key);
-    if (it != m_texts.cend() && it->trimmed() == text) m_texts.erase(it);
+    const auto it = m_texts.find(key);
+    if (it == m_texts.end() || text.isEmpty()) return;
+    // Typed on after the press, the kept text begins with what went: only the rest stays.
+    qsizetype lead = 0;
+    while (lead < it->size() && it->at(lead).isSpace()) ++lead;
+    if (!QStringView(*it).sliced(lead).startsWith(text)) return;
+    const QString rest = it->sliced(lead + text.size());
+    if (rest.trimmed().isEmpty()) m_texts.erase(it);
+    else *it = rest;
 }
 
 void UnsentReplies::refused(const QString& key, const QString& text, quint64 session)

@@ -16,8 +16,8 @@ public:
     QString text(const QString& key) const { return m_texts.value(key); }
     // Keeps what the composer holds; a blank text lets the key go. Nothing for an empty key.
     void keep(const QString& key, const QString& text);
-    // A send of `text` (trimmed) was accepted: what is kept goes, unless the operator has typed
-    // something else since.
+    // A send of `text` (trimmed) was accepted: what is kept goes, all but what the operator typed
+    // after it since the press; something else typed meanwhile stays whole.
     void sent(const QString& key, const QString& text);
     // A send of `text` taken from the composer was refused after its screen closed: it is kept
     // again unless something else is by now, and only within the session it was typed in.

@@ -25,6 +25,7 @@
 #include "widgets/cc_send_button.h"
 #include "widgets/cc_text_field.h"
 #include "widgets/chat_doodle_background.h"
+#include "widgets/sent_text_mark.h"
 #include "widgets/styled_label.h"
 
 #include <QAbstractButton>
@@ -238,10 +239,11 @@ ConversationPage::ConversationPage(Params params, InboxProvider* inbox, SocketSe
         _refresh();
         _updateCanSend();
     });
+    m_sentText = new SentTextMark(_input);
     connect(m_controller, &ConversationController::composerText, this, [this](const QString& text, bool taken) {
         if (taken) {
-            // What the operator typed since the send started stays.
-            if (_input->toPlainText().trimmed() == text) _input->clear();
+            // What the operator typed since the press stays, and nothing of what went.
+            m_sentText->sent();
         } else if (_input->toPlainText().isEmpty()) {
             // A refused reply comes back, unless the operator has started another one.
             _input->setPlainText(text);
@@ -336,7 +338,9 @@ void ConversationPage::_onChanged()
 
 void ConversationPage::_send()
 {
-    if (_canSend && !sending()) m_controller->send(_input->toPlainText().trimmed());
+    if (!_canSend || sending()) return;
+    m_sentText->take();
+    cc::whenDone(m_controller->send(_input->toPlainText().trimmed()), this, [this](auto) { m_sentText->release(); });
 }
 
 std::optional<PendingSuggestion> ConversationPage::_shownDraft() const

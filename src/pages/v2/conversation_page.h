@@ -27,6 +27,7 @@ class QLabel;
 class QPlainTextEdit;
 class QStackedLayout;
 class QVBoxLayout;
+class SentTextMark;
 class ThreadMessageView;
 
 class ConversationPage : public QWidget {
@@ -144,6 +145,8 @@ private:
     };
     TextDirections m_directions;
     QPlainTextEdit* _input = nullptr;
+    // What the send under way took from the field: only what was typed since stays once it went.
+    SentTextMark* m_sentText = nullptr;
 
     // What the header shows was made from.
     struct HeaderInputs {

@@ -17,6 +17,7 @@
 #include "widgets/cc_text_field.h"
 #include "widgets/flat_top_bar.h"
 #include "widgets/icon_label.h"
+#include "widgets/sent_text_mark.h"
 #include "widgets/styled_label.h"
 #include "widgets/tinted_notice.h"
 
@@ -27,6 +28,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QTextBlock>
@@ -164,6 +166,7 @@ QWidget* TestYourAiPage::_inputRow()
     _question->setPlaceholderText(QStringLiteral("Ask as if you were a customer…"));
     _question->setFont(AppType::body().withSize(14).font());
     _question->installEventFilter(this);
+    m_askedText = new SentTextMark(_question);
     boxLayout->addWidget(_question);
     layout->addWidget(box, 1, Qt::AlignBottom);
 
@@ -200,9 +203,12 @@ void TestYourAiPage::_run()
     if (question.isEmpty() || _running) return;
     _setRunning(true);
     _question->clearFocus();
+    m_askedText->take();
     cc::whenDone(APIService::testAi(question), this, [this, question](QFuture<ReplyMap> done) {
         const ReplyMap reply = Reply::of(done);
         _setRunning(false);
+        // The question stays in the field unless it gets its answer.
+        const auto keep = qScopeGuard([this] { m_askedText->release(); });
         if (!Reply::loaded(reply)) {
             _snack(Reply::messageOnly(reply, QStringLiteral("Test failed — try again.")));
             return;
@@ -218,8 +224,8 @@ void TestYourAiPage::_run()
         _results.prepend(result);
         m_blocks->insertWidget(0, _resultBlock(result));
         m_resultsStack->setCurrentIndex(1);
-        // The operator may have started the next question meanwhile: keep it.
-        if (_question->toPlainText().trimmed() == question) _question->clear();
+        // The operator may have started the next question meanwhile: only that stays.
+        m_askedText->sent();
     });
 }
 

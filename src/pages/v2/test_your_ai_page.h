@@ -16,6 +16,7 @@ class QAbstractButton;
 class QPlainTextEdit;
 class QStackedLayout;
 class QVBoxLayout;
+class SentTextMark;
 
 class TestYourAiPage : public QWidget {
     Q_OBJECT
@@ -72,6 +73,7 @@ private:
     void _snack(const QString& text);
 
     QPlainTextEdit* _question = nullptr;
+    SentTextMark* m_askedText = nullptr;  // what the test under way took from the field
     QList<TestResult> _results;
     bool _running = false;
 

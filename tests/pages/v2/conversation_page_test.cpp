@@ -1011,6 +1011,50 @@ TEST_F(ConversationPageTest, InstagramReplyKeepsTheTextWhenItFails)
     EXPECT_EQ(toast(), "Can't reply — this conversation isn't addressable.");
 }
 
+// The field stays editable while a reply is on its way: once it went, only what was typed after the
+// press stays, so the next send never repeats it; a refused one leaves everything.
+TEST_F(ConversationPageTest, WhatIsTypedWhileASendIsHeldIsAllTheFieldKeepsOnceItWent)
+{
+    const auto held = [](CannedResponse r) {
+        r.delayMs = 200;
+        return r;
+    };
+    const struct {
+        const char* name;
+        bool instagram;
+        CannedResponse answer;
+        QString fieldAfter;
+    } cases[] = {
+        {"WhatsApp, accepted", false, held(ok({{"message", "Message sent successfully"}})), " plus"},
+        {"WhatsApp, refused", false, held(CannedResponse::json(500, R"({"message":"Unsuccessful"})")), "Second held plus"},
+        {"Instagram, accepted", true, held(ok()), " plus"},
+    };
+    for (const auto& c : cases) {
+        const QString send = c.instagram ? "reply" : "chat";
+        responses[send] = c.answer;
+        open(c.instagram ? igParams() : waParams());
+        page->input()->setPlainText("Second held");
+        clearRequests();
+        page->sendButton()->click();
+        ASSERT_TRUE(server.waitForRequests(1)) << c.name;
+        ASSERT_TRUE(page->sending()) << c.name;
+        page->input()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(page->input(), " plus");
+        ASSERT_TRUE(settle(c.instagram ? 3 : 1)) << c.name;
+        EXPECT_EQ(page->input()->toPlainText(), c.fieldAfter) << c.name;
+        EXPECT_EQ(page->input()->textCursor().position(), c.fieldAfter.size()) << c.name;
+        // What the field holds is what the next press sends, and what a reopened thread offers.
+        EXPECT_EQ(inbox->unsentReplies().text(c.instagram ? "ig:c1" : "wa:" + kPhone), c.fieldAfter) << c.name;
+        responses[send] = ok({{"message", "Message sent successfully"}});
+        clearRequests();
+        page->sendButton()->click();
+        ASSERT_TRUE(settle(c.instagram ? 3 : 1)) << c.name;
+        EXPECT_EQ(bodyOf(requestsOf(send).first()).value(c.instagram ? "text" : "message").toString(),
+                  c.fieldAfter.trimmed()) << c.name;
+        page.reset();
+    }
+}
+
 TEST_F(ConversationPageTest, AFailedLoadOffersTryAgainAndLoadsByItselfWhenTheLinkIsBack)
 {
     struct Case {
@@ -1127,6 +1171,7 @@ TEST_F(ConversationPageTest, ASendThatEndsAfterItsPageClosedSettlesTheKeptText)
         bool instagram;
         CannedResponse answer;
         bool keptAfter;  // the text comes back when the conversation opens again
+        QString typedMeanwhile = {};  // typed at the end while the send was on its way
     };
     const auto late = [](CannedResponse r) {
         r.delayMs = 300;
@@ -1137,6 +1182,7 @@ TEST_F(ConversationPageTest, ASendThatEndsAfterItsPageClosedSettlesTheKeptText)
         {"WhatsApp, refused", false, late(CannedResponse::json(500, R"({"message":"Unsuccessful"})")), true},
         {"Instagram, accepted", true, late(ok()), false},
         {"Instagram, refused", true, late(ok({{"success", false}})), true},
+        {"WhatsApp, accepted, typed on", false, late(ok({{"message", "success"}})), false, " and more"},
     };
     for (const Case& c : cases) {
         const QString text = QStringLiteral("Sent as the shell went — ") + c.name;
@@ -1146,10 +1192,12 @@ TEST_F(ConversationPageTest, ASendThatEndsAfterItsPageClosedSettlesTheKeptText)
         clearRequests();
         page->sendButton()->click();
         ASSERT_TRUE(server.waitForRequests(1)) << c.name;
+        page->input()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(page->input(), c.typedMeanwhile);
         page.reset();
         ASSERT_TRUE(settle(1)) << c.name;
         open(c.instagram ? igParams() : waParams());
-        EXPECT_EQ(page->input()->toPlainText(), c.keptAfter ? text : QString()) << c.name;
+        EXPECT_EQ(page->input()->toPlainText(), (c.keptAfter ? text : QString()) + c.typedMeanwhile) << c.name;
         page->input()->clear();
         page.reset();
     }

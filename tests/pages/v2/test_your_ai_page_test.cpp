@@ -242,6 +242,30 @@ TEST_F(TestYourAi, OneTestAtATimeAndALaterEditIsKept)
     EXPECT_EQ(page->results()[0].question, "And on Saturday?");
 }
 
+// Typed on at the end while a test runs: an answered question leaves the field, what was typed
+// after the press stays; a failed one leaves everything.
+TEST_F(TestYourAi, WhatIsTypedWhileATestRunsIsAllTheFieldKeepsOnceItIsAnswered)
+{
+    const struct {
+        const char* name;
+        CannedResponse answer;
+        QString fieldAfter;
+    } cases[] = {
+        {"answered", CannedResponse::json(200, R"({"reply":"Yes"})"), " And Saturday?"},
+        {"failed", CannedResponse::json(500, R"({"message":"Busy"})"), "Open on Friday? And Saturday?"},
+    };
+    for (const auto& c : cases) {
+        answers << c.answer;
+        ask("Open on Friday?");
+        ASSERT_TRUE(page->isRunning()) << c.name;
+        page->questionField()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(page->questionField(), " And Saturday?");
+        ASSERT_TRUE(testutil::waitFor([&] { return !page->isRunning(); })) << c.name;
+        EXPECT_EQ(page->questionField()->toPlainText(), c.fieldAfter) << c.name;
+        EXPECT_EQ(page->questionField()->textCursor().position(), c.fieldAfter.size()) << c.name;
+    }
+}
+
 TEST_F(TestYourAi, EveryBlockKeepsItsOwnDraftNewestFirst)
 {
     const QByteArray same = R"({"reply":"We open at 9.","retrieval":{"strongMatch":true}})";
