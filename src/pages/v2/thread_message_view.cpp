@@ -68,8 +68,9 @@ constexpr int kFirstPieceCodePoints = 256;
 constexpr int kPieceGrowth = 4;
 constexpr int kLongestPiece = 16384;
 constexpr double kPassBudgetMs = 30;
-// Where a piece's dropped last line is put: below every line a paint meets.
-constexpr qreal kHiddenLine = 1e9;
+// Where a piece's dropped last line is put: below every line a paint meets (within the fixed-point
+// range of a line's place).
+constexpr qreal kHiddenLine = 1e7;
 constexpr qreal kMoreGap = 4;
 
 // Built once: a style's font resolves its families and fallbacks each time it is made.
@@ -704,7 +705,7 @@ void ThreadMessageView::resizeEvent(QResizeEvent* event)
         relayout();
         // Deep in a long text, the screen keeps its slice: the bubble stands at estimated heights
         // until the slices on screen are laid out (next), the rest in later passes.
-        if (kept.slice >= 0 && m_bubbles[size_t(kept.index)]) place(kept.index);
+        if (kept.slice >= 0 && m_bubbles[size_t(kept.index)] && !isLaidOut(kept.index)) place(kept.index);
         updateRange();
         restore(kept);
     }
@@ -1044,9 +1045,9 @@ bool ThreadMessageView::showMore(int index)
     m_slots.add(index, -b.slot(), -1);
     // A slice cut short by a pass's time goes on first.
     TextSlice* s = &b.slices.back();
-    if (shownOf(*s) >= s->end) {
+    if (const qsizetype end = s->end; shownOf(*s) >= end) {
         TextSlice& next = b.slices.emplace_back();
-        next.from = next.reached = next.shownEnd = s->end;
+        next.from = next.reached = next.shownEnd = end;
         next.end = TextCut::pieceEnd(QStringView(text), next.from, kSliceCodePoints, kSliceWindow);
         s = &next;
     }

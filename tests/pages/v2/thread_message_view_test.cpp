@@ -592,12 +592,17 @@ TEST(ThreadMessageView, ALongBubbleBreaksItsLinesAsOneLayoutOfItsText)
                 settled(view);
                 ASSERT_TRUE(view.isLaidOut(0));
                 const QStringList shown = view.shownLines(0);
-                const QStringList whole = linesOfOneLayout(text, width);
+                // Lines before the bubble's end do not depend on text a few lines past it (and laying
+                // out 70,000 emoji at once takes seconds).
+                qsizetype upTo = std::min(text.size(), view.shownLength(0) + 4096);
+                if (upTo < text.size() && text.at(upTo - 1).isHighSurrogate()) ++upTo;
+                const QStringList whole = linesOfOneLayout(text.left(upTo), width);
                 ASSERT_FALSE(shown.isEmpty());
                 ASSERT_LE(shown.size(), whole.size());
                 // Up to the bound (its cut, or what a pass had time for), line for line; a cut within
                 // a line ends the last one there.
                 const bool all = view.shownLength(0) == text.size();
+                if (!all) EXPECT_GT(view.shownLength(0), 256);
                 if (all) EXPECT_EQ(shown.size(), whole.size());
                 for (qsizetype i = 0; i < shown.size(); ++i) {
                     if (i + 1 == shown.size() && !all) EXPECT_TRUE(whole[i].startsWith(shown[i])) << "line " << i;
@@ -615,7 +620,7 @@ TEST(ThreadMessageView, AResizeLaysOutALongBubbleInPasses)
     Motion::setReduced(true);
     ThreadMessage m;
     m.direction = QStringLiteral("inbound");
-    m.text = repeatedTo(QStringLiteral("Is the order ready, and can it come before six this evening? "), 8 * 65'536);
+    m.text = repeatedTo(QStringLiteral("Is the order ready, and can it come before six this evening? "), 16 * 65'536);
     m.at = QStringLiteral("2024-05-01T10:00:00.000Z");
     const auto showAll = [&](ThreadMessageView& view, int width) {
         view.resize(width, 600);
@@ -647,7 +652,8 @@ TEST(ThreadMessageView, AResizeLaysOutALongBubbleInPasses)
     }
     EXPECT_GT(inkedRows, image.height() / 3) << "the screen is not laid out";
 
-    // The rest in passes; one layout at this width holds about 8 x 64 pieces.
+    // The rest in passes (a turn of the loop may hold more than one); the whole bubble is some
+    // 16 x 64 pieces at this width.
     qsizetype most = atResize;
     int turns = 0;
     for (qsizetype laid = -1; laid != view.piecesLaidOut() && turns < 2000; ++turns) {
@@ -656,8 +662,8 @@ TEST(ThreadMessageView, AResizeLaysOutALongBubbleInPasses)
         most = std::max(most, view.piecesLaidOut() - laid);
     }
     const qsizetype total = view.piecesLaidOut() - before;
-    EXPECT_GT(total, 400);
-    EXPECT_LT(most, total / 3) << "a turn laid out " << most << " of " << total << " pieces";
+    EXPECT_GT(total, 800);
+    EXPECT_LT(most, total / 4) << "a turn laid out " << most << " of " << total << " pieces";
 
     ThreadMessageView fresh;
     showAll(fresh, 360);
