@@ -68,3 +68,19 @@ QString ShownName::lines(const QString& text)
     }
     return out;
 }
+
+qsizetype ShownName::linesSource(QStringView text, qsizetype at)
+{
+    // As lines() reads the text: each unit gives one character, or none (a control character, the LF
+    // of a CR LF).
+    qsizetype made = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == u'\t' || c == u'\n' || isBreak(c) || !isControl(c)) {
+            if (made == at) return i;
+            ++made;
+            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') ++i;
+        }
+    }
+    return text.size();
+}

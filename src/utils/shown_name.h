@@ -15,4 +15,6 @@ bool needsCleaning(QStringView name);
 // (CR LF, CR, LF, VT, FF, NEL, the Unicode line and paragraph separators) one LF, every other
 // control character left out.
 QString lines(const QString& text);
+// Where in `text` the character at `at` of lines(text) comes from (text's end for lines(text)'s end).
+qsizetype linesSource(QStringView text, qsizetype at);
 } // namespace ShownName

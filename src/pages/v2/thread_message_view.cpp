@@ -48,22 +48,29 @@ constexpr qreal kEndMargin = 8;
 constexpr qreal kMaxWidthShare = 0.8;
 constexpr qreal kLineMargin = 16;
 
-// A bubble lays out at most this many characters of its text at once; "Show more" lays out the
-// next as many. Laying text out costs more than its length (a line's break is looked for over the
-// rest of its paragraph), so a text is also shaped in pieces of a thousand characters, each ending
-// at a line break or a blank where one is near. Some texts cost far more a character than words
-// (joined emoji, some 25 us each): past a bubble's first piece, a pass lays out pieces only
-// within its own processor time, and what is left waits for "Show more". A piece is begun only
-// when one at the costliest rate the pass has met would still end within that time, and a bubble's
-// first piece, laid out whatever the time, is a quarter of the others, so that a costly text
-// shows its start in a few milliseconds.
+// A bubble lays out at most this many characters of its text at once (a slice); "Show more" lays
+// out the next as many, from a new line. Laying text out costs more than its length (a line's
+// break is looked for over the rest of its paragraph), so a slice is shaped in pieces of a thousand
+// characters. A piece keeps the lines that end before its own end and the next piece starts at the
+// first line it dropped, so the slice's lines are those of one layout of the whole slice. Some texts
+// cost far more a character than words (joined emoji, some 25 us each): past the first piece of a
+// bubble, a pass lays out pieces only within its own processor time, and what is left waits for
+// "Show more". A piece is begun only when one at the costliest rate the pass has met would still
+// end within that time, and a bubble's first piece, laid out whatever the time, is a quarter of the
+// others, so that a costly text shows its start in a few milliseconds. At a new width each slice is
+// laid out again as far as it was shown, those on screen first and the rest in later passes.
 constexpr int kSliceCodePoints = 65536;
 constexpr int kSliceWindow = 4096;
 constexpr int kPieceCodePoints = 1024;
-constexpr int kPieceWindow = 256;
 constexpr int kFirstPieceCodePoints = 256;
-constexpr int kFirstPieceWindow = 64;
+// A piece that holds a single line is laid out again this many times longer, up to this bound (a
+// line of so many characters is cut there).
+constexpr int kPieceGrowth = 4;
+constexpr int kLongestPiece = 16384;
 constexpr double kPassBudgetMs = 30;
+// Where a piece's dropped last line is put: below every line a paint meets (within the fixed-point
+// range of a line's place).
+constexpr qreal kHiddenLine = 1e7;
 constexpr qreal kMoreGap = 4;
 
 // Built once: a style's font resolves its families and fallbacks each time it is made.
@@ -140,23 +147,6 @@ QTextOption textOption(Qt::LayoutDirection dir)
     opt.setTextDirection(dir);
     opt.setAlignment((dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
     return opt;
-}
-
-// Lays the text out in lines of `width`; gives the widest line and the height.
-QSizeF layoutText(QTextLayout& layout, qreal width)
-{
-    layout.beginLayout();
-    qreal h = 0, w = 0;
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(width);
-        line.setPosition({0, h});
-        h += line.height();
-        w = std::max(w, line.naturalTextWidth());
-    }
-    layout.endLayout();
-    return {std::ceil(w), std::ceil(h)};
 }
 
 // What tells a long text apart from the others of its thread (its length and its start), found
@@ -307,6 +297,24 @@ const QImage& handleDisc(bool lit, qreal dpr)
 
 } // namespace
 
+// A slice of a bubble's text (at most its 65,536 characters that "Show more" shows at once), laid
+// out in pieces.
+struct ThreadMessageView::TextSlice {
+    struct Piece {
+        std::unique_ptr<QTextLayout> layout;
+        QSizeF size;  // of the lines it shows
+        qreal top = 0;  // below its slice's top
+    };
+    qsizetype from = 0, end = 0;  // its part of the message's text
+    qsizetype reached = 0;        // how far it was shown, at any width: laid out again so far
+    qsizetype shownEnd = 0;       // where the lines laid out at `generation` end
+    int generation = -1;          // laid out at the view's width when equal to its generation
+    std::vector<Piece> pieces;
+    qreal width = 0, height = 0;  // of its lines; estimated where not laid out at this width
+    qreal measuredAt = 0;         // the line width `height` was measured at (0: never)
+    qreal top = 0;                // below the text's top
+};
+
 // Everything a paint needs, made when the bubble is laid out. What does not depend on the width
 // (run, footer with its time, media mark) is kept when the width changes.
 struct ThreadMessageView::Bubble {
@@ -321,18 +329,10 @@ struct ThreadMessageView::Bubble {
     std::vector<Piece> pieces;
     QSizeF footerSize;
     std::optional<Shaped> media;  // the media mark, for a media message
-    // The text shown so far, in pieces shaped apart (none without text).
-    struct TextPiece {
-        std::unique_ptr<QTextLayout> layout;
-        int generation = -1;  // laid out at the view's width when equal to its generation
-        qsizetype codePoints = 0;
-        QSizeF size;
-        qreal top = 0;  // below the text's top
-    };
-    std::vector<TextPiece> text;
-    qsizetype shownEnd = 0;  // where the shown part of the message's text ends
-    qsizetype target = 0;    // where the parts asked for end
-    int slices = 0;          // how many parts were asked for
+    // The text shown so far, in slices laid out apart (none without text).
+    std::vector<TextSlice> slices;
+    bool pending = false;    // a slice is not laid out as far as it was shown, at this width
+    bool queued = false;     // in the view's list of bubbles to go on with
     bool more = false;       // the text goes on past it: "Show more" stands under it
     bool rightAligned = false;
     // Width-dependent:
@@ -434,6 +434,7 @@ void ThreadMessageView::setBackdrop(std::function<void(QPainter&, const QRegion&
 
 void ThreadMessageView::timerEvent(QTimerEvent* event)
 {
+    if (event->timerId() == m_goOn.timerId()) return goOn();
     if (event->timerId() != m_around.timerId()) return QWidget::timerEvent(event);
     m_around.stop();
     const qreal half = height() / 2.0;
@@ -501,6 +502,7 @@ void ThreadMessageView::setMessages(const QList<ThreadMessage>& messages, Qt::La
         m_bubbles.clear();
         m_bubbles.resize(size_t(count));
         m_revealed.clear();
+        m_unfinished.clear();
     }
     m_messages = messages;
     m_direction = direction;
@@ -645,6 +647,12 @@ ThreadMessageView::Anchor ThreadMessageView::anchor() const
     if (m_messages.isEmpty()) return a;
     a.index = std::min(m_slots.at(m_offset, m_estimate), int(m_messages.size()) - 1);
     a.offset = slotTop(a.index) - m_offset;
+    if (const Bubble* b = laidBubble(a.index); b && b->slices.size() > 1) {
+        const qreal text = textTop(a.index);
+        a.slice = 0;
+        while (a.slice + 1 < int(b->slices.size()) && text + b->slices[size_t(a.slice) + 1].top <= m_offset) ++a.slice;
+        a.sliceOffset = text + b->slices[size_t(a.slice)].top - m_offset;
+    }
     return a;
 }
 
@@ -653,7 +661,11 @@ void ThreadMessageView::restore(const Anchor& a)
     if (a.end) {
         setScrollOffset(m_maxOffset);
     } else if (a.index >= 0 && a.index < m_messages.size()) {
-        setScrollOffset(int(std::lround(slotTop(a.index) - a.offset)));
+        const Bubble* b = laidBubble(a.index);
+        if (b && a.slice >= 0 && a.slice < int(b->slices.size()))
+            setScrollOffset(int(std::lround(textTop(a.index) + b->slices[size_t(a.slice)].top - a.sliceOffset)));
+        else
+            setScrollOffset(int(std::lround(slotTop(a.index) - a.offset)));
     }
 }
 
@@ -691,6 +703,9 @@ void ThreadMessageView::resizeEvent(QResizeEvent* event)
     {
         const QScopedValueRollback guard(m_ensuring, true);
         relayout();
+        // Deep in a long text, the screen keeps its slice: the bubble stands at estimated heights
+        // until the slices on screen are laid out (next), the rest in later passes.
+        if (kept.slice >= 0 && m_bubbles[size_t(kept.index)] && !isLaidOut(kept.index)) place(kept.index);
         updateRange();
         restore(kept);
     }
@@ -709,7 +724,7 @@ void ThreadMessageView::relayout()
     if (!m_slots.untouched() || m_slots.size() != m_messages.size()) m_slots.reset(int(m_messages.size()));
 }
 
-void ThreadMessageView::layItem(int index)
+void ThreadMessageView::layItem(int index, qreal top, qreal bottom)
 {
     std::unique_ptr<Bubble>& slot = m_bubbles[size_t(index)];
     const ThreadMessage& m = m_messages.at(index);
@@ -763,39 +778,84 @@ void ThreadMessageView::layItem(int index)
         b.footerSize = {std::ceil(w), std::ceil(h)};
     }
     Bubble& b = *slot;
-    if (b.generation == m_generation) return;
+    if (b.generation == m_generation && !b.pending) return;
+    // A bubble coming into view shows at least its first piece whatever the pass's time; one laid
+    // out already goes on only within it.
+    bool first = b.generation != m_generation;
+    if (!first) m_slots.add(index, -b.slot(), -1);
+    b.generation = -1;
+    if (!m.text.isEmpty()) {
+        if (b.slices.empty()) {
+            // Read over the whole text, as the thread's direction is.
+            b.rightAligned = ccDirOf(m.text) == Qt::RightToLeft;
+            // A long text shown further in a bubble before (the thread given again) is shown as far.
+            const QStringView all(m.text);
+            const qsizetype revealed = m_revealed.value(revealKey(m.text), 0);
+            qsizetype from = 0;
+            do {
+                TextSlice& s = b.slices.emplace_back();
+                s.from = from;
+                s.end = from = TextCut::pieceEnd(all, from, kSliceCodePoints, kSliceWindow);
+                s.reached = std::min(s.end, revealed);
+                s.shownEnd = s.from;
+            } while (from < revealed);
+            if (revealed == 0) askSlice(b, b.slices.front(), m.text, first);
+        }
+        // The slices that meet the band, as far as they were shown; the rest at estimated heights.
+        const qreal lineWidth = m_maxBubble - kPadLeft - kPadRight;
+        qreal y = textTop(index);
+        for (TextSlice& s : b.slices) {
+            measure(s, lineWidth);
+            if (y <= bottom && y + s.height >= top && (s.generation != m_generation || s.shownEnd < s.reached)) {
+                laySlice(b, s, m.text, s.reached, first);
+                measure(s, lineWidth);
+            }
+            y += s.height;
+        }
+    }
+    place(index);
+}
+
+void ThreadMessageView::measure(TextSlice& s, qreal lineWidth) const
+{
+    if (s.generation == m_generation) {
+        // Lines laid out, and what is left to lay out again at the rate of those.
+        const qreal laid = s.pieces.empty() ? 0 : s.pieces.back().top + s.pieces.back().size.height();
+        s.height = laid;
+        if (s.shownEnd < s.reached && s.shownEnd > s.from)
+            s.height += std::round(laid * qreal(s.reached - s.shownEnd) / qreal(s.shownEnd - s.from));
+    } else if (s.measuredAt != lineWidth) {
+        // As tall as before for the same area of text; a slice never laid out by its length.
+        static const QFontMetricsF fm(textFont());
+        s.height = s.measuredAt > 0 ? std::round(s.height * s.measuredAt / lineWidth)
+                                    : std::ceil(qreal(s.reached - s.from) * fm.averageCharWidth() / lineWidth) * fm.lineSpacing();
+        s.width = s.measuredAt > 0 ? std::min(s.width, lineWidth) : lineWidth;
+    }
+    s.measuredAt = lineWidth;
+}
+
+void ThreadMessageView::place(int index)
+{
+    Bubble& b = *m_bubbles[size_t(index)];
+    const ThreadMessage& m = m_messages.at(index);
     const qreal maxContent = m_maxBubble - kPadLeft - kPadRight;
     qreal contentW = 0, contentH = 0;
     if (b.media) {
         contentW = std::max(contentW, b.media->size.width() + 16);
         contentH += mediaHeight();
     }
-    b.textHeight = 0;
-    if (!m.text.isEmpty()) {
-        if (b.text.empty()) showText(b, m.text, std::max(1, m_revealed.value(revealKey(m.text), 1)));
-        // Only pieces not yet laid out at this width are: "Show more" lays out the new ones alone.
-        qreal textH = 0;
-        for (size_t i = 0;; ++i) {
-            if (i == b.text.size()) {
-                // The first piece always; further ones while the pass has time.
-                if (!(b.text.empty() || withinBudget()) || !addPiece(b, m.text)) break;
-            }
-            Bubble::TextPiece& piece = b.text[i];
-            if (piece.generation != m_generation) {
-                const double begun = threadCpuMs();
-                piece.size = layoutText(*piece.layout, maxContent);
-                piece.generation = m_generation;
-                const double rate = (threadCpuMs() - begun) / double(std::max<qsizetype>(1, piece.codePoints));
-                m_msPerCodePoint = std::max(m_msPerCodePoint, rate);
-            }
-            piece.top = textH;
-            textH += piece.size.height();
-            contentW = std::max(contentW, piece.size.width());
-        }
-        b.more = b.shownEnd < m.text.size();
-        b.textHeight = textH;
-        contentH += textH;
+    qreal textH = 0;
+    b.pending = false;
+    for (TextSlice& s : b.slices) {
+        measure(s, maxContent);
+        s.top = textH;
+        textH += s.height;
+        contentW = std::max(contentW, s.width);
+        b.pending = b.pending || s.generation != m_generation || s.shownEnd < s.reached;
     }
+    b.textHeight = textH;
+    contentH += textH;
+    b.more = !b.slices.empty() && (b.slices.back().end < m.text.size() || shownOf(b.slices.back()) < b.slices.back().end);
     qreal moreTop = 0;
     const Shaped& more = shaped(moreFont(), showMoreText());
     if (b.more) {
@@ -807,7 +867,7 @@ void ThreadMessageView::layItem(int index)
         contentW = std::max(contentW, b.footerSize.width());
         contentH += kFooterGap + b.footerSize.height();
     }
-    contentW = std::min(std::max<qreal>(contentW, 8), maxContent);
+    contentW = std::min(std::max<qreal>(std::ceil(contentW), 8), maxContent);
     // The text keeps the lines it was broken into at the widest bubble (each fits the bubble's own
     // width, which is at least its widest line); lines aligned to the right stand that much further
     // left when drawn, so the text is shaped once per width.
@@ -823,49 +883,118 @@ void ThreadMessageView::layItem(int index)
     // Inbound bubbles stand at the start side of the thread, the others at its end side.
     const bool atLeft = m.isInbound() == (m_direction == Qt::LeftToRight);
     b.x = atLeft ? kSideMargin : m_laidOutWidth - kSideMargin - b.width;
-    // The bottom corner on the bubble's own side is the tail of a run's last bubble.
 
     b.generation = m_generation;
     m_slots.add(index, b.slot(), 1);
-}
-
-void ThreadMessageView::showText(Bubble& b, const QString& text, int slices)
-{
-    const QStringView all(text);
-    if (b.text.empty()) {
-        b.shownEnd = 0;
-        // Read over the whole text, as the thread's direction is.
-        b.rightAligned = ccDirOf(text) == Qt::RightToLeft;
+    if (b.pending) {
+        if (!std::exchange(b.queued, true)) m_unfinished.push_back(index);
+        if (!m_goOn.isActive()) m_goOn.start(0, this);
     }
-    // Each part starts where the last one shown ends.
-    qsizetype target = b.shownEnd;
-    for (int i = b.slices; i < slices && target < all.size(); ++i)
-        target = TextCut::pieceEnd(all, target, kSliceCodePoints, kSliceWindow);
-    b.target = std::max(b.target, target);
-    b.slices = slices;
-    b.more = b.shownEnd < all.size();
 }
 
-bool ThreadMessageView::addPiece(Bubble& b, const QString& text)
+qsizetype ThreadMessageView::shownOf(const TextSlice& s) const { return s.generation == m_generation ? s.shownEnd : s.reached; }
+
+qreal ThreadMessageView::textTop(int index) const
 {
-    const QStringView all(text);
-    while (b.shownEnd < b.target) {
-        const bool first = b.text.empty();
-        const qsizetype end = TextCut::pieceEnd(all.first(b.target), b.shownEnd, first ? kFirstPieceCodePoints : kPieceCodePoints,
-                                                first ? kFirstPieceWindow : kPieceWindow);
+    return slotTop(index) + gapOf(index) + kPadTop + (m_messages.at(index).hasMedia ? mediaHeight() : 0);
+}
+
+bool ThreadMessageView::pendingWithin(int index, qreal top, qreal bottom) const
+{
+    const Bubble* b = laidBubble(index);
+    if (!b || !b->pending) return false;
+    qreal y = textTop(index);
+    for (const TextSlice& s : b->slices) {
+        if (y > bottom) break;
+        if (y + s.height >= top && (s.generation != m_generation || s.shownEnd < s.reached)) return true;
+        y += s.height;
+    }
+    return false;
+}
+
+void ThreadMessageView::laySlice(const Bubble& b, TextSlice& s, const QString& text, qsizetype goal, bool& first)
+{
+    if (s.generation != m_generation) {
+        // Another width breaks every line elsewhere: the slice is laid out again from its start.
+        s.pieces.clear();
+        s.shownEnd = s.from;
+        s.width = 0;
+        s.generation = m_generation;
+    }
+    while (s.shownEnd < goal && (std::exchange(first, false) || withinBudget()))
+        if (!addPiece(b, s, text)) break;
+}
+
+void ThreadMessageView::askSlice(const Bubble& b, TextSlice& s, const QString& text, bool& first)
+{
+    const qsizetype was = s.reached;
+    s.reached = s.end;
+    laySlice(b, s, text, s.end, first);
+    s.reached = std::max(was, s.shownEnd);
+}
+
+bool ThreadMessageView::addPiece(const Bubble& b, TextSlice& s, const QString& text)
+{
+    const QStringView all = QStringView(text).first(s.end);
+    const qreal lineWidth = m_maxBubble - kPadLeft - kPadRight;
+    int n = s.from == 0 && s.pieces.empty() ? kFirstPieceCodePoints : kPieceCodePoints;
+    while (s.shownEnd < s.end) {
+        const qsizetype end = TextCut::pieceEnd(all, s.shownEnd, n, 0);
+        const QStringView source = all.sliced(s.shownEnd, end - s.shownEnd);
+        const bool last = end == s.end;
         // Control characters would draw as boxes; a layout breaks lines only at a line separator,
-        // not at a newline. A piece's end is a line's end already.
-        QString piece = ShownName::lines(all.sliced(b.shownEnd, end - b.shownEnd).toString());
-        if (end < all.size() && piece.endsWith(u'\n')) piece.chop(1);
-        b.shownEnd = end;
-        if (piece.isEmpty() && !b.text.empty()) continue;
+        // not at a newline.
+        QString piece = ShownName::lines(source.toString());
+        if (piece.isEmpty()) {
+            s.shownEnd = end;
+            continue;
+        }
+        const bool cleaned = piece.size() != source.size();
         if (piece.contains(u'\n')) piece.replace(u'\n', QChar::LineSeparator);
-        Bubble::TextPiece& shaped = b.text.emplace_back();
-        shaped.codePoints = piece.size() - std::count_if(piece.cbegin(), piece.cend(), [](QChar c) { return c.isLowSurrogate(); });
-        shaped.layout = std::make_unique<QTextLayout>(piece, textFont());
-        shaped.layout->setTextOption(textOption(b.rightAligned ? Qt::RightToLeft : Qt::LeftToRight));
+        auto layout = std::make_unique<QTextLayout>(piece, textFont());
+        layout->setTextOption(textOption(b.rightAligned ? Qt::RightToLeft : Qt::LeftToRight));
         // Keeps the shaped glyphs after the layout, for the paints (else each one shapes again).
-        shaped.layout->setCacheEnabled(true);
+        layout->setCacheEnabled(true);
+        const double begun = threadCpuMs();
+        layout->beginLayout();
+        qreal h = 0;
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            line.setLineWidth(lineWidth);
+            line.setPosition({0, h});
+            h += line.height();
+        }
+        layout->endLayout();
+        ++m_piecesLaidOut;
+        const qsizetype codePoints = piece.size() - std::count_if(piece.cbegin(), piece.cend(), [](QChar c) { return c.isLowSurrogate(); });
+        m_msPerCodePoint = std::max(m_msPerCodePoint, (threadCpuMs() - begun) / double(std::max<qsizetype>(1, codePoints)));
+        int shown = layout->lineCount();
+        if (!last) {
+            // The text goes on past the piece, and so may its last line: the next piece starts with
+            // that line. A piece of one line is laid out longer (a line of no more is cut there).
+            if (shown == 1 && n < kLongestPiece) {
+                n *= kPieceGrowth;
+                continue;
+            }
+            if (shown > 1) --shown;
+        } else if (end < text.size() && shown > 1 && layout->lineAt(shown - 1).textLength() == 0) {
+            --shown;  // the slice ends with a line break: the next slice starts a line anyway
+        }
+        qreal w = 0;
+        for (int i = 0; i < shown; ++i) w = std::max(w, layout->lineAt(i).naturalTextWidth());
+        const QTextLine lastShown = layout->lineAt(shown - 1);
+        const qreal height = lastShown.y() + lastShown.height();
+        if (shown < layout->lineCount()) {
+            const int next = layout->lineAt(shown).textStart();
+            layout->lineAt(shown).setPosition({0, kHiddenLine});
+            s.shownEnd += cleaned ? ShownName::linesSource(source, next) : next;
+        } else {
+            s.shownEnd = end;
+        }
+        TextSlice::Piece& made = s.pieces.emplace_back();
+        made.top = s.pieces.size() > 1 ? s.pieces[s.pieces.size() - 2].top + s.pieces[s.pieces.size() - 2].size.height() : 0;
+        made.size = QSizeF(w, height);
+        made.layout = std::move(layout);
+        s.width = std::max(s.width, w);
         return true;
     }
     return false;
@@ -882,7 +1011,23 @@ bool ThreadMessageView::withinBudget() const { return threadCpuMs() + m_msPerCod
 qsizetype ThreadMessageView::shownLength(int index) const
 {
     const Bubble* b = laidBubble(index);
-    return b ? b->shownEnd : 0;
+    return b && !b->slices.empty() ? shownOf(b->slices.back()) : 0;
+}
+
+QStringList ThreadMessageView::shownLines(int index) const
+{
+    QStringList lines;
+    const Bubble* b = laidBubble(index);
+    if (!b) return lines;
+    for (const TextSlice& s : b->slices) {
+        if (s.generation != m_generation) break;
+        for (const TextSlice::Piece& piece : s.pieces)
+            for (int i = 0; i < piece.layout->lineCount(); ++i) {
+                const QTextLine line = piece.layout->lineAt(i);
+                if (line.y() < kHiddenLine) lines << piece.layout->text().mid(line.textStart(), line.textLength());
+            }
+    }
+    return lines;
 }
 
 QString ThreadMessageView::showMoreText() { return QStringLiteral("Show more"); }
@@ -897,15 +1042,21 @@ bool ThreadMessageView::showMore(int index)
     Bubble& b = *m_bubbles[size_t(index)];
     const QString& text = m_messages.at(index).text;
     startPass();
-    // A part cut short by a pass's time goes on first.
-    const int slices = std::max(1, m_revealed.value(revealKey(text), 1)) + (b.shownEnd < b.target ? 0 : 1);
-    if (const QString key = revealKey(text); !key.isEmpty()) m_revealed.insert(key, slices);
     m_slots.add(index, -b.slot(), -1);
-    showText(b, text, slices);
-    b.generation = -1;
+    // A slice cut short by a pass's time goes on first.
+    TextSlice* s = &b.slices.back();
+    if (const qsizetype end = s->end; shownOf(*s) >= end) {
+        TextSlice& next = b.slices.emplace_back();
+        next.from = next.reached = next.shownEnd = end;
+        next.end = TextCut::pieceEnd(QStringView(text), next.from, kSliceCodePoints, kSliceWindow);
+        s = &next;
+    }
+    bool first = true;
+    askSlice(b, *s, text, first);
+    if (const QString key = revealKey(text); !key.isEmpty()) m_revealed.insert(key, s->reached);
     {
         const QScopedValueRollback guard(m_ensuring, true);
-        layItem(index);
+        place(index);
         updateRange();
         restore(kept);
     }
@@ -933,8 +1084,9 @@ bool ThreadMessageView::layOutEnd(qreal span)
     bool laid = false;
     qreal filled = kEndMargin;
     for (int i = int(m_messages.size()) - 1; i >= 0 && filled < span; --i) {
-        if (!isLaidOut(i)) {
-            layItem(i);
+        const qreal end = m_slots.total(m_estimate);
+        if (!isLaidOut(i) || pendingWithin(i, end - span, end)) {
+            layItem(i, end - span, end);
             laid = true;
         }
         filled += slotHeight(i);
@@ -988,18 +1140,18 @@ void ThreadMessageView::ensureShown(qreal above, qreal below)
         if (kept.end) {
             // At the end the screen is filled from the last bubble up, so no bubble is laid out that
             // taller neighbours then push above the screen.
-            if (layOutEnd(screen + above)) {
-                settle();
-                restore(kept);
-            }
-            break;
+            if (!layOutEnd(screen + above)) break;
+            settle();
+            restore(kept);
+            continue;
         }
         const qreal top = m_offset;
         const auto [first, last] = slotsWithin(top - above, top + screen + below);
         bool laid = false;
+        const qreal bandTop = top - above, bandBottom = top + screen + below;
         for (int i = first; i < last; ++i) {
-            if (isLaidOut(i)) continue;
-            layItem(i);
+            if (isLaidOut(i) && !pendingWithin(i, bandTop, bandBottom)) continue;
+            layItem(i, bandTop, bandBottom);
             laid = true;
         }
         if (!laid) break;
@@ -1012,6 +1164,34 @@ void ThreadMessageView::follow()
 {
     ensureShown();
     m_around.start(0, this);
+}
+
+void ThreadMessageView::goOn()
+{
+    m_goOn.stop();
+    const QScopedValueRollback guard(m_ensuring, true);
+    const Anchor kept = anchor();
+    startPass();
+    // A pass goes on with the first bubble whatever the time, with the others while it has time.
+    std::vector<int> list;
+    list.swap(m_unfinished);
+    bool first = true;
+    for (const int i : list) {
+        Bubble* b = i < int(m_bubbles.size()) ? m_bubbles[size_t(i)].get() : nullptr;
+        if (!b) continue;
+        if (b->generation != m_generation || !b->pending) {
+            b->queued = false;  // laid out again when it comes into view
+        } else if (!std::exchange(first, false) && !withinBudget()) {
+            m_unfinished.push_back(i);
+        } else {
+            b->queued = false;
+            layItem(i);
+        }
+    }
+    settle();
+    restore(kept);
+    update();
+    if (!m_unfinished.empty()) m_goOn.start(0, this);
 }
 
 bool ThreadMessageView::event(QEvent* event)
@@ -1195,18 +1375,23 @@ void ThreadMessageView::paintBubble(QPainter& p, const ThreadMessage& m, const B
         drawShaped(p, QPointF(textLeft, y), h, b.media->text, b.media->size);
         y += h;
     }
-    if (!b.text.empty()) {
+    if (!b.slices.empty()) {
         static const QPen ink(AppColors::ink);
         p.setPen(ink);
         // Lines away from what is repainted are skipped (the top bubble's lines above the screen);
         // the margin keeps marks that stand out of their line.
         const QRectF lines = QRectF(dirty).adjusted(0, -kLineMargin, 0, kLineMargin);
         const qreal left = content.left() - (b.rightAligned ? b.textShift : 0);
-        for (const Bubble::TextPiece& piece : b.text) {
-            const qreal top = y + piece.top;
-            if (top > lines.bottom()) break;
-            if (top + piece.size.height() < lines.top()) continue;
-            GlyphImages::draw(p, *piece.layout, QPointF(left, top), lines);
+        for (const TextSlice& s : b.slices) {
+            const qreal sliceTop = y + s.top;
+            if (sliceTop > lines.bottom()) break;
+            if (sliceTop + s.height < lines.top() || s.generation != m_generation) continue;
+            for (const TextSlice::Piece& piece : s.pieces) {
+                const qreal top = sliceTop + piece.top;
+                if (top > lines.bottom()) break;
+                if (top + piece.size.height() < lines.top()) continue;
+                GlyphImages::draw(p, *piece.layout, QPointF(left, top), lines);
+            }
         }
         y += b.textHeight;
     }

@@ -41,6 +41,7 @@ public:
     enum class IgStatus { None, Sent, Failed, Sending };
 
     static constexpr int kScrollMs = 220;
+    static constexpr qreal kHuge = 1e12;
 
     explicit ThreadMessageView(QWidget* parent = nullptr);
     ~ThreadMessageView() override;
@@ -81,6 +82,11 @@ public:
     // How much of the message's text (UTF-16 units from its start) bubble `index` shows; 0 when it
     // is not laid out.
     qsizetype shownLength(int index) const;
+    // The lines bubble `index` shows, in order, each as laid out (its text as drawn, a line break
+    // included); empty when it is not laid out at this width.
+    QStringList shownLines(int index) const;
+    // How many pieces of text the view has laid out so far (each a bounded share of a pass's time).
+    qsizetype piecesLaidOut() const { return m_piecesLaidOut; }
     int contentHeight() const { return m_contentHeight; }
 
     static RunFlags runFlags(const QList<ThreadMessage>& messages, int index);
@@ -133,22 +139,38 @@ private:
         bool m_untouched = true;
     };
 
-    // The bubble at the top of the screen and its distance from it, or the end.
+    // The bubble at the top of the screen and its distance from it, or the end. In a bubble of
+    // several slices, the slice there and its distance (slices above it may change height).
     struct Anchor {
         int index = -1;
         qreal offset = 0;
         bool end = false;
+        int slice = -1;
+        qreal sliceOffset = 0;
     };
 
     const Bubble* laidBubble(int index) const;
-    // Shapes the text up to the end of its first `slices` parts, adding to what is shaped already.
-    static void showText(Bubble& bubble, const QString& text, int slices);
-    // Makes the next piece of the text asked for; false when none is left.
-    static bool addPiece(Bubble& bubble, const QString& text);
+    struct TextSlice;
+    // Lays out the slice's next piece (from where its lines shown end); false when none is left.
+    bool addPiece(const Bubble& bubble, TextSlice& slice, const QString& text);
+    // Lays the slice out at this width up to `goal` (of the text), piece after piece while the pass
+    // has time; the first piece whatever the time when `first` (which it then clears).
+    void laySlice(const Bubble& bubble, TextSlice& slice, const QString& text, qsizetype goal, bool& first);
+    // Lays the slice out as far as its end, within the pass; it was shown as far as that got.
+    void askSlice(const Bubble& bubble, TextSlice& slice, const QString& text, bool& first);
     // A pass that lays bubbles out starts its time; pieces past a bubble's first are laid out only
     // where one at the pass's costliest rate would end within it.
     void startPass();
     bool withinBudget() const;
+    // The slice's height and width at this width: of its lines, with what is left to lay out again
+    // (and a slice not laid out at this width) estimated.
+    void measure(TextSlice& slice, qreal lineWidth) const;
+    // Where the slice's shown lines end: where they ended at an earlier width when not laid out.
+    qsizetype shownOf(const TextSlice& slice) const;
+    // Where the text of bubble `index` starts, in content coordinates.
+    qreal textTop(int index) const;
+    // Whether bubble `index` has slices to lay out again that meet the content band [top, bottom].
+    bool pendingWithin(int index, qreal top, qreal bottom) const;
     qreal gapOf(int index) const;
     qreal slotTop(int index) const { return m_slots.top(index, m_estimate); }
     qreal slotHeight(int index) const;
@@ -156,8 +178,13 @@ private:
     void restore(const Anchor& anchor);
     // A new width: every bubble is laid out again as it comes into view.
     void relayout();
-    // Lays out one bubble in the current width (keeping what does not depend on it).
-    void layItem(int index);
+    // Lays out one bubble in the current width (keeping what does not depend on it): of a long
+    // text, the slices that meet the content band [top, bottom].
+    void layItem(int index, qreal top = -kHuge, qreal bottom = kHuge);
+    // Measures a bubble whose slices are laid out (or estimated) and counts it in the slot sums.
+    void place(int index);
+    // Goes on laying out, in passes, the slices of bubbles that are not laid out as far as shown.
+    void goOn();
     // Lays out the bubbles that fill `span` above the end; whether any was not laid out yet.
     bool layOutEnd(qreal span);
     // The estimate follows what is laid out; the scroll range follows the content.
@@ -188,7 +215,10 @@ private:
     std::vector<std::unique_ptr<Bubble>> m_bubbles;  // null where never laid out or changed
     double m_passEnd = 0;  // the thread's processor time at which the pass's time is up
     double m_msPerCodePoint = 0;  // the costliest rate at which the pass has laid text out
-    QHash<QString, int> m_revealed;  // the parts shown of long texts past their first
+    QHash<QString, qsizetype> m_revealed;  // how far long texts were shown past their first part
+    std::vector<int> m_unfinished;  // bubbles with slices not laid out as far as shown
+    QBasicTimer m_goOn;  // lays out, a pass a turn, the slices of those bubbles
+    qsizetype m_piecesLaidOut = 0;
     Slots m_slots;
     qreal m_estimate = 0;  // the height of a slot not laid out
     Qt::LayoutDirection m_direction = Qt::LeftToRight;

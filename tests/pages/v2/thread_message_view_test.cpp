@@ -6,12 +6,15 @@
 #include "support/screenshots.h"
 #include "support/thread_time.h"
 #include "support/widget_probes.h"
+#include "theme/app_type.h"
+#include "utils/shown_name.h"
 #include "widgets/cc_common.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <QWheelEvent>
 #include <functional>
@@ -509,5 +512,162 @@ TEST(ThreadMessageView, ALongBubbleDrawsTheStartOfItsText)
             EXPECT_GT(whole.bubbleRect(0).height(), before);
         }
     }
+    Motion::setReduced(false);
+}
+
+namespace {
+
+// The lines one layout of the whole text draws, in the bubble's font and option at the line width of
+// a view `viewWidth` wide (the widest bubble, 80 % of the view, less its insets).
+QStringList linesOfOneLayout(const QString& text, int viewWidth)
+{
+    QString shown = ShownName::lines(text);
+    shown.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(shown, AppType::body().withSize(16).font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(ccDirOf(text));
+    layout.setTextOption(option);
+    const qreal width = std::max<qreal>(60, std::min(viewWidth * 0.8, viewWidth - 24.0)) - 24;
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << shown.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QString repeatedTo(const QString& unit, qsizetype length)
+{
+    QString s;
+    s.reserve(length + unit.size());
+    while (s.size() < length) s += unit;
+    s.truncate(length);
+    if (s.back().isHighSurrogate()) s.chop(1);  // not half a character
+    return s;
+}
+
+// Waits until the view has laid out what its passes go on with.
+void settled(ThreadMessageView& view)
+{
+    for (qsizetype laid = -1; laid != view.piecesLaidOut();) {
+        laid = view.piecesLaidOut();
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
+}
+
+}  // namespace
+
+// A long text is laid out in bounded pieces, yet its bubble breaks its lines where one layout of the
+// whole text does, up to the bound: no line ends where a piece does. Every kind of text, on either
+// side of the thread, at two widths.
+TEST(ThreadMessageView, ALongBubbleBreaksItsLinesAsOneLayoutOfItsText)
+{
+    Motion::setReduced(true);
+    const struct {
+        const char* name;
+        QString unit;
+    } kinds[] = {
+        {"words", QStringLiteral("Could you tell me the deposit you need and the free dates in June? ")},
+        {"one unbroken run", QStringLiteral("x")},
+        {"Arabic with its marks", QStringLiteral("مَرْحَبًا بِكُمْ فِي الْمَتْجَرِ ")},
+        {"emoji", QStringLiteral("😀👩\u200d💻🇦🇪 ")},
+        {"CR LF", QStringLiteral("A line of a list,\r\n")},
+    };
+    for (const auto& kind : kinds)
+        for (const qsizetype length : {257, 1300, 70'000})
+            for (const int width : {360, 3200}) {
+                SCOPED_TRACE(testing::Message() << kind.name << ", " << length << " characters, " << width << " px");
+                const QString text = repeatedTo(kind.unit, length);
+                ThreadMessage m;
+                m.direction = length == 1300 ? QStringLiteral("outbound") : QStringLiteral("inbound");
+                m.text = text;
+                m.at = QStringLiteral("2024-05-01T10:00:00.000Z");
+                ThreadMessageView view;
+                view.resize(width, 600);
+                view.show();
+                view.setMessages({m}, Qt::LeftToRight, false);
+                settled(view);
+                ASSERT_TRUE(view.isLaidOut(0));
+                const QStringList shown = view.shownLines(0);
+                // Lines before the bubble's end do not depend on text a few lines past it (and laying
+                // out 70,000 emoji at once takes seconds).
+                qsizetype upTo = std::min(text.size(), view.shownLength(0) + 4096);
+                if (upTo < text.size() && text.at(upTo - 1).isHighSurrogate()) ++upTo;
+                const QStringList whole = linesOfOneLayout(text.left(upTo), width);
+                ASSERT_FALSE(shown.isEmpty());
+                ASSERT_LE(shown.size(), whole.size());
+                // Up to the bound (its cut, or what a pass had time for), line for line; a cut within
+                // a line ends the last one there.
+                const bool all = view.shownLength(0) == text.size();
+                if (!all) EXPECT_GT(view.shownLength(0), 256);
+                if (all) EXPECT_EQ(shown.size(), whole.size());
+                for (qsizetype i = 0; i < shown.size(); ++i) {
+                    if (i + 1 == shown.size() && !all) EXPECT_TRUE(whole[i].startsWith(shown[i])) << "line " << i;
+                    else ASSERT_EQ(shown[i], whole[i]) << "line " << i << " of " << shown.size();
+                }
+            }
+    Motion::setReduced(false);
+}
+
+// A bubble showing many parts of a long text, in a narrower window: what the screen shows is laid out
+// at once and the rest over the following turns of the event loop, each a bounded share; then the
+// bubble has the lines a bubble opened at that width has.
+TEST(ThreadMessageView, AResizeLaysOutALongBubbleInPasses)
+{
+    Motion::setReduced(true);
+    ThreadMessage m;
+    m.direction = QStringLiteral("inbound");
+    m.text = repeatedTo(QStringLiteral("Is the order ready, and can it come before six this evening? "), 16 * 65'536);
+    m.at = QStringLiteral("2024-05-01T10:00:00.000Z");
+    const auto showAll = [&](ThreadMessageView& view, int width) {
+        view.resize(width, 600);
+        view.show();
+        view.setMessages({m}, Qt::LeftToRight, false);
+        settled(view);
+        for (int presses = 0; view.shownLength(0) < m.text.size() && presses < 400; ++presses) view.showMore(0);
+        settled(view);
+        ASSERT_EQ(view.shownLength(0), m.text.size());
+    };
+    ThreadMessageView view;
+    showAll(view, 480);
+    // Deep in the text.
+    view.setScrollOffset(view.maxScrollOffset() / 2);
+    settled(view);
+
+    const qsizetype before = view.piecesLaidOut();
+    view.resize(360, 600);
+    const qsizetype atResize = view.piecesLaidOut() - before;
+    // The screen's lines are drawn already: ink across the screen.
+    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    view.render(&image);
+    int inkedRows = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < image.width() && !ink; ++x) ink = qGray(image.pixel(x, y)) < 100;
+        inkedRows += ink;
+    }
+    EXPECT_GT(inkedRows, image.height() / 3) << "the screen is not laid out";
+
+    // The rest in passes (a turn of the loop may hold more than one); the whole bubble is some
+    // 16 x 64 pieces at this width.
+    qsizetype most = atResize;
+    int turns = 0;
+    for (qsizetype laid = -1; laid != view.piecesLaidOut() && turns < 2000; ++turns) {
+        laid = view.piecesLaidOut();
+        QCoreApplication::processEvents();
+        most = std::max(most, view.piecesLaidOut() - laid);
+    }
+    const qsizetype total = view.piecesLaidOut() - before;
+    EXPECT_GT(total, 800);
+    EXPECT_LT(most, total / 4) << "a turn laid out " << most << " of " << total << " pieces";
+
+    ThreadMessageView fresh;
+    showAll(fresh, 360);
+    EXPECT_EQ(view.shownLines(0), fresh.shownLines(0));
+    EXPECT_EQ(view.bubbleRect(0).size(), fresh.bubbleRect(0).size());
     Motion::setReduced(false);
 }
