@@ -135,6 +135,8 @@ TEST_F(SocketServicePeerTest, AfterAServerRestartItRejoinsByItselfAndSendsWhatWa
     peer.emitToRoom(QStringLiteral("inst-r"), QStringLiteral("message"), back);
     ASSERT_TRUE(waitFor([&] { return !messages.isEmpty(); }));
     EXPECT_EQ(messages, QList<QJsonValue>{back});
+    // Announced once the rejoined link has held for its settle time.
+    ASSERT_TRUE(waitFor([&] { return reconnects > 0; }));
     EXPECT_EQ(reconnects, 1);
     EXPECT_EQ(linkedAtReconnect, 1);
 }

@@ -239,7 +239,7 @@ TEST_F(ImageLoaderTest, PicturesThatHangOnTheBackendsHostLeaveItsRequestsAConnec
     // the host the API requests go to; the API answers at once.
     RawHttpPeer backend;
     backend.answer = [](QTcpSocket* s, const RawRequest& r) {
-        if (r.target.startsWith("/api/")) RawHttpPeer::reply(s, 200, "{}");
+        if (!r.target.contains("/ig/avatar")) RawHttpPeer::reply(s, 200, "{}");
     };
     const int pictures = 8;
     QList<QFuture<QImage>> waiting;
