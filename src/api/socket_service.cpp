@@ -47,7 +47,11 @@ void SocketService::connectAndListen()
     m_socket->setParent(this);
     connect(m_socket, &SocketIoClient::connected, this, &SocketService::onConnected);
     connect(m_socket, &SocketIoClient::eventReceived, this, &SocketService::forward);
+    connect(m_socket, &SocketIoClient::settled, this, [this] {
+        if (m_joined) onBack();
+    });
     connect(m_socket, &SocketIoClient::disconnected, this, [this] {
+        m_joined = false;
         // Only a link that had joined counts as lost; one that never joined shows nothing yet.
         if (m_linkState == LinkState::Live) setLinkState(LinkState::Down);
     });
@@ -69,6 +73,8 @@ void SocketService::leaveSession()
 {
     ++m_generation;
     m_hasConnected = false;
+    m_rejoinPending = false;
+    m_joined = false;
     m_instanceId.reset();
     // Before the close, whose drop is then no lost link: nobody is signed in to tell.
     setLinkState(LinkState::Idle);
@@ -86,18 +92,27 @@ void SocketService::onConnected()
 {
     qInfo("Connected to socket");
     // The room follows whoever is signed in now: the record is read afresh for every connect.
-    const bool rejoin = std::exchange(m_hasConnected, true);
+    m_rejoinPending = std::exchange(m_hasConnected, true);
+    m_joined = false;
     const quint64 generation = ++m_generation;
-    cc::whenDone(SharedService::loginDetails(), this, [this, generation, rejoin](QFuture<std::optional<LoginRecord>> f) {
+    cc::whenDone(SharedService::loginDetails(), this, [this, generation](QFuture<std::optional<LoginRecord>> f) {
         const std::optional<LoginRecord> record = f.resultCount() ? f.result() : std::nullopt;
         if (generation != m_generation || !m_socket || !m_socket->isConnected() || !record) return;
         m_instanceId = record->instanceId;
         m_socket->emitEvent(QStringLiteral("join"), record->instanceId);
-        setLinkState(LinkState::Live);
-        // Announced after the join, so an event the backend pushes while the screens reload still
-        // reaches them.
-        if (rejoin) emit reconnected();
+        m_joined = true;
+        // A first connect is live once joined; a rejoin once the link has also held.
+        if (!m_rejoinPending) setLinkState(LinkState::Live);
+        if (m_socket->isSettled()) onBack();
     });
+}
+
+void SocketService::onBack()
+{
+    setLinkState(LinkState::Live);
+    // Announced after the join, so an event the backend pushes while the screens reload still
+    // reaches them.
+    if (std::exchange(m_rejoinPending, false)) emit reconnected();
 }
 
 void SocketService::forward(const QString& event, const QJsonValue& payload)

@@ -56,9 +56,10 @@ public:
     SocketIoClient* socket() const { return m_socket; }
 
     // The live link as the screens show it: Idle until the room is first joined (and again after
-    // leaveSession), Live while joined, Down from a drop until the next rejoin. A closed connection
-    // reads as down at once; a silent one once the server's ping interval plus ping timeout have
-    // passed without a frame.
+    // leaveSession), Live while joined, Down from a drop until the link is back: rejoined and
+    // settled (SocketIoClient::settled), so a server that drops every link as soon as it connects
+    // it keeps it down. A closed connection reads as down at once; a silent one once the server's
+    // ping interval plus ping timeout have passed without a frame.
     enum class LinkState { Idle, Live, Down };
     Q_ENUM(LinkState)
     LinkState linkState() const { return m_linkState; }
@@ -67,8 +68,9 @@ public:
 
 signals:
     // The link itself came back after a drop (not its first connect, and not the backend's
-    // "authStatus" words about the WhatsApp link) and has rejoined the room. Events pushed while it
-    // was down are lost, so whatever shows live data reloads it.
+    // "authStatus" words about the WhatsApp link), has rejoined the room and settled: once per
+    // return, however many dials the server dropped at once before it. Events pushed while it was
+    // down are lost, so whatever shows live data reloads it.
     void reconnected();
     // linkState() changed.
     void linkStateChanged(SocketService::LinkState state);
@@ -76,6 +78,8 @@ signals:
 private:
     void setLinkState(LinkState state);
     void onConnected();
+    // The current connect has joined and settled: a rejoin is back.
+    void onBack();
     void forward(const QString& event, const QJsonValue& payload);
 
     ClientFactory m_factory;
@@ -85,5 +89,9 @@ private:
     quint64 m_generation = 0;
     // The link came up since connectAndListen or leaveSession: the next connect is a reconnect.
     bool m_hasConnected = false;
+    // The current connect is a rejoin that has not been announced yet.
+    bool m_rejoinPending = false;
+    // The current connect has sent its join.
+    bool m_joined = false;
     LinkState m_linkState = LinkState::Idle;
 };

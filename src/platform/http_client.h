@@ -86,6 +86,10 @@ public:
     // The one access manager, kept for the life of the process. Defined in the network module
     // (network_module.h), not in the console: only the module and tests that link it may call it.
     static QNetworkAccessManager& manager();
+    // The pictures' access manager, beside it: a manager opens at most six connections to a host,
+    // and pictures on the backend's own host (its avatar routes) that are slow to come would
+    // otherwise take every one of them from the API's requests. Defined in the module as well.
+    static QNetworkAccessManager& pictureManager();
     // A request whose transfer moves no byte for this long is aborted and counts as no response,
     // so a backend that accepts and then hangs cannot keep a screen waiting for ever.
     static constexpr std::chrono::milliseconds kDefaultTransferTimeout{60000};

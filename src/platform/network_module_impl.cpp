@@ -12,14 +12,25 @@
 #include <QWebSocket>
 #include <qt6keychain/keychain.h>
 
+namespace {
+QNetworkAccessManager* newManager()
+{
+    auto* m = new QNetworkAccessManager();
+    m->setAutoDeleteReplies(false);
+    return m;
+}
+} // namespace
+
+// Both deliberately never destroyed: replies may still be in flight while the process exits.
 QNetworkAccessManager& HttpClient::manager()
 {
-    // Deliberately never destroyed: replies may still be in flight while the process exits.
-    static auto* nam = [] {
-        auto* m = new QNetworkAccessManager();
-        m->setAutoDeleteReplies(false);
-        return m;
-    }();
+    static QNetworkAccessManager* nam = newManager();
+    return *nam;
+}
+
+QNetworkAccessManager& HttpClient::pictureManager()
+{
+    static QNetworkAccessManager* nam = newManager();
     return *nam;
 }
 
@@ -215,7 +226,9 @@ public:
         request.setRawHeader("Accept", "image/*");
         request.setTransferTimeout(int(transferTimeout.count()));
 
-        QNetworkReply* reply = HttpClient::manager().get(request);
+        // On the pictures' own connections: slow pictures on the backend's host never hold the ones
+        // its API requests need.
+        QNetworkReply* reply = HttpClient::pictureManager().get(request);
         const auto tooLarge = capReply(reply, maxBytes);
         boundInTime(reply, deadline);
         QObject::connect(reply, &QNetworkReply::finished, reply, [reply, tooLarge, done = std::move(done)] {

@@ -61,9 +61,15 @@ SocketIoWebSocketClient::SocketIoWebSocketClient(const QUrl& origin, SocketIoOpt
 {
     if (!m_endpoint.isValid())
         qWarning("Socket origin is not an https/wss address (or http/ws on this machine); the socket does not connect");
-    for (QTimer* t : {&m_reconnectTimer, &m_connectTimer, &m_silenceTimer}) t->setSingleShot(true);
+    for (QTimer* t : {&m_reconnectTimer, &m_connectTimer, &m_silenceTimer, &m_settleTimer}) t->setSingleShot(true);
     connect(&m_reconnectTimer, &QTimer::timeout, this, &SocketIoWebSocketClient::dial);
     connect(&m_connectTimer, &QTimer::timeout, this, &SocketIoWebSocketClient::lose);
+    connect(&m_settleTimer, &QTimer::timeout, this, [this] {
+        // Only a link that held counts as back; until then its loss grows the next delay.
+        m_settled = true;
+        m_attempt = 0;
+        emit settled();
+    });
     connect(&m_silenceTimer, &QTimer::timeout, this, [this] {
         qInfo("Socket link went silent; reconnecting");
         lose();
@@ -265,7 +271,7 @@ void SocketIoWebSocketClient::onNamespaceConnected()
 {
     m_connectTimer.stop();
     m_connected = true;
-    m_attempt = 0;
+    m_settleTimer.start(std::max(0, m_options.settleMs));
     const QStringList held = std::exchange(m_held, {});
     for (const QString& frame : held) sendFrame(frame);
     emit connected();
@@ -292,8 +298,10 @@ void SocketIoWebSocketClient::dropSocket(bool graceful)
 {
     m_connectTimer.stop();
     m_silenceTimer.stop();
+    m_settleTimer.stop();
     m_engineOpen = false;
     m_connected = false;
+    m_settled = false;
     if (WebSocketLink* ws = std::exchange(m_ws, nullptr)) ws->release(graceful);
 }
 

@@ -36,6 +36,10 @@ struct SocketIoOptions {
     double randomizationFactor = 0.5;
     // How long one attempt may take from dialling to the namespace's connect reply.
     int connectTimeoutMs = 20000;
+    // How long a connected namespace must stay up before the link counts as back: a server that
+    // drops the link right after connecting it fails the dial as a refusal does, so the delays keep
+    // growing instead of starting again from the first.
+    int settleMs = 3000;
     // The largest frame or message taken from the server; a larger one drops the link, which is
     // redialled. The largest event the backend sends is the QR code: its picture as a data address
     // (at most 2 MiB, which the gate reads) with the code's text. A customer's message, a draft or an
@@ -62,6 +66,8 @@ public:
     virtual bool isActive() const = 0;
     // The namespace is connected: emits go out at once.
     virtual bool isConnected() const = 0;
+    // Connected, and has stayed so for the settle time since: the link is really back.
+    virtual bool isSettled() const = 0;
     // Sends the event with one argument, or holds it until the next connect.
     virtual void emitEvent(const QString& event, const QJsonValue& argument) = 0;
 
@@ -71,6 +77,8 @@ public:
 
 signals:
     void connected();
+    // The connection has stayed up for the settle time (once per connect).
+    void settled();
     void disconnected();
     // An event from the server with its first argument (null when it has none).
     void eventReceived(const QString& event, const QJsonValue& argument);
@@ -87,6 +95,7 @@ public:
     void close() override;
     bool isActive() const override { return m_active; }
     bool isConnected() const override { return m_connected; }
+    bool isSettled() const override { return m_settled; }
     void emitEvent(const QString& event, const QJsonValue& argument) override;
 
     // The websocket address the client dials.
@@ -108,10 +117,12 @@ private:
     QTimer m_reconnectTimer;
     QTimer m_connectTimer;
     QTimer m_silenceTimer;
+    QTimer m_settleTimer;
     QStringList m_held;
     int m_attempt = 0;
     qint64 m_silenceMs = 0;
     bool m_active = false;
     bool m_engineOpen = false;
     bool m_connected = false;
+    bool m_settled = false;
 };

@@ -135,6 +135,8 @@ TEST_F(SocketServicePeerTest, AfterAServerRestartItRejoinsByItselfAndSendsWhatWa
     peer.emitToRoom(QStringLiteral("inst-r"), QStringLiteral("message"), back);
     ASSERT_TRUE(waitFor([&] { return !messages.isEmpty(); }));
     EXPECT_EQ(messages, QList<QJsonValue>{back});
+    // Announced once the rejoined link has held for its settle time.
+    ASSERT_TRUE(waitFor([&] { return reconnects > 0; }));
     EXPECT_EQ(reconnects, 1);
     EXPECT_EQ(linkedAtReconnect, 1);
 }
@@ -310,6 +312,37 @@ TEST_F(SocketServiceFakeTest, OnlyARejoinOfTheLinkItselfCountsAsAReconnect)
     fake->serverDrop();
     fake->serverConnect();
     ASSERT_TRUE(waitFor([&] { return reconnects == 2; }, 1000));
+}
+
+TEST_F(SocketServiceFakeTest, ALinkDroppedAsSoonAsItRejoinsIsNotBackUntilOneHolds)
+{
+    using S = SocketService::LinkState;
+    int reconnects = 0;
+    QObject::connect(&session, &SocketService::reconnected, &session, [&] { ++reconnects; });
+    stores.signIn(QStringLiteral("inst-1"));
+    session.connectAndListen();
+    fake->serverConnect();
+    ASSERT_TRUE(waitFor([&] { return session.linkState() == S::Live; }, 1000));
+    fake->serverDrop();
+    // Each of these rejoins the room and is thrown out before it settles.
+    for (int i = 0; i < 3; ++i) {
+        fake->serverConnect(false);
+        ASSERT_TRUE(waitFor([&] { return joins().size() == 2 + i; }, 1000));
+        spin(20);
+        EXPECT_EQ(session.linkState(), S::Down) << i;
+        fake->serverDrop();
+    }
+    EXPECT_EQ(reconnects, 0);
+    // The one that holds is back, once.
+    fake->serverConnect(false);
+    ASSERT_TRUE(waitFor([&] { return joins().size() == 5; }, 1000));
+    spin(20);
+    EXPECT_EQ(session.linkState(), S::Down);
+    fake->serverSettle();
+    EXPECT_EQ(session.linkState(), S::Live);
+    EXPECT_EQ(reconnects, 1);
+    fake->serverSettle();
+    EXPECT_EQ(reconnects, 1);
 }
 
 TEST_F(SocketServiceFakeTest, TheLinkIsLiveOnlyOnceItJoinedAndDownOnlyAfterThat)

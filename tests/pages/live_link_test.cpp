@@ -10,6 +10,7 @@
 #include "pages/mobile_dashboard.h"
 #include "platform/app_config.h"
 #include "provider/app_providers.h"
+#include "provider/inbox_provider.h"
 #include "support/await.h"
 #include "support/fake_session.h"
 #include "support/fake_stores.h"
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QPainter>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using linking::json;
@@ -133,6 +135,36 @@ TEST_F(LiveLinkShells, BothShellsSayWithinSecondsThatTheLinkIsDownAndThenThatItI
         ASSERT_TRUE(waitFor([&] { return both(Shown::Nothing); })) << c.name << ": the word of the return goes by itself";
         EXPECT_FALSE(mobile->linkBanner()->isVisible()) << c.name;
     }
+}
+
+TEST_F(LiveLinkShells, ALinkThrownOutAsSoonAsItJoinsStaysDownAndTheInboxReloadsOnceWhenOneHolds)
+{
+    gate = std::make_unique<DashboardPage>(&window);
+    gate->resize(window.size());
+    gate->show();
+    ASSERT_TRUE(waitFor([&] { return gate->view() == DashboardPage::View::Linked; }));
+    ASSERT_TRUE(waitFor([&] { return session.linkState() == SocketService::LinkState::Live; }));
+    auto loads = [&] {
+        return std::count_if(server.requests.cbegin(), server.requests.cend(),
+                             [](const RecordedRequest& r) { return r.path.contains("/conversations"); });
+    };
+    ASSERT_TRUE(waitFor([&] { return loads() > 0 && !AppProviders::current().inbox().loading(); }));
+    const auto firstLoads = loads();
+    const QString join = QStringLiteral("join ") + SocketIoPeer::json(QStringLiteral("inst1"));
+
+    const int joined = peer.count(join);
+    peer.command(QStringLiteral("kick on"));
+    ASSERT_TRUE(peer.waitFor(join, joined + 4, 5000)) << "the link rejoined and was thrown out again and again";
+    EXPECT_EQ(gate->linkBanner()->shown(), Shown::Down);
+    EXPECT_EQ(loads(), firstLoads) << "a link that never held reloads nothing";
+
+    peer.command(QStringLiteral("kick off"));
+    ASSERT_TRUE(waitFor([&] { return loads() == firstLoads + 1; }));
+    EXPECT_EQ(session.linkState(), SocketService::LinkState::Live);
+    EXPECT_NE(gate->linkBanner()->shown(), Shown::Down);
+    // The return is one, however many dials came before it.
+    testutil::spin(300);
+    EXPECT_EQ(loads(), firstLoads + 1);
 }
 
 class LiveLinkBannerTest : public WindowTest {

@@ -253,3 +253,25 @@ TEST_F(ImageLoaderTest, APictureThatTricklesIsGivenUpAtItsDeadline)
     }
     HttpClient::setPictureDeadline({});
 }
+
+TEST_F(ImageLoaderTest, PicturesThatHangOnTheBackendsHostLeaveItsRequestsAConnection)
+{
+    // More pictures than a manager opens connections to one host, none of them ever answered, on
+    // the host the API requests go to; the API answers at once.
+    RawHttpPeer backend;
+    backend.answer = [](QTcpSocket* s, const RawRequest& r) {
+        if (!r.target.contains("/ig/avatar")) RawHttpPeer::reply(s, 200, "{}");
+    };
+    const int pictures = 8;
+    QList<QFuture<QImage>> waiting;
+    for (int i = 0; i < pictures; ++i)
+        waiting << loader().load(backend.baseUrl().toString() + QStringLiteral("api/inst1/ig/avatar?ref=r%1&token=t").arg(i));
+    ASSERT_TRUE(testutil::waitFor([&] { return backend.requests.size() >= 6; })) << "the pictures went out";
+
+    HttpRequest api;
+    api.url = QUrl(backend.baseUrl().toString() + QStringLiteral("api/inst1/conversations"));
+    const HttpResponse reply = testutil::await(HttpClient::send(api), 3000);
+    EXPECT_TRUE(reply.received);
+    EXPECT_EQ(reply.status, 200);
+    for (const QFuture<QImage>& f : waiting) EXPECT_FALSE(f.isFinished()) << "the pictures still wait";
+}

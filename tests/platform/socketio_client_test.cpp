@@ -65,6 +65,9 @@ public:
     bool ping = false;
     bool answerConnect = true;
     int refuseConnects = 0;
+    // Connects the namespace and closes the link at once, as a server that takes the connect and
+    // then throws the client out does.
+    bool closeAfterConnect = false;
     QList<std::shared_ptr<Link>> links;
 
     ScriptedServer()
@@ -107,6 +110,7 @@ private:
                 l->ws->sendTextMessage(QStringLiteral(R"(44{"message":"not allowed"})"));
             } else if (answerConnect) {
                 l->ws->sendTextMessage(QStringLiteral(R"(40{"sid":"nsp-sid"})"));
+                if (closeAfterConnect) l->ws->close();
             }
         });
         if (sendOpen) {
@@ -310,6 +314,38 @@ TEST(SocketIoClientTest, RefusedNamespaceConnectIsRetriedLaterAndHeldEmitsWait)
     const qint64 secondGap = server.links[2]->since.msecsSinceReference() - server.links[1]->since.msecsSinceReference();
     EXPECT_GE(firstGap, 50);
     EXPECT_GE(secondGap, 110);
+}
+
+TEST(SocketIoClientTest, ALinkDroppedRightAfterItsConnectBacksOffUntilALinkHolds)
+{
+    ScriptedServer server;
+    server.closeAfterConnect = true;
+    SocketIoOptions options = fastSocketIoOptions();
+    options.reconnectDelayMs = 25;
+    options.reconnectDelayMaxMs = 5000;
+    options.settleMs = 150;
+    TestClient t(server.origin(), options);
+    int settles = 0;
+    QObject::connect(&t.client, &SocketIoClient::settled, &t.client, [&] { ++settles; });
+    t.client.open();
+    ASSERT_TRUE(server.waitForLinks(6, 5000));
+    auto gap = [&](int i) { return server.links[i]->since.msecsSinceReference() - server.links[i - 1]->since.msecsSinceReference(); };
+    // Each connect that did not hold counts as a failed dial: 25, 50, 100, 200, 400 ms.
+    for (int i = 1; i < 6; ++i) EXPECT_GE(gap(i), (25 << (i - 1)) * 9 / 10) << "dial " << i;
+    EXPECT_GE(t.connects, 5);
+    EXPECT_EQ(settles, 0);
+
+    // A link that holds for the settle time is back (the next dial comes 800 ms later), and its
+    // loss is redialled after the first delay again, not after 1600 ms.
+    ASSERT_TRUE(waitFor([&] { return server.links[5]->closed; }));
+    server.closeAfterConnect = false;
+    const int before = int(server.links.size());
+    ASSERT_TRUE(server.waitForLinks(before + 1, 5000));
+    ASSERT_TRUE(waitFor([&] { return t.client.isSettled(); }));
+    EXPECT_EQ(settles, 1);
+    server.last().ws->close();
+    ASSERT_TRUE(server.waitForLinks(before + 2));
+    EXPECT_LT(gap(before + 1), 150 + 800) << "the delay started again from the first";
 }
 
 TEST(SocketIoClientTest, ServerDisconnectsAreRedialled)

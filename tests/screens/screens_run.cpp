@@ -63,12 +63,13 @@ void turn()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// The requests of the console's one access manager that have not ended.
+// The requests of the console's access managers (the API's and the pictures') that have not ended.
 QList<QNetworkReply*> running()
 {
     QList<QNetworkReply*> out;
-    for (QNetworkReply* r : HttpClient::manager().findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly))
-        if (r->isRunning()) out << r;
+    for (QNetworkAccessManager* manager : {&HttpClient::manager(), &HttpClient::pictureManager()})
+        for (QNetworkReply* r : manager->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly))
+            if (r->isRunning()) out << r;
     return out;
 }
 

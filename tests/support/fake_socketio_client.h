@@ -27,22 +27,31 @@ public:
     }
     bool isActive() const override { return m_active; }
     bool isConnected() const override { return m_linked; }
+    bool isSettled() const override { return m_settled; }
     void emitEvent(const QString& event, const QJsonValue& argument) override
     {
         (m_linked ? sent : held).append({event, argument});
     }
 
-    // The server side.
-    void serverConnect()
+    // The server side. A connect settles at once unless told otherwise (serverSettle later).
+    void serverConnect(bool settles = true)
     {
         m_linked = true;
         sent += std::exchange(held, {});
         emit connected();
+        if (settles) serverSettle();
+    }
+    void serverSettle()
+    {
+        if (!m_linked || m_settled) return;
+        m_settled = true;
+        emit settled();
     }
     void serverDrop()
     {
         if (!m_linked) return;
         m_linked = false;
+        m_settled = false;
         emit disconnected();
     }
     void serverEvent(const QString& event, const QJsonValue& argument) { emit eventReceived(event, argument); }
@@ -50,4 +59,5 @@ public:
 private:
     bool m_active = false;
     bool m_linked = false;
+    bool m_settled = false;
 };

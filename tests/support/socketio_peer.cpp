@@ -133,6 +133,7 @@ SocketIoOptions fastSocketIoOptions()
     o.reconnectDelayMs = 20;
     o.reconnectDelayMaxMs = 100;
     o.connectTimeoutMs = 2000;
+    o.settleMs = 100;
     o.random = [] { return 0.5; };
     return o;
 }

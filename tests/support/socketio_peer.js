@@ -2,7 +2,8 @@
 //   node socketio_peer.js PORT [PING_INTERVAL_MS PING_TIMEOUT_MS]
 // Reports: "ready", "connect SID", "join JSON", "event NAME JSON" (the first argument, or "none"),
 // "disconnect REASON". Commands: "emit EVENT JSON" (to every client), "emitTo ROOM EVENT JSON",
-// "quit". It also quits when its standard input closes, so it never outlives the test.
+// "kick on" (throws every client out now, and each later one as soon as it has joined),
+// "kick off", "quit". It also quits when its standard input closes, so it never outlives the test.
 'use strict';
 const http = require('http');
 const readline = require('readline');
@@ -15,12 +16,14 @@ const pingTimeout = Number(process.argv[4] || 20000);
 const say = (line) => process.stdout.write(line + '\n');
 const httpServer = http.createServer();
 const io = new Server(httpServer, { transports: ['websocket'], pingInterval, pingTimeout, serveClient: false });
+let kicking = false;
 
 io.on('connection', (socket) => {
   say('connect ' + socket.id);
   socket.on('join', (id) => {
     socket.join(String(id));
     say('join ' + JSON.stringify(id));
+    if (kicking) socket.disconnect(true);
   });
   socket.onAny((event, ...args) => {
     if (event !== 'join') say('event ' + event + ' ' + (args.length ? JSON.stringify(args[0]) : 'none'));
@@ -41,6 +44,9 @@ input.on('line', (line) => {
   } else if (line.startsWith('emitTo ')) {
     const [, room, event, json] = words(line, 3);
     io.to(room).emit(event, JSON.parse(json));
+  } else if (line === 'kick on' || line === 'kick off') {
+    kicking = line === 'kick on';
+    if (kicking) io.disconnectSockets(true);
   } else if (line === 'quit') {
     process.exit(0);
   }

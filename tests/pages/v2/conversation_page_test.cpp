@@ -207,6 +207,7 @@ protected:
         const bool ok = server.waitForRequests(expected, kBoundMs);
         return waitFor([&] {
             return HttpClient::manager().findChildren<QNetworkReply*>().isEmpty() &&
+                   HttpClient::pictureManager().findChildren<QNetworkReply*>().isEmpty() &&
                    (!page || (!page->loading() && !page->sending() &&
                               (!page->card() || page->card()->busyAction().isEmpty())));
         }, kBoundMs) && ok;
