@@ -56,7 +56,8 @@ TEST(PageViewerHands, OnlyTheOperatorsClickLaunchesTheBrowserAndOnlyOnce)
                   "for (var i = 0; i < 200; i++) { window.open('" + away + "?w' + i); var a = document.createElement('a');"
                   " a.href = '" + away + "?c' + i; document.body.appendChild(a); a.click(); }"
                   "setTimeout(function() { location.href = '" + away + "?s'; }, 200);"
-                  "setTimeout(function() { new Image().src = '/site/done'; }, 600);"
+                  "setTimeout(function() { requestAnimationFrame(function() { requestAnimationFrame(function() {"
+                  " new Image().src = '/site/done'; }); }); }, 600);"
                   "out.addEventListener('click', function() { setTimeout(function() { new Image().src = '/site/clicked'; }, 300); });"
                   "</script>").toUtf8(),
                  "text/html; charset=utf-8");
@@ -73,12 +74,13 @@ TEST(PageViewerHands, OnlyTheOperatorsClickLaunchesTheBrowserAndOnlyOnce)
                         &window, [&](ViewerFailure) { failed = true; });
     ASSERT_TRUE(waitFor([&] { return asked("/site/done") || failed; }, 60000)) << "the viewer showed no page";
     ASSERT_FALSE(failed);
-    EXPECT_EQ(launched(), QStringList()) << "the page's scripts launched the browser";
+    EXPECT_TRUE(launched().isEmpty()) << "the page's scripts launched the browser " << launched().size() << " times";
 
     // The viewer covers the console's window: the click lands on its link.
     ASSERT_TRUE(xhands::click(&window, window.rect().center()));
-    ASSERT_TRUE(waitFor([&] { return asked("/site/clicked") && !launched().isEmpty(); }, 20000)) << "the click launched nothing";
-    EXPECT_EQ(launched(), QStringList{away});
+    ASSERT_TRUE(waitFor([&] { return asked("/site/clicked") && !launched().isEmpty(); }, 20000)) << "the click launched nothing: " << asked("/site/clicked");
+    EXPECT_EQ(launched().size(), 1);
+    EXPECT_EQ(launched().value(0), away);
     EXPECT_TRUE(elsewhere.requests.isEmpty());
 }
 

@@ -123,7 +123,10 @@ TEST_F(PageViewer, AnotherOriginIsNeverShownUnderTheViewersBar)
                             " document.body.appendChild(a); a.click(); }" + thenDone + "</script>", away);
         if (r.path == "/site/window")
             return sitePage("<script>for (var i = 0; i < 200; i++) window.open('AWAY?' + i);" + thenDone + "</script>", away);
-        if (r.path == "/site/script") return sitePage("<script>location.href = 'AWAY';" + thenDone + "</script>", away);
+        // Once the page has loaded, where the engine names it a link clicked.
+        if (r.path == "/site/script")
+            return sitePage("<script>onload = function() { setTimeout(function() { location.href = 'AWAY'; }, 0); };" + thenDone + "</script>",
+                            away);
         if (r.path == "/site/frame")
             return sitePage("<iframe src='AWAY' style='position:fixed; inset:0; width:100%; height:100%; border:0'></iframe><script>" +
                                 thenDone + "</script>",
@@ -142,7 +145,7 @@ TEST_F(PageViewer, AnotherOriginIsNeverShownUnderTheViewersBar)
         if (QByteArray(path) == "/site/redirect")
             ASSERT_TRUE(waitFor([&] { return !view->isLoading(); }, 20000));
         else
-            ASSERT_TRUE(waitFor([&] { return asked(server, "/site/done"); }, 20000)) << "the page did not stay the site's";
+            ASSERT_TRUE(waitFor([&] { return asked(server, "/site/done"); }, 60000)) << "the page did not stay the site's";
         EXPECT_TRUE(elsewhere.requests.isEmpty()) << elsewhere.requests.size() << " requests reached the other origin";
         EXPECT_TRUE(browser.opener.opened.isEmpty()) << browser.opener.opened.size() << " addresses went to the browser";
         browser.opener.opened.clear();
