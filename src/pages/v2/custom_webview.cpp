@@ -70,8 +70,8 @@ CustomWebView::CustomWebView(const QUrl& url, const QString& title, const QColor
 
     if (CreateWebPage create = webEngine()) {
         WebPageCalls calls;
-        calls.mayNavigate = [self = QPointer<CustomWebView>(this)](const QUrl& to, WebNavigation kind, bool mainFrame) {
-            return self && self->_mayNavigate(to, kind, mainFrame);
+        calls.mayNavigate = [self = QPointer<CustomWebView>(this)](const QUrl& to, WebNavigation kind) {
+            return self && self->_mayNavigate(to, kind);
         };
         calls.urlChanged = [this](const QUrl& url) { _onUrlChanged(url); };
         calls.started = [this] { _onLoadStarted(); };
@@ -115,12 +115,13 @@ bool CustomWebView::sameOrigin(const QUrl& a, const QUrl& b)
            a.port(defaultPort(a)) == b.port(defaultPort(b));
 }
 
-bool CustomWebView::_mayNavigate(const QUrl& to, WebNavigation kind, bool mainFrame)
+bool CustomWebView::_mayNavigate(const QUrl& to, WebNavigation kind)
 {
     if (!PageOpener::isWebAddress(to)) return false;
-    // A frame is part of the site's page, under the site's address; only the page itself must stay.
-    if (!mainFrame || sameOrigin(to, m_url)) return true;
-    // What the operator opened is still to be had, in the browser, under its own address.
+    // A frame too: one of another origin would fill the page under the site's host in the bar.
+    if (sameOrigin(to, m_url)) return true;
+    // What the operator opened is still to be had, in the browser, under its own address; what a
+    // script asks for is not the operator's to launch.
     if (kind != WebNavigation::Other) PageOpener::instance().openInBrowser(to);
     return false;
 }

@@ -3,10 +3,11 @@
 // host of the page shown, a refresh action and, while the page loads, a thin progress bar in the
 // screen's colour. Only http and https addresses are loaded; anything else (a file, a script,
 // another program's scheme) shows a notice instead. The page stays on the origin (scheme, host and
-// port) of the address it was opened with: a link or a window to another origin opens in the system
-// browser, and any other way there (a redirect, a form, a script) is refused, so that no other
-// site's page stands under the console's own title bar. The web engine is loaded when the first viewer opens (custom_webview_engine.h);
-// where it cannot be, the viewer offers the page in the system browser. The console shows it in a
+// port) of the address it was opened with: a link or a window to another origin that the operator
+// opens (one for each click) opens in the system browser, and any other way there (a redirect, a
+// form, a script, a frame) is refused, so that no other site's page stands under the console's own
+// title bar. The web engine is loaded when the first viewer opens (custom_webview_engine.h); where
+// it cannot be, the viewer offers the page in the system browser. The console shows it in a
 // process of its own (page_viewer_process.h), as its window.
 #include "pages/v2/custom_webview_engine.h"
 
@@ -34,9 +35,9 @@ public:
     bool isLoadable() const { return m_loadable; }
     // The host (and port, when the address names one) of the page shown, as the bar shows it.
     QString shownHost() const;
-    // Whether the page may go to the address; one to another origin that the operator asked for (a
-    // link, a new window) is handed to the system browser instead.
-    bool _mayNavigate(const QUrl& to, WebNavigation kind, bool mainFrame);
+    // Whether the page, or a frame in it, may go to the address; one to another origin that the
+    // operator asked for (a link, a new window) is handed to the system browser instead.
+    bool _mayNavigate(const QUrl& to, WebNavigation kind);
     // Both on one origin (scheme, host and port).
     static bool sameOrigin(const QUrl& a, const QUrl& b);
 

@@ -8,15 +8,16 @@
 
 class QWidget;
 
-// What asks for a navigation: a click on a link (or a script that follows one), a new window
-// (window.open, a link's target="_blank"), or anything else (a redirect, a form, a script's own
-// change of address, a reload).
+// What asks for a navigation: the operator's click on a link, the operator's new window (a link's
+// target="_blank", a window.open in answer to the click), or anything else (a redirect, a form, a
+// script's change of address, a script's click or window, a reload). One input of the operator (a
+// click, an Enter) makes at most one navigation a Link or a Window.
 enum class WebNavigation { Link, Window, Other };
 
 // What the page tells its viewer, and asks it.
 struct WebPageCalls {
     // Every navigation, of the page or of a frame in it, links, windows and redirects included.
-    std::function<bool(const QUrl&, WebNavigation, bool mainFrame)> mayNavigate;
+    std::function<bool(const QUrl&, WebNavigation)> mayNavigate;
     std::function<void(const QUrl&)> urlChanged;  // the page's address, once it changed
     std::function<void()> started;
     std::function<void(int)> progress;

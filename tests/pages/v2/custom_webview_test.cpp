@@ -93,66 +93,129 @@ TEST_F(PageViewer, TheBarFollowsTheLoadAndRefreshLoadsThePageAgain)
 #endif
 
 #ifdef CC_HAVE_WEBENGINE
+// A page on the site whose body is `body`, with the address of another origin in place of AWAY.
+CannedResponse sitePage(const QString& body, const QString& away)
+{
+    return {200, ("<!doctype html><title>Site</title><body>" + QString(body).replace(QStringLiteral("AWAY"), away)).toUtf8(),
+            "text/html; charset=utf-8", {}};
+}
+
+bool asked(const RecordingHttpServer& server, const QByteArray& path)
+{
+    return std::any_of(server.requests.begin(), server.requests.end(), [&](const RecordedRequest& r) { return r.path == path; });
+}
+
 // The viewer keeps to its site's origin (scheme, host and port): a page of another origin never
-// stands under the console's bar. A link or a window the page opens there goes to the system
-// browser; a script's change of address or a redirect there is refused. The bar names the host.
+// stands under the console's bar, and none of the page's own doings reaches the system browser: a
+// script's clicks on links and its windows, 200 of each, a script's change of address, a redirect and
+// a frame there are all refused. The bar names the site's host throughout.
 TEST_F(PageViewer, AnotherOriginIsNeverShownUnderTheViewersBar)
 {
     ScopedFakePageOpener browser;
     RecordingHttpServer elsewhere;  // another port of this machine: another origin
-    elsewhere.respond(200, "<!doctype html><title>Elsewhere</title>", "text/html");
+    elsewhere.respond(200, "<!doctype html><title>Elsewhere</title><p>Elsewhere</p>", "text/html");
     const QString away = elsewhere.baseUrl().resolved(QUrl(QStringLiteral("away"))).toString();
-    const auto page = [](const QString& script) {
-        return CannedResponse{200, ("<!doctype html><title>Site</title><a id=out>out</a><script>" + script + "</script>").toUtf8(),
-                              "text/html; charset=utf-8", {}};
-    };
-    // After the refused step the page is still the site's, and says so by asking for /site/done.
+    // After the refused steps the page is still the site's, and says so by asking for /site/done.
     const QString thenDone = QStringLiteral("setTimeout(function(){ new Image().src = '/site/done'; }, 300);");
     server.setHandler([&](const RecordedRequest& r) -> CannedResponse {
         if (r.path == "/site/link")
-            return page("var a = document.getElementById('out'); a.href = '" + away + "'; a.click();" + thenDone);
-        if (r.path == "/site/window") return page("window.open('" + away + "');" + thenDone);
-        if (r.path == "/site/script") return page("location.href = '" + away + "';" + thenDone);
+            return sitePage("<script>for (var i = 0; i < 200; i++) { var a = document.createElement('a'); a.href = 'AWAY?' + i;"
+                            " document.body.appendChild(a); a.click(); }" + thenDone + "</script>", away);
+        if (r.path == "/site/window")
+            return sitePage("<script>for (var i = 0; i < 200; i++) window.open('AWAY?' + i);" + thenDone + "</script>", away);
+        // Once the page has loaded, where the engine names it a link clicked.
+        if (r.path == "/site/script")
+            return sitePage("<script>onload = function() { setTimeout(function() { location.href = 'AWAY'; }, 0); };" + thenDone + "</script>",
+                            away);
+        if (r.path == "/site/frame")
+            return sitePage("<iframe src='AWAY' style='position:fixed; inset:0; width:100%; height:100%; border:0'></iframe><script>" +
+                                thenDone + "</script>",
+                            away);
         if (r.path == "/site/redirect") return {302, {}, "text/html", {{"Location", away.toUtf8()}}};
-        if (r.path == "/site/own") return page("location.href = '/site/next';");
-        return page({});
+        if (r.path == "/site/own") return sitePage("<script>location.href = '/site/next';</script>", away);
+        return sitePage({}, away);
     });
-    const auto asked = [&](const QByteArray& path) {
-        return std::any_of(server.requests.begin(), server.requests.end(), [&](const RecordedRequest& r) { return r.path == path; });
-    };
     const QString host = QStringLiteral("127.0.0.1:%1").arg(server.baseUrl().port());
 
-    const struct {
-        const char* path;
-        bool toBrowser;
-    } refused[] = {{"/site/link", true}, {"/site/window", true}, {"/site/script", false}, {"/site/redirect", false}};
-    for (const auto& c : refused) {
-        SCOPED_TRACE(c.path);
+    for (const char* path : {"/site/link", "/site/window", "/site/script", "/site/frame", "/site/redirect"}) {
+        SCOPED_TRACE(path);
         server.requests.clear();
-        browser.opener.opened.clear();
-        CustomWebView* view = open(server.baseUrl().resolved(QUrl(QString::fromLatin1(c.path))));
+        CustomWebView* view = open(server.baseUrl().resolved(QUrl(QString::fromLatin1(path))));
         EXPECT_EQ(view->shownHost(), host);
-        if (QByteArray(c.path) == "/site/redirect")
+        if (QByteArray(path) == "/site/redirect")
             ASSERT_TRUE(waitFor([&] { return !view->isLoading(); }, 20000));
         else
-            ASSERT_TRUE(waitFor([&] { return asked("/site/done"); }, 20000)) << "the page did not stay the site's";
-        if (c.toBrowser) {
-            ASSERT_TRUE(waitFor([&] { return !browser.opener.opened.isEmpty(); }, 5000));
-            EXPECT_EQ(browser.opener.opened, QList<QUrl>{QUrl(away)});
-        }
-        EXPECT_TRUE(elsewhere.requests.isEmpty());
+            ASSERT_TRUE(waitFor([&] { return asked(server, "/site/done"); }, 60000)) << "the page did not stay the site's";
+        EXPECT_TRUE(elsewhere.requests.isEmpty()) << elsewhere.requests.size() << " requests reached the other origin";
+        EXPECT_TRUE(browser.opener.opened.isEmpty()) << browser.opener.opened.size() << " addresses went to the browser";
+        browser.opener.opened.clear();
+        elsewhere.requests.clear();
         EXPECT_TRUE(CustomWebView::sameOrigin(view->webView()->url(), server.baseUrl()) || view->webView()->url().isEmpty())
             << view->webView()->url().toString().toStdString();
         EXPECT_EQ(view->shownHost(), host);
         nav->pop();
     }
-    EXPECT_FALSE(browser.opener.opened.size() > 1);
 
     // On its own origin the page goes where it likes, and the bar follows it.
     CustomWebView* view = open(server.baseUrl().resolved(QUrl(QStringLiteral("/site/own"))));
     ASSERT_TRUE(waitFor([&] { return view->webView()->url().path() == "/site/next"; }, 20000));
     EXPECT_EQ(view->shownHost(), host);
     EXPECT_TRUE(elsewhere.requests.isEmpty());
+}
+
+// What the operator opens on another origin goes to the system browser, once for each click or
+// Enter, whatever the page's scripts do in answer to it.
+TEST_F(PageViewer, TheOperatorsClickOpensAnotherOriginInTheBrowserOnce)
+{
+    ScopedFakePageOpener browser;
+    RecordingHttpServer elsewhere;
+    const QString away = elsewhere.baseUrl().resolved(QUrl(QStringLiteral("away"))).toString();
+    const QString whole = QStringLiteral("style='position:fixed; left:0; top:0; width:100%; height:100%'");
+    server.setHandler([&](const RecordedRequest& r) -> CannedResponse {
+        if (r.path == "/site/link") return sitePage("<a id=out href='AWAY' " + whole + ">out</a><script>out.focus();</script>", away);
+        // A button that opens a window, and with it 200 more windows and 200 clicks on links.
+        if (r.path == "/site/flood")
+            return sitePage("<button id=out " + whole + ">out</button><script>out.onclick = function() {"
+                            " window.open('AWAY'); for (var i = 0; i < 200; i++) { window.open('AWAY?w' + i);"
+                            " var a = document.createElement('a'); a.href = 'AWAY?c' + i; document.body.appendChild(a); a.click(); }"
+                            " setTimeout(function(){ new Image().src = '/site/done'; }, 300); };</script>",
+                            away);
+        return sitePage({}, away);
+    });
+
+    const struct {
+        const char* how;
+        const char* path;
+        bool key;
+    } cases[] = {{"a click on a link", "/site/link", false},
+                 {"Enter on a link", "/site/link", true},
+                 {"a click on a button that floods", "/site/flood", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        server.requests.clear();
+        browser.opener.opened.clear();
+        CustomWebView* view = open(server.baseUrl().resolved(QUrl(QString::fromLatin1(c.path))));
+        ASSERT_TRUE(waitFor([&] { return !view->isLoading(); }, 20000));
+        QWidget* hands = view->webView()->widget()->focusProxy();
+        ASSERT_TRUE(hands);
+        // Nothing before the operator acts.
+        EXPECT_TRUE(browser.opener.opened.isEmpty());
+        if (c.key) {
+            hands->setFocus();
+            QTest::keyClick(hands, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(hands, Qt::LeftButton, {}, hands->rect().center());
+        }
+        ASSERT_TRUE(waitFor([&] { return !browser.opener.opened.isEmpty(); }, 20000)) << "the operator's page did not open";
+        if (QByteArray(c.path) == "/site/flood") ASSERT_TRUE(waitFor([&] { return asked(server, "/site/done"); }, 20000));
+        // The flood's first window or first link, whichever the engine hands on first; only that one.
+        ASSERT_EQ(browser.opener.opened.size(), 1);
+        if (QByteArray(c.path) == "/site/flood") EXPECT_TRUE(CustomWebView::sameOrigin(browser.opener.opened[0], QUrl(away)));
+        else EXPECT_EQ(browser.opener.opened[0], QUrl(away));
+        EXPECT_TRUE(elsewhere.requests.isEmpty());
+        EXPECT_TRUE(CustomWebView::sameOrigin(view->webView()->url(), server.baseUrl()));
+        nav->pop();
+    }
 }
 #endif
 
