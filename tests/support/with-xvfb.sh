@@ -14,9 +14,10 @@ if [ -z "${display:-}" ]; then
   exit 1
 fi
 export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
-# Widgets paint in software and nothing on this server draws with GL, so the GL stack stays unloaded:
-# Mesa's software driver, set up for the global share context, leaks a block on some processors and is
-# unloaded before LeakSanitizer reports it, where no suppression can name it.
+# The suite's widgets paint in software, so its own process leaves the GL stack unloaded: Mesa's
+# software driver, set up for the global share context, leaks a block on some processors and is
+# unloaded before LeakSanitizer reports it, where no suppression can name it. (The page viewer's
+# process composites with GL; its test gives it GL back.)
 export QT_XCB_GL_INTEGRATION=none
 "$@"
 rc=$?

@@ -38,11 +38,15 @@ TEST(PageViewerHands, OnlyTheOperatorsClickLaunchesTheBrowserAndOnlyOnce)
     // The viewer finds the launcher on the path it inherits.
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", dir.path().toLocal8Bit() + ':' + path);
+    // The suite's own process runs without GL; the viewer composites its page with it.
+    const QByteArray glIntegration = qgetenv("QT_XCB_GL_INTEGRATION");
+    qunsetenv("QT_XCB_GL_INTEGRATION");
     ConsoleProcess::setProgram(SystemPageOpener::kViewerArgument, QStringLiteral(CC_BINARY_DIR "/command-center"));
     const auto restore = qScopeGuard([&] {
         SystemPageOpener::closeViewer();
         ConsoleProcess::setProgram(SystemPageOpener::kViewerArgument, QString());
         qputenv("PATH", path);
+        if (!glIntegration.isEmpty()) qputenv("QT_XCB_GL_INTEGRATION", glIntegration);
     });
 
     RecordingHttpServer site;
