@@ -45,6 +45,27 @@ QString ShownName::of(const QString& name)
     return out;
 }
 
+namespace {
+// Reads the text as lines() shows it: each character it keeps, with where it came from. Every line
+// break (a CR LF whole) is one LF; every other control character but TAB is left out.
+template <typename Keep>
+void walkLines(QStringView text, Keep keep)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        const qsizetype from = i;
+        if (c == u'\t' || c == u'\n') {
+            if (!keep(from, QChar(c))) return;
+        } else if (isBreak(c)) {
+            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') ++i;
+            if (!keep(from, QChar(u'\n'))) return;
+        } else if (!isControl(c)) {
+            if (!keep(from, QChar(c))) return;
+        }
+    }
+}
+} // namespace
+
 QString ShownName::lines(const QString& text)
 {
     // Nearly every message holds no more than LF and TAB: it is handed back without a copy.
@@ -55,32 +76,20 @@ QString ShownName::lines(const QString& text)
     if (clean) return text;
     QString out;
     out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c == u'\t' || c == u'\n') {
-            out += QChar(c);
-        } else if (isBreak(c)) {
-            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') ++i;
-            out += u'\n';
-        } else if (!isControl(c)) {
-            out += QChar(c);
-        }
-    }
+    walkLines(text, [&out](qsizetype, QChar ch) {
+        out += ch;
+        return true;
+    });
     return out;
 }
 
 qsizetype ShownName::linesSource(QStringView text, qsizetype at)
 {
-    // As lines() reads the text: each unit gives one character, or none (a control character, the LF
-    // of a CR LF).
-    qsizetype made = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c == u'\t' || c == u'\n' || isBreak(c) || !isControl(c)) {
-            if (made == at) return i;
-            ++made;
-            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') ++i;
-        }
-    }
-    return text.size();
+    qsizetype made = 0, source = text.size();
+    walkLines(text, [&](qsizetype from, QChar) {
+        if (made++ < at) return true;
+        source = from;
+        return false;
+    });
+    return source;
 }

@@ -20,11 +20,12 @@
 #include "widgets/cc_search_field.h"
 #include "widgets/cc_segmented_control.h"
 #include "widgets/cc_text_button.h"
-#include "widgets/styled_label.h"
 #include "widgets/text_block.h"
+#include "widgets/tinted_notice.h"
 
 #include <QFontMetricsF>
-#include <QHBoxLayout>
+#include <QBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <cmath>
 #include <QScrollBar>
@@ -81,42 +82,6 @@ protected:
         CCPaint::text(p, QRectF(kTextStart, kPad, width() - kTextStart - kTextEnd, height() - 2 * kPad), kBannerText,
                       style(), Qt::AlignLeading, Qt::LeftToRight, true);
     }
-};
-
-// Says that rows of the pages shown could not be read, so that the rows left never pass for the
-// whole inbox; Retry loads the first page again.
-class LeftOutNotice : public QWidget {
-public:
-    LeftOutNotice(std::function<void()> retry, QWidget* parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("inboxLeftOut"));
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(12, 2, 4, 2);
-        row->setSpacing(8);
-        m_text = new StyledLabel(QString(), AppType::body().withSize(12).withWeight(600).withColor(AppColors::rose), this);
-        m_text->setObjectName(QStringLiteral("inboxLeftOutText"));
-        m_text->setWordWrap(true);
-        row->addWidget(m_text, 1);
-        m_retry = new CCTextButton(QStringLiteral("Retry"), AppColors::rose, true, this);
-        m_retry->setObjectName(QStringLiteral("retryLeftOut"));
-        connect(m_retry, &QAbstractButton::clicked, this, [retry = std::move(retry)] { retry(); });
-        row->addWidget(m_retry);
-    }
-    void setText(const QString& text) { m_text->setText(text); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(AppColors::withOpacity(AppColors::rose, 0.22), 1));
-        p.setBrush(AppColors::withOpacity(AppColors::rose, 0.08));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    }
-
-private:
-    StyledLabel* m_text;
-    QAbstractButton* m_retry;
 };
 
 // The full-page spinner while the first page loads and no rows are held.
@@ -228,9 +193,16 @@ void InboxPage::_build()
 
     m_banner = new AiOffBanner(this);
     header->addWidget(m_banner);
-    m_leftOut = new LeftOutNotice([inbox = m_inbox] {
-        if (inbox) inbox->refresh();
-    }, this);
+    // Rows of the pages shown that could not be read are told, so that the rows left never pass for
+    // the whole inbox; Retry loads the first page again.
+    m_leftOut = tintedNotice(QStringLiteral("inboxLeftOut"), Icon::warning, AppColors::rose, QString(), this);
+    m_leftOutText = m_leftOut->findChild<QLabel*>(QStringLiteral("inboxLeftOutText"));
+    auto* retry = new CCTextButton(QStringLiteral("Retry"), AppColors::rose, true, m_leftOut);
+    retry->setObjectName(QStringLiteral("retryLeftOut"));
+    connect(retry, &QAbstractButton::clicked, this, [this] {
+        if (m_inbox) m_inbox->refresh();
+    });
+    static_cast<QBoxLayout*>(m_leftOut->layout())->addWidget(retry, 0, Qt::AlignVCenter);
     header->addWidget(m_leftOut);
     root->addLayout(header);
     root->addSpacing(12);
@@ -317,7 +289,7 @@ void InboxPage::_refreshBody()
     const bool aiOn = m_inbox ? m_inbox->ai().enabled : true;
     m_banner->setVisible(!aiOn);
     const int leftOut = m_inbox ? m_inbox->leftOut() : 0;
-    if (leftOut > 0) static_cast<LeftOutNotice*>(m_leftOut)->setText(leftOutText(leftOut));
+    if (leftOut > 0) m_leftOutText->setText(leftOutText(leftOut));
     m_leftOut->setVisible(leftOut > 0);
     QWidget* body = m_list;
     if (m_inbox && m_inbox->loading() && m_inbox->count() == 0) {

@@ -19,6 +19,7 @@ class InboxListModel;
 class InboxListView;
 class InboxProvider;
 class PullToRefresh;
+class QLabel;
 class QStackedLayout;
 
 class InboxPage : public QWidget {
@@ -99,6 +100,7 @@ private:
     CCSegmentedControl* m_segments = nullptr;
     QWidget* m_banner = nullptr;
     QWidget* m_leftOut = nullptr;
+    QLabel* m_leftOutText = nullptr;
     // What every row's look depends on besides the row: a change repaints the whole list, while the
     // rows' own changes repaint only their items.
     std::optional<InstanceAiState> m_shownAi;
